@@ -1,0 +1,241 @@
+#include "KQZStr.h"
+
+#include <QLocale>
+#include <array>
+#include <memory>
+
+namespace kqz {
+
+namespace {
+
+const TNotacija kDefault{QString(), QString(), QString(), QStringLiteral("*-0123456789ABCĆČDĐEFGHIJKLMNOPQRSŠTUVWXYZŽ")};
+const TNotacija kAlternative{QString(), QString(), QStringLiteral("*-"), QStringLiteral("ABCĆČDĐEFGHIJKLMNOPQRSŠTUVWXYZŽ0123456789")};
+
+// For every UTF-16 unit: its weight in the current collation (-1: ignored). A character of the
+// order weighs 4 * its position. Other characters fall back to an alphabetic comparison that
+// agrees with the order: an accented letter sorts right after its base letter, blanks and
+// punctuation before everything, anything else after the order; within one such place the
+// code point decides. So the order is total and the database can index by it.
+struct Collation {
+    TNotacija table;
+    std::array<qint64, 0x10000> weight;
+    std::array<int, 0x10000> position; // 1-based position in Order of the key character, 0 when absent
+};
+
+std::unique_ptr<Collation> g_current;
+
+qint64 fallbackWeight(const QString &order, QChar c)
+{
+    const qint64 tail = qint64(order.size() + 1) * 4;
+    if (c.isLetter()) {
+        const QString d = c.decomposition();
+        if (!d.isEmpty() && c.decompositionTag() == QChar::Canonical) {
+            const int p = order.indexOf(d.at(0).toUpper());
+            if (p >= 0)
+                return ((qint64(p + 1) * 4 + 1) << 16) | c.unicode();
+        }
+        return (tail << 16) | c.unicode();
+    }
+    if (c.isDigit())
+        return (tail << 16) | c.unicode();
+    return c.unicode(); // blanks, punctuation, symbols
+}
+
+void build(const TNotacija &t)
+{
+    auto col = std::make_unique<Collation>();
+    col->table = t;
+    for (int u = 0; u < 0x10000; ++u) {
+        const QChar c{char16_t(u)};
+        if (t.Ignored.contains(c)) {
+            col->weight[u] = -1;
+            col->position[u] = 0;
+            continue;
+        }
+        QChar k = c;
+        const int tp = t.TranslateFrom.indexOf(c);
+        if (tp >= 0 && t.TranslateTo.size() > tp)
+            k = t.TranslateTo.at(tp);
+        k = k.toUpper();
+        const int p = t.Order.indexOf(k);
+        col->position[u] = p + 1;
+        col->weight[u] = p >= 0 ? (qint64(p + 1) * 4) << 16 : fallbackWeight(t.Order, k);
+    }
+    g_current = std::move(col);
+}
+
+const Collation &current()
+{
+    if (!g_current)
+        build(kDefault);
+    return *g_current;
+}
+
+const QLocale &slovene()
+{
+    static const QLocale l = [] {
+        QLocale loc(QLocale::Slovenian, QLocale::Slovenia);
+        loc.setNumberOptions(QLocale::RejectGroupSeparator);
+        return loc;
+    }();
+    return l;
+}
+
+} // namespace
+
+void SelectNotation(int table) { build(table == 1 ? kAlternative : kDefault); }
+
+const TNotacija &CurrentNotation() { return current().table; }
+
+QString DeleteFirst(const QString &sub, const QString &text)
+{
+    const qsizetype p = sub.isEmpty() ? -1 : text.indexOf(sub, 0, Qt::CaseSensitive);
+    if (p < 0)
+        return text;
+    return text.left(p) + text.mid(p + sub.size(), 255);
+}
+
+QString TrimCharLeft(const QString &text, QChar c)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == c)
+        ++i;
+    return text.mid(i);
+}
+
+QString TrimCharRight(const QString &text, QChar c)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1] == c)
+        --n;
+    return text.left(n);
+}
+
+QString CollapseChar(const QString &text, QChar c)
+{
+    QString r;
+    r.reserve(text.size());
+    for (QChar ch : text)
+        if (r.isEmpty() || ch != c || !r.endsWith(c))
+            r += ch;
+    return r;
+}
+
+QString NotationKey(const QString &text)
+{
+    const TNotacija &t = current().table;
+    QString key;
+    key.reserve(text.size());
+    for (QChar c : text) {
+        if (t.Ignored.contains(c))
+            continue;
+        const qsizetype p = t.TranslateFrom.indexOf(c);
+        if (p >= 0 && t.TranslateTo.size() > p)
+            key += t.TranslateTo.at(p);
+        else
+            key += c.toUpper();
+    }
+    return key;
+}
+
+int CompareNotationChar(const QString &a, const QString &b)
+{
+    const Collation &col = current();
+    const QChar ca = a.isEmpty() ? QChar() : a.at(0).toUpper();
+    const QChar cb = b.isEmpty() ? QChar() : b.at(0).toUpper();
+    const int pa = col.table.Order.indexOf(ca) + 1;
+    const int pb = col.table.Order.indexOf(cb) + 1;
+    if (pa > 0 && pb > 0)
+        return pa - pb;
+    const qint64 wa = pa > 0 ? (qint64(pa) * 4) << 16 : fallbackWeight(col.table.Order, ca);
+    const qint64 wb = pb > 0 ? (qint64(pb) * 4) << 16 : fallbackWeight(col.table.Order, cb);
+    return wa < wb ? -1 : (wa > wb ? 1 : 0);
+}
+
+int CompareNotation(const QChar *a, qsizetype na, const QChar *b, qsizetype nb)
+{
+    const Collation &col = current();
+    qsizetype i = 0, j = 0, la = 0, lb = 0;
+    for (;;) {
+        while (i < na && col.weight[a[i].unicode()] < 0)
+            ++i;
+        while (j < nb && col.weight[b[j].unicode()] < 0)
+            ++j;
+        if (i >= na || j >= nb)
+            break;
+        const char16_t ua = a[i].unicode(), ub = b[j].unicode();
+        const qint64 wa = col.weight[ua], wb = col.weight[ub];
+        if (wa != wb) {
+            const int pa = col.position[ua], pb = col.position[ub];
+            if (pa > 0 && pb > 0)
+                return pa - pb;
+            return wa < wb ? -1 : 1;
+        }
+        ++i, ++j, ++la, ++lb;
+    }
+    // one key ended: the rest of each key counts towards its length
+    for (; i < na; ++i)
+        if (col.weight[a[i].unicode()] >= 0)
+            ++la;
+    for (; j < nb; ++j)
+        if (col.weight[b[j].unicode()] >= 0)
+            ++lb;
+    return int(la - lb);
+}
+
+int CompareNotation(const QString &a, const QString &b) { return CompareNotation(a.constData(), a.size(), b.constData(), b.size()); }
+
+int CompareNotationCaseTieBreak(const QChar *a, qsizetype na, const QChar *b, qsizetype nb)
+{
+    const int r = CompareNotation(a, na, b, nb);
+    if (r != 0)
+        return r;
+    return QStringView(a, na).compare(QStringView(b, nb), Qt::CaseSensitive);
+}
+
+bool IsNonNegativeNumber(const QString &text)
+{
+    bool ok = false;
+    const double v = slovene().toDouble(text.trimmed(), &ok);
+    return ok && v >= 0;
+}
+
+bool IsAllDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+QString PadRight(const QString &text, int width, QChar fill)
+{
+    if (width <= 0)
+        return QString();
+    if (text.size() >= width)
+        return text.left(width);
+    return text + QString(width - text.size(), fill);
+}
+
+QString PadLeft(const QString &text, int width, QChar fill)
+{
+    if (width <= 0)
+        return QString();
+    if (text.size() >= width)
+        return text.right(width);
+    return QString(width - text.size(), fill) + text;
+}
+
+QString DeleteAll(const QString &text, const QString &sub)
+{
+    if (sub.isEmpty())
+        return text;
+    QString r = text;
+    for (qsizetype p = r.indexOf(sub); p >= 0; p = r.indexOf(sub))
+        r.remove(p, sub.size());
+    return r;
+}
+
+} // namespace kqz

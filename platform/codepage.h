@@ -1,0 +1,14 @@
+#pragma once
+// Code page 1250 at the file boundary. Inside the program all text is Unicode.
+
+#include <QByteArray>
+#include <QString>
+
+namespace kqz {
+
+// A character that code page 1250 cannot hold becomes "?", so fixed widths hold.
+QByteArray toCp1250(const QString &text, bool *lossless = nullptr);
+QString fromCp1250(const QByteArray &bytes);
+bool fitsCp1250(const QString &text);
+
+} // namespace kqz

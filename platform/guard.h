@@ -1,0 +1,39 @@
+#pragma once
+// One guard through which every handler runs: Qt lets no exception cross its event loop, so
+// exceptions are caught here and handed to the application-wide handler. A silent abort ends
+// the handler without a word.
+
+#include <QApplication>
+#include <exception>
+#include <functional>
+
+class QObject;
+
+namespace kqz {
+
+using ExceptionHandler = std::function<void(QObject *sender, const std::exception &e)>;
+
+void setExceptionHandler(ExceptionHandler handler);
+// Reports the exception in flight (call from a catch block) through the installed handler.
+void reportException(QObject *sender, std::exception_ptr e);
+
+template <typename F>
+bool guarded(QObject *sender, F &&f)
+{
+    try {
+        std::forward<F>(f)();
+        return true;
+    } catch (...) {
+        reportException(sender, std::current_exception());
+        return false;
+    }
+}
+
+// The application object: every event and every slot called from it runs inside the guard.
+class GuardedApplication : public QApplication {
+public:
+    GuardedApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+} // namespace kqz

@@ -1,0 +1,645 @@
+#include "registry.h"
+
+#include "codepage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+
+namespace kqz {
+
+namespace {
+
+const QString kRoot = QStringLiteral("HKEY_CURRENT_USER");
+
+QString decodeRegText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder dec(QStringDecoder::Utf16LE);
+        return dec(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("REGEDIT4"))
+        return fromCp1250(bytes);
+    return QString::fromUtf8(bytes);
+}
+
+bool parseQuoted(const QString &s, int &pos, QString &out)
+{
+    // s[pos] is the opening quote
+    out.clear();
+    ++pos;
+    while (pos < s.size()) {
+        QChar c = s[pos];
+        if (c == QLatin1Char('\\')) {
+            if (pos + 1 >= s.size())
+                return false;
+            QChar n = s[pos + 1];
+            if (n == QLatin1Char('\\') || n == QLatin1Char('"'))
+                out += n;
+            else if (n == QLatin1Char('n'))
+                out += QLatin1Char('\n');
+            else if (n == QLatin1Char('r'))
+                out += QLatin1Char('\r');
+            else if (n == QLatin1Char('0'))
+                out += QChar(0);
+            else
+                return false;
+            pos += 2;
+        } else if (c == QLatin1Char('"')) {
+            ++pos;
+            return true;
+        } else {
+            out += c;
+            ++pos;
+        }
+    }
+    return false;
+}
+
+QString quote(const QString &s)
+{
+    QString r = QStringLiteral("\"");
+    for (QChar c : s) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+            r += QLatin1Char('\\');
+        if (c == QLatin1Char('\n')) {
+            r += QStringLiteral("\\n");
+            continue;
+        }
+        if (c == QLatin1Char('\r')) {
+            r += QStringLiteral("\\r");
+            continue;
+        }
+        r += c;
+    }
+    r += QLatin1Char('"');
+    return r;
+}
+
+bool parseHexBytes(const QString &text, QByteArray &out)
+{
+    out.clear();
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return true;
+    const QStringList parts = t.split(QLatin1Char(','));
+    for (QString p : parts) {
+        p = p.trimmed();
+        if (p.isEmpty() || p.size() > 2)
+            return false;
+        bool ok = false;
+        uint v = p.toUInt(&ok, 16);
+        if (!ok)
+            return false;
+        out.append(char(v));
+    }
+    return true;
+}
+
+QString utf16Text(const QByteArray &b)
+{
+    QStringDecoder dec(QStringDecoder::Utf16LE);
+    QString s = dec(b);
+    while (s.endsWith(QChar(0)))
+        s.chop(1);
+    return s;
+}
+
+// Parses the data part of a value line ("..." / dword:... / hex(n):... / -).
+bool parseData(const QString &data, bool unicodeFile, RegValue &v, bool &isDelete, QString &why)
+{
+    isDelete = false;
+    if (data == QLatin1String("-")) {
+        isDelete = true;
+        return true;
+    }
+    if (data.startsWith(QLatin1Char('"'))) {
+        int pos = 0;
+        QString s;
+        if (!parseQuoted(data, pos, s) || pos != data.size()) {
+            why = QStringLiteral("bad string");
+            return false;
+        }
+        v.type = RegType::String;
+        v.rawType = 1;
+        v.text = s;
+        return true;
+    }
+    if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
+        const QString h = data.mid(6);
+        bool ok = false;
+        const quint64 n = h.toULongLong(&ok, 16);
+        if (!ok || h.size() > 8 || h.isEmpty()) {
+            why = QStringLiteral("bad dword");
+            return false;
+        }
+        v.type = RegType::DWord;
+        v.rawType = 4;
+        v.number = n;
+        return true;
+    }
+    if (data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
+        int colon = data.indexOf(QLatin1Char(':'));
+        if (colon < 0) {
+            why = QStringLiteral("bad hex value");
+            return false;
+        }
+        const QString head = data.left(colon);
+        int raw = 3;
+        if (head.size() > 3) {
+            if (!head.startsWith(QLatin1String("hex("), Qt::CaseInsensitive) || !head.endsWith(QLatin1Char(')'))) {
+                why = QStringLiteral("bad hex type");
+                return false;
+            }
+            bool ok = false;
+            raw = head.mid(4, head.size() - 5).toInt(&ok, 16);
+            if (!ok) {
+                why = QStringLiteral("bad hex type");
+                return false;
+            }
+        }
+        QByteArray bytes;
+        if (!parseHexBytes(data.mid(colon + 1), bytes)) {
+            why = QStringLiteral("bad hex bytes");
+            return false;
+        }
+        v.rawType = raw;
+        switch (raw) {
+        case 1:
+        case 2:
+            v.type = raw == 1 ? RegType::String : RegType::ExpandString;
+            v.text = unicodeFile ? utf16Text(bytes) : fromCp1250(bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0')));
+            break;
+        case 4:
+            if (bytes.size() != 4) {
+                why = QStringLiteral("bad dword bytes");
+                return false;
+            }
+            v.type = RegType::DWord;
+            v.number = quint8(bytes[0]) | quint32(quint8(bytes[1])) << 8 | quint32(quint8(bytes[2])) << 16 | quint32(quint8(bytes[3])) << 24;
+            break;
+        case 7: {
+            v.type = RegType::MultiString;
+            QString all = unicodeFile ? QStringDecoder(QStringDecoder::Utf16LE)(bytes) : fromCp1250(bytes);
+            QStringList parts = all.split(QChar(0));
+            while (!parts.isEmpty() && parts.last().isEmpty())
+                parts.removeLast();
+            v.strings = parts;
+            break;
+        }
+        case 11:
+            if (bytes.size() != 8) {
+                why = QStringLiteral("bad qword bytes");
+                return false;
+            }
+            v.type = RegType::QWord;
+            v.number = 0;
+            for (int i = 7; i >= 0; --i)
+                v.number = (v.number << 8) | quint8(bytes[i]);
+            break;
+        default:
+            v.type = raw == 3 ? RegType::Binary : RegType::None;
+            v.bytes = bytes;
+        }
+        return true;
+    }
+    why = QStringLiteral("unknown value type");
+    return false;
+}
+
+QByteArray fileStamp(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QByteArray();
+    return QByteArray::number(qulonglong(st.st_ino)) + ':' + QByteArray::number(qlonglong(st.st_size)) + ':' +
+           QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec));
+}
+
+} // namespace
+
+QString normaliseKeyPath(const QString &path)
+{
+    QStringList parts = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    if (!parts.isEmpty() && (parts.first().compare(kRoot, Qt::CaseInsensitive) == 0 ||
+                             parts.first().compare(QLatin1String("HKCU"), Qt::CaseInsensitive) == 0))
+        parts.removeFirst();
+    return parts.join(QLatin1Char('\\'));
+}
+
+RegParseResult parseRegFile(const QByteArray &bytes)
+{
+    RegParseResult res;
+    const QString text = decodeRegText(bytes);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+
+    int i = 0;
+    while (i < lines.size() && lines[i].trimmed().isEmpty())
+        ++i;
+    bool unicodeFile = true;
+    if (i < lines.size()) {
+        const QString h = lines[i].trimmed();
+        if (h == QLatin1String("REGEDIT4")) {
+            res.headerOk = true;
+            unicodeFile = false;
+        } else if (h == QLatin1String("Windows Registry Editor Version 5.00")) {
+            res.headerOk = true;
+        }
+    }
+    if (!res.headerOk) {
+        res.problems << QStringLiteral("line %1: not a registry file (missing header)").arg(i + 1);
+        return res;
+    }
+    ++i;
+
+    QString currentKey;
+    bool haveKey = false;
+    bool keyDeleted = false;
+    for (; i < lines.size(); ++i) {
+        const int lineNo = i + 1;
+        QString line = lines[i];
+        // continuation lines of hex data
+        while (line.trimmed().endsWith(QLatin1Char('\\')) && !line.trimmed().startsWith(QLatin1Char('[')) &&
+               i + 1 < lines.size() && line.contains(QLatin1String("=hex"), Qt::CaseInsensitive)) {
+            line = line.trimmed();
+            line.chop(1);
+            line += lines[++i].trimmed();
+        }
+        const QString t = line.trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1Char(';')))
+            continue;
+        if (t.startsWith(QLatin1Char('['))) {
+            if (!t.endsWith(QLatin1Char(']'))) {
+                res.problems << QStringLiteral("line %1: bad key line").arg(lineNo);
+                haveKey = false;
+                continue;
+            }
+            QString k = t.mid(1, t.size() - 2);
+            bool del = k.startsWith(QLatin1Char('-'));
+            if (del)
+                k = k.mid(1);
+            const QStringList parts = k.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+            if (parts.isEmpty() || parts.first().compare(kRoot, Qt::CaseInsensitive) != 0) {
+                res.problems << QStringLiteral("line %1: key %2 is not under HKEY_CURRENT_USER").arg(lineNo).arg(k);
+                haveKey = false;
+                currentKey = QString();
+                continue;
+            }
+            RegOperation op;
+            op.kind = del ? RegOperation::DeleteKey : RegOperation::CreateKey;
+            op.line = lineNo;
+            op.key = normaliseKeyPath(k);
+            res.operations << op;
+            currentKey = op.key;
+            haveKey = true;
+            keyDeleted = del;
+            continue;
+        }
+        // value line
+        QString name;
+        int pos = 0;
+        if (t.startsWith(QLatin1Char('@'))) {
+            pos = 1;
+        } else if (t.startsWith(QLatin1Char('"'))) {
+            if (!parseQuoted(t, pos, name)) {
+                res.problems << QStringLiteral("line %1: bad value name").arg(lineNo);
+                continue;
+            }
+        } else {
+            res.problems << QStringLiteral("line %1: unrecognised line").arg(lineNo);
+            continue;
+        }
+        while (pos < t.size() && t[pos].isSpace())
+            ++pos;
+        if (pos >= t.size() || t[pos] != QLatin1Char('=')) {
+            res.problems << QStringLiteral("line %1: missing '='").arg(lineNo);
+            continue;
+        }
+        const QString data = t.mid(pos + 1).trimmed();
+        if (!haveKey) {
+            res.problems << QStringLiteral("line %1: value outside an accepted key").arg(lineNo);
+            continue;
+        }
+        if (keyDeleted) {
+            res.problems << QStringLiteral("line %1: value of a deleted key").arg(lineNo);
+            continue;
+        }
+        RegValue v;
+        v.name = name;
+        bool isDelete = false;
+        QString why;
+        if (!parseData(data, unicodeFile, v, isDelete, why)) {
+            res.problems << QStringLiteral("line %1: %2").arg(lineNo).arg(why);
+            continue;
+        }
+        RegOperation op;
+        op.kind = isDelete ? RegOperation::DeleteValue : RegOperation::SetValue;
+        op.line = lineNo;
+        op.key = currentKey;
+        op.value = v;
+        res.operations << op;
+    }
+    return res;
+}
+
+Registry::Registry(const QString &filePath) : m_filePath(filePath) {}
+
+QString Registry::defaultFilePath()
+{
+    const QByteArray env = qgetenv("KQZ_REGISTRY");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    QString base = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/KQZ/registry.ini");
+}
+
+Registry &Registry::instance()
+{
+    static std::unique_ptr<Registry> reg;
+    const QString path = defaultFilePath();
+    if (!reg || reg->m_filePath != path)
+        reg = std::make_unique<Registry>(path);
+    return *reg;
+}
+
+void Registry::refresh()
+{
+    const QByteArray stamp = fileStamp(m_filePath);
+    if (stamp == m_stamp && !stamp.isEmpty())
+        return;
+    m_stamp = stamp;
+    m_keys.clear();
+    if (stamp.isEmpty())
+        return;
+    QFile f(m_filePath);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const RegParseResult r = parseRegFile(f.readAll());
+    for (const RegOperation &op : r.operations)
+        applyOne(m_keys, op);
+}
+
+void Registry::ensureKey(QMap<QString, Key> &keys, const QString &path)
+{
+    const QStringList parts = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    QString acc;
+    for (const QString &p : parts) {
+        acc = acc.isEmpty() ? p : acc + QLatin1Char('\\') + p;
+        const QString lk = acc.toLower();
+        if (!keys.contains(lk))
+            keys.insert(lk, Key{acc, {}});
+    }
+}
+
+void Registry::applyOne(QMap<QString, Key> &keys, const RegOperation &op)
+{
+    const QString lk = op.key.toLower();
+    switch (op.kind) {
+    case RegOperation::CreateKey:
+        ensureKey(keys, op.key);
+        break;
+    case RegOperation::DeleteKey: {
+        const QString prefix = lk + QLatin1Char('\\');
+        for (auto it = keys.begin(); it != keys.end();) {
+            if (it.key() == lk || it.key().startsWith(prefix))
+                it = keys.erase(it);
+            else
+                ++it;
+        }
+        break;
+    }
+    case RegOperation::SetValue: {
+        ensureKey(keys, op.key);
+        Key &k = keys[lk];
+        const QString ln = op.value.name.toLower();
+        RegValue v = op.value;
+        if (k.values.contains(ln))
+            v.name = k.values[ln].name;
+        k.values.insert(ln, v);
+        break;
+    }
+    case RegOperation::DeleteValue:
+        if (keys.contains(lk))
+            keys[lk].values.remove(op.value.name.toLower());
+        break;
+    }
+}
+
+QByteArray Registry::serialise(const QMap<QString, Key> &keys) const
+{
+    QString out = QStringLiteral("Windows Registry Editor Version 5.00\r\n");
+    for (const Key &k : keys) {
+        out += QStringLiteral("\r\n[") + kRoot + QLatin1Char('\\') + k.path + QStringLiteral("]\r\n");
+        for (const RegValue &v : k.values) {
+            out += v.name.isEmpty() ? QStringLiteral("@") : quote(v.name);
+            out += QLatin1Char('=');
+            switch (v.type) {
+            case RegType::String:
+                out += quote(v.text);
+                break;
+            case RegType::DWord:
+                out += QStringLiteral("dword:%1").arg(v.number & 0xffffffffu, 8, 16, QLatin1Char('0'));
+                break;
+            default: {
+                QByteArray bytes;
+                if (v.type == RegType::ExpandString) {
+                    QString s = v.text + QChar(0);
+                    bytes = QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+                } else if (v.type == RegType::MultiString) {
+                    QString s = v.strings.join(QChar(0)) + QChar(0) + QChar(0);
+                    bytes = QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+                } else if (v.type == RegType::QWord) {
+                    for (int i = 0; i < 8; ++i)
+                        bytes.append(char((v.number >> (8 * i)) & 0xff));
+                } else {
+                    bytes = v.bytes;
+                }
+                out += v.rawType == 3 ? QStringLiteral("hex:") : QStringLiteral("hex(%1):").arg(v.rawType, 0, 16);
+                QStringList hex;
+                for (char c : bytes)
+                    hex << QStringLiteral("%1").arg(quint8(c), 2, 16, QLatin1Char('0'));
+                out += hex.join(QLatin1Char(','));
+            }
+            }
+            out += QStringLiteral("\r\n");
+        }
+    }
+    return out.toUtf8();
+}
+
+bool Registry::modify(const std::function<void(QMap<QString, Key> &)> &change)
+{
+    m_lastError.clear();
+    const QFileInfo fi(m_filePath);
+    if (!QDir().mkpath(fi.absolutePath())) {
+        m_lastError = QStringLiteral("cannot create %1").arg(fi.absolutePath());
+        return false;
+    }
+    QLockFile lock(m_filePath + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    if (!lock.tryLock(5000)) {
+        m_lastError = QStringLiteral("the settings store is locked");
+        return false;
+    }
+    m_stamp.clear();
+    refresh();
+    QMap<QString, Key> keys = m_keys;
+    change(keys);
+    QSaveFile f(m_filePath);
+    if (!f.open(QIODevice::WriteOnly) || f.write(serialise(keys)) < 0 || !f.commit()) {
+        m_lastError = f.errorString();
+        return false;
+    }
+    QFile::setPermissions(m_filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_keys = keys;
+    m_stamp = fileStamp(m_filePath);
+    return true;
+}
+
+const Registry::Key *Registry::findKey(const QString &key)
+{
+    refresh();
+    auto it = m_keys.constFind(normaliseKeyPath(key).toLower());
+    return it == m_keys.constEnd() ? nullptr : &it.value();
+}
+
+bool Registry::keyExists(const QString &key) { return findKey(key) != nullptr; }
+
+bool Registry::createKey(const QString &key)
+{
+    if (keyExists(key))
+        return true;
+    const QString k = normaliseKeyPath(key);
+    return modify([&](QMap<QString, Key> &keys) { ensureKey(keys, k); });
+}
+
+bool Registry::deleteKey(const QString &key)
+{
+    RegOperation op;
+    op.kind = RegOperation::DeleteKey;
+    op.key = normaliseKeyPath(key);
+    return modify([&](QMap<QString, Key> &keys) { applyOne(keys, op); });
+}
+
+QStringList Registry::subKeyNames(const QString &key)
+{
+    refresh();
+    const QString lk = normaliseKeyPath(key).toLower();
+    const QString prefix = lk.isEmpty() ? QString() : lk + QLatin1Char('\\');
+    QStringList out;
+    for (const Key &k : m_keys) {
+        const QString lp = k.path.toLower();
+        if (lp.startsWith(prefix) && lp != lk && !lp.mid(prefix.size()).contains(QLatin1Char('\\')))
+            out << k.path.mid(prefix.size());
+    }
+    return out;
+}
+
+QStringList Registry::valueNames(const QString &key)
+{
+    QStringList out;
+    if (const Key *k = findKey(key))
+        for (const RegValue &v : k->values)
+            out << v.name;
+    return out;
+}
+
+bool Registry::valueExists(const QString &key, const QString &name) { return value(key, name).has_value(); }
+
+std::optional<RegValue> Registry::value(const QString &key, const QString &name)
+{
+    const Key *k = findKey(key);
+    if (!k)
+        return std::nullopt;
+    auto it = k->values.constFind(name.toLower());
+    if (it == k->values.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+std::optional<QString> Registry::readString(const QString &key, const QString &name)
+{
+    auto v = value(key, name);
+    if (!v || (v->type != RegType::String && v->type != RegType::ExpandString))
+        return std::nullopt;
+    return v->text;
+}
+
+std::optional<qint64> Registry::readInteger(const QString &key, const QString &name)
+{
+    auto v = value(key, name);
+    if (!v)
+        return std::nullopt;
+    if (v->type == RegType::DWord)
+        return qint64(qint32(quint32(v->number)));
+    if (v->type == RegType::QWord)
+        return qint64(v->number);
+    return std::nullopt;
+}
+
+std::optional<bool> Registry::readBool(const QString &key, const QString &name)
+{
+    auto n = readInteger(key, name);
+    if (!n)
+        return std::nullopt;
+    return *n != 0;
+}
+
+bool Registry::writeString(const QString &key, const QString &name, const QString &value)
+{
+    RegOperation op;
+    op.kind = RegOperation::SetValue;
+    op.key = normaliseKeyPath(key);
+    op.value.name = name;
+    op.value.type = RegType::String;
+    op.value.text = value;
+    return apply({op});
+}
+
+bool Registry::writeInteger(const QString &key, const QString &name, qint64 value)
+{
+    RegOperation op;
+    op.kind = RegOperation::SetValue;
+    op.key = normaliseKeyPath(key);
+    op.value.name = name;
+    op.value.type = RegType::DWord;
+    op.value.rawType = 4;
+    op.value.number = quint32(qint32(value));
+    return apply({op});
+}
+
+bool Registry::writeBool(const QString &key, const QString &name, bool value) { return writeInteger(key, name, value ? 1 : 0); }
+
+bool Registry::deleteValue(const QString &key, const QString &name)
+{
+    RegOperation op;
+    op.kind = RegOperation::DeleteValue;
+    op.key = normaliseKeyPath(key);
+    op.value.name = name;
+    return apply({op});
+}
+
+bool Registry::apply(const QList<RegOperation> &ops)
+{
+    return modify([&](QMap<QString, Key> &keys) {
+        for (const RegOperation &op : ops)
+            applyOne(keys, op);
+    });
+}
+
+} // namespace kqz

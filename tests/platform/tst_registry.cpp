@@ -1,0 +1,185 @@
+#include "codepage.h"
+#include "registry.h"
+#include "regimport.h"
+#include "testenv.h"
+
+#include <QFile>
+#include <QStringEncoder>
+
+using namespace kqz;
+
+class TestRegistry : public QObject {
+    Q_OBJECT
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+private slots:
+    void keysAndValuesIgnoreCase()
+    {
+        test::TestEnvironment env;
+        Registry &r = Registry::instance();
+        QVERIFY(!r.keyExists(QStringLiteral("\\Software\\KQZ\\Morvik2013")));
+        QVERIFY(r.writeString(QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Direktoriji"), QStringLiteral("Podatki"), QStringLiteral("/d/č")));
+        QVERIFY(r.keyExists(QStringLiteral("\\Software\\KQZ\\Morvik2013")));
+        QVERIFY(r.keyExists(QStringLiteral("software\\kqz\\morvik2013\\DIREKTORIJI\\")));
+        QCOMPARE(r.readString(QStringLiteral("\\Software\\KQZ\\morvik2013\\direktoriji"), QStringLiteral("PODATKI")).value(), QStringLiteral("/d/č"));
+        // a second writer with another case keeps one value
+        QVERIFY(r.writeString(QStringLiteral("\\SOFTWARE\\KQZ\\MORVIK2013\\DIREKTORIJI"), QStringLiteral("podatki"), QStringLiteral("x")));
+        QCOMPARE(r.valueNames(QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Direktoriji")), QStringList{QStringLiteral("Podatki")});
+        QCOMPARE(r.subKeyNames(QStringLiteral("\\Software\\KQZ")), QStringList{QStringLiteral("MORVIK2013")});
+    }
+
+    void emptyKeysAndValuesExist()
+    {
+        test::TestEnvironment env;
+        Registry &r = Registry::instance();
+        QVERIFY(r.createKey(QStringLiteral("\\Software\\KQZ\\Prazen")));
+        QVERIFY(r.keyExists(QStringLiteral("\\Software\\KQZ\\Prazen")));
+        QVERIFY(!r.valueExists(QStringLiteral("\\Software\\KQZ\\Prazen"), QStringLiteral("X")));
+        QVERIFY(!r.readString(QStringLiteral("\\Software\\KQZ\\Prazen"), QStringLiteral("X")).has_value());
+        QVERIFY(r.writeString(QStringLiteral("\\Software\\KQZ\\Prazen"), QStringLiteral("X"), QString()));
+        QVERIFY(r.readString(QStringLiteral("\\Software\\KQZ\\Prazen"), QStringLiteral("X")).has_value());
+        QCOMPARE(r.readString(QStringLiteral("\\Software\\KQZ\\Prazen"), QStringLiteral("X")).value(), QString());
+    }
+
+    void typedReadsRefuseOtherTypes()
+    {
+        test::TestEnvironment env;
+        Registry &r = Registry::instance();
+        const QString k = QStringLiteral("\\Software\\KQZ\\T");
+        QVERIFY(r.writeInteger(k, QStringLiteral("N"), -5));
+        QVERIFY(r.writeString(k, QStringLiteral("S"), QStringLiteral("1")));
+        QVERIFY(r.writeBool(k, QStringLiteral("B"), true));
+        QCOMPARE(r.readInteger(k, QStringLiteral("N")).value(), -5);
+        QVERIFY(!r.readString(k, QStringLiteral("N")).has_value());
+        QVERIFY(!r.readInteger(k, QStringLiteral("S")).has_value());
+        QCOMPARE(r.readBool(k, QStringLiteral("B")).value(), true);
+        QVERIFY(r.deleteValue(k, QStringLiteral("S")));
+        QVERIFY(!r.valueExists(k, QStringLiteral("S")));
+    }
+
+    void anotherProgramSeesWrites()
+    {
+        test::TestEnvironment env;
+        Registry a(env.registryFile());
+        Registry b(env.registryFile());
+        QVERIFY(a.writeString(QStringLiteral("\\Software\\KQZ\\X"), QStringLiteral("V"), QStringLiteral("1")));
+        QCOMPARE(b.readString(QStringLiteral("\\Software\\KQZ\\X"), QStringLiteral("V")).value(), QStringLiteral("1"));
+        QVERIFY(b.writeString(QStringLiteral("\\Software\\KQZ\\X"), QStringLiteral("V"), QStringLiteral("2")));
+        QCOMPARE(a.readString(QStringLiteral("\\Software\\KQZ\\X"), QStringLiteral("V")).value(), QStringLiteral("2"));
+        QVERIFY(a.deleteKey(QStringLiteral("\\Software\\KQZ")));
+        QVERIFY(!b.keyExists(QStringLiteral("\\Software\\KQZ\\X")));
+    }
+
+    void failedWriteIsReported()
+    {
+        test::TestEnvironment env;
+        writeFile(env.root() + QStringLiteral("/plain"), "x");
+        Registry r(env.root() + QStringLiteral("/plain/registry.ini"));
+        QVERIFY(!r.writeString(QStringLiteral("\\Software\\KQZ\\X"), QStringLiteral("V"), QStringLiteral("1")));
+        QVERIFY(!r.lastError().isEmpty());
+        QVERIFY(!r.keyExists(QStringLiteral("\\Software\\KQZ\\X")));
+    }
+
+    void importsTheFormats_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString body = QStringLiteral(
+            "\r\n; comment\r\n[HKEY_CURRENT_USER\\Software\\KQZ\\Uvoz]\r\n"
+            "\"Pot\"=\"C:\\\\Program Files\\\\KQZ\\\\Čž \\\"x\\\"\"\r\n"
+            "@=\"privzeto\"\r\n"
+            "\"Stevec\"=dword:0000002a\r\n"
+            "\"Bin\"=hex:01,02,\\\r\n  03\r\n");
+        QTest::newRow("REGEDIT4 in code page 1250") << (QByteArray("REGEDIT4\r\n") + toCp1250(body));
+        QStringEncoder enc(QStringEncoder::Utf16LE);
+        QTest::newRow("version 5 in UTF-16LE") << (QByteArray("\xFF\xFE") + QByteArray(enc(QStringLiteral("Windows Registry Editor Version 5.00\r\n") + body)));
+        QTest::newRow("version 5 in UTF-8") << (QStringLiteral("Windows Registry Editor Version 5.00\r\n") + body).toUtf8();
+    }
+
+    void importsTheFormats()
+    {
+        QFETCH(QByteArray, bytes);
+        test::TestEnvironment env;
+        const QString file = env.root() + QStringLiteral("/u.reg");
+        writeFile(file, bytes);
+        const RegImportReport rep = importRegFile(file, Registry::instance());
+        QVERIFY2(rep.ok(), qPrintable(rep.summary()));
+        Registry &r = Registry::instance();
+        const QString k = QStringLiteral("\\Software\\KQZ\\Uvoz");
+        QCOMPARE(r.readString(k, QStringLiteral("Pot")).value(), QStringLiteral("C:\\Program Files\\KQZ\\Čž \"x\""));
+        QCOMPARE(r.readString(k, QString()).value(), QStringLiteral("privzeto"));
+        QCOMPARE(r.readInteger(k, QStringLiteral("Stevec")).value(), 42);
+        QCOMPARE(r.value(k, QStringLiteral("Bin"))->bytes, QByteArray("\x01\x02\x03", 3));
+    }
+
+    void importRefusesBadLinesAndForeignKeys()
+    {
+        test::TestEnvironment env;
+        const QString file = env.root() + QStringLiteral("/bad.reg");
+        writeFile(file,
+                  "Windows Registry Editor Version 5.00\r\n"
+                  "\r\n"
+                  "[HKEY_CURRENT_USER\\Software\\KQZ\\Dobro]\r\n"        // 3
+                  "\"A\"=\"1\"\r\n"                                       // 4
+                  "\"B\"=dword:xyz\r\n"                                   // 5 bad dword
+                  "\"C\"=\"unterminated\r\n"                              // 6 bad string
+                  "garbage line\r\n"                                      // 7
+                  "[HKEY_LOCAL_MACHINE\\Software\\KQZ\\Tuje]\r\n"         // 8 other root
+                  "\"D\"=\"x\"\r\n"                                       // 9
+                  "[HKEY_CURRENT_USER\\Software\\Drugo]\r\n"              // 10 outside KQZ
+                  "\"E\"=\"x\"\r\n"                                       // 11
+                  "[HKEY_CURRENT_USER\\Software\\KQZ\\Dobro\\Pod]\r\n"    // 12
+                  "\"F\"=\"2\"\r\n"                                       // 13
+                  "[-HKEY_CURRENT_USER\\Software\\KQZ\\Staro]\r\n");      // 14
+        Registry &r = Registry::instance();
+        QVERIFY(r.writeString(QStringLiteral("\\Software\\KQZ\\Staro"), QStringLiteral("Z"), QStringLiteral("1")));
+        const RegImportReport rep = importRegFile(file, r);
+        QVERIFY(rep.fileFound);
+        QVERIFY(!rep.ok());
+        const QString s = rep.summary();
+        for (const char *line : {"line 5:", "line 6:", "line 7:", "line 8:", "line 9:", "line 10:", "line 11:"})
+            QVERIFY2(s.contains(QLatin1String(line)), qPrintable(s));
+        QVERIFY2(!s.contains(QLatin1String("line 4:")) && !s.contains(QLatin1String("line 13:")), qPrintable(s));
+        QCOMPARE(r.readString(QStringLiteral("\\Software\\KQZ\\Dobro"), QStringLiteral("A")).value(), QStringLiteral("1"));
+        QCOMPARE(r.readString(QStringLiteral("\\Software\\KQZ\\Dobro\\Pod"), QStringLiteral("F")).value(), QStringLiteral("2"));
+        QVERIFY(!r.valueExists(QStringLiteral("\\Software\\KQZ\\Dobro"), QStringLiteral("B")));
+        QVERIFY(!r.keyExists(QStringLiteral("\\Software\\Drugo")));
+        QVERIFY(!r.keyExists(QStringLiteral("\\Software\\KQZ\\Tuje")));
+        QVERIFY(!r.keyExists(QStringLiteral("\\Software\\KQZ\\Staro")));
+    }
+
+    void importWithoutHeaderOrFile()
+    {
+        test::TestEnvironment env;
+        const QString file = env.root() + QStringLiteral("/noheader.reg");
+        writeFile(file, "[HKEY_CURRENT_USER\\Software\\KQZ\\X]\r\n\"A\"=\"1\"\r\n");
+        RegImportReport rep = importRegFile(file, Registry::instance());
+        QVERIFY(!rep.ok());
+        QCOMPARE(rep.applied, 0);
+        QVERIFY(!Registry::instance().keyExists(QStringLiteral("\\Software\\KQZ\\X")));
+        rep = importRegFile(env.root() + QStringLiteral("/missing.reg"), Registry::instance());
+        QVERIFY(!rep.fileFound);
+        QVERIFY(rep.summary().contains(QLatin1String("missing.reg")));
+    }
+
+    void codePage1250RoundTrip()
+    {
+        const QString s = QStringLiteral("ČŠŽčšžĆćĐđ €");
+        bool lossless = false;
+        const QByteArray b = toCp1250(s, &lossless);
+        QVERIFY(lossless);
+        QCOMPARE(b, QByteArray("\xC8\x8A\x8E\xE8\x9A\x9E\xC6\xE6\xD0\xF0\x20\x80"));
+        QCOMPARE(fromCp1250(b), s);
+        QCOMPARE(toCp1250(QStringLiteral("a€ß漢"), &lossless), QByteArray("a\x80\xDF?"));
+        QVERIFY(!lossless);
+        QVERIFY(!fitsCp1250(QStringLiteral("漢")));
+    }
+};
+
+KQZ_TEST_MAIN(TestRegistry)
+#include "tst_registry.moc"
