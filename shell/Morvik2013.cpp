@@ -1,17 +1,43 @@
 #include "Morvik2013.h"
 
+#include "BeriReg.h"
+#include "F022XMni.h"
+#include "KQZStr.h"
+#include "OAppl.h"
 #include "guard.h"
+#include "paths.h"
 
-#include <QMainWindow>
+#include <QFont>
+#include <QScreen>
 
 namespace kqz {
+
+void InitialiseModules()
+{
+    SelectNotation(0);
+    OberiReg();
+    setHelpFile(BeriReg->Help + QStringLiteral("/morvik.chm"));
+    if (!Appl) {
+        Appl = new TAppl(qApp);
+        Appl->install();
+    }
+}
 
 int runMorvik2013(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Morvik2013"));
-    w.showMaximized();
+    // The windows were designed in these fonts; here they come from the metric-compatible ones.
+    QFont::insertSubstitution(QStringLiteral("Arial CE"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Courier"), QStringLiteral("Liberation Mono"));
+    InitialiseModules();
+    QCoreApplication::setApplicationName(QStringLiteral("Morvik2013"));
+    QGuiApplication::setApplicationDisplayName(QString());
+
+    FRM022XMni = new TFRM022XMni();
+    // Without a window manager (a bare X server) maximising is not honoured: take the screen.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        FRM022XMni->setGeometry(screen->availableGeometry());
+    FRM022XMni->showMaximized();
     return app.exec();
 }
 

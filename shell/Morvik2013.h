@@ -1,7 +1,13 @@
 #pragma once
 
 namespace kqz {
+
+// The module initialisation of the main program, in its order: collation table, settings
+// (with the registry import on a first start), help file, application-wide handler.
+void InitialiseModules();
+
 // The main program: prepares settings, help, the exception handler and the database, creates
 // the windows and runs the message loop.
 int runMorvik2013(int argc, char **argv);
+
 } // namespace kqz

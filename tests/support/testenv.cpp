@@ -12,6 +12,8 @@ ScriptedDialogs::~ScriptedDialogs() { DialogService::install(nullptr); }
 Button ScriptedDialogs::ask(const Message &m)
 {
     messages.append(m);
+    if (duringAsk)
+        duringAsk(m);
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
     if (m.buttons.size() > 1 || m.kind == MessageKind::Confirmation)

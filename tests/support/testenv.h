@@ -3,6 +3,7 @@
 // user's, and a dialog service whose answers the test scripts.
 
 #include "dialogs.h"
+#include "guard.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -29,6 +30,9 @@ public:
     int exec(QDialog *dialog) override;
     QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override;
     QString openFileName(QWidget *, const QString &, const QString &, const QString &) override;
+
+    // Runs while a box is "open" (before it answers).
+    std::function<void(const Message &)> duringAsk;
 
     QList<Message> messages;      // every box asked, in order
     QStringList texts() const;
@@ -64,7 +68,7 @@ void prepareProcess();
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
         kqz::test::prepareProcess();                                                               \
-        QApplication app(argc, argv);                                                              \
+        kqz::GuardedApplication app(argc, argv);                                                   \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

@@ -1,0 +1,100 @@
+#include "BeriReg.h"
+#include "F022XMni.h"
+#include "Morvik2013.h"
+#include "OAppl.h"
+#include "paths.h"
+#include "registry.h"
+#include "testenv.h"
+
+#include <QPushButton>
+
+using namespace kqz;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void handlerTexts_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 database, 1 conversion, 2 edit mask, 3 plain
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("box");
+        const int info = int(MessageKind::Information), err = int(MessageKind::Error);
+        QTest::newRow("required field") << 0 << "Field 'Sedez' must have a value" << "Polje Sedez ne sme biti prazno! " << info;
+        QTest::newRow("required field with more text")
+            << 0 << "Field 'P_Oseba' must have a value in table POsebe" << "Polje P_Oseba ne sme biti prazno! " << info;
+        QTest::newRow("float") << 0 << "'abc' is not a valid floating point value for field 'Znesek'" << "Neustrezna vrednost polja! " << err;
+        QTest::newRow("integer") << 0 << "'x' is not a valid integer value" << "Neustrezna vrednost polja! " << err;
+        QTest::newRow("conversion") << 1 << "'12a' is not a valid integer value" << "Neustrezna vrednost polja! " << err;
+        QTest::newRow("edit mask") << 2 << "Invalid input value" << "Neustrezna vrednost polja! " << err;
+        QTest::newRow("record lock") << 0 << "Record locked by another user" << "Iste podatke že spreminja ali pregleduje nekdo drug." << err;
+        QTest::newRow("Field ' without the rest") << 0 << "Field 'X' is unknown" << "Field 'X' is unknown" << err;
+        QTest::newRow("float text outside the database") << 3 << "'abc' is not a valid floating point value"
+                                                         << "'abc' is not a valid floating point value" << err;
+        QTest::newRow("any other") << 3 << "Napaka pri pisanju" << "Napaka pri pisanju" << err;
+    }
+
+    void handlerTexts()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QFETCH(int, box);
+        test::TestEnvironment env;
+        TAppl appl(nullptr);
+        switch (kind) {
+        case 0:
+            appl.ApplicationException(nullptr, DatabaseError(message));
+            break;
+        case 1:
+            appl.ApplicationException(nullptr, ConversionError(message));
+            break;
+        case 2:
+            appl.ApplicationException(nullptr, EditMaskError(message));
+            break;
+        default:
+            appl.ApplicationException(nullptr, Error(message));
+        }
+        QCOMPARE(env.dialogs.messages.size(), 1);
+        QCOMPARE(env.dialogs.messages[0].text, shown);
+        QCOMPARE(int(env.dialogs.messages[0].kind), box);
+    }
+
+    void everyHandlerRunsThroughTheGuard()
+    {
+        test::TestEnvironment env;
+        TAppl appl(nullptr);
+        appl.install();
+        QPushButton b;
+        connect(&b, &QPushButton::clicked, [] { throw DatabaseError(QStringLiteral("Field 'Naziv' must have a value")); });
+        QPushButton quiet;
+        connect(&quiet, &QPushButton::clicked, [] { throw SilentAbort(); });
+        b.show();
+        quiet.show();
+        QTest::mouseClick(&b, Qt::LeftButton);
+        QTest::mouseClick(&quiet, Qt::LeftButton);
+        QCOMPARE(env.dialogs.texts(), QStringList{QStringLiteral("Polje Naziv ne sme biti prazno! ")});
+        // and code outside an event
+        QVERIFY(!guarded(nullptr, [] { throw std::runtime_error("x"); }));
+        QCOMPARE(env.dialogs.messages.size(), 2);
+        setExceptionHandler(nullptr);
+    }
+
+    void startUpOrder()
+    {
+        test::TestEnvironment env;
+        InitialiseModules();
+        QVERIFY(BeriReg);
+        QVERIFY(Appl);
+        QCOMPARE(helpFile(), BeriReg->Help + QStringLiteral("/morvik.chm"));
+        QVERIFY(Registry::instance().valueExists(QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Direktoriji"), QStringLiteral("OsmiraURL")));
+        QVERIFY(env.dialogs.messages.isEmpty());
+        // the handler is live: an escaped error reaches the user in Slovene
+        guarded(nullptr, [] { throw DatabaseError(QStringLiteral("Record locked by another user")); });
+        QCOMPARE(env.dialogs.texts().value(0), QStringLiteral("Iste podatke že spreminja ali pregleduje nekdo drug."));
+    }
+};
+
+KQZ_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
