@@ -1,0 +1,149 @@
+#include "F022Napake.h"
+
+#include "dialogs.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace kqz {
+
+TFRM022Napake *FRM022Napake = nullptr;
+
+namespace {
+const QString kError = QStringLiteral("NAPAKA: ");
+const QString kWarning = QStringLiteral("OPOZORILO: ");
+
+QPushButton *modalButton(QDialog *dialog, QWidget *panel, const char *name, const QString &caption, int result)
+{
+    auto *b = new QPushButton(caption, panel);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, dialog, [dialog, result] { dialog->done(result); });
+    return b;
+}
+} // namespace
+
+TFRM022Napake::TFRM022Napake(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("FRM022Napake"));
+    setWindowTitle(QStringLiteral("FRM022Napake - Pri izvajanju operacije je prišlo do naslednjih napak ..."));
+    setFont(QFont(QStringLiteral("Arial CE"), 8));
+    resize(583, 213);
+
+    MNapake = new QPlainTextEdit(this);
+    MNapake->setObjectName(QStringLiteral("MNapake"));
+    MNapake->setReadOnly(true);
+    MNapake->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MNapake->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    POsnova = new QWidget(this);
+    POsnova->setObjectName(QStringLiteral("POsnova"));
+    BBNapake = modalButton(this, POsnova, "BBNapake", QStringLiteral("Zapri"), 2);
+    auto *closeRow = new QHBoxLayout(POsnova);
+    closeRow->addStretch();
+    closeRow->addWidget(BBNapake);
+    closeRow->addStretch();
+
+    PVprasanje = new QWidget(this);
+    PVprasanje->setObjectName(QStringLiteral("PVprasanje"));
+    Label1 = new QLabel(QStringLiteral("Ali, kljub opozorilom,  želite nadaljevati z izvajanjem  operacije?"), PVprasanje);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    BitBtn1 = modalButton(this, PVprasanje, "BitBtn1", QStringLiteral("&Da"), 1);
+    BitBtn2 = modalButton(this, PVprasanje, "BitBtn2", QStringLiteral("&Ne"), 2);
+    auto *questionRow = new QHBoxLayout(PVprasanje);
+    questionRow->addWidget(Label1);
+    questionRow->addStretch();
+    questionRow->addWidget(BitBtn1);
+    questionRow->addWidget(BitBtn2);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(MNapake, 1);
+    layout->addWidget(POsnova);
+    layout->addWidget(PVprasanje);
+
+    NastaviNacin(0);
+    Pocisti();
+}
+
+void TFRM022Napake::Pocisti()
+{
+    MNapake->clear();
+    ImaNapake = false;
+    ImaOpozorila = false;
+}
+
+void TFRM022Napake::append(const QString &line) { MNapake->appendPlainText(line); }
+
+void TFRM022Napake::DodajNapako(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    append(kError + text);
+    ImaNapake = true;
+}
+
+void TFRM022Napake::DodajOpozorilo(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    append(kWarning + text);
+    ImaOpozorila = true;
+}
+
+void TFRM022Napake::DodajVrstico(const QString &text)
+{
+    if (!text.isEmpty())
+        append(text);
+}
+
+void TFRM022Napake::NastaviNacin(int mode)
+{
+    m_mode = mode;
+    const bool question = mode == 1;
+    PVprasanje->setVisible(question);
+    POsnova->setVisible(!question);
+    (question ? BitBtn1 : BBNapake)->setDefault(true);
+    (question ? BBNapake : BitBtn1)->setDefault(false);
+}
+
+int TFRM022Napake::PrikaziNapake()
+{
+    if (!ImaNapake && !ImaOpozorila)
+        return 0;
+    MNapake->moveCursor(QTextCursor::Start);
+    MNapake->verticalScrollBar()->setValue(0);
+    MNapake->horizontalScrollBar()->setValue(0);
+    // With errors the user can only close the list; the mode stays so after the show.
+    if (ImaNapake)
+        NastaviNacin(0);
+    setResult(0);
+    const int result = DialogService::current().exec(this);
+    Pocisti();
+    return result;
+}
+
+void TFRM022Napake::reject() { done(2); }
+
+void TFRM022Napake::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!parentWidget() && !event->spontaneous()) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect r = frameGeometry();
+            r.moveCenter(screen->availableGeometry().center());
+            move(r.topLeft());
+        }
+    }
+}
+
+} // namespace kqz

@@ -1,0 +1,270 @@
+#include "F022Napake.h"
+#include "testenv.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+using namespace kqz;
+
+namespace {
+
+// What the scripted user saw when the list was shown.
+struct Seen {
+    bool shown = false;
+    bool question = false;   // question panel visible
+    bool closeOnly = false;  // close-only panel visible
+    QString text;
+    int firstVisibleLine = -1;
+};
+
+// Answers the next showing of the list: shows it for real, notes what is on screen, then
+// answers with the named button, "close" (the window's close box) or "escape".
+void answerList(test::TestEnvironment &env, const QString &how, Seen &seen)
+{
+    env.dialogs.onDialog([how, &seen](QDialog *d) {
+        d->show();
+        auto *list = static_cast<TFRM022Napake *>(d);
+        seen.shown = true;
+        seen.question = list->PVprasanje->isVisible();
+        seen.closeOnly = list->POsnova->isVisible();
+        seen.text = list->MNapake->toPlainText();
+        seen.firstVisibleLine = list->MNapake->verticalScrollBar()->value();
+        if (how == QLatin1String("close"))
+            d->close();
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(d, Qt::Key_Escape);
+        else
+            QTest::mouseClick(d->findChild<QPushButton *>(how), Qt::LeftButton);
+        return d->result();
+    });
+}
+
+} // namespace
+
+class TestF022Napake : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        FRM022Napake = new TFRM022Napake();
+    }
+
+    void cleanup()
+    {
+        delete FRM022Napake;
+        FRM022Napake = nullptr;
+    }
+
+    void design()
+    {
+        TFRM022Napake *f = FRM022Napake;
+        QCOMPARE(f->windowTitle(), QStringLiteral("FRM022Napake - Pri izvajanju operacije je prišlo do naslednjih napak ..."));
+        QCOMPARE(f->size(), QSize(583, 213));
+        QCOMPARE(f->font().family(), QStringLiteral("Arial CE"));
+        QCOMPARE(f->font().pointSize(), 8);
+        QCOMPARE(f->findChild<QPushButton *>(QStringLiteral("BBNapake"))->text(), QStringLiteral("Zapri"));
+        QCOMPARE(f->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->text(), QStringLiteral("&Da"));
+        QCOMPARE(f->findChild<QPushButton *>(QStringLiteral("BitBtn2"))->text(), QStringLiteral("&Ne"));
+        QCOMPARE(f->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+                 QStringLiteral("Ali, kljub opozorilom,  želite nadaljevati z izvajanjem  operacije?"));
+        QVERIFY(f->findChild<QPlainTextEdit *>(QStringLiteral("MNapake"))->isReadOnly());
+        QVERIFY(f->findChild<QWidget *>(QStringLiteral("POsnova")));
+        QVERIFY(f->findChild<QWidget *>(QStringLiteral("PVprasanje")));
+        // created in close-only mode and empty
+        QCOMPARE(f->Nacin(), 0);
+        QVERIFY(!f->PVprasanje->isVisibleTo(f));
+        QVERIFY(f->POsnova->isVisibleTo(f));
+        QVERIFY(!f->ImaNapake && !f->ImaOpozorila);
+    }
+
+    void linesAndMarks()
+    {
+        TFRM022Napake *f = FRM022Napake;
+        f->DodajNapako(QString());
+        f->DodajOpozorilo(QString());
+        f->DodajVrstico(QString());
+        QVERIFY(!f->ImaNapake);
+        QVERIFY(!f->ImaOpozorila);
+        QCOMPARE(f->MNapake->toPlainText(), QString());
+
+        f->DodajVrstico(QString(63, QLatin1Char('-')));
+        QVERIFY(!f->ImaNapake && !f->ImaOpozorila);
+        f->DodajOpozorilo(QStringLiteral("Vrednost polja Količina nabave je manjša od 1."));
+        QVERIFY(!f->ImaNapake && f->ImaOpozorila);
+        f->DodajNapako(QStringLiteral("Polje Znesek ne sme biti 0!"));
+        QVERIFY(f->ImaNapake);
+        QCOMPARE(f->MNapake->toPlainText(),
+                 QString(63, QLatin1Char('-')) + QStringLiteral("\nOPOZORILO: Vrednost polja Količina nabave je manjša od 1."
+                                                                 "\nNAPAKA: Polje Znesek ne sme biti 0!"));
+        f->Pocisti();
+        QVERIFY(!f->ImaNapake && !f->ImaOpozorila);
+        QCOMPARE(f->MNapake->toPlainText(), QString());
+    }
+
+    void results_data()
+    {
+        QTest::addColumn<bool>("errors");
+        QTest::addColumn<bool>("warnings");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("question");
+        QTest::addColumn<int>("result");
+
+        QTest::newRow("warnings, question, Da") << false << true << 1 << "BitBtn1" << true << 1;
+        QTest::newRow("warnings, question, Ne") << false << true << 1 << "BitBtn2" << true << 2;
+        QTest::newRow("warnings, question, closed") << false << true << 1 << "close" << true << 2;
+        QTest::newRow("warnings, question, escape") << false << true << 1 << "escape" << true << 2;
+        QTest::newRow("warnings, close-only, Zapri") << false << true << 0 << "BBNapake" << false << 2;
+        QTest::newRow("errors, question asked for, Zapri") << true << false << 1 << "BBNapake" << false << 2;
+        QTest::newRow("errors and warnings, Zapri") << true << true << 1 << "BBNapake" << false << 2;
+        QTest::newRow("errors, closed") << true << false << 0 << "close" << false << 2;
+    }
+
+    void results()
+    {
+        QFETCH(bool, errors);
+        QFETCH(bool, warnings);
+        QFETCH(int, mode);
+        QFETCH(QString, how);
+        QFETCH(bool, question);
+        QFETCH(int, result);
+
+        test::TestEnvironment env;
+        TFRM022Napake *f = FRM022Napake;
+        QStringList expected;
+        f->DodajVrstico(QStringLiteral("Zapis 1"));
+        expected << QStringLiteral("Zapis 1");
+        for (int i = 0; i < 40; ++i) { // more lines than fit, so the list must scroll to the top
+            if (warnings) {
+                f->DodajOpozorilo(QStringLiteral("opozorilo %1").arg(i));
+                expected << QStringLiteral("OPOZORILO: opozorilo %1").arg(i);
+            }
+            if (errors) {
+                f->DodajNapako(QStringLiteral("napaka %1").arg(i));
+                expected << QStringLiteral("NAPAKA: napaka %1").arg(i);
+            }
+        }
+        f->MNapake->moveCursor(QTextCursor::End);
+        f->NastaviNacin(mode);
+
+        Seen seen;
+        answerList(env, how, seen);
+        QCOMPARE(f->PrikaziNapake(), result);
+        QVERIFY(seen.shown);
+        QCOMPARE(env.dialogs.unexpected, 0);
+        QCOMPARE(seen.question, question);
+        QCOMPARE(seen.closeOnly, !question);
+        QCOMPARE(seen.text, expected.join(QLatin1Char('\n')));
+        QCOMPARE(seen.firstVisibleLine, 0);
+        // showing clears the list and both marks
+        QVERIFY(!f->ImaNapake);
+        QVERIFY(!f->ImaOpozorila);
+        QCOMPARE(f->MNapake->toPlainText(), QString());
+        QVERIFY(f->isHidden());
+    }
+
+    void plainLinesAloneAreNeverShown()
+    {
+        test::TestEnvironment env;
+        TFRM022Napake *f = FRM022Napake;
+        QCOMPARE(f->PrikaziNapake(), 0); // empty list
+        f->DodajVrstico(QString(63, QLatin1Char('-')));
+        f->DodajVrstico(QStringLiteral("Izplačevalec 12345678"));
+        f->NastaviNacin(1);
+        QCOMPARE(f->PrikaziNapake(), 0);
+        QCOMPARE(f->PrikaziNapake(), 0);
+        QCOMPARE(env.dialogs.unexpected, 0); // no window was asked for
+        QVERIFY(f->isHidden());
+        // the lines stay for the next run, and come along when that run finds something
+        f->DodajNapako(QStringLiteral("Davčna izpostava mora biti izbrana"));
+        Seen seen;
+        answerList(env, QStringLiteral("BBNapake"), seen);
+        QCOMPARE(f->PrikaziNapake(), 2);
+        QCOMPARE(seen.text, QString(63, QLatin1Char('-')) + QStringLiteral("\nIzplačevalec 12345678\nNAPAKA: Davčna izpostava mora biti izbrana"));
+    }
+
+    void closeOnlyModeStaysAfterAnErrorShow()
+    {
+        test::TestEnvironment env;
+        TFRM022Napake *f = FRM022Napake;
+        f->NastaviNacin(1);
+        f->DodajNapako(QStringLiteral("Polje Znesek ne sme biti prazno!"));
+        Seen first;
+        answerList(env, QStringLiteral("BBNapake"), first);
+        QCOMPARE(f->PrikaziNapake(), 2);
+        QVERIFY(!first.question);
+        QCOMPARE(f->Nacin(), 0);
+
+        // warnings only, without asking for the question again: still close-only
+        f->DodajOpozorilo(QStringLiteral("Vrednost polja Znesek presega vrednost 1.500.000 EUR"));
+        Seen second;
+        answerList(env, QStringLiteral("BBNapake"), second);
+        QCOMPARE(f->PrikaziNapake(), 2);
+        QVERIFY(!second.question);
+        QVERIFY(second.closeOnly);
+
+        // asked for again, the question comes back
+        f->NastaviNacin(1);
+        f->DodajOpozorilo(QStringLiteral("Vrednost polja Znesek presega vrednost 1.500.000 EUR"));
+        Seen third;
+        answerList(env, QStringLiteral("BitBtn1"), third);
+        QCOMPARE(f->PrikaziNapake(), 1);
+        QVERIFY(third.question);
+        QVERIFY(!third.closeOnly);
+        QCOMPARE(f->Nacin(), 1); // a warnings-only show leaves the mode as it was
+        QCOMPARE(env.dialogs.unexpected, 0);
+    }
+
+    // The sequence the entry forms follow before a save.
+    void checkBeforeSaving_data()
+    {
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("shown");
+
+        QTest::newRow("clean") << QStringList() << QStringList() << QString() << true << false;
+        QTest::newRow("warning, go on") << QStringList() << QStringList{"w"} << "BitBtn1" << true << true;
+        QTest::newRow("warning, stop") << QStringList() << QStringList{"w"} << "BitBtn2" << false << true;
+        QTest::newRow("error") << QStringList{"e"} << QStringList{"w"} << "BBNapake" << false << true;
+    }
+
+    void checkBeforeSaving()
+    {
+        QFETCH(QStringList, errors);
+        QFETCH(QStringList, warnings);
+        QFETCH(QString, answer);
+        QFETCH(bool, saved);
+        QFETCH(bool, shown);
+
+        test::TestEnvironment env;
+        TFRM022Napake *f = FRM022Napake;
+        for (const QString &e : errors)
+            f->DodajNapako(e);
+        for (const QString &w : warnings)
+            f->DodajOpozorilo(w);
+        Seen seen;
+        if (!answer.isEmpty())
+            answerList(env, answer, seen);
+
+        bool save = true;
+        if (f->ImaNapake) {
+            f->NastaviNacin(0);
+            f->PrikaziNapake();
+            save = false;
+        } else if (f->ImaOpozorila) {
+            f->NastaviNacin(1);
+            save = f->PrikaziNapake() != 2;
+        }
+        QCOMPARE(save, saved);
+        QCOMPARE(seen.shown, shown);
+        QCOMPARE(env.dialogs.unexpected, 0);
+    }
+};
+
+KQZ_TEST_MAIN(TestF022Napake)
+#include "tst_f022napake.moc"
