@@ -1,0 +1,586 @@
+#include "dbwidgets.h"
+
+#include "guard.h"
+#include "numbers.h"
+
+#include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace kqz {
+
+namespace {
+bool leavesForReal(const QFocusEvent *e)
+{
+    return e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason;
+}
+
+bool editing(const DataSet *ds)
+{
+    return ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+FieldLink::FieldLink(QWidget *control, std::function<void()> load, std::function<void()> store)
+    : QObject(control), m_control(control), m_load(std::move(load)), m_store(std::move(store))
+{
+}
+
+void FieldLink::bind(DataSet *ds, const QString &field)
+{
+    for (const auto &c : m_connections)
+        disconnect(c);
+    m_connections.clear();
+    m_ds = ds;
+    m_field = field;
+    if (!ds)
+        return;
+    m_connections << connect(ds, &DataSet::dataChanged, this, [this](Field *f) {
+        if (!f || f->FieldName.compare(m_field, Qt::CaseInsensitive) == 0)
+            loadNow();
+    });
+    m_connections << connect(ds, &DataSet::updateRecord, this, [this] {
+        if (m_dirty)
+            storeNow();
+    });
+    m_connections << connect(ds, &DataSet::stateChanged, this, [this] {
+        if (m_ds && !m_ds->active())
+            loadNow();
+    });
+    loadNow();
+}
+
+Field *FieldLink::field() const { return m_ds && m_ds->active() ? m_ds->findField(m_field) : nullptr; }
+
+bool FieldLink::beginChange()
+{
+    if (m_loading || !m_ds || !m_ds->active())
+        return false;
+    Field *f = field();
+    if (!f || f->ReadOnly)
+        return false;
+    if (m_ds->state() == DataSetState::Browse)
+        m_ds->edit();
+    return editing(m_ds);
+}
+
+void FieldLink::storeNow()
+{
+    if (!m_dirty || !field())
+        return;
+    if (!editing(m_ds) && !beginChange())
+        return;
+    m_store();
+    m_dirty = false;
+}
+
+void FieldLink::loadNow()
+{
+    m_loading = true;
+    m_load();
+    m_dirty = false;
+    m_loading = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DBEdit::DBEdit(QWidget *parent)
+    : QLineEdit(parent),
+      m_link(
+          this,
+          [this] {
+              Field *f = m_link.field();
+              setText(!f ? QString() : (hasFocus() ? f->editText() : f->asString()));
+              if (f && f->DataType == FieldType::String && f->Size > 0)
+                  setMaxLength(f->Size);
+              setAlignment(f ? (f->Alignment | Qt::AlignVCenter) : Qt::AlignLeft | Qt::AlignVCenter);
+          },
+          [this] {
+              if (Field *f = m_link.field())
+                  f->setAsString(text());
+          })
+{
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!m_link.loading())
+            m_link.markDirty();
+    });
+}
+
+void DBEdit::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    if (!m_link.dirty())
+        if (Field *f = m_link.field()) {
+            const bool wasLoading = m_link.loading();
+            Q_UNUSED(wasLoading);
+            setText(f->editText());
+        }
+}
+
+void DBEdit::keyPressEvent(QKeyEvent *e)
+{
+    const bool changes = !e->text().isEmpty() || e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace;
+    if (changes && !isReadOnly() && !guarded(this, [this] { m_link.beginChange(); }))
+        return;
+    QLineEdit::keyPressEvent(e);
+}
+
+void DBEdit::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (!leavesForReal(e) || m_inExit)
+        return;
+    m_inExit = true;
+    const bool stored = guarded(this, [this] { m_link.storeNow(); });
+    if (stored) {
+        if (Field *f = m_link.field())
+            setText(f->asString());
+        guarded(this, [this] { emit exited(); });
+    }
+    m_inExit = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DBLookupCombo::DBLookupCombo(QWidget *parent)
+    : QComboBox(parent),
+      m_link(
+          this,
+          [this] {
+              Field *f = m_link.field();
+              m_key = f ? f->value() : QVariant();
+              showKey();
+          },
+          [this] {
+              if (Field *f = m_link.field())
+                  f->setValue(m_key);
+          })
+{
+    setEditable(false);
+    connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
+        if (m_filling || i < 0 || i >= m_keys.size())
+            return;
+        guarded(this, [this, i] {
+            setKeyValue(m_keys[i]);
+        });
+    });
+}
+
+void DBLookupCombo::setList(DataSet *list, const QString &keyField, const QString &listFields)
+{
+    m_list = list;
+    m_keyField = keyField;
+    m_listFields = listFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    reloadList();
+}
+
+void DBLookupCombo::reloadList()
+{
+    m_filling = true;
+    clear();
+    m_keys.clear();
+    if (m_list && m_list->active()) {
+        while (m_list->canFetchMore())
+            m_list->fetchMore(1024);
+        Field *k = m_list->findField(m_keyField);
+        QList<Field *> shown;
+        for (const QString &n : m_listFields)
+            if (Field *f = m_list->findField(n))
+                shown << f;
+        for (int r = 0; k && r < m_list->fetchedCount(); ++r) {
+            QStringList parts;
+            for (Field *f : shown)
+                parts << m_list->valueAt(r, f->index()).toString();
+            addItem(parts.join(QStringLiteral("  ")));
+            m_keys << m_list->valueAt(r, k->index());
+        }
+    }
+    m_filling = false;
+    showKey();
+}
+
+void DBLookupCombo::showKey()
+{
+    m_filling = true;
+    int found = -1;
+    if (!m_key.isNull()) {
+        for (int i = 0; i < m_keys.size() && found < 0; ++i) {
+            const QVariant &k = m_keys[i];
+            if (k.isNull())
+                continue;
+            const bool text = k.metaType().id() == QMetaType::QString || m_key.metaType().id() == QMetaType::QString;
+            if (text ? k.toString() == m_key.toString() : k.toDouble() == m_key.toDouble())
+                found = i;
+        }
+    }
+    setCurrentIndex(found);
+    m_filling = false;
+}
+
+void DBLookupCombo::setKeyValue(const QVariant &key)
+{
+    if (m_link.dataSet()) {
+        if (!m_link.beginChange())
+            return;
+        m_key = key;
+        m_link.markDirty();
+        m_link.storeNow();
+    } else {
+        m_key = key;
+    }
+    showKey();
+    emit keyChanged();
+}
+
+void DBLookupCombo::showPopup()
+{
+    QComboBox::showPopup();
+    if (m_dropDownWidth > 0 && view())
+        view()->setMinimumWidth(m_dropDownWidth);
+}
+
+void DBLookupCombo::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Delete) {
+        guarded(this, [this] { setKeyValue(QVariant()); });
+        return;
+    }
+    QComboBox::keyPressEvent(e);
+}
+
+void DBLookupCombo::focusOutEvent(QFocusEvent *e)
+{
+    QComboBox::focusOutEvent(e);
+    if (leavesForReal(e))
+        guarded(this, [this] { emit exited(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DBCheckBox::DBCheckBox(QWidget *parent)
+    : QCheckBox(parent),
+      m_link(
+          this,
+          [this] {
+              Field *f = m_link.field();
+              setChecked(f && !f->isNull() && f->value().toString() == ValueChecked.toString());
+          },
+          [this] {
+              if (Field *f = m_link.field())
+                  f->setValue(isChecked() ? ValueChecked : ValueUnchecked);
+          })
+{
+    connect(this, &QCheckBox::clicked, this, [this] {
+        guarded(this, [this] {
+            if (!m_link.beginChange()) {
+                m_link.loadNow();
+                return;
+            }
+            m_link.markDirty();
+            m_link.storeNow();
+        });
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DBRadioGroup::DBRadioGroup(QWidget *parent)
+    : QGroupBox(parent),
+      m_link(
+          this,
+          [this] {
+              Field *f = m_link.field();
+              int idx = -1;
+              if (f && !f->isNull())
+                  for (int i = 0; i < m_values.size(); ++i)
+                      if (m_values[i].toString() == f->value().toString())
+                          idx = i;
+              setItemIndex(idx);
+          },
+          [this] {
+              if (Field *f = m_link.field()) {
+                  const int i = itemIndex();
+                  f->setValue(i >= 0 ? m_values[i] : QVariant());
+              }
+          }),
+      m_group(new QButtonGroup(this))
+{
+    new QVBoxLayout(this);
+    connect(m_group, &QButtonGroup::idClicked, this, [this](int) {
+        guarded(this, [this] {
+            if (m_link.dataSet()) {
+                if (!m_link.beginChange()) {
+                    m_link.loadNow();
+                    return;
+                }
+                m_link.markDirty();
+                m_link.storeNow();
+            }
+            emit changed();
+        });
+    });
+}
+
+void DBRadioGroup::setItems(const QStringList &captions, const QVariantList &values)
+{
+    for (QAbstractButton *b : m_group->buttons()) {
+        m_group->removeButton(b);
+        delete b;
+    }
+    m_values = values;
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *rb = new QRadioButton(captions[i], this);
+        layout()->addWidget(rb);
+        m_group->addButton(rb, i);
+    }
+    m_link.loadNow();
+}
+
+int DBRadioGroup::itemIndex() const { return m_group->checkedId(); }
+
+void DBRadioGroup::setItemIndex(int i)
+{
+    if (i < 0) {
+        m_group->setExclusive(false);
+        for (QAbstractButton *b : m_group->buttons())
+            b->setChecked(false);
+        m_group->setExclusive(true);
+    } else if (QAbstractButton *b = m_group->button(i)) {
+        b->setChecked(true);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DBDateEdit::DBDateEdit(QWidget *parent)
+    : QDateEdit(parent),
+      m_link(
+          this,
+          [this] {
+              Field *f = m_link.field();
+              setValue(f ? f->asDate() : QDate());
+          },
+          [this] {
+              if (Field *f = m_link.field())
+                  f->setValue(value().isValid() ? QVariant(value()) : QVariant());
+          })
+{
+    setDisplayFormat(QStringLiteral("d.M.yyyy"));
+    setCalendarPopup(true);
+    setSpecialValueText(QStringLiteral(" "));
+    setRange(QDate(1900, 1, 1), QDate(2099, 12, 31));
+    connect(this, &QDateEdit::dateChanged, this, [this] {
+        if (!m_link.loading() && m_link.dataSet())
+            guarded(this, [this] {
+                if (m_link.beginChange())
+                    m_link.markDirty();
+            });
+    });
+}
+
+void DBDateEdit::setRange(const QDate &min, const QDate &max)
+{
+    const QDate keep = value();
+    m_min = min;
+    m_max = max;
+    // the day before the minimum stands for "no date"
+    QDateEdit::setDateRange(min.addDays(-1), max);
+    setValue(keep);
+}
+
+QDate DBDateEdit::value() const
+{
+    const QDate d = date();
+    return d == minimumDate() ? QDate() : d;
+}
+
+void DBDateEdit::setValue(const QDate &d)
+{
+    const bool loading = signalsBlocked();
+    Q_UNUSED(loading);
+    setDate(d.isValid() ? std::clamp(d, m_min, m_max) : minimumDate());
+}
+
+void DBDateEdit::focusOutEvent(QFocusEvent *e)
+{
+    QDateEdit::focusOutEvent(e);
+    if (!leavesForReal(e))
+        return;
+    if (guarded(this, [this] { m_link.storeNow(); }))
+        guarded(this, [this] { emit exited(); });
+}
+
+void DBDateEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Delete || (e->key() == Qt::Key_Backspace && value().isValid() && lineEdit()->selectedText() == text())) {
+        guarded(this, [this] {
+            if (m_link.dataSet() && !m_link.beginChange())
+                return;
+            setValue(QDate());
+            m_link.markDirty();
+        });
+        return;
+    }
+    QDateEdit::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DataSetModel::DataSetModel(DataSet *ds, QObject *parent) : QAbstractTableModel(parent), m_ds(ds)
+{
+    reset();
+    connect(ds, &DataSet::rowsChanged, this, [this] {
+        if (m_ds && m_ds->fetchedCount() != m_rows)
+            reset();
+    });
+    connect(ds, &DataSet::stateChanged, this, [this] {
+        if (m_ds && !m_ds->active())
+            reset();
+    });
+    connect(ds, &DataSet::dataChanged, this, [this](Field *f) {
+        if (m_ds && m_ds->recNo() >= 0 && m_ds->recNo() < m_rows)
+            emit dataChanged(index(m_ds->recNo(), 0), index(m_ds->recNo(), std::max(0, int(m_columns.size()) - 1)));
+        if (!f && m_ds && m_ds->fetchedCount() != m_rows)
+            reset();
+    });
+}
+
+void DataSetModel::reset()
+{
+    beginResetModel();
+    m_columns.clear();
+    m_rows = 0;
+    if (m_ds && m_ds->active()) {
+        for (const auto &f : m_ds->fields())
+            if (f->Visible)
+                m_columns << f->index();
+        m_rows = m_ds->fetchedCount();
+    }
+    endResetModel();
+}
+
+int DataSetModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
+
+int DataSetModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
+
+Field *DataSetModel::fieldAt(int column) const
+{
+    if (!m_ds || column < 0 || column >= m_columns.size())
+        return nullptr;
+    return m_ds->fields()[size_t(m_columns[column])].get();
+}
+
+QVariant DataSetModel::data(const QModelIndex &index, int role) const
+{
+    Field *f = fieldAt(index.column());
+    if (!f || !m_ds)
+        return QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return int(f->Alignment | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    const QVariant v = m_ds->valueAt(index.row(), f->index());
+    if (v.isNull())
+        return QString();
+    switch (f->DataType) {
+    case FieldType::Float:
+        return formatFloat(f->DisplayFormat, v.toDouble());
+    case FieldType::Date:
+        return formatDate(v.toDate());
+    case FieldType::Integer:
+        return f->DisplayFormat.isEmpty() ? QString::number(v.toLongLong()) : formatFloat(f->DisplayFormat, v.toDouble());
+    default:
+        return v.toString();
+    }
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::DisplayRole)
+        if (Field *f = fieldAt(section))
+            return f->DisplayLabel;
+    return QAbstractTableModel::headerData(section, o, role);
+}
+
+bool DataSetModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && m_ds && m_ds->canFetchMore(); }
+
+void DataSetModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || !m_ds)
+        return;
+    const int before = m_rows;
+    const QSignalBlocker block(m_ds.data());
+    m_ds->fetchMore(256);
+    const int after = m_ds->fetchedCount();
+    if (after > before) {
+        beginInsertRows(QModelIndex(), before, after - 1);
+        m_rows = after;
+        endInsertRows();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->hide();
+}
+
+void DBGrid::setDataSet(DataSet *ds)
+{
+    m_ds = ds;
+    delete m_model;
+    m_model = new DataSetModel(ds, this);
+    setModel(m_model);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {
+        if (m_syncing || !m_ds || !cur.isValid())
+            return;
+        guarded(this, [this, cur] { m_ds->moveTo(cur.row()); });
+    });
+    connect(ds, &DataSet::dataChanged, this, [this](Field *f) {
+        if (!f)
+            followDataSet();
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        reloadColumns();
+        followDataSet();
+    });
+    reloadColumns();
+    followDataSet();
+}
+
+void DBGrid::reloadColumns()
+{
+    if (!m_model)
+        return;
+    const int charWidth = fontMetrics().averageCharWidth();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (Field *f = m_model->fieldAt(c))
+            setColumnWidth(c, std::max(f->DisplayWidth, int(f->DisplayLabel.size())) * charWidth + 8);
+}
+
+void DBGrid::followDataSet()
+{
+    if (!m_ds || !m_model || m_syncing)
+        return;
+    m_syncing = true;
+    const int row = m_ds->recNo();
+    if (row >= 0 && row < m_model->rowCount()) {
+        const QModelIndex idx = m_model->index(row, std::max(0, currentIndex().column()));
+        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    m_syncing = false;
+}
+
+} // namespace kqz

@@ -1,0 +1,203 @@
+#pragma once
+// Data-aware controls on the record layer: each is bound to a field of a dataset, shows its
+// value, puts a browsing dataset into edit when the user changes it, and hands what it holds
+// to the field when it loses focus and when the dataset posts.
+
+#include "records.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+
+class QButtonGroup;
+
+namespace kqz {
+
+// What all bound controls share: the binding and the "on exit" signal, which runs after the
+// control wrote its value, and not when focus only went to a popup or another window.
+class FieldLink : public QObject {
+    Q_OBJECT
+public:
+    FieldLink(QWidget *control, std::function<void()> load, std::function<void()> store);
+    void bind(DataSet *ds, const QString &field);
+    DataSet *dataSet() const { return m_ds; }
+    Field *field() const;
+    QString fieldName() const { return m_field; }
+    // Puts the dataset into edit (a browsing dataset) before the control changes its field.
+    bool beginChange();
+    void markDirty() { m_dirty = true; }
+    bool dirty() const { return m_dirty; }
+    void storeNow();
+    void loadNow();
+    bool loading() const { return m_loading; }
+
+private:
+    QWidget *m_control;
+    QPointer<DataSet> m_ds;
+    QString m_field;
+    std::function<void()> m_load, m_store;
+    bool m_dirty = false;
+    bool m_loading = false;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+class DBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DBEdit(QWidget *parent = nullptr);
+    void bind(DataSet *ds, const QString &field) { m_link.bind(ds, field); }
+    FieldLink &link() { return m_link; }
+
+signals:
+    void exited();
+
+protected:
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    FieldLink m_link;
+    bool m_inExit = false;
+};
+
+// A lookup combo: holds the key of its data field and shows the list field(s) of the row of the
+// list dataset with that key. Delete empties it.
+class DBLookupCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DBLookupCombo(QWidget *parent = nullptr);
+    void bind(DataSet *ds, const QString &field) { m_link.bind(ds, field); }
+    // listFields: "Naziv" or "Sifra;Naziv"
+    void setList(DataSet *list, const QString &keyField, const QString &listFields);
+    void setDropDownWidth(int w) { m_dropDownWidth = w; }
+    // The key held (the data field's value, or the chosen key when unbound).
+    QVariant keyValue() const { return m_key; }
+    void setKeyValue(const QVariant &key);
+    // Reloads the entries from the list dataset (after it was refreshed).
+    void reloadList();
+    FieldLink &link() { return m_link; }
+    void showPopup() override;
+
+signals:
+    void exited();
+    void keyChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    void showKey();
+    FieldLink m_link;
+    QPointer<DataSet> m_list;
+    QString m_keyField;
+    QStringList m_listFields;
+    QVariant m_key;
+    QVariantList m_keys;
+    int m_dropDownWidth = 0;
+    bool m_filling = false;
+};
+
+class DBCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit DBCheckBox(QWidget *parent = nullptr);
+    void bind(DataSet *ds, const QString &field) { m_link.bind(ds, field); }
+    QVariant ValueChecked = true;
+    QVariant ValueUnchecked = false;
+    FieldLink &link() { return m_link; }
+
+private:
+    FieldLink m_link;
+};
+
+// A radio group whose items map to values ("R"/"N", "0"/"1").
+class DBRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit DBRadioGroup(QWidget *parent = nullptr);
+    void bind(DataSet *ds, const QString &field) { m_link.bind(ds, field); }
+    void setItems(const QStringList &captions, const QVariantList &values);
+    int itemIndex() const;
+    void setItemIndex(int i);
+    FieldLink &link() { return m_link; }
+
+signals:
+    void changed();
+
+private:
+    FieldLink m_link;
+    QButtonGroup *m_group;
+    QVariantList m_values;
+};
+
+// A date edit that also holds "no date" (shown empty), with a minimum and a maximum.
+class DBDateEdit : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit DBDateEdit(QWidget *parent = nullptr);
+    void bind(DataSet *ds, const QString &field) { m_link.bind(ds, field); }
+    void setRange(const QDate &min, const QDate &max);
+    QDate minimum() const { return m_min; }
+    QDate maximum() const { return m_max; }
+    QDate value() const;          // invalid when empty
+    void setValue(const QDate &d);
+    FieldLink &link() { return m_link; }
+
+signals:
+    void exited();
+
+protected:
+    void focusOutEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    FieldLink m_link;
+    QDate m_min, m_max;
+};
+
+// A read-only table of a dataset's visible fields, fetching rows as it scrolls; its current row
+// follows the dataset's and moves it.
+class DataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DataSetModel(DataSet *ds, QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+    Field *fieldAt(int column) const;
+    void reset();
+
+private:
+    QPointer<DataSet> m_ds;
+    QList<int> m_columns; // field indexes of visible fields
+    int m_rows = 0;
+};
+
+class DBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DBGrid(QWidget *parent = nullptr);
+    void setDataSet(DataSet *ds);
+    DataSet *dataSet() const { return m_ds; }
+    DataSetModel *dataModel() const { return m_model; }
+    // Columns again from the fields' Visible, DisplayLabel, DisplayWidth and order.
+    void reloadColumns();
+
+private:
+    void followDataSet();
+    QPointer<DataSet> m_ds;
+    DataSetModel *m_model = nullptr;
+    bool m_syncing = false;
+};
+
+} // namespace kqz
