@@ -1,0 +1,241 @@
+#include "F022Dir.h"
+
+#include "UKSplosno.h"
+#include "dialogs.h"
+#include "errors.h"
+#include "guard.h"
+#include "help.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kqz {
+
+TFRM022Dir *FRM022Dir = nullptr;
+
+namespace {
+constexpr int kLeftShown = 76;
+constexpr int kLeftDesigned = 4;
+
+QString native(const QString &path) { return QDir::toNativeSeparators(QDir::cleanPath(path)); }
+
+bool endsWithSeparator(const QString &path)
+{
+    return path.endsWith(QLatin1Char('/')) || path.endsWith(QDir::separator());
+}
+
+// The drive a path lies on: the root among QDir::drives() that begins it ("C:/" for
+// "c:\temp"), else the root of the file system.
+QString driveOf(const QString &path)
+{
+    const QString p = QDir::fromNativeSeparators(path);
+    for (const QFileInfo &d : QDir::drives())
+        if (p.startsWith(d.absoluteFilePath(), Qt::CaseInsensitive))
+            return d.absoluteFilePath();
+    return QDir::rootPath();
+}
+} // namespace
+
+TFRM022Dir::TFRM022Dir(QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("FRM022Dir"));
+    setWindowTitle(QStringLiteral("FRM022Dir - Izbira direktorija"));
+    setFont(QFont(QStringLiteral("Arial CE"), 8));
+
+    LDir = new QLabel(this);
+    LDir->setObjectName(QStringLiteral("LDir"));
+    DCBDir = new QComboBox(this);
+    DCBDir->setObjectName(QStringLiteral("DCBDir"));
+    for (const QFileInfo &d : QDir::drives())
+        DCBDir->addItem(native(d.absoluteFilePath()), d.absoluteFilePath());
+    DLBDir = new QListWidget(this);
+    DLBDir->setObjectName(QStringLiteral("DLBDir"));
+    DLBDir->setMinimumHeight(180);
+    LDir->setBuddy(DLBDir);
+
+    EDir = new QLineEdit(this);
+    EDir->setObjectName(QStringLiteral("EDir"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("NOV"));
+    BIzberi = new QPushButton(QStringLiteral("Izberi"), this);
+    BIzberi->setObjectName(QStringLiteral("BIzberi"));
+    BIzberi->setDefault(true);
+    BPreklici = new QPushButton(QStringLiteral("Prekliči"), this);
+    BPreklici->setObjectName(QStringLiteral("BPreklici"));
+
+    m_left = new QVBoxLayout;
+    m_left->addWidget(LDir);
+    m_left->addWidget(DCBDir);
+    m_left->addWidget(DLBDir, 1);
+    auto *newRow = new QHBoxLayout;
+    newRow->addWidget(Edit1, 1);
+    newRow->addWidget(SpeedButton1);
+    m_left->addLayout(newRow);
+    m_left->addWidget(EDir);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(BIzberi);
+    buttons->addWidget(BPreklici);
+    buttons->addStretch();
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 4, 4, 4);
+    layout->addLayout(m_left, 1);
+    layout->addLayout(buttons);
+    setLeftEdge(kLeftDesigned);
+
+    connect(BIzberi, &QPushButton::clicked, this, [this] { guarded(this, [this] { BIzberiClick(); }); });
+    connect(BPreklici, &QPushButton::clicked, this, [this] { done(2); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { guarded(this, [this] { SpeedButton1Click(); }); });
+    connect(DCBDir, &QComboBox::activated, this, &TFRM022Dir::driveChanged);
+    connect(DLBDir, &QListWidget::itemActivated, this, &TFRM022Dir::itemActivated);
+    // Enter in the list opens the directory; it does not also choose it.
+    DLBDir->installEventFilter(this);
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { showHelpTopic(HelpTopic); });
+
+    SetDirectory(QDir::rootPath());
+}
+
+bool TFRM022Dir::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DLBDir && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            itemActivated(DLBDir->currentItem());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFRM022Dir::setLeftEdge(int left) { m_left->setContentsMargins(left, 0, 0, 0); }
+
+int TFRM022Dir::LeftEdge() const { return m_left->contentsMargins().left(); }
+
+void TFRM022Dir::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFRM022Dir::FormShow()
+{
+    LDir->setText(QStringLiteral("Izberite direktorij:"));
+    setWindowTitle(QStringLiteral("Izbira direktorija"));
+    setLeftEdge(kLeftShown);
+    const QString preset = QDir::fromNativeSeparators(EDir->text());
+    const QString dir = QFileInfo(preset).path();
+    if (QDir::isAbsolutePath(preset) && QFileInfo(dir).isDir())
+        SetDirectory(dir);
+    else
+        SetDirectory(QDir::rootPath());
+}
+
+void TFRM022Dir::SetDirectory(const QString &directory)
+{
+    m_directory = native(QFileInfo(directory).absoluteFilePath());
+    const int drive = DCBDir->findData(driveOf(m_directory), Qt::UserRole, Qt::MatchFixedString);
+    if (drive >= 0)
+        DCBDir->setCurrentIndex(drive);
+    fillList();
+    EDir->setText(m_directory);
+}
+
+// The directory and each directory above it, then the directories inside it, as the list of
+// the class library showed them.
+void TFRM022Dir::fillList()
+{
+    m_filling = true;
+    DLBDir->clear();
+    QStringList chain;
+    QDir up(QDir::fromNativeSeparators(m_directory));
+    chain.prepend(up.absolutePath());
+    while (up.cdUp())
+        chain.prepend(up.absolutePath());
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirIcon);
+    int depth = 0;
+    for (const QString &p : chain) {
+        const QString name = depth == 0 ? native(p) : QFileInfo(p).fileName();
+        auto *item = new QListWidgetItem(open, QString(depth * 2, QLatin1Char(' ')) + name, DLBDir);
+        item->setData(Qt::UserRole, p);
+        ++depth;
+    }
+    DLBDir->setCurrentRow(DLBDir->count() - 1);
+    const QDir here(chain.last());
+    for (const QString &sub : here.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        auto *item = new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + sub, DLBDir);
+        item->setData(Qt::UserRole, here.filePath(sub));
+    }
+    m_filling = false;
+}
+
+void TFRM022Dir::driveChanged(int index)
+{
+    if (index >= 0)
+        SetDirectory(DCBDir->itemData(index).toString());
+}
+
+void TFRM022Dir::itemActivated(QListWidgetItem *item)
+{
+    if (!m_filling && item)
+        SetDirectory(item->data(Qt::UserRole).toString());
+}
+
+void TFRM022Dir::BIzberiClick()
+{
+    QString dir = EDir->text();
+    if (IsOtherDataDir(dir)) {
+        if (!endsWithSeparator(dir))
+            dir += QDir::separator();
+        EDir->setText(dir);
+        done(1);
+    } else {
+        showMessage(MessageKind::Information,
+                    QStringLiteral("Izbran direktorij vsebuje osnovne podatke programa. Izberite novo lokacijo."));
+    }
+}
+
+void TFRM022Dir::SpeedButton1Click()
+{
+    const QString name = Edit1->text();
+    if (name.isEmpty() || m_directory.isEmpty())
+        return;
+    const QString base = QDir::fromNativeSeparators(m_directory);
+    const QString path = base.endsWith(QLatin1Char('/')) ? base + name : base + QLatin1Char('/') + name;
+    // Only a new directory right here: a name must not lead anywhere else.
+    const bool refused = name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String("..");
+    if (refused || !QFileInfo::exists(path)) {
+        if (refused || !QDir().mkdir(path))
+            throw Error(QStringLiteral("Direktorija ") + QDir::toNativeSeparators(path) + QStringLiteral("ni mogoče skreirati!"));
+    }
+    Edit1->clear();
+    fillList();
+}
+
+void TFRM022Dir::done(int result)
+{
+    setLeftEdge(kLeftDesigned);
+    QDialog::done(result);
+}
+
+void TFRM022Dir::reject() { done(2); }
+
+} // namespace kqz

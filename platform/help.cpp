@@ -1,0 +1,83 @@
+#include "help.h"
+
+#include "dialogs.h"
+#include "paths.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+
+namespace kqz {
+
+namespace {
+UrlOpener &openerSlot()
+{
+    static UrlOpener opener;
+    return opener;
+}
+
+// The entry of `dir` named `name` without regard to case; an exact match wins.
+QString findEntry(const QDir &dir, const QString &name)
+{
+    if (dir.exists(name))
+        return name;
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return e;
+    return QString();
+}
+} // namespace
+
+QString helpDirectory()
+{
+    const QString file = helpFile();
+    return file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+}
+
+QString resolveHelpTopic(const QString &directory, const QString &topic)
+{
+    if (directory.isEmpty())
+        return QString();
+    QString t = topic;
+    t.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList parts = t.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return QString();
+    QDir dir(directory);
+    QString path = dir.absolutePath();
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString &part = parts[i];
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return QString();
+        const QString entry = findEntry(QDir(path), part);
+        if (entry.isEmpty())
+            return QString();
+        path += QLatin1Char('/') + entry;
+        const QFileInfo info(path);
+        if (i + 1 < parts.size() ? !info.isDir() : !info.isFile())
+            return QString();
+    }
+    return path;
+}
+
+void setUrlOpener(UrlOpener opener) { openerSlot() = std::move(opener); }
+
+bool openUrl(const QUrl &url)
+{
+    if (openerSlot())
+        return openerSlot()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+bool showHelpTopic(const QString &topic)
+{
+    const QString page = resolveHelpTopic(helpDirectory(), topic);
+    if (page.isEmpty()) {
+        showMessage(MessageKind::Warning, QStringLiteral("Ne najdem strani pomoči \"%1\".").arg(topic));
+        return false;
+    }
+    return openUrl(QUrl::fromLocalFile(page));
+}
+
+} // namespace kqz
