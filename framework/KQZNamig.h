@@ -17,7 +17,7 @@ public:
     QString Tabela = QStringLiteral("Sporocila"); // the hints table
     QString Vrstica;                              // key of the hint row, as text
     QString LokacijaTabele;                       // not used
-    QString DataBase;                             // the connection the table is read from
+    QString DataBase = QStringLiteral("MORVIK");  // the connection: the main database
 
     // Reads the hint and shows it; a missing row or a failure is reported in a warning box.
     void Click();

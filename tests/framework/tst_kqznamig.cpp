@@ -55,6 +55,7 @@ private slots:
         QVERIFY(b.text().isEmpty());
         QCOMPARE(b.Tabela, QStringLiteral("Sporocila"));
         QCOMPARE(b.property("Vrstica").toString(), QString());
+        QCOMPARE(b.DataBase, QStringLiteral("MORVIK"));
     }
 
     void click_data()
@@ -93,7 +94,8 @@ private slots:
         auto *b = new TKQZNamig(&form);
         b->setProperty("Vrstica", row);
         b->setProperty("Tabela", table);
-        b->setProperty("DataBase", database);
+        if (database != kConnection) // the button reads the main database unless told otherwise
+            b->setProperty("DataBase", database);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseClick(b, Qt::LeftButton);
@@ -108,7 +110,6 @@ private slots:
     {
         TKQZNamig b;
         b.Vrstica = QStringLiteral("1");
-        b.DataBase = kConnection;
         QSqlDatabase::database(kConnection, false).close();
         b.Click();
         QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Nekaj je narobe s komponento namig")});
