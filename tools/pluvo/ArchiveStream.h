@@ -1,0 +1,176 @@
+#pragma once
+// The archive format and the stream that carries it. An archive is one byte stream: a 263-byte
+// header, the file list (an int32 count and 150-byte entries), then each file's blocks (a
+// 10-byte block header and the stored bytes) ended by an end block. The stream cuts it into
+// whole 4096-byte buffers and hands them to a medium: a disk file, optionally spread over
+// numbered volumes. Other media plug in behind TArchiveMedium.
+
+#include "UBackProErrors.h"
+
+#include <QFile>
+#include <QString>
+#include <array>
+#include <bit>
+#include <memory>
+
+namespace kqz {
+
+inline constexpr int kArchiveBufferSize = 4096;
+inline constexpr quint32 kArchiveMagic = 0x7ABBCCDD;
+inline constexpr int kArchiveHeaderSize = 263;
+inline constexpr int kArchiveEntrySize = 150;
+inline constexpr int kBlockHeaderSize = 10;
+inline constexpr int kMaxArchivePath = 128;
+inline constexpr int kMaxArchiveComment = 255;
+
+struct ArchiveHeader {
+    quint32 Magic = kArchiveMagic;
+    quint8 Compressed = 0;
+    quint8 Encrypted = 0;
+    quint8 Spanned = 0;
+    QString Comment;
+
+    // The comment is cut to 255 characters.
+    void encode(char *out) const;
+    static ArchiveHeader decode(const char *in);
+};
+
+struct ArchiveFileEntry {
+    QString Path;
+    qint32 Size = 0;
+    quint32 Crc = 0;
+    quint32 Attributes = 0;
+    double Modified = 0;
+    quint8 Skip = 0;
+
+    void encode(char *out) const;
+    // Refuses a path longer than its capacity and a negative size (damaged archive).
+    static ArchiveFileEntry decode(const char *in);
+};
+
+struct BlockHeader {
+    qint32 SourceLength = 0;
+    qint32 StoredLength = 0;
+    quint8 Compressed = 0;
+    quint8 Reserved = 0;
+
+    void encode(char *out) const;
+    static BlockHeader decode(const char *in);
+};
+
+// The file checksum: the reflected CRC-32 register without the final inversion, so an empty
+// file gives FFFFFFFF. A file that cannot be opened gives 0.
+quint32 FileCrc(const QString &path);
+// The same register carried over a piece of data (start with 0xFFFFFFFF).
+quint32 CrcUpdate(quint32 crc, const char *data, qint64 length);
+
+// Modification times are stored as OLE Automation dates (days since 30.12.1899, local time)
+// in the two-second precision of a DOS file date.
+double ToArchiveDate(const QDateTime &time);
+// Invalid when the stored value is no usable date.
+QDateTime FromArchiveDate(double value);
+
+// What the stream needs from the engine that owns it.
+class TArchiveStreamOwner {
+public:
+    virtual ~TArchiveStreamOwner() = default;
+    virtual bool streamSpanDisks() const = 0;
+    virtual bool streamEraseTargetDir() const = 0;
+    virtual bool streamToTape() const { return false; }
+    virtual bool streamToFTP() const { return false; }
+    // Whether a volume that cannot be created or opened ends the work (AW_ABORT) or is asked for again.
+    virtual TReaction streamVolumeOpenReaction() const = 0;
+    // Bytes a volume takes before its writes fail; 0: as many as the medium takes.
+    virtual qint64 streamVolumeCapacity() const { return 0; }
+    // Read every written buffer back from the medium and compare it.
+    virtual bool streamVerifyWrites() const { return false; }
+    // Disk prompt: AW_ABORT stops, anything else continues.
+    virtual TReaction streamAskForDisk(int diskNo) = 0;
+    virtual void streamBytesWritten(qint64 count) = 0;
+    virtual void streamBytesRead(qint64 count) = 0;
+    virtual void streamBytesVerified(qint64) {}
+};
+
+// A transport of whole buffers.
+class TArchiveMedium {
+public:
+    virtual ~TArchiveMedium() = default;
+    virtual void writeBuffer(const char *buffer) = 0;
+    virtual void readBuffer(char *buffer) = 0;
+    // Tape media start every file on a fresh buffer and end it with a file mark.
+    virtual bool isTape() const { return false; }
+    virtual void writeFileMark() {}
+    // After writing: push everything to the device and close. May raise.
+    virtual void finish() = 0;
+};
+
+// A disk file, or with spanning numbered volumes base.001, base.002, ...
+class TDiskMedium final : public TArchiveMedium {
+public:
+    TDiskMedium(TArchiveStreamOwner &owner, bool writing, const QString &path);
+    ~TDiskMedium() override;
+    void writeBuffer(const char *buffer) override;
+    void readBuffer(char *buffer) override;
+    void finish() override;
+
+    int volume() const { return m_volume; }
+    QString volumeName(int volume) const;
+
+private:
+    void eraseTargetDir() const;
+    bool openVolume();
+    void nextVolumeForWriting();
+    void nextVolumeForReading();
+
+    TArchiveStreamOwner &m_owner;
+    bool m_writing;
+    bool m_span;
+    QString m_base;
+    int m_volume = 1;
+    QFile m_file;
+    qint64 m_volumeBytes = 0;
+};
+
+// The volume name of a spanned archive: base (without extension) + "." + at least three digits.
+QString ArchiveVolumeName(const QString &base, int volume);
+
+class TArchiveStream {
+public:
+    enum Direction { Writing, Reading };
+
+    // Opens the medium; raises the stream-creation error when it cannot.
+    TArchiveStream(TArchiveStreamOwner &owner, Direction direction, const QString &path);
+    // Closes quietly; a stream that was not closed after a failure leaves the medium as it is.
+    ~TArchiveStream();
+
+    void Write(const void *data, qint64 count);
+    // Delivers count bytes or raises the archive-read error.
+    qint64 Read(void *data, qint64 count);
+    void WriteEntry(const ArchiveFileEntry &entry);
+    ArchiveFileEntry ReadEntry();
+    void FlushBuffer();
+    void FillBuffer();
+    void EndOfFile();
+    void WriteFileMark();
+    // After writing: writes a partly filled buffer whole and closes the medium.
+    void Close();
+
+    bool isTape() const { return m_medium->isTape(); }
+    TArchiveMedium &medium() { return *m_medium; }
+    // Logical bytes written or read so far.
+    qint64 position() const { return m_position; }
+
+private:
+    TArchiveStreamOwner &m_owner;
+    Direction m_direction;
+    std::unique_ptr<TArchiveMedium> m_medium;
+    std::array<char, kArchiveBufferSize> m_buffer{};
+    int m_pos = 0;
+    int m_filled = 0;
+    bool m_dirty = false;
+    bool m_failed = false;
+    bool m_closed = false;
+    qint64 m_position = 0;
+};
+
+} // namespace kqz

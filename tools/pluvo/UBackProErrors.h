@@ -1,0 +1,49 @@
+#pragma once
+// The archive engine's error kinds. Every failure inside a backup or restore is one of these;
+// the engine catches them at the end of the operation and turns them into its result code.
+
+#include "errors.h"
+
+namespace kqz {
+
+// The answer of an engine event: go on (retry or ignore) or stop.
+enum TReaction { AW_RETRY, AW_IGNORE, AW_ABORT };
+
+class EUB_Error : public Error {
+public:
+    EUB_Error(int code, QString message, QString className)
+        : Error(std::move(message), std::move(className)), m_code(code) {}
+    int code() const noexcept { return m_code; }
+
+private:
+    int m_code;
+};
+
+#define KQZ_UB_ERROR(Name, Code)                                                                   \
+    class Name : public EUB_Error {                                                                \
+    public:                                                                                        \
+        explicit Name(QString message) : EUB_Error(Code, std::move(message), QStringLiteral(#Name)) {} \
+    };
+
+KQZ_UB_ERROR(EUB_ParameterError, 1)
+KQZ_UB_ERROR(EUB_DiskFullError, 2)
+KQZ_UB_ERROR(EUB_ZipError, 3)
+KQZ_UB_ERROR(EUB_FileOpenError, 4)
+KQZ_UB_ERROR(EUB_FileReadError, 5)
+KQZ_UB_ERROR(EUB_BackupWriteError, 6)
+KQZ_UB_ERROR(EUB_CreateStreamError, 7)
+KQZ_UB_ERROR(EUB_NoProperBackup, 8)
+KQZ_UB_ERROR(EUB_BackupReadError, 9)
+KQZ_UB_ERROR(EUB_TapeError, 10)
+KQZ_UB_ERROR(EUB_FileWriteError, 11)
+KQZ_UB_ERROR(EUB_UserAbortion, 12)
+KQZ_UB_ERROR(EUB_WrongMedium, 13)
+KQZ_UB_ERROR(EUB_WrongPassword, 14)
+KQZ_UB_ERROR(EUB_FTPError, 15)
+KQZ_UB_ERROR(EUB_VerificationFailed, 98)
+// A restored file whose checksum differs; handled per file. A damaged file is a damaged archive.
+KQZ_UB_ERROR(EUB_CRCError, 9)
+
+#undef KQZ_UB_ERROR
+
+} // namespace kqz
