@@ -1,11 +1,10 @@
 #include "KQZDat.h"
 
+#include "numbers.h"
+
 namespace kqz {
 
 namespace {
-// The short date format of the program's locale, whatever the system's.
-QString shortDate(const QDate &d) { return d.toString(QStringLiteral("d.M.yyyy")); }
-
 QString dayMonthYear(const QDate &d)
 {
     return QString::number(d.day()) + QLatin1Char('.') + QString::number(d.month()) + QLatin1Char('.')
@@ -16,8 +15,8 @@ QString dayMonthYear(const QDate &d)
 QString SqlDateLiteral(int dialect, const QDate &date)
 {
     switch (dialect) {
-    case SqlDialectShortDate:
-        return QLatin1Char('\'') + shortDate(date) + QLatin1Char('\'');
+    case SqlDialectShortDate: // the program's short date format, whatever the system's
+        return QLatin1Char('\'') + formatDate(date) + QLatin1Char('\'');
     case SqlDialectOracle:
         return QStringLiteral("TO_DATE('") + dayMonthYear(date) + QStringLiteral("','DD.MM.YYYY')");
     case SqlDialectDotted:
