@@ -1,0 +1,8 @@
+#pragma once
+// Hands the collation routines to the engine layer: SL is the list order with case as the
+// tie-break, SL_CI the list order alone. Every program calls this before it opens a database,
+// so that SQL ordering and the incremental search of the lists are one piece of code.
+
+namespace kqz {
+void installTextCollations();
+} // namespace kqz

@@ -1,0 +1,348 @@
+#include "database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace kqz {
+
+namespace {
+
+TextCompare g_sl = nullptr;
+TextCompare g_slCi = nullptr;
+
+int sign(int r) { return r < 0 ? -1 : (r > 0 ? 1 : 0); }
+
+// SQLite hands UTF-16 text as byte counts; SQLITE_UTF16_ALIGNED keeps it on even addresses.
+int collateSl(void *, int na, const void *a, int nb, const void *b)
+{
+    return sign(g_sl(static_cast<const QChar *>(a), na / 2, static_cast<const QChar *>(b), nb / 2));
+}
+
+int collateSlCi(void *, int na, const void *a, int nb, const void *b)
+{
+    return sign(g_slCi(static_cast<const QChar *>(a), na / 2, static_cast<const QChar *>(b), nb / 2));
+}
+
+// upper() and lower() of SQLite know only ASCII; these know Č, Š, Ž and the rest of Unicode.
+template <bool Upper>
+void changeCase(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const void *text = sqlite3_value_text16(argv[0]);
+    const int bytes = sqlite3_value_bytes16(argv[0]);
+    QString s(bytes / 2, Qt::Uninitialized); // copied: the engine does not promise an even address
+    memcpy(s.data(), text, size_t(bytes / 2) * 2);
+    const QString r = Upper ? s.toUpper() : s.toLower();
+    sqlite3_result_text16(ctx, r.utf16(), int(r.size() * 2), SQLITE_TRANSIENT);
+}
+
+void check(sqlite3 *h, int rc, const char *what)
+{
+    if (rc != SQLITE_OK)
+        throw DatabaseError(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(h))), rc);
+}
+
+void prepareConnection(QSqlDatabase &db)
+{
+    sqlite3 *h = sqliteHandle(db);
+    sqlite3_extended_result_codes(h, 1);
+    sqlite3_busy_timeout(h, kDefaultBusyTimeoutMs);
+    check(h, sqlite3_create_collation_v2(h, "SL", SQLITE_UTF16_ALIGNED, nullptr, &collateSl, nullptr), "SL");
+    check(h, sqlite3_create_collation_v2(h, "SL_CI", SQLITE_UTF16_ALIGNED, nullptr, &collateSlCi, nullptr), "SL_CI");
+    const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
+    check(h, sqlite3_create_function_v2(h, "upper", 1, flags, nullptr, &changeCase<true>, nullptr, nullptr, nullptr), "upper");
+    check(h, sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, &changeCase<false>, nullptr, nullptr, nullptr), "lower");
+    // Text is held as UTF-16, as Qt and the collations use it (takes effect on a new file only).
+    // One consistent file for the archiver: a rollback journal that is deleted at commit.
+    for (const char *pragma : {"PRAGMA encoding = 'UTF-16le'", "PRAGMA journal_mode = DELETE", "PRAGMA synchronous = FULL",
+                               "PRAGMA foreign_keys = OFF"})
+        execSql(db, QString::fromLatin1(pragma)).finish();
+}
+
+bool convertsToNumber(const QVariant &v)
+{
+    bool ok = false;
+    v.toString().trimmed().toDouble(&ok);
+    return ok;
+}
+
+QString unquoted(QString name)
+{
+    name = name.trimmed();
+    if (name.size() >= 2 && (name.front() == QLatin1Char('"') || name.front() == QLatin1Char('[') || name.front() == QLatin1Char('`')))
+        name = name.mid(1, name.size() - 2);
+    return name;
+}
+
+// The bound value that a statement gives to a column: by the column list of an INSERT with
+// placeholders, or by "column = ?" of an UPDATE. -1 when it cannot be told.
+qsizetype valueIndexFor(const QString &sql, const QString &column)
+{
+    static const QRegularExpression insert(QStringLiteral("^\\s*INSERT\\b[^(]*\\(([^)]*)\\)\\s*VALUES\\s*\\(([^)]*)\\)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = insert.match(sql);
+    if (m.hasMatch()) {
+        const QStringList cols = m.captured(1).split(QLatin1Char(','));
+        const QStringList vals = m.captured(2).split(QLatin1Char(','));
+        qsizetype marks = 0;
+        for (qsizetype i = 0; i < cols.size() && i < vals.size(); ++i) {
+            const bool mark = vals.at(i).trimmed() == QLatin1String("?");
+            if (unquoted(cols.at(i)).compare(column, Qt::CaseInsensitive) == 0)
+                return mark ? marks : -1;
+            marks += mark ? 1 : 0;
+        }
+        return -1;
+    }
+    const QRegularExpression set(QStringLiteral("[\\s,\"]%1\"?\\s*=\\s*\\?").arg(QRegularExpression::escape(column)),
+                                 QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch u = set.match(sql);
+    return u.hasMatch() ? sql.left(u.capturedStart()).count(QLatin1Char('?')) : -1;
+}
+
+} // namespace
+
+QString databaseFileName() { return QStringLiteral("morvik.db"); }
+
+void setTextCollations(TextCompare sl, TextCompare slCi)
+{
+    g_sl = sl;
+    g_slCi = slCi;
+}
+
+bool textCollationsSet() { return g_sl && g_slCi; }
+
+QSqlDatabase openDatabase(const QString &connectionName, const QString &directory)
+{
+    if (directory.isEmpty() || !QFileInfo(directory).isDir())
+        throw DatabaseError(QStringLiteral("Directory '%1' does not exist").arg(QDir::toNativeSeparators(directory)));
+    return openDatabaseFile(connectionName, QDir(directory).filePath(databaseFileName()));
+}
+
+QSqlDatabase openDatabaseFile(const QString &connectionName, const QString &filePath)
+{
+    if (!textCollationsSet())
+        throw DatabaseError(QStringLiteral("The text collations are not installed"));
+    closeDatabase(connectionName);
+    if (!QFileInfo::exists(filePath)) {
+        // Created here, so that it is the owner's alone from its first byte on; SQLite gives the
+        // journal the same rights.
+        QFile f(filePath);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw DatabaseError(QStringLiteral("Unable to create database file '%1': %2")
+                                    .arg(QDir::toNativeSeparators(filePath), f.errorString()));
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(filePath);
+    if (!db.open()) {
+        const DatabaseError e = toDatabaseError(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw e;
+    }
+    try {
+        prepareConnection(db);
+    } catch (...) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw;
+    }
+    return db;
+}
+
+void closeDatabase(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+QSqlDatabase openConnection(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        throw DatabaseError(QStringLiteral("Database '%1' is not connected").arg(connectionName));
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen())
+        throw DatabaseError(QStringLiteral("Database '%1' is not connected").arg(connectionName));
+    return db;
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        throw DatabaseError(QStringLiteral("Not an SQLite connection"));
+    sqlite3 *h = *static_cast<sqlite3 *const *>(v.constData());
+    if (!h)
+        throw DatabaseError(QStringLiteral("Database is not open"));
+    return h;
+}
+
+void setBusyTimeout(const QSqlDatabase &db, int milliseconds) { sqlite3_busy_timeout(sqliteHandle(db), milliseconds); }
+
+QString quoteIdentifier(const QString &name)
+{
+    QString r = name;
+    r.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + r + QLatin1Char('"');
+}
+
+DatabaseError toDatabaseError(const QSqlError &error, const QVariantList &values, const QString &sql)
+{
+    const int code = error.nativeErrorCode().toInt();
+    const int primary = code & 0xff;
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.driverText();
+    const auto column = [&text] { return text.mid(text.lastIndexOf(QLatin1Char('.')) + 1).trimmed(); };
+
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return DatabaseError(QStringLiteral("Record locked by another user"), code);
+    if (code == SQLITE_CONSTRAINT_NOTNULL || text.startsWith(QLatin1String("NOT NULL constraint failed: ")))
+        return DatabaseError(QStringLiteral("Field '%1' must have a value").arg(column()), code);
+    if (code == SQLITE_CONSTRAINT_DATATYPE || text.startsWith(QLatin1String("cannot store "))) {
+        QString bad;
+        const qsizetype at = valueIndexFor(sql, column());
+        if (at >= 0 && at < values.size()) {
+            bad = values.at(at).toString();
+        } else {
+            QStringList candidates;
+            for (const QVariant &v : values)
+                if (v.typeId() == QMetaType::QString && !convertsToNumber(v))
+                    candidates << v.toString();
+            if (candidates.size() == 1)
+                bad = candidates.first();
+        }
+        const bool integer = text.contains(QLatin1String(" INTEGER column ")) || text.contains(QLatin1String(" INT column "));
+        return DatabaseError(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
+                                 .arg(bad, integer ? QStringLiteral("integer") : QStringLiteral("floating point"), column()),
+                             code);
+    }
+    return DatabaseError(text, code);
+}
+
+QSqlQuery execSql(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw toDatabaseError(q.lastError(), values, sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw toDatabaseError(q.lastError(), values, sql);
+    return q;
+}
+
+QSqlQuery execSql(const QSqlDatabase &db, const QString &sql, const QVariantMap &values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw toDatabaseError(q.lastError(), values.values());
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), it.value());
+    if (!q.exec())
+        throw toDatabaseError(q.lastError(), values.values());
+    return q;
+}
+
+QVariant selectValue(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = execSql(db, sql, values);
+    QVariant r;
+    if (q.next())
+        r = q.value(0);
+    else if (q.lastError().isValid())
+        throw toDatabaseError(q.lastError(), values);
+    q.finish();
+    return r;
+}
+
+Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
+{
+    execSql(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    if (!m_open)
+        return;
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("ROLLBACK"));
+}
+
+void Transaction::commit()
+{
+    execSql(m_db, QStringLiteral("COMMIT"));
+    m_open = false;
+}
+
+bool makePrivateDirectory(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList missing;
+    for (QString cur = target; !QFileInfo::exists(cur);) {
+        missing.prepend(cur);
+        const QString parent = QFileInfo(cur).path();
+        if (parent == cur)
+            break;
+        cur = parent;
+    }
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (const QString &dir : std::as_const(missing))
+        if (!QDir().mkdir(dir, ownerOnly) && !QFileInfo(dir).isDir())
+            return false;
+    return QFileInfo(target).isDir();
+}
+
+DataDirectoryLock::DataDirectoryLock(const QString &directory) : m_path(QDir(directory).filePath(lockFileName()))
+{
+    m_lock = std::make_unique<QLockFile>(m_path);
+    // Age never makes the lock stale: the program may run for days. Only a holder that no
+    // longer runs gives it up.
+    m_lock->setStaleLockTime(0);
+}
+
+DataDirectoryLock::~DataDirectoryLock() = default;
+
+bool DataDirectoryLock::tryLock() { return m_lock->isLocked() || m_lock->tryLock(0); }
+
+void DataDirectoryLock::unlock() { m_lock->unlock(); }
+
+bool DataDirectoryLock::isLocked() const { return m_lock->isLocked(); }
+
+QString DataDirectoryLock::filePath() const { return m_path; }
+
+bool DataDirectoryLock::isHeldElsewhere(const QString &directory)
+{
+    DataDirectoryLock probe(directory);
+    if (probe.tryLock()) {
+        probe.unlock();
+        return false;
+    }
+    return probe.m_lock->error() == QLockFile::LockFailedError;
+}
+
+QString DataDirectoryLock::lockFileName() { return QStringLiteral("morvik.lock"); }
+
+} // namespace kqz

@@ -1,0 +1,112 @@
+#pragma once
+// The SQLite engine layer under QtSql: opening a named connection on the database file of a
+// directory, the text collations and case functions every connection carries, the translation
+// of engine failures into the messages the programs expect, transactions, and the lock by which
+// the main program claims its data directory.
+//
+// Text order: the collations SL (collation order, case as the tie-break) and SL_CI (collation
+// order only) are not written here. The routines that define the order live above this layer;
+// they are handed in with setTextCollations() before the first connection opens, so that every
+// program registers the same code on every connection and lists and incremental search agree.
+
+#include "errors.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <memory>
+
+class QLockFile;
+class QSqlError;
+struct sqlite3;
+
+namespace kqz {
+
+// "morvik.db": the one database file in a database directory.
+QString databaseFileName();
+
+// Compares two UTF-16 texts: negative, 0 or positive.
+using TextCompare = int (*)(const QChar *a, qsizetype na, const QChar *b, qsizetype nb);
+
+// Installs the code behind SL and SL_CI. A connection cannot be opened before this was done.
+void setTextCollations(TextCompare sl, TextCompare slCi);
+bool textCollationsSet();
+
+// How long a statement waits for a lock held by another program before it fails with
+// "Record locked by another user".
+inline constexpr int kDefaultBusyTimeoutMs = 1500;
+
+// Opens directory/morvik.db as the connection `connectionName`, creating the file (0600) when it
+// is missing; the directory must exist. Raises DatabaseError when it cannot be opened.
+QSqlDatabase openDatabase(const QString &connectionName, const QString &directory);
+// The same for a database file given by its path (the utilities, tests, benchmarks).
+QSqlDatabase openDatabaseFile(const QString &connectionName, const QString &filePath);
+// Closes and forgets the connection; nothing happens when it is not there.
+void closeDatabase(const QString &connectionName);
+// The open connection of that name; raises DatabaseError when there is none.
+QSqlDatabase openConnection(const QString &connectionName);
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db);
+void setBusyTimeout(const QSqlDatabase &db, int milliseconds);
+
+// "name" with inner quotes doubled: for table, column and index names, never for values.
+QString quoteIdentifier(const QString &name);
+
+// Turns a failure of the engine into the message the application-wide handler understands:
+// "Field 'X' must have a value", "Record locked by another user", "'x' is not a valid floating
+// point value for field 'X'" and "'x' is not a valid integer value for field 'X'"; any other
+// failure keeps the engine's own text. `values` and `sql` are the statement's bound values and
+// text (to name the text that did not convert).
+DatabaseError toDatabaseError(const QSqlError &error, const QVariantList &values = {}, const QString &sql = QString());
+
+// Prepares and runs one statement with positional (?) or named (:name) values; raises
+// DatabaseError on failure. The query is positioned before its first row.
+QSqlQuery execSql(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+QSqlQuery execSql(const QSqlDatabase &db, const QString &sql, const QVariantMap &values);
+// The first column of the first row, or an invalid QVariant when there is no row.
+QVariant selectValue(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+
+// One transaction: begun at construction (taking the write lock at once), rolled back by the
+// destructor unless committed. Raises DatabaseError when it cannot begin or commit.
+class Transaction {
+public:
+    explicit Transaction(const QSqlDatabase &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
+
+// Creates the directory and every missing parent, each new one readable by its owner only
+// (0700): the data directory holds third parties' tax data. True when it exists afterwards.
+bool makePrivateDirectory(const QString &path);
+
+// The lock file by which a running main program claims its data directory. A lock left behind
+// by a program that no longer runs is taken over; a live holder keeps it however long it runs.
+class DataDirectoryLock {
+public:
+    explicit DataDirectoryLock(const QString &directory);
+    ~DataDirectoryLock();
+    // Takes the lock without waiting; false when another program holds it.
+    bool tryLock();
+    void unlock();
+    bool isLocked() const;
+    QString filePath() const;
+
+    // For the utilities: whether a running main program holds the directory.
+    static bool isHeldElsewhere(const QString &directory);
+    static QString lockFileName();
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+    QString m_path;
+};
+
+} // namespace kqz

@@ -1,0 +1,89 @@
+#pragma once
+// Tables of the engine layer: a table's definition (fields, indexes, schema marker), the
+// statements that make it, its schema marker, and a rebuild that carries its rows over.
+//
+// How a definition is stored:
+// - string(n) is TEXT ordered by SL and is cut to n characters on every write path, also by
+//   plain SQL: a trigger cuts what an INSERT or UPDATE stored, and turns '' into NULL, so an
+//   empty required string counts as missing. float is REAL, integer INTEGER, date TEXT
+//   'YYYY-MM-DD', boolean INTEGER 0/1. Tables are STRICT: a text that is no number is refused
+//   by a REAL or INTEGER column instead of being kept as text.
+// - The primary index is the table's PRIMARY KEY; every other index is named table + "_" +
+//   its name (SQLite's index names are global); a case-insensitive index orders its strings
+//   by SL_CI.
+// - The schema marker (version, description, locale) of each table is a row of kqz_tables.
+
+#include "database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+namespace kqz {
+
+enum class FieldType { String, Float, Integer, Date, Boolean };
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0;          // characters, strings only
+    bool required = false;
+};
+
+enum class IndexKind { Primary, CaseInsensitive, Plain };
+
+struct IndexDef {
+    QString name;          // empty for the primary index
+    QStringList fields;
+    IndexKind kind = IndexKind::Plain;
+};
+
+struct TableMarker {
+    int version = 0;
+    QString description;
+    int locale = 0;
+};
+
+struct TableDef {
+    QString name;          // as stored; SQLite matches it without regard to case
+    QList<FieldDef> fields;
+    QList<IndexDef> indexes;
+    TableMarker marker;
+
+    const FieldDef *field(const QString &name) const; // by name, ignoring case
+};
+
+// A row that a rebuilt table would not take: its values as text, in the old field order, and
+// the engine's reason.
+struct RefusedRow {
+    QStringList fields;
+    QStringList values;
+    QString reason;
+};
+
+// The table that holds the schema markers.
+QString markerTableName();
+QString indexName(const QString &table, const QString &index);
+
+// CREATE TABLE, its indexes and its triggers, in the order they run.
+QStringList createStatements(const TableDef &def);
+
+// The operations below raise DatabaseError. They open no transaction of their own: the
+// caller runs each table's work in one (Transaction), its marker last.
+void createTable(const QSqlDatabase &db, const TableDef &def);
+void dropTable(const QSqlDatabase &db, const QString &name); // with its indexes, triggers and marker
+bool tableExists(const QSqlDatabase &db, const QString &name);
+QStringList tableNames(const QSqlDatabase &db);              // the program's tables, sorted
+std::optional<TableMarker> readMarker(const QSqlDatabase &db, const QString &name);
+void writeMarker(const QSqlDatabase &db, const QString &name, const TableMarker &marker);
+// Appends rows, each giving every field in field order.
+void insertRows(const QSqlDatabase &db, const TableDef &def, const QList<QVariantList> &rows);
+// Brings an existing table to the definition, keeping its rows: builds the new table beside
+// it, copies every row field by field (by name; fields that no longer exist are left behind),
+// then drops the old one. Rows that the new table refuses are returned, never dropped silently.
+// Writes no marker.
+QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def);
+
+} // namespace kqz

@@ -1,0 +1,392 @@
+#include "KQZStr.h"
+#include "TextCollations.h"
+#include "database.h"
+#include "tables.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <algorithm>
+
+using namespace kqz;
+
+namespace {
+
+// A small table with every kind of field the catalogue uses.
+TableDef sampleTable()
+{
+    TableDef t;
+    t.name = QStringLiteral("Vzorec");
+    t.fields = {{QStringLiteral("ID_Vzorec"), FieldType::Float, 0, true},
+                {QStringLiteral("Ime"), FieldType::String, 5, true},
+                {QStringLiteral("Opis"), FieldType::String, 3, false},
+                {QStringLiteral("Datum"), FieldType::Date, 0, false},
+                {QStringLiteral("Leto"), FieldType::Integer, 0, false},
+                {QStringLiteral("Znesek"), FieldType::Float, 0, false}};
+    t.indexes = {{QString(), {QStringLiteral("ID_Vzorec")}, IndexKind::Primary},
+                 {QStringLiteral("INaziv"), {QStringLiteral("Ime")}, IndexKind::CaseInsensitive},
+                 {QStringLiteral("I_1"), {QStringLiteral("Leto"), QStringLiteral("Ime")}, IndexKind::Plain}};
+    t.marker = {0, QString(), 1060};
+    return t;
+}
+
+QStringList column(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q = execSql(db, sql);
+    QStringList out;
+    while (q.next())
+        out << (q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString());
+    return out;
+}
+
+QString errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const DatabaseError &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+} // namespace
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+
+    QSqlDatabase open(const test::TestEnvironment &env, const QString &name = QStringLiteral("T"))
+    {
+        return openDatabase(name, env.dataDir());
+    }
+
+private slots:
+    void initTestCase() { installTextCollations(); }
+    void cleanup()
+    {
+        closeDatabase(QStringLiteral("T"));
+        closeDatabase(QStringLiteral("T2"));
+    }
+
+    void refusesToOpenWithoutCollations()
+    {
+        test::TestEnvironment env;
+        setTextCollations(nullptr, nullptr);
+        const QString msg = errorOf([&] { open(env); });
+        installTextCollations();
+        QVERIFY2(msg.contains(QLatin1String("collations")), qPrintable(msg));
+        QVERIFY(open(env).isOpen());
+    }
+
+    void connectionSettings()
+    {
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        createTable(db, sampleTable());
+        QCOMPARE(selectValue(db, QStringLiteral("PRAGMA encoding")).toString(), QStringLiteral("UTF-16le"));
+        QCOMPARE(selectValue(db, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+        QCOMPARE(selectValue(db, QStringLiteral("PRAGMA synchronous")).toInt(), 2);
+        QCOMPARE(selectValue(db, QStringLiteral("PRAGMA foreign_keys")).toInt(), 0);
+    }
+
+    // The data directory is the owner's alone, and so is the database file.
+    void privateDirectoryAndFile()
+    {
+        test::TestEnvironment env;
+        const QString dir = env.root() + QStringLiteral("/a/b/podatki");
+        QVERIFY(makePrivateDirectory(dir));
+        // owner bits 0x7000, group 0x0070, others 0x0007
+        for (const QString &d : {env.root() + QStringLiteral("/a"), env.root() + QStringLiteral("/a/b"), dir})
+            QCOMPARE(int(QFileInfo(d).permissions() & 0x7077), 0x7000);
+        QVERIFY(makePrivateDirectory(dir)); // an existing one is fine
+        QVERIFY(!makePrivateDirectory(QString()));
+        QFile file(env.root() + QStringLiteral("/datoteka"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(!makePrivateDirectory(file.fileName()));
+
+        QSqlDatabase db = openDatabase(QStringLiteral("T"), dir);
+        createTable(db, sampleTable());
+        const QFileInfo f(QDir(dir).filePath(databaseFileName()));
+        QVERIFY(f.exists());
+        QCOMPARE(int(f.permissions() & 0x7077), 0x6000);
+    }
+
+    void missingDirectoryIsAnError()
+    {
+        test::TestEnvironment env;
+        const QString msg = errorOf([&] { openDatabase(QStringLiteral("T"), env.root() + QStringLiteral("/ni")); });
+        QVERIFY2(msg.contains(QLatin1String("does not exist")), qPrintable(msg));
+    }
+
+    // SL and the list order are one piece of code: C < Ć < Č, S < Š, Z < Ž, case breaks ties.
+    void sqlOrderAgreesWithCollation()
+    {
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        createTable(db, sampleTable());
+        const QStringList names{QStringLiteral("Žan"), QStringLiteral("zala"), QStringLiteral("Zala"), QStringLiteral("Šime"),
+                                QStringLiteral("sonja"), QStringLiteral("Sonja"), QStringLiteral("Čeb"), QStringLiteral("Ćiro"),
+                                QStringLiteral("cvet"), QStringLiteral("Cveta"), QStringLiteral("Đuro"), QStringLiteral("Dušan"),
+                                QStringLiteral("9a"), QStringLiteral("-a"), QStringLiteral("*b"), QStringLiteral("Ana"),
+                                QStringLiteral("Ana M"), QStringLiteral("ana"), QStringLiteral("č"), QStringLiteral("Č")};
+        for (int i = 0; i < names.size(); ++i)
+            execSql(db, QStringLiteral("INSERT INTO Vzorec (ID_Vzorec, Ime) VALUES (?, ?)"), {i + 1, names.at(i)});
+
+        QStringList expected = names;
+        std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+            return CompareNotationCaseTieBreak(a.constData(), a.size(), b.constData(), b.size()) < 0;
+        });
+        QCOMPARE(column(db, QStringLiteral("SELECT Ime FROM Vzorec ORDER BY Ime")), expected);
+        // the case-insensitive index orders by the collation alone: its neighbours differ only by case
+        const QStringList ci = column(db, QStringLiteral("SELECT Ime FROM Vzorec ORDER BY Ime COLLATE SL_CI"));
+        for (int i = 1; i < ci.size(); ++i)
+            QVERIFY2(CompareNotation(ci.at(i - 1), ci.at(i)) <= 0, qPrintable(ci.at(i - 1) + QLatin1String(" / ") + ci.at(i)));
+        // spot checks of the letters that ASCII order gets wrong
+        const auto before = [&](const QString &a, const QString &b) { return expected.indexOf(a) < expected.indexOf(b); };
+        QVERIFY(before(QStringLiteral("Cveta"), QStringLiteral("Ćiro")));
+        QVERIFY(before(QStringLiteral("Ćiro"), QStringLiteral("Čeb")));
+        QVERIFY(before(QStringLiteral("sonja"), QStringLiteral("Šime")));
+        QVERIFY(before(QStringLiteral("zala"), QStringLiteral("Žan")));
+        QVERIFY(before(QStringLiteral("Zala"), QStringLiteral("zala")));
+        QVERIFY(before(QStringLiteral("9a"), QStringLiteral("Ana")));
+        // SL equality is exact; SL_CI ignores case
+        QCOMPARE(selectValue(db, QStringLiteral("SELECT count(*) FROM Vzorec WHERE Ime = 'ana'")).toInt(), 1);
+        QCOMPARE(selectValue(db, QStringLiteral("SELECT count(*) FROM Vzorec WHERE Ime = 'ana' COLLATE SL_CI")).toInt(), 2);
+        QCOMPARE(selectValue(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
+    void unicodeUpperAndLower()
+    {
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        QCOMPARE(selectValue(db, QStringLiteral("SELECT upper('čšž ćđ abc')")).toString(), QStringLiteral("ČŠŽ ĆĐ ABC"));
+        QCOMPARE(selectValue(db, QStringLiteral("SELECT lower(?)"), {QStringLiteral("ŽIVČNI ŠOK")}).toString(), QStringLiteral("živčni šok"));
+        QVERIFY(selectValue(db, QStringLiteral("SELECT upper(NULL)")).isNull());
+    }
+
+    void definitionIsStoredAsDeclared()
+    {
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        const TableDef def = sampleTable();
+        createTable(db, def);
+        QVERIFY(tableExists(db, QStringLiteral("VZOREC")));
+        QCOMPARE(tableNames(db), QStringList{QStringLiteral("Vzorec")});
+        QCOMPARE(column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name")),
+                 (QStringList{QStringLiteral("Vzorec_INaziv"), QStringLiteral("Vzorec_I_1")}));
+        QCOMPARE(column(db, QStringLiteral("SELECT name || ':' || type || ':' || \"notnull\" || ':' || pk FROM pragma_table_info('Vzorec')")),
+                 (QStringList{QStringLiteral("ID_Vzorec:REAL:1:1"), QStringLiteral("Ime:TEXT:1:0"), QStringLiteral("Opis:TEXT:0:0"),
+                              QStringLiteral("Datum:TEXT:0:0"), QStringLiteral("Leto:INTEGER:0:0"), QStringLiteral("Znesek:REAL:0:0")}));
+        QCOMPARE(column(db, QStringLiteral("SELECT coll FROM pragma_index_xinfo('Vzorec_INaziv') WHERE key = 1")), QStringList{QStringLiteral("SL_CI")});
+
+        QVERIFY(!readMarker(db, def.name).has_value());
+        writeMarker(db, def.name, {3, QStringLiteral("Opis tabele"), 1060});
+        const auto m = readMarker(db, QStringLiteral("vzorec"));
+        QVERIFY(m.has_value());
+        QCOMPARE(m->version, 3);
+        QCOMPARE(m->description, QStringLiteral("Opis tabele"));
+        QCOMPARE(m->locale, 1060);
+        dropTable(db, def.name);
+        QVERIFY(!tableExists(db, def.name));
+        QVERIFY(!readMarker(db, def.name).has_value());
+    }
+
+    // Strings are cut to their size in characters and '' becomes NULL on every write path.
+    void writesAreFittedToTheField_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("ime");
+        QTest::addColumn<QString>("opis");
+        QTest::newRow("insert literal") << "INSERT INTO Vzorec (ID_Vzorec, Ime, Opis) VALUES (1, 'abcdefgh', 'xyzw')" << QVariantList{}
+                                        << "abcde" << "xyz";
+        QTest::newRow("insert bound") << "INSERT INTO Vzorec (ID_Vzorec, Ime, Opis) VALUES (?, ?, ?)"
+                                      << QVariantList{1, QStringLiteral("čćžšđČĆ"), QString(QLatin1String(""))} << "čćžšđ" << "<null>";
+        QTest::newRow("update") << "UPDATE Vzorec SET Ime = 'ŠŠŠŠŠŠŠŠ', Opis = 'ab' WHERE ID_Vzorec = 7" << QVariantList{} << "ŠŠŠŠŠ"
+                                << "ab";
+        QTest::newRow("update to empty") << "UPDATE Vzorec SET Opis = '' WHERE ID_Vzorec = 7" << QVariantList{} << "prej" << "<null>";
+        QTest::newRow("insert select") << "INSERT INTO Vzorec (ID_Vzorec, Ime, Opis) SELECT 1, Ime || Ime, Opis || Opis FROM Vzorec"
+                                       << QVariantList{} << "prejp" << "dol";
+        QTest::newRow("fits already") << "INSERT INTO Vzorec (ID_Vzorec, Ime, Opis) VALUES (1, '  a  ', ' b ')" << QVariantList{} << "  a  "
+                                      << " b ";
+    }
+
+    void writesAreFittedToTheField()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        QFETCH(QString, ime);
+        QFETCH(QString, opis);
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        createTable(db, sampleTable());
+        const bool seed = sql.startsWith(QLatin1String("UPDATE")) || sql.contains(QLatin1String("SELECT"));
+        if (seed)
+            execSql(db, QStringLiteral("INSERT INTO Vzorec (ID_Vzorec, Ime, Opis) VALUES (7, 'prej', 'dol')"));
+        execSql(db, sql, values);
+        const int key = sql.startsWith(QLatin1String("UPDATE")) ? 7 : 1;
+        QCOMPARE(column(db, QStringLiteral("SELECT Ime FROM Vzorec WHERE ID_Vzorec = %1").arg(key)), QStringList{ime});
+        QCOMPARE(column(db, QStringLiteral("SELECT Opis FROM Vzorec WHERE ID_Vzorec = %1").arg(key)), QStringList{opis});
+    }
+
+    // Engine failures carry the texts that the application-wide handler recognises.
+    void failuresCarryTheHandlersTexts_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("required missing") << "INSERT INTO Vzorec (ID_Vzorec) VALUES (1)" << QVariantList{} << "Field 'Ime' must have a value";
+        QTest::newRow("required empty") << "INSERT INTO Vzorec (ID_Vzorec, Ime) VALUES (?, ?)" << QVariantList{1, QString(QLatin1String(""))}
+                                        << "Field 'Ime' must have a value";
+        QTest::newRow("required emptied") << "UPDATE Vzorec SET Ime = '' WHERE ID_Vzorec = 7" << QVariantList{}
+                                          << "Field 'Ime' must have a value";
+        QTest::newRow("key missing") << "INSERT INTO Vzorec (Ime) VALUES ('a')" << QVariantList{} << "Field 'ID_Vzorec' must have a value";
+        QTest::newRow("text into float") << "INSERT INTO Vzorec (ID_Vzorec, Ime, Znesek) VALUES (?, ?, ?)"
+                                         << QVariantList{1, QStringLiteral("a"), QStringLiteral("12,5x")}
+                                         << "'12,5x' is not a valid floating point value for field 'Znesek'";
+        QTest::newRow("text into integer") << "INSERT INTO Vzorec (ID_Vzorec, Ime, Leto) VALUES (?, ?, ?)"
+                                           << QVariantList{1, QStringLiteral("a"), QStringLiteral("dve")}
+                                           << "'dve' is not a valid integer value for field 'Leto'";
+    }
+
+    void failuresCarryTheHandlersTexts()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        QFETCH(QString, message);
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        createTable(db, sampleTable());
+        execSql(db, QStringLiteral("INSERT INTO Vzorec (ID_Vzorec, Ime) VALUES (7, 'prej')"));
+        QCOMPARE(errorOf([&] { execSql(db, sql, values); }), message);
+        // nothing of the refused statement stayed
+        QCOMPARE(column(db, QStringLiteral("SELECT Ime FROM Vzorec")), QStringList{QStringLiteral("prej")});
+    }
+
+    void numbersInTextAreTaken()
+    {
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        createTable(db, sampleTable());
+        execSql(db, QStringLiteral("INSERT INTO Vzorec (ID_Vzorec, Ime, Znesek, Leto) VALUES (?, ?, ?, ?)"),
+                {1, QStringLiteral("a"), QStringLiteral("12.5"), 2013});
+        QCOMPARE(selectValue(db, QStringLiteral("SELECT typeof(Znesek) || Znesek FROM Vzorec")).toString(), QStringLiteral("real12.5"));
+    }
+
+    void lockedDatabaseIsReportedAsLockedRecord()
+    {
+        test::TestEnvironment env;
+        const QString dir = env.dataDir();
+        QSqlDatabase a = openDatabase(QStringLiteral("T"), dir);
+        createTable(a, sampleTable());
+        QSqlDatabase b = openDatabase(QStringLiteral("T2"), dir);
+        setBusyTimeout(a, 20);
+        {
+            Transaction other(b);
+            execSql(b, QStringLiteral("INSERT INTO Vzorec (ID_Vzorec, Ime) VALUES (1, 'b')"));
+            QCOMPARE(errorOf([&] { execSql(a, QStringLiteral("INSERT INTO Vzorec (ID_Vzorec, Ime) VALUES (2, 'a')")); }),
+                     QStringLiteral("Record locked by another user"));
+            QCOMPARE(errorOf([&] { Transaction t(a); }), QStringLiteral("Record locked by another user"));
+        } // rolled back
+        execSql(a, QStringLiteral("INSERT INTO Vzorec (ID_Vzorec, Ime) VALUES (2, 'a')"));
+        QCOMPARE(column(a, QStringLiteral("SELECT Ime FROM Vzorec")), QStringList{QStringLiteral("a")});
+    }
+
+    void transactionRollsBackUnlessCommitted()
+    {
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        {
+            Transaction t(db);
+            createTable(db, sampleTable());
+        }
+        QVERIFY(!tableExists(db, QStringLiteral("Vzorec")));
+        {
+            Transaction t(db);
+            createTable(db, sampleTable());
+            t.commit();
+        }
+        QVERIFY(tableExists(db, QStringLiteral("Vzorec")));
+    }
+
+    // A rebuild keeps every row the new definition takes and hands back the ones it refuses.
+    void rebuildKeepsRows()
+    {
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        execSql(db, QStringLiteral("CREATE TABLE Vzorec (ID_Vzorec REAL, IME TEXT, Staro TEXT, Leto INTEGER)"));
+        execSql(db, QStringLiteral("CREATE INDEX Vzorec_INaziv ON Vzorec (IME)"));
+        execSql(db, QStringLiteral("INSERT INTO Vzorec VALUES (1, 'Ana Marija', 'x', 2012), (2, 'Bor', 'y', 2013)"));
+        const QList<RefusedRow> refused = rebuildKeepingRows(db, sampleTable());
+        QVERIFY(refused.isEmpty());
+        QCOMPARE(column(db, QStringLiteral("SELECT ID_Vzorec || ':' || Ime || ':' || Leto FROM Vzorec ORDER BY ID_Vzorec")),
+                 (QStringList{QStringLiteral("1.0:Ana M:2012"), QStringLiteral("2.0:Bor:2013")}));
+        QVERIFY(!tableExists(db, QStringLiteral("Vzorec__old")));
+        QCOMPARE(column(db, QStringLiteral("SELECT coll FROM pragma_index_xinfo('Vzorec_INaziv') WHERE key = 1")), QStringList{QStringLiteral("SL_CI")});
+        // the fitting triggers came along
+        execSql(db, QStringLiteral("UPDATE Vzorec SET Opis = 'predolgo' WHERE ID_Vzorec = 1"));
+        QCOMPARE(selectValue(db, QStringLiteral("SELECT Opis FROM Vzorec WHERE ID_Vzorec = 1")).toString(), QStringLiteral("pre"));
+    }
+
+    void rebuildReportsRefusedRows()
+    {
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        execSql(db, QStringLiteral("CREATE TABLE Vzorec (ID_Vzorec REAL, Ime TEXT, Znesek TEXT)"));
+        execSql(db, QStringLiteral("INSERT INTO Vzorec VALUES (1, 'Ana', '5'), (2, NULL, '6'), (3, 'Bor', 'veliko')"));
+        const QList<RefusedRow> refused = rebuildKeepingRows(db, sampleTable());
+        QCOMPARE(refused.size(), 2);
+        QCOMPARE(refused.at(0).fields, (QStringList{QStringLiteral("ID_Vzorec"), QStringLiteral("Ime"), QStringLiteral("Znesek")}));
+        QCOMPARE(refused.at(0).values, (QStringList{QStringLiteral("2"), QString(), QStringLiteral("6")}));
+        QCOMPARE(refused.at(0).reason, QStringLiteral("Field 'Ime' must have a value"));
+        QCOMPARE(refused.at(1).values.at(0), QStringLiteral("3"));
+        QVERIFY2(refused.at(1).reason.contains(QLatin1String("is not a valid floating point value")), qPrintable(refused.at(1).reason));
+        QCOMPARE(column(db, QStringLiteral("SELECT Ime || Znesek FROM Vzorec")), QStringList{QStringLiteral("Ana5.0")});
+    }
+
+    void rebuildWithoutCommonFieldsRefusesEveryRow()
+    {
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        execSql(db, QStringLiteral("CREATE TABLE Vzorec (Drugo TEXT)"));
+        execSql(db, QStringLiteral("INSERT INTO Vzorec VALUES ('a'), ('b')"));
+        QCOMPARE(rebuildKeepingRows(db, sampleTable()).size(), 2);
+        QCOMPARE(selectValue(db, QStringLiteral("SELECT count(*) FROM Vzorec")).toInt(), 0);
+    }
+
+    void directoryLock()
+    {
+        test::TestEnvironment env;
+        const QString dir = env.dataDir();
+        QVERIFY(!DataDirectoryLock::isHeldElsewhere(dir));
+        DataDirectoryLock first(dir);
+        QVERIFY(first.tryLock());
+        QVERIFY(first.tryLock()); // taking it again is harmless
+        QVERIFY(QFileInfo::exists(first.filePath()));
+        DataDirectoryLock second(dir);
+        QVERIFY(!second.tryLock());
+        QVERIFY(DataDirectoryLock::isHeldElsewhere(dir));
+        first.unlock();
+        QVERIFY(!QFileInfo::exists(first.filePath()));
+        QVERIFY(second.tryLock());
+    }
+
+    // A lock file whose program no longer runs is taken over, however young it is.
+    void staleLockIsTakenOver()
+    {
+        test::TestEnvironment env;
+        const QString dir = env.dataDir();
+        QFile f(QDir(dir).filePath(DataDirectoryLock::lockFileName()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        // pid, application name, host name: a pid that cannot run
+        f.write("2147483646\nmorvik2013\n\n");
+        f.close();
+        DataDirectoryLock lock(dir);
+        QVERIFY(lock.tryLock());
+    }
+};
+
+KQZ_TEST_MAIN(TestDatabase)
+#include "tst_database.moc"
