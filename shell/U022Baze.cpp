@@ -1,0 +1,127 @@
+#include "U022Baze.h"
+
+#include "U022Katalog.h"
+#include "database.h"
+#include "dialogs.h"
+#include "tables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QStringConverter>
+#include <QTextStream>
+
+namespace kqz {
+
+const QString ImeBaze = QStringLiteral("MORVIK");
+
+namespace {
+
+std::function<void(const QString &)> &hook()
+{
+    static std::function<void(const QString &)> h;
+    return h;
+}
+
+// Creates the table, appends its built-in rows and writes its marker last.
+void build(const QSqlDatabase &db, const CatalogueTable &t)
+{
+    createTable(db, t.definition);
+    if (!t.builtInRows.isEmpty())
+        insertRows(db, t.definition, t.builtInRows);
+    if (hook())
+        hook()(t.definition.name);
+    writeMarker(db, t.definition.name, t.definition.marker);
+}
+
+// Rows that a rebuilt table did not take are written beside the database before the rebuild
+// is committed, so that none is lost when the report cannot be written.
+QString writeRefused(const QString &dataDir, const CatalogueTable &t, const QList<RefusedRow> &refused)
+{
+    const QString path = QDir(dataDir).filePath(t.definition.name + QStringLiteral("_zavrnjeni.txt"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw Error(QStringLiteral("Zavrnjenih zapisov tabele %1 ni mogoče zapisati v %2: %3")
+                        .arg(t.fileName, QDir::toNativeSeparators(path), f.errorString()));
+    QTextStream out(&f);
+    out.setEncoding(QStringConverter::Utf8);
+    QStringList fields = refused.first().fields;
+    out << fields.join(QLatin1Char('\t')) << QStringLiteral("\tRazlog\n");
+    for (const RefusedRow &r : refused)
+        out << r.values.join(QLatin1Char('\t')) << QLatin1Char('\t') << r.reason << QLatin1Char('\n');
+    out.flush();
+    if (out.status() != QTextStream::Ok || !f.flush())
+        throw Error(QStringLiteral("Zavrnjenih zapisov tabele %1 ni mogoče zapisati v %2").arg(t.fileName, QDir::toNativeSeparators(path)));
+    return path;
+}
+
+void check(const QSqlDatabase &db, const QString &dataDir, const CatalogueTable &t)
+{
+    const QString &name = t.definition.name;
+    if (t.rebuiltAtEveryStart) {
+        Transaction tr(db);
+        dropTable(db, name);
+        build(db, t);
+        tr.commit();
+        return;
+    }
+    if (!tableExists(db, name)) {
+        Transaction tr(db);
+        build(db, t);
+        tr.commit();
+        return;
+    }
+    const std::optional<TableMarker> marker = readMarker(db, name);
+    if (marker && marker->version == t.definition.marker.version)
+        return;
+    if (!t.holdsUserData()) {
+        // A code list comes back with its built-in rows only.
+        Transaction tr(db);
+        dropTable(db, name);
+        build(db, t);
+        tr.commit();
+        return;
+    }
+    // A table of the user's data is brought to the current definition with its rows.
+    Transaction tr(db);
+    const QList<RefusedRow> refused = rebuildKeepingRows(db, t.definition);
+    QString report;
+    if (!refused.isEmpty())
+        report = writeRefused(dataDir, t, refused);
+    if (hook())
+        hook()(name);
+    writeMarker(db, name, t.definition.marker);
+    tr.commit();
+    if (!refused.isEmpty())
+        showMessage(MessageKind::Warning,
+                    QStringLiteral("Tabela %1 je bila prenesena v novo obliko, vendar %2 zapisov nove oblike ne ustreza in ni "
+                                   "bilo prenesenih.\nZapisi so shranjeni v datoteki\n%3")
+                        .arg(t.fileName)
+                        .arg(refused.size())
+                        .arg(QDir::toNativeSeparators(report)));
+}
+
+} // namespace
+
+bool PripraviBaze(const QString &dataDir)
+{
+    if (dataDir.isEmpty())
+        throw Error(QStringLiteral("Unable to create directory"));
+    // The result does not matter here: a directory that is not there fails at the first table.
+    makePrivateDirectory(dataDir);
+    const QSqlDatabase db = openConnection(ImeBaze);
+    for (const CatalogueTable &t : SchemaCatalogue()) {
+        try {
+            check(db, dataDir, t);
+        } catch (const DatabaseError &e) {
+            throw DatabaseError(QStringLiteral("Tabela %1: %2").arg(t.fileName, e.message()), e.code());
+        } catch (const Error &e) {
+            throw Error(QStringLiteral("Tabela %1: %2").arg(t.fileName, e.message()), e.className());
+        }
+    }
+    return true;
+}
+
+void SetTableBuildHook(std::function<void(const QString &table)> h) { hook() = std::move(h); }
+
+} // namespace kqz

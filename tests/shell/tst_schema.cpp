@@ -1,0 +1,469 @@
+#include "D022Osnova.h"
+#include "U022Baze.h"
+#include "U022Katalog.h"
+#include "database.h"
+#include "tables.h"
+#include "testenv.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace kqz;
+
+namespace {
+
+QSqlDatabase db() { return openConnection(ImeBaze); }
+
+int count(const QString &sql, const QVariantList &values = {}) { return selectValue(db(), sql, values).toInt(); }
+
+void restart(const QString &dir)
+{
+    delete DM022Osnova;
+    StartDatabase(dir);
+}
+
+QList<QStringList> readTsv(const QString &name)
+{
+    QFile f(QStringLiteral(KQZ_TEST_DATA "/") + name);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        qFatal("missing fixture %s", qPrintable(name));
+    QList<QStringList> out;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            out << line.split(QLatin1Char('\t'));
+    return out;
+}
+
+// What the directory holds, byte for byte, with its times.
+QMap<QString, QString> snapshot(const QString &dir)
+{
+    QMap<QString, QString> out;
+    for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QFile f(fi.filePath());
+        f.open(QIODevice::ReadOnly);
+        out.insert(fi.fileName(), QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()) +
+                                      QLatin1Char(' ') + QString::number(fi.lastModified().toMSecsSinceEpoch()));
+    }
+    return out;
+}
+
+QString startError(const QString &dir)
+{
+    try {
+        StartDatabase(dir);
+    } catch (const Error &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+// The 17 tables with built-in rows and how many.
+const QMap<QString, int> kBuiltIn{{QStringLiteral("poknacrt"), 45},   {QStringLiteral("vrstadoh"), 24},   {QStringLiteral("davcna"), 15},
+                                  {QStringLiteral("vrstaopro"), 42},  {QStringLiteral("vrstadohpov"), 10}, {QStringLiteral("VrstaPon"), 10},
+                                  {QStringLiteral("VrstaVdc"), 9},    {QStringLiteral("VrstaOprkm"), 5},   {QStringLiteral("vrstaifi"), 4},
+                                  {QStringLiteral("VrstaAps"), 2},    {QStringLiteral("vrvira"), 2},       {QStringLiteral("vrsta5900"), 2},
+                                  {QStringLiteral("VrstaObr"), 1},    {QStringLiteral("VrstaOdiv"), 1},    {QStringLiteral("Vrsta6600"), 1},
+                                  {QStringLiteral("VrstaSub"), 1},    {QStringLiteral("sporocila"), 7}};
+
+} // namespace
+
+class TestSchema : public QObject {
+    Q_OBJECT
+
+    QString helperOutput(QProcess &p)
+    {
+        if (!p.waitForReadyRead(30000))
+            return QStringLiteral("<no output>");
+        return QString::fromUtf8(p.readLine()).trimmed();
+    }
+
+private slots:
+    void cleanup()
+    {
+        delete DM022Osnova;
+        SetTableBuildHook({});
+    }
+
+    void firstStartBuildsEveryTable()
+    {
+        test::TestEnvironment env;
+        const QString dir = env.root() + QStringLiteral("/nova/podatki");
+        StartDatabase(dir);
+        QCOMPARE(int(QFileInfo(dir).permissions() & 0x7077), 0x7000);
+        QCOMPARE(int(QFileInfo(QDir(dir).filePath(databaseFileName())).permissions() & 0x7077), 0x6000);
+
+        const QStringList tables = tableNames(db());
+        QCOMPARE(tables.size(), 37);
+        int fields = 0, rows = 0;
+        for (const QString &t : tables) {
+            fields += count(QStringLiteral("SELECT count(*) FROM pragma_table_info(?)"), {t});
+            const int n = count(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(t)));
+            QCOMPARE(n, kBuiltIn.value(t, 0));
+            rows += n;
+            const std::optional<TableMarker> m = readMarker(db(), t);
+            QVERIFY(m.has_value());
+            const bool one = t == QLatin1String("davcna") || t == QLatin1String("VirSkupKm");
+            QCOMPARE(m->version, one ? 1 : 0);
+            QCOMPARE(m->description, t == QLatin1String("sporocila") ? QStringLiteral("Opozorila") : QString(QLatin1String("")));
+            QCOMPARE(m->locale, 1060);
+        }
+        QCOMPARE(fields, 328);
+        QCOMPARE(rows, 181);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name <> ?"), {markerTableName()}), 163);
+        QCOMPARE(selectValue(db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QVERIFY(env.dialogs.messages.isEmpty());
+    }
+
+    // The stored definition of every table, field and index, against the fixture.
+    void schemaMatchesTheCatalogue()
+    {
+        test::TestEnvironment env;
+        StartDatabase(env.dataDir());
+        QString table;
+        int checked = 0;
+        for (const QStringList &l : readTsv(QStringLiteral("schema.tsv"))) {
+            if (l.at(0) == QLatin1String("table")) {
+                const CatalogueTable *t = FindCatalogueTable(l.at(1));
+                QVERIFY2(t, qPrintable(l.at(1)));
+                table = t->definition.name;
+                QCOMPARE(table + QStringLiteral(".dat"), l.at(1));
+                QCOMPARE(readMarker(db(), table)->version, l.at(2).toInt());
+                continue;
+            }
+            if (l.at(0) == QLatin1String("field")) {
+                QSqlQuery q = execSql(db(), QStringLiteral("SELECT type, \"notnull\", pk, cid FROM pragma_table_info(?) WHERE name = ?"), {table, l.at(1)});
+                QVERIFY2(q.next(), qPrintable(table + QLatin1Char('.') + l.at(1)));
+                const QString type = l.at(2);
+                const QString sqlType = type == QLatin1String("float") ? QStringLiteral("REAL")
+                                        : type == QLatin1String("integer") ? QStringLiteral("INTEGER")
+                                                                           : QStringLiteral("TEXT");
+                QCOMPARE(q.value(0).toString(), sqlType);
+                QCOMPARE(q.value(1).toInt(), (l.at(4) == QLatin1String("yes") || q.value(2).toInt() > 0) ? 1 : 0);
+                if (type == QLatin1String("string")) {
+                    const QString fit = selectValue(db(), QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {table + QStringLiteral("_fit_insert")}).toString();
+                    QVERIFY2(fit.contains(QStringLiteral("substr(\"%1\", 1, %2)").arg(l.at(1), l.at(3))), qPrintable(table + QLatin1Char('.') + l.at(1)));
+                }
+                ++checked;
+                continue;
+            }
+            const QStringList fields = l.at(2).split(QLatin1Char(';'));
+            if (l.at(3) == QLatin1String("primary, unique")) {
+                QStringList pk;
+                QSqlQuery q = execSql(db(), QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"), {table});
+                while (q.next())
+                    pk << q.value(0).toString();
+                QCOMPARE(pk, fields);
+                continue;
+            }
+            QSqlQuery q = execSql(db(), QStringLiteral("SELECT x.name, x.coll, t.type FROM pragma_index_xinfo(?) x "
+                                                       "JOIN pragma_table_info(?) t ON t.name = x.name WHERE x.key = 1 ORDER BY x.seqno"),
+                                  {indexName(table, l.at(1)), table});
+            QStringList names;
+            while (q.next()) {
+                names << q.value(0).toString();
+                const bool ci = l.at(3) == QLatin1String("case-insensitive") && q.value(2).toString() == QLatin1String("TEXT");
+                QCOMPARE(q.value(1).toString(), ci ? QStringLiteral("SL_CI") : (q.value(2).toString() == QLatin1String("TEXT") ? QStringLiteral("SL") : QStringLiteral("BINARY")));
+            }
+            QCOMPARE(names, fields);
+        }
+        QCOMPARE(checked, 328);
+    }
+
+    // Every built-in row as stored: names padded to their list's width, then cut to the field;
+    // empty values are NULL.
+    void builtInRowsMatchTheFixture()
+    {
+        test::TestEnvironment env;
+        StartDatabase(env.dataDir());
+        const QMap<QString, int> pad{{QStringLiteral("vrstadoh.dat"), 61}, {QStringLiteral("vrstadohpov.dat"), 60},
+                                     {QStringLiteral("VrstaAps.dat"), 65},  {QStringLiteral("VrstaPon.dat"), 70},
+                                     {QStringLiteral("vrvira.dat"), 57},    {QStringLiteral("vrstaifi.dat"), 28},
+                                     {QStringLiteral("vrsta5900.dat"), 47}};
+        QMap<QString, int> seen;
+        for (const QStringList &l : readTsv(QStringLiteral("builtin_rows.tsv"))) {
+            const CatalogueTable *t = FindCatalogueTable(l.at(0));
+            QVERIFY(t);
+            const TableDef &def = t->definition;
+            QCOMPARE(l.size() - 1, def.fields.size());
+            QSqlQuery q = execSql(db(), QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(quoteIdentifier(def.name), quoteIdentifier(def.fields.at(0).name)),
+                                  {l.at(1).toDouble()});
+            QVERIFY2(q.next(), qPrintable(l.at(0) + QLatin1Char(' ') + l.at(1)));
+            for (int i = 0; i < def.fields.size(); ++i) {
+                const FieldDef &f = def.fields.at(i);
+                QString want = l.at(i + 1) == QLatin1String("(empty)") ? QString() : l.at(i + 1);
+                if (f.name == QLatin1String("Naziv") && pad.contains(l.at(0)) && want.size() < pad.value(l.at(0)))
+                    want += QString(pad.value(l.at(0)) - want.size(), QLatin1Char(' '));
+                if (f.type == FieldType::String)
+                    want = want.left(f.size);
+                const QVariant got = q.value(i);
+                const QString where = QStringLiteral("%1 key %2 field %3").arg(l.at(0), l.at(1), f.name);
+                if (want.isEmpty()) {
+                    QVERIFY2(got.isNull(), qPrintable(where));
+                } else if (f.type == FieldType::String) {
+                    QVERIFY2(got.typeId() == QMetaType::QString, qPrintable(where));
+                    QCOMPARE(got.toString(), want);
+                } else {
+                    QCOMPARE(got.toDouble(), want.toDouble());
+                }
+            }
+            QVERIFY(!q.next());
+            ++seen[def.name];
+        }
+        QCOMPARE(seen, kBuiltIn);
+    }
+
+    void storedTextsOfNote()
+    {
+        test::TestEnvironment env;
+        StartDatabase(env.dataDir());
+        const QString opro = selectValue(db(), QStringLiteral("SELECT Naziv FROM vrstaopro WHERE Oznaka = '8049'")).toString();
+        QCOMPARE(opro.size(), 61);
+        QVERIFY(opro.endsWith(QStringLiteral("odloč")));
+        QVERIFY(opro.startsWith(QStringLiteral("Zamudne obresti, izplačane")));
+        QCOMPARE(count(QStringLiteral("SELECT ID_VrstaDoh FROM VRSTADOH WHERE Sifra = '2500'")), 19);
+        QCOMPARE(selectValue(db(), QStringLiteral("SELECT Sifra FROM vrstadoh WHERE ID_VrstaDoh = 1")).toString(), QStringLiteral("1101"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM VrstaSub WHERE Clen IS NULL AND Tocka IS NULL AND Oznaka IS NULL AND Naziv IS NULL")), 1);
+        QCOMPARE(selectValue(db(), QStringLiteral("SELECT Izvajalec FROM poknacrt WHERE Id_PokNacrt = 10")).toString(),
+                 QStringLiteral("SLOVENICA ZAVAROVALNI[KA HIŠA D.D."));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM poknacrt WHERE Velja_od > 0")), 2);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM poknacrt WHERE Velja_do = 9999")), 45);
+        // a name given wider than its field: its first 61 characters, blanks included
+        QCOMPARE(selectValue(db(), QStringLiteral("SELECT Naziv FROM VrstaPon WHERE Sifra = '7130'")).toString(),
+                 QStringLiteral("Odpravnine") + QString(51, QLatin1Char(' ')));
+    }
+
+    // Plain SQL is cut too: a 40-character first name keeps its first 35.
+    void plainSqlIsCutToTheField()
+    {
+        test::TestEnvironment env;
+        StartDatabase(env.dataDir());
+        const QString forty = QStringLiteral("Ščćžđ") + QString(35, QLatin1Char('x'));
+        QCOMPARE(forty.size(), 40);
+        execSql(db(), QStringLiteral("INSERT INTO POSEBE (ID_POsebe, P_Oseba, Sedez, DavSt, PF) VALUES (1, '%1', 'Kraj', '12345678', 'Z')").arg(forty));
+        QCOMPARE(selectValue(db(), QStringLiteral("SELECT P_Oseba FROM posebe")).toString(), forty.left(35));
+        try {
+            execSql(db(), QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Sedez, DavSt) VALUES (2, 'Ime', '', '1')"));
+            QFAIL("an empty required field was stored");
+        } catch (const DatabaseError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Field 'Sedez' must have a value"));
+        }
+    }
+
+    // A restart leaves every table as it is, except the hints, which come back as built.
+    void restartKeepsEditsAndRenewsHints()
+    {
+        test::TestEnvironment env;
+        const QString dir = env.dataDir();
+        StartDatabase(dir);
+        execSql(db(), QStringLiteral("UPDATE vrstadoh SET Naziv = 'Popravljeno' WHERE ID_VrstaDoh = 2"));
+        execSql(db(), QStringLiteral("DELETE FROM davcna WHERE ID_Davcna = 15"));
+        execSql(db(), QStringLiteral("UPDATE sporocila SET Text = 'spremenjeno'"));
+        execSql(db(), QStringLiteral("DELETE FROM sporocila WHERE Ident = 7"));
+        execSql(db(), QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Sedez, DavSt, PF) VALUES (1, 'Ana', 'Kraj', '12345678', 'Z')"));
+        restart(dir);
+        QCOMPARE(selectValue(db(), QStringLiteral("SELECT Naziv FROM vrstadoh WHERE ID_VrstaDoh = 2")).toString(), QStringLiteral("Popravljeno"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM davcna")), 14);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM posebe")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM sporocila")), 7);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM sporocila WHERE Text = 'spremenjeno'")), 0);
+        QCOMPARE(selectValue(db(), QStringLiteral("SELECT Text FROM sporocila WHERE Ident = 7")).toString(),
+                 QStringLiteral("Za NEREZIDENTE, ki nimajo davčne številke je možen sledeč vnos: 00000000"));
+    }
+
+    // A marker that differs rebuilds a code list with its built-in rows only.
+    void changedMarkerRebuildsCodeList_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("kind list stored as 1") << "vrstadoh" << 1 << 0 << 24;
+        QTest::newRow("tax offices stored as 0") << "davcna" << 0 << 1 << 15;
+        QTest::newRow("pension plans stored as 3") << "poknacrt" << 3 << 0 << 45;
+    }
+
+    void changedMarkerRebuildsCodeList()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, stored);
+        QFETCH(int, expected);
+        QFETCH(int, rows);
+        test::TestEnvironment env;
+        const QString dir = env.dataDir();
+        StartDatabase(dir);
+        const TableDef &def = FindCatalogueTable(table)->definition;
+        const QString key = quoteIdentifier(def.fields.at(0).name);
+        execSql(db(), QStringLiteral("DELETE FROM %1 WHERE %2 > 3").arg(quoteIdentifier(table), key));
+        execSql(db(), QStringLiteral("UPDATE %1 SET %2 = 100 WHERE %2 = 1").arg(quoteIdentifier(table), key));
+        execSql(db(), QStringLiteral("UPDATE vrstaopro SET Oznaka = '9999' WHERE ID_VrstaOpro = 1"));
+        writeMarker(db(), table, {stored, QString(), 1060});
+        restart(dir);
+        QCOMPARE(readMarker(db(), table)->version, expected);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(table))), rows);
+        QCOMPARE(count(QStringLiteral("SELECT min(%1) FROM %2").arg(key, quoteIdentifier(table))), 1);
+        QCOMPARE(count(QStringLiteral("SELECT max(%1) FROM %2").arg(key, quoteIdentifier(table))), rows);
+        // the other lists were not touched
+        QCOMPARE(selectValue(db(), QStringLiteral("SELECT Oznaka FROM vrstaopro WHERE ID_VrstaOpro = 1")).toString(), QStringLiteral("9999"));
+    }
+
+    // A table that is missing is built alone; the others keep what they hold.
+    void droppedTableIsRebuiltAlone()
+    {
+        test::TestEnvironment env;
+        const QString dir = env.dataDir();
+        StartDatabase(dir);
+        execSql(db(), QStringLiteral("UPDATE davcna SET Naziv = 'X' WHERE ID_Davcna = 1"));
+        execSql(db(), QStringLiteral("INSERT INTO virdoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh) VALUES (1, '2013', 1, 2, 3)"));
+        execSql(db(), QStringLiteral("DROP TABLE vrstadoh"));
+        const QString schemaBefore = selectValue(db(), QStringLiteral("SELECT group_concat(name || sql, '|') FROM sqlite_master WHERE tbl_name NOT IN ('vrstadoh', 'sporocila')")).toString();
+        restart(dir);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vrstadoh")), 24);
+        QCOMPARE(selectValue(db(), QStringLiteral("SELECT Naziv FROM davcna WHERE ID_Davcna = 1")).toString(), QStringLiteral("X"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM virdoh")), 1);
+        QCOMPARE(selectValue(db(), QStringLiteral("SELECT group_concat(name || sql, '|') FROM sqlite_master WHERE tbl_name NOT IN ('vrstadoh', 'sporocila')")).toString(),
+                 schemaBefore);
+        QCOMPARE(tableNames(db()).size(), 37);
+    }
+
+    // A table of the user's data whose marker differs is rebuilt with every row it held.
+    void dataTableKeepsItsRows()
+    {
+        test::TestEnvironment env;
+        const QString dir = env.dataDir();
+        StartDatabase(dir);
+        for (int i = 1; i <= 3; ++i)
+            execSql(db(), QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF, ID_davcna) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                    {i, QStringLiteral("Ime %1").arg(i), QStringLiteral("Čuk"), QStringLiteral("Kraj"), QStringLiteral("1234567%1").arg(i), QStringLiteral("Z"), 6});
+        const QString before = selectValue(db(), QStringLiteral("SELECT group_concat(ID_POsebe || P_Oseba || Priimek || Sedez || DavSt || PF || ID_davcna, '|') FROM posebe")).toString();
+        writeMarker(db(), QStringLiteral("posebe"), {7, QString(), 1060});
+        restart(dir);
+        QCOMPARE(readMarker(db(), QStringLiteral("posebe"))->version, 0);
+        QCOMPARE(selectValue(db(), QStringLiteral("SELECT group_concat(ID_POsebe || P_Oseba || Priimek || Sedez || DavSt || PF || ID_davcna, '|') FROM posebe")).toString(), before);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE tbl_name = 'posebe' AND type = 'index'")), 5);
+        QVERIFY(env.dialogs.messages.isEmpty());
+    }
+
+    // A communities-income table left by a build that stored version 0: brought to version 1;
+    // a row the new definition refuses (no residence mark) is reported and saved, not lost.
+    void oldCommunityIncomeTableIsUpgraded()
+    {
+        test::TestEnvironment env;
+        const QString dir = env.dataDir();
+        StartDatabase(dir);
+        execSql(db(), QStringLiteral("DROP TABLE VirSkupKm"));
+        execSql(db(), QStringLiteral("CREATE TABLE VirSkupKm (ID_SkupKm REAL NOT NULL PRIMARY KEY, LL TEXT, ID_POsebe REAL, ID_Skupnosti REAL, "
+                                     "ID_Zavezanec REAL, Delez REAL, Znesek REAL, Rezident TEXT)"));
+        execSql(db(), QStringLiteral("INSERT INTO VirSkupKm VALUES (1, '2013', 1, 1, 2, 0.5, 100, 'R'), (2, '2013', 1, 1, 3, 0.5, 100, NULL)"));
+        writeMarker(db(), QStringLiteral("VirSkupKm"), {0, QString(), 1060});
+        env.dialogs.answer(Button::Ok);
+        restart(dir);
+        QCOMPARE(readMarker(db(), QStringLiteral("VirSkupKm"))->version, 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM VirSkupKm")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT ID_Zavezanec FROM VirSkupKm")), 2);
+        QCOMPARE(env.dialogs.messages.size(), 1);
+        QVERIFY2(env.dialogs.messages.at(0).text.contains(QLatin1String("VirSkupKm.dat")), qPrintable(env.dialogs.messages.at(0).text));
+        QFile report(QDir(dir).filePath(QStringLiteral("VirSkupKm_zavrnjeni.txt")));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(report.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), QStringLiteral("ID_SkupKm\tLL\tID_POsebe\tID_Skupnosti\tID_Zavezanec\tDelez\tZnesek\tRezident\tRazlog"));
+        QCOMPARE(lines.at(1), QStringLiteral("2\t2013\t1\t1\t3\t0.5\t100\t\tField 'Rezident' must have a value"));
+    }
+
+    void errorStopsTheStart()
+    {
+        test::TestEnvironment env;
+        // a file where the directory should be
+        const QString file = env.root() + QStringLiteral("/datoteka");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(startError(file).contains(QStringLiteral("ni mogoče ustvariti")));
+        QVERIFY(!DM022Osnova);
+
+        // an engine failure at one table: the tables before it stay, the later ones wait
+        const QString dir = env.dataDir();
+        StartDatabase(dir);
+        delete DM022Osnova;
+        {
+            QSqlDatabase raw = openDatabase(QStringLiteral("raw"), dir);
+            execSql(raw, QStringLiteral("DROP TABLE vrstadoh"));
+            execSql(raw, QStringLiteral("DROP TABLE virdoh"));
+            execSql(raw, QStringLiteral("CREATE VIEW vrstadoh AS SELECT 1"));
+            raw = QSqlDatabase();
+            closeDatabase(QStringLiteral("raw"));
+        }
+        const QString msg = startError(dir);
+        QVERIFY2(msg.startsWith(QStringLiteral("Podatkovne baze ni bilo mogoče pripraviti.\nTabela vrstadoh.dat: ")), qPrintable(msg));
+        QVERIFY(!tableExists(db(), QStringLiteral("virdoh")));
+        QVERIFY(tableExists(db(), QStringLiteral("virpn2")));
+
+        QCOMPARE(QString::fromUtf8([] {
+                     try {
+                         PripraviBaze(QString());
+                     } catch (const Error &e) {
+                         return QByteArray(e.what());
+                     }
+                     return QByteArray();
+                 }()),
+                 QStringLiteral("Unable to create directory"));
+    }
+
+    // While Morvik2013 runs on a directory, a second start there is refused and writes nothing.
+    void secondProgramIsRefused()
+    {
+        test::TestEnvironment env;
+        const QString dir = env.dataDir();
+        QProcess first;
+        first.start(QStringLiteral(DBSTART_HELPER), {QStringLiteral("hold"), dir});
+        QCOMPARE(helperOutput(first), QStringLiteral("ready"));
+        const QMap<QString, QString> before = snapshot(dir);
+        QVERIFY(before.contains(databaseFileName()));
+        QTest::qWait(20); // so that a write would show in the times
+
+        const QString msg = startError(dir);
+        QVERIFY2(msg.contains(QStringLiteral("že uporablja drug zagnan program Morvik2013")), qPrintable(msg));
+        QVERIFY(msg.contains(QDir::toNativeSeparators(dir)));
+        QVERIFY(!DM022Osnova);
+        QVERIFY(!QSqlDatabase::contains(ImeBaze));
+        QCOMPARE(snapshot(dir), before);
+
+        first.closeWriteChannel();
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitCode(), 0);
+        StartDatabase(dir); // free again
+        QCOMPARE(tableNames(db()).size(), 37);
+    }
+
+    // Killed in the middle of a table's build: the next start completes the database.
+    void killedWhileBuildingIsCompletedNextTime()
+    {
+        test::TestEnvironment env;
+        const QString dir = env.dataDir();
+        QProcess child;
+        child.start(QStringLiteral(DBSTART_HELPER), {QStringLiteral("stop-in"), QStringLiteral("vrstaopro"), dir});
+        QCOMPARE(helperOutput(child), QStringLiteral("building"));
+        child.kill();
+        QVERIFY(child.waitForFinished(30000));
+        QVERIFY(QFileInfo::exists(QDir(dir).filePath(DataDirectoryLock::lockFileName())));
+
+        StartDatabase(dir);
+        QCOMPARE(selectValue(db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(tableNames(db()).size(), 37);
+        int rows = 0;
+        for (const QString &t : tableNames(db()))
+            rows += count(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(t)));
+        QCOMPARE(rows, 181);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM vrstaopro")), 42);
+        QCOMPARE(readMarker(db(), QStringLiteral("vrstaopro"))->version, 0);
+    }
+};
+
+KQZ_TEST_MAIN(TestSchema)
+#include "tst_schema.moc"
