@@ -71,6 +71,11 @@ const QMap<QString, int> kBuiltIn{{QStringLiteral("poknacrt"), 45},   {QStringLi
                                   {QStringLiteral("VrstaObr"), 1},    {QStringLiteral("VrstaOdiv"), 1},    {QStringLiteral("Vrsta6600"), 1},
                                   {QStringLiteral("VrstaSub"), 1},    {QStringLiteral("sporocila"), 7}};
 
+// A test's home; the main data module goes before the directory does.
+struct Environment : test::TestEnvironment {
+    ~Environment() { delete DM022Osnova; }
+};
+
 } // namespace
 
 class TestSchema : public QObject {
@@ -92,7 +97,7 @@ private slots:
 
     void firstStartBuildsEveryTable()
     {
-        test::TestEnvironment env;
+        Environment env;
         const QString dir = env.root() + QStringLiteral("/nova/podatki");
         StartDatabase(dir);
         QCOMPARE(int(QFileInfo(dir).permissions() & 0x7077), 0x7000);
@@ -123,7 +128,7 @@ private slots:
     // The stored definition of every table, field and index, against the fixture.
     void schemaMatchesTheCatalogue()
     {
-        test::TestEnvironment env;
+        Environment env;
         StartDatabase(env.dataDir());
         QString table;
         int checked = 0;
@@ -179,7 +184,7 @@ private slots:
     // empty values are NULL.
     void builtInRowsMatchTheFixture()
     {
-        test::TestEnvironment env;
+        Environment env;
         StartDatabase(env.dataDir());
         const QMap<QString, int> pad{{QStringLiteral("vrstadoh.dat"), 61}, {QStringLiteral("vrstadohpov.dat"), 60},
                                      {QStringLiteral("VrstaAps.dat"), 65},  {QStringLiteral("VrstaPon.dat"), 70},
@@ -220,7 +225,7 @@ private slots:
 
     void storedTextsOfNote()
     {
-        test::TestEnvironment env;
+        Environment env;
         StartDatabase(env.dataDir());
         const QString opro = selectValue(db(), QStringLiteral("SELECT Naziv FROM vrstaopro WHERE Oznaka = '8049'")).toString();
         QCOMPARE(opro.size(), 61);
@@ -241,7 +246,7 @@ private slots:
     // Plain SQL is cut too: a 40-character first name keeps its first 35.
     void plainSqlIsCutToTheField()
     {
-        test::TestEnvironment env;
+        Environment env;
         StartDatabase(env.dataDir());
         const QString forty = QStringLiteral("Ščćžđ") + QString(35, QLatin1Char('x'));
         QCOMPARE(forty.size(), 40);
@@ -258,7 +263,7 @@ private slots:
     // A restart leaves every table as it is, except the hints, which come back as built.
     void restartKeepsEditsAndRenewsHints()
     {
-        test::TestEnvironment env;
+        Environment env;
         const QString dir = env.dataDir();
         StartDatabase(dir);
         execSql(db(), QStringLiteral("UPDATE vrstadoh SET Naziv = 'Popravljeno' WHERE ID_VrstaDoh = 2"));
@@ -294,7 +299,7 @@ private slots:
         QFETCH(int, stored);
         QFETCH(int, expected);
         QFETCH(int, rows);
-        test::TestEnvironment env;
+        Environment env;
         const QString dir = env.dataDir();
         StartDatabase(dir);
         const TableDef &def = FindCatalogueTable(table)->definition;
@@ -315,7 +320,7 @@ private slots:
     // A table that is missing is built alone; the others keep what they hold.
     void droppedTableIsRebuiltAlone()
     {
-        test::TestEnvironment env;
+        Environment env;
         const QString dir = env.dataDir();
         StartDatabase(dir);
         execSql(db(), QStringLiteral("UPDATE davcna SET Naziv = 'X' WHERE ID_Davcna = 1"));
@@ -334,7 +339,7 @@ private slots:
     // A table of the user's data whose marker differs is rebuilt with every row it held.
     void dataTableKeepsItsRows()
     {
-        test::TestEnvironment env;
+        Environment env;
         const QString dir = env.dataDir();
         StartDatabase(dir);
         for (int i = 1; i <= 3; ++i)
@@ -353,7 +358,7 @@ private slots:
     // a row the new definition refuses (no residence mark) is reported and saved, not lost.
     void oldCommunityIncomeTableIsUpgraded()
     {
-        test::TestEnvironment env;
+        Environment env;
         const QString dir = env.dataDir();
         StartDatabase(dir);
         execSql(db(), QStringLiteral("DROP TABLE VirSkupKm"));
@@ -378,7 +383,7 @@ private slots:
 
     void errorStopsTheStart()
     {
-        test::TestEnvironment env;
+        Environment env;
         // a file where the directory should be
         const QString file = env.root() + QStringLiteral("/datoteka");
         QFile f(file);
@@ -418,7 +423,7 @@ private slots:
     // While Morvik2013 runs on a directory, a second start there is refused and writes nothing.
     void secondProgramIsRefused()
     {
-        test::TestEnvironment env;
+        Environment env;
         const QString dir = env.dataDir();
         QProcess first;
         first.start(QStringLiteral(DBSTART_HELPER), {QStringLiteral("hold"), dir});
@@ -444,7 +449,7 @@ private slots:
     // Killed in the middle of a table's build: the next start completes the database.
     void killedWhileBuildingIsCompletedNextTime()
     {
-        test::TestEnvironment env;
+        Environment env;
         const QString dir = env.dataDir();
         QProcess child;
         child.start(QStringLiteral(DBSTART_HELPER), {QStringLiteral("stop-in"), QStringLiteral("vrstaopro"), dir});
