@@ -169,18 +169,22 @@ private slots:
         QString down, up;
         env->dialogs.onDialog([&](QDialog *d) {
             d->show();
-            const QList<QListWidgetItem *> b = f->DLBDir->findItems(QStringLiteral("b"), Qt::MatchEndsWith);
-            if (b.size() != 1)
+            // opens a directory of the list with Enter
+            auto open = [&](const QString &dir) {
+                for (int i = 0; i < f->DLBDir->count(); ++i)
+                    if (f->DLBDir->item(i)->data(Qt::UserRole).toString() == dir) {
+                        f->DLBDir->setCurrentRow(i);
+                        QTest::keyClick(f->DLBDir, Qt::Key_Return);
+                        return true;
+                    }
+                return false;
+            };
+            if (!open(other + QStringLiteral("/b")))
                 return -1;
-            f->DLBDir->setCurrentItem(b.first());
-            QTest::keyClick(f->DLBDir, Qt::Key_Return);
             down = f->EDir->text();
             // and back up through the way down
-            const QList<QListWidgetItem *> way = f->DLBDir->findItems(QStringLiteral("Izvoz"), Qt::MatchEndsWith);
-            if (way.size() != 1)
+            if (!open(other))
                 return -1;
-            f->DLBDir->setCurrentItem(way.first());
-            QTest::keyClick(f->DLBDir, Qt::Key_Return);
             up = f->EDir->text();
             QTest::mouseClick(f->BIzberi, Qt::LeftButton);
             return d->result();
