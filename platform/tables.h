@@ -14,6 +14,7 @@
 // - The schema marker (version, description, locale) of each table is a row of kqz_tables.
 
 #include "database.h"
+#include "records.h" // FieldType and FieldDef: one definition of a field for both layers
 
 #include <QList>
 #include <QString>
@@ -22,15 +23,6 @@
 #include <optional>
 
 namespace kqz {
-
-enum class FieldType { String, Float, Integer, Date, Boolean };
-
-struct FieldDef {
-    QString name;
-    FieldType type = FieldType::String;
-    int size = 0;          // characters, strings only
-    bool required = false;
-};
 
 enum class IndexKind { Primary, CaseInsensitive, Plain };
 
