@@ -1,14 +1,34 @@
+#include "D022Osnova.h"
 #include "KQZNamig.h"
+#include "TextCollations.h"
+#include "U022Baze.h"
+#include "database.h"
 #include "testenv.h"
-
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 using namespace kqz;
 
 namespace {
-const QString kConnection = QStringLiteral("MORVIK");
+const QString kConnection = QStringLiteral("MORVIK"); // the main connection (ImeBaze)
+
+// Clicks a hint button for the row on a shown window; answers the one box it showed.
+Message clickHint(test::TestEnvironment &env, const QString &row, const QString &table = QString(),
+                  const QString &database = QString())
+{
+    env.dialogs.clear();
+    QWidget form;
+    auto *b = new TKQZNamig(&form);
+    b->setProperty("Vrstica", row);
+    if (!table.isEmpty())
+        b->setProperty("Tabela", table);
+    if (!database.isEmpty()) // the button reads the main database unless told otherwise
+        b->setProperty("DataBase", database);
+    form.show();
+    QTest::mouseClick(b, Qt::LeftButton);
+    if (env.dialogs.messages.size() != 1)
+        return Message{MessageKind::Error, QString(), QStringLiteral("%1 boxes").arg(env.dialogs.messages.size()), {}};
+    return env.dialogs.messages.first();
 }
+} // namespace
 
 class TestKQZNamig : public QObject {
     Q_OBJECT
@@ -16,34 +36,28 @@ class TestKQZNamig : public QObject {
     test::TestEnvironment *env = nullptr;
 
 private slots:
+    void initTestCase() { installTextCollations(); }
+
+    // A small hints table of our own on the main connection.
     void init()
     {
         env = new test::TestEnvironment;
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
-        db.setDatabaseName(env->dataDir() + QStringLiteral("/morvik.db"));
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE Sporocila (Ident REAL NOT NULL PRIMARY KEY, TEXT TEXT)")));
-        QVERIFY(q.prepare(QStringLiteral("INSERT INTO Sporocila (Ident, TEXT) VALUES (?, ?)")));
+        const QSqlDatabase db = openDatabaseFile(kConnection, env->dataDir() + QStringLiteral("/morvik.db"));
+        execSql(db, QStringLiteral("CREATE TABLE Sporocila (Ident REAL NOT NULL PRIMARY KEY, TEXT TEXT)"));
         const QList<QPair<int, QString>> rows{
             {1, QStringLiteral("Davčna številka zavezanca mora imeti 8 mest.")},
             {2, QStringLiteral("Prva vrstica\nDruga vrstica  z dvema presledkoma ")},
             {7, QStringLiteral("Zavezanec \"00000000\" je lahko večkrat.")},
         };
-        for (const auto &r : rows) {
-            q.addBindValue(r.first);
-            q.addBindValue(r.second);
-            QVERIFY(q.exec());
-        }
-        q.addBindValue(5);
-        q.addBindValue(QVariant(QMetaType::fromType<QString>()));
-        QVERIFY(q.exec());
+        for (const auto &r : rows)
+            execSql(db, QStringLiteral("INSERT INTO Sporocila (Ident, TEXT) VALUES (?, ?)"), {r.first, r.second});
+        execSql(db, QStringLiteral("INSERT INTO Sporocila (Ident, TEXT) VALUES (5, NULL)"));
     }
 
     void cleanup()
     {
-        QSqlDatabase::database(kConnection, false).close();
-        QSqlDatabase::removeDatabase(kConnection);
+        delete DM022Osnova;
+        closeDatabase(kConnection);
         delete env;
         env = nullptr;
     }
@@ -55,7 +69,8 @@ private slots:
         QVERIFY(b.text().isEmpty());
         QCOMPARE(b.Tabela, QStringLiteral("Sporocila"));
         QCOMPARE(b.property("Vrstica").toString(), QString());
-        QCOMPARE(b.DataBase, QStringLiteral("MORVIK"));
+        QCOMPARE(b.DataBase, ImeBaze); // the main data module's connection
+        QCOMPARE(kConnection, ImeBaze);
     }
 
     void click_data()
@@ -90,29 +105,38 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, text);
 
-        QWidget form;
-        auto *b = new TKQZNamig(&form);
-        b->setProperty("Vrstica", row);
-        b->setProperty("Tabela", table);
-        if (database != kConnection) // the button reads the main database unless told otherwise
-            b->setProperty("DataBase", database);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTest::mouseClick(b, Qt::LeftButton);
-
-        QCOMPARE(env->dialogs.messages.size(), 1);
-        QCOMPARE(int(env->dialogs.messages.first().kind), kind);
-        QCOMPARE(env->dialogs.messages.first().text, text);
-        QCOMPARE(env->dialogs.messages.first().buttons, QList<Button>{Button::Ok});
+        const Message m = clickHint(*env, row, table, database == kConnection ? QString() : database);
+        QCOMPARE(int(m.kind), kind);
+        QCOMPARE(m.text, text);
+        QCOMPARE(m.buttons, QList<Button>{Button::Ok});
     }
 
     void aClosedDatabaseIsAFailure()
     {
         TKQZNamig b;
         b.Vrstica = QStringLiteral("1");
-        QSqlDatabase::database(kConnection, false).close();
+        openConnection(kConnection).close();
         b.Click();
         QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Nekaj je narobe s komponento namig")});
+    }
+
+    // The hints the program builds into its database, read by the keys its windows use.
+    void builtInHints()
+    {
+        closeDatabase(kConnection);
+        StartDatabase(env->dataDir());
+        for (const char *key : {"1", "2", "4", "5", "6", "7"}) {
+            const QString stored = selectValue(openConnection(kConnection), QStringLiteral("SELECT Text FROM sporocila WHERE Ident = ?"),
+                                               {QString::fromLatin1(key).toInt()})
+                                       .toString();
+            QVERIFY(!stored.isEmpty());
+            const Message m = clickHint(*env, QLatin1String(key));
+            QCOMPARE(m.kind, MessageKind::Information);
+            QCOMPARE(m.text, stored);
+        }
+        const Message missing = clickHint(*env, QStringLiteral("99"));
+        QCOMPARE(missing.kind, MessageKind::Warning);
+        QCOMPARE(missing.text, QStringLiteral("Ne najdem sporočila v tabeli Sporocila"));
     }
 };
 
