@@ -1,0 +1,725 @@
+#include "UBackPro.h"
+#include "codepage.h"
+#include "fileattributes.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+using namespace kqz;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes a file with an even-second modification time (the archive keeps two-second precision).
+void writeFile(const QString &path, const QByteArray &content, const QDateTime &modified = QDateTime(QDate(2013, 3, 5), QTime(10, 20, 30)))
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+    f.flush();
+    f.setFileTime(modified, QFileDevice::FileModificationTime);
+    f.close();
+}
+
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QRandomGenerator g(seed);
+    QByteArray b(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        b[i] = char(g.bounded(256));
+    return b;
+}
+
+QByteArray text(int size)
+{
+    QByteArray b;
+    int i = 0;
+    while (b.size() < size)
+        b += "Vrstica " + QByteArray::number(i++) + " podatkov za dohodnino;\n";
+    return b.left(size);
+}
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray counted(const QByteArray &s, int capacity) { return char(s.size()) + s + QByteArray(capacity - s.size(), '\0'); }
+
+// An archive built by hand: raw blocks, no cipher; paths and contents as given.
+QByteArray buildArchive(const QList<std::pair<QString, QByteArray>> &files, quint8 encrypted = 0)
+{
+    QByteArray a = le32(kArchiveMagic) + char(0) + char(encrypted) + char(0) + counted("", 255);
+    a += le32(quint32(files.size()));
+    for (const auto &[path, content] : files) {
+        ArchiveFileEntry e;
+        e.Path = path;
+        e.Size = qint32(content.size());
+        e.Crc = CrcUpdate(0xFFFFFFFFu, content.constData(), content.size());
+        e.Attributes = 0x20;
+        e.Modified = ToArchiveDate(QDateTime(QDate(2013, 3, 5), QTime(10, 20, 30)));
+        char bytes[kArchiveEntrySize];
+        e.encode(bytes);
+        a += QByteArray(bytes, kArchiveEntrySize);
+    }
+    for (const auto &f : files) {
+        for (qsizetype at = 0; at < f.second.size(); at += 4096) {
+            const QByteArray piece = f.second.mid(at, 4096);
+            a += le32(quint32(piece.size())) + le32(quint32(piece.size())) + char(0) + char(0) + piece;
+        }
+        a += QByteArray(10, '\0');
+    }
+    a += QByteArray((4096 - a.size() % 4096) % 4096, '\0');
+    return a;
+}
+
+void compareTrees(const QString &original, const QString &restored)
+{
+    QDir o(original);
+    const QStringList files = o.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &f : files) {
+        const QFileInfo a(o.filePath(f));
+        const QFileInfo b(restored + QLatin1Char('/') + f);
+        QVERIFY2(b.exists(), qPrintable(b.filePath()));
+        QCOMPARE(readAll(b.filePath()), readAll(a.filePath()));
+        QCOMPARE(b.lastModified(), a.lastModified());
+    }
+    for (const QString &d : o.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        compareTrees(o.filePath(d), restored + QLatin1Char('/') + d);
+}
+
+// A small tree of data files: empty, one byte, block edges, text and random data.
+void makeTree(const QString &root)
+{
+    writeFile(root + QStringLiteral("/prazna.dat"), QByteArray());
+    writeFile(root + QStringLiteral("/ena.dat"), QByteArray("x"));
+    writeFile(root + QStringLiteral("/meja4095.dat"), text(4095));
+    writeFile(root + QStringLiteral("/meja4096.dat"), text(4096));
+    writeFile(root + QStringLiteral("/meja4097.dat"), text(4097));
+    writeFile(root + QStringLiteral("/Podatki/morvik.db"), text(30000) + randomBytes(9000, 1));
+    writeFile(root + QStringLiteral("/Podatki/.skrita"), QByteArray("skrito"));
+    writeFile(root + QStringLiteral("/Podatki/Leto 2013/vir.dat"), randomBytes(20000, 2), QDateTime(QDate(2012, 12, 31), QTime(23, 59, 58)));
+}
+
+struct Engine : TUBackPro {
+    explicit Engine(const QString &dest, const QString &base = QStringLiteral("A121326"))
+    {
+        BackupDestination = dest;
+        ArchiveBaseName = base;
+        RunInBackground = false;
+        VerifyDuringBackup = false;
+    }
+};
+
+} // namespace
+
+class TestUBackPro : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { env = std::make_unique<test::TestEnvironment>(); }
+    void cleanup() { env.reset(); }
+
+    // header, count, entry, block header, "abc", end block, filler: 4096 bytes in all
+    void oneFileArchiveLayout()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("src/abc.txt"));
+        writeFile(file, "abc");
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.Comment = QStringLiteral("Arhiv");
+        e.IncludeNames = {dir.filePath(QStringLiteral("src/*.*"))};
+        const quint32 attributes = fileAttributes(file).value();
+        QCOMPARE(attributes, quint32(FileAttrArchive));
+        QCOMPARE(e.Backup(), 0);
+        QCOMPARE(fileAttributes(file).value(), quint32(FileAttrNormal));   // cleared after the backup
+        const QByteArray archive = readAll(dir.filePath(QStringLiteral("dest/A121326")));
+        QCOMPARE(archive.size(), 4096);
+
+        QByteArray expected = QByteArray("\xDD\xCC\xBB\x7A", 4) + char(1) + char(0) + char(0) + counted("Arhiv", 255);
+        QCOMPARE(expected.size(), 263);
+        expected += le32(1);
+        const double modified = ToArchiveDate(QFileInfo(file).lastModified());
+        QByteArray date(8, '\0');
+        qToLittleEndian(std::bit_cast<quint64>(modified), date.data());
+        expected += counted(toCp1250(file), 128) + le32(3) + le32(0xCADBBE3D) + le32(attributes) + date + char(0);
+        QCOMPARE(expected.size(), 263 + 4 + 150);
+        // "abc" does not shrink under zlib: stored as it is
+        expected += le32(3) + le32(3) + char(0) + char(0) + "abc";
+        expected += QByteArray(10, '\0');
+        expected += QByteArray(4096 - expected.size(), '\0');
+        for (int i = 0; i < 4096; i += 32)
+            QCOMPARE(archive.mid(i, 32).toHex(' '), expected.mid(i, 32).toHex(' '));
+    }
+
+    void emptyFileAndBlockEdges()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("src/a")), QByteArray());
+        writeFile(dir.filePath(QStringLiteral("src/b")), randomBytes(4097, 7));
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.IncludeNames = {dir.filePath(QStringLiteral("src/*.*"))};
+        QCOMPARE(e.Backup(), 0);
+        const QByteArray a = readAll(dir.filePath(QStringLiteral("dest/A121326")));
+        QCOMPARE(a.size() % 4096, 0);
+        QCOMPARE(qFromLittleEndian<qint32>(a.constData() + 263), 2);
+        const char *first = a.constData() + 267;
+        QCOMPARE(qFromLittleEndian<qint32>(first + 129), 0);
+        QCOMPARE(qFromLittleEndian<quint32>(first + 133), 0xFFFFFFFFu);
+        // a: only the end block; b: 4096 and 1 (random data stays raw), then the end block
+        qsizetype at = 267 + 300;
+        QCOMPARE(a.mid(at, 10), QByteArray(10, '\0'));
+        at += 10;
+        QCOMPARE(a.mid(at, 9), le32(4096) + le32(4096) + char(0));
+        at += 10 + 4096;
+        QCOMPARE(a.mid(at, 9), le32(1) + le32(1) + char(0));
+        at += 10 + 1;
+        QCOMPARE(a.mid(at, 10), QByteArray(10, '\0'));
+
+        // Compressible data: a zlib block, strictly shorter.
+        writeFile(dir.filePath(QStringLiteral("src/b")), text(4096));
+        QFile::remove(dir.filePath(QStringLiteral("src/a")));
+        QCOMPARE(e.Backup(), 0);
+        const QByteArray c = readAll(dir.filePath(QStringLiteral("dest/A121326")));
+        const qint32 stored = qFromLittleEndian<qint32>(c.constData() + 417 + 4);
+        QCOMPARE(qFromLittleEndian<qint32>(c.constData() + 417), 4096);
+        QVERIFY(stored > 0 && stored < 4096);
+        QCOMPARE(c[417 + 8], char(1));
+        QCOMPARE(c.mid(417 + 10, 2), QByteArray("\x78\xDA"));   // zlib at level 9
+    }
+
+    void treeRoundTrip_data()
+    {
+        QTest::addColumn<int>("compression");
+        QTest::addColumn<bool>("cipher");
+        QTest::newRow("level 9") << int(CDM_MaxCompression) << false;
+        QTest::newRow("level 1 enciphered") << int(CDM_QuickCompression) << true;
+        QTest::newRow("raw enciphered") << int(CDM_NoCompression) << true;
+        QTest::newRow("raw") << int(CDM_NoCompression) << false;
+    }
+
+    void treeRoundTrip()
+    {
+        QFETCH(int, compression);
+        QFETCH(bool, cipher);
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("src"));
+        makeTree(src);
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.CompressData = TCompressData(compression);
+        e.EncryptData = cipher;
+        e.EncryptKey = QStringLiteral("geslo-123");
+        e.RecurseSubDir = true;
+        e.IncludeNames = {src + QStringLiteral("/*.*")};
+        QCOMPARE(e.Backup(), 0);
+        QCOMPARE(e.FileList().size(), 8);
+
+        Engine r(dir.filePath(QStringLiteral("dest")));
+        r.EncryptData = cipher;
+        r.EncryptKey = QStringLiteral("geslo-123");
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RedirectRestore = true;
+        r.RestoreTo = dir.filePath(QStringLiteral("out"));
+        QCOMPARE(r.Restore(), 0);
+        compareTrees(src, dir.filePath(QStringLiteral("out")) + src);
+    }
+
+    // Compressed and enciphered over three diskettes, restored elsewhere.
+    void spannedOverThreeVolumes()
+    {
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("src"));
+        makeTree(src);
+        const QString drive = dir.filePath(QStringLiteral("a"));
+        Engine e(drive);
+        e.SpanDisks = true;
+        e.VerifyDuringBackup = true;
+        e.EncryptData = true;
+        e.EncryptKey = QStringLiteral("geslo-123");
+        e.VolumeCapacity = 4 * 4096 + 2000;
+        e.RecurseSubDir = true;
+        e.IncludeNames = {src + QStringLiteral("/*.*")};
+        QList<int> disks;
+        e.OnNextDisk = [&](int disk, TReaction &) {
+            disks << disk;
+            const QString name = ArchiveVolumeName(QStringLiteral("A121326"), disk - 1);
+            QDir().mkpath(dir.filePath(QStringLiteral("disks")));
+            QFile::rename(drive + QLatin1Char('/') + name, dir.filePath(QStringLiteral("disks/")) + name);
+        };
+        QCOMPARE(e.Backup(), 0);
+        QCOMPARE(disks, (QList<int>{2, 3}));
+        QCOMPARE(e.Statistic().BytesVerified, e.Statistic().BytesWritten);
+        for (int v : {1, 2})
+            QFile::rename(dir.filePath(QStringLiteral("disks/")) + ArchiveVolumeName(QStringLiteral("A121326"), v),
+                          drive + QLatin1Char('/') + ArchiveVolumeName(QStringLiteral("A121326"), v));
+
+        Engine r(drive);
+        r.SpanDisks = true;
+        r.EncryptData = true;
+        r.EncryptKey = QStringLiteral("geslo-123");
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RedirectRestore = true;
+        r.RestoreTo = dir.filePath(QStringLiteral("out"));
+        QCOMPARE(r.Restore(), 0);
+        compareTrees(src, dir.filePath(QStringLiteral("out")) + src);
+
+        // A point in the base name is refused before anything is written.
+        Engine p(dir.filePath(QStringLiteral("b")), QStringLiteral("A121326.x"));
+        p.SpanDisks = true;
+        p.IncludeNames = {src + QStringLiteral("/*.*")};
+        QCOMPARE(p.Backup(), 1);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("b"))));
+    }
+
+    void timesKeepTwoSecondPrecision()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("src/f")), "x", QDateTime(QDate(2013, 7, 1), QTime(8, 0, 7, 900)));
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.IncludeNames = {dir.filePath(QStringLiteral("src/*.*"))};
+        QCOMPARE(e.Backup(), 0);
+        Engine r(dir.filePath(QStringLiteral("dest")));
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RedirectRestore = true;
+        r.FlatRestore = true;
+        r.RestoreTo = dir.filePath(QStringLiteral("out"));
+        QCOMPARE(r.Restore(), 0);
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("out/f"))).lastModified(), QDateTime(QDate(2013, 7, 1), QTime(8, 0, 6)));
+    }
+
+    // Damaged or hostile archives: a result code, never a crash, and the old target untouched.
+    void badArchives_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("code");
+        const QByteArray good = buildArchive({{QStringLiteral("/d/cilj.txt"), text(6000)}});
+        QTest::newRow("truncated header") << good.left(100) << QString() << 9;
+        QTest::newRow("truncated in the list") << good.left(300) << QString() << 9;
+        QTest::newRow("truncated in the data") << good.left(4096) << QString() << 9;
+        QByteArray magic = good;
+        magic[3] = 'X';
+        QTest::newRow("wrong magic") << magic << QString() << 8;
+        QByteArray stored = good;
+        qToLittleEndian<qint32>(5000, stored.data() + 417 + 4);
+        QTest::newRow("stored length 5000") << stored << QString() << 9;
+        QByteArray source = good;
+        qToLittleEndian<qint32>(-1, source.data() + 417);
+        QTest::newRow("negative source length") << source << QString() << 9;
+        QByteArray count = good;
+        qToLittleEndian<qint32>(0, count.data() + 263);
+        QTest::newRow("no entries") << count << QString() << 9;
+        QByteArray many = good;
+        qToLittleEndian<qint32>(0x7FFFFFFF, many.data() + 263);
+        QTest::newRow("impossible count") << many << QString() << 9;
+        QByteArray path = good;
+        path[267] = char(200);
+        QTest::newRow("path longer than its capacity") << path << QString() << 9;
+        QByteArray crc = good;
+        crc[417 + 10 + 5] ^= 1;
+        QTest::newRow("changed data byte") << crc << QString() << 9;
+        QTest::newRow("dot dot") << buildArchive({{QStringLiteral("/d/../../cilj.txt"), "evil"}}) << QString() << 9;
+        QTest::newRow("enciphered without key") << buildArchive({{QStringLiteral("/d/cilj.txt"), text(16)}}, 1) << QString() << 14;
+        QTest::newRow("key too long") << good << QString(66, QLatin1Char('k')) << 14;
+    }
+
+    void badArchives()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, key);
+        QFETCH(int, code);
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("A121326")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(archive);
+        f.close();
+        writeFile(dir.filePath(QStringLiteral("out/d/cilj.txt")), "OLD");
+        Engine r(dir.path());
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RedirectRestore = true;
+        r.RestoreTo = dir.filePath(QStringLiteral("out"));
+        r.EncryptData = !key.isEmpty();
+        r.EncryptKey = key;
+        r.LogFileMode = LFM_CreateNew;
+        r.LogFileName = dir.filePath(QStringLiteral("restore.log"));
+        QCOMPARE(r.Restore(), code);
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("out/d/cilj.txt"))), QByteArray("OLD"));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("cilj.txt"))));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out/cilj.txt"))));
+        // Nothing but the old file in the target: no temporary files left behind.
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("out/d"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("cilj.txt")});
+        QVERIFY(readAll(r.LogFileName).contains(TUBackPro::ErrorText(code).toLatin1()));
+    }
+
+    void wrongKey_data()
+    {
+        QTest::addColumn<int>("compression");
+        QTest::addColumn<int>("code");
+        QTest::newRow("compressed blocks") << int(CDM_MaxCompression) << 3;
+        QTest::newRow("raw blocks") << int(CDM_NoCompression) << 9;
+    }
+
+    void wrongKey()
+    {
+        QFETCH(int, compression);
+        QFETCH(int, code);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("src/f.txt")), text(10000));
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.CompressData = TCompressData(compression);
+        e.EncryptData = true;
+        e.EncryptKey = QStringLiteral("pravi-kljuc");
+        e.IncludeNames = {dir.filePath(QStringLiteral("src/*.*"))};
+        QCOMPARE(e.Backup(), 0);
+        writeFile(dir.filePath(QStringLiteral("out/f.txt")), "OLD");
+        Engine r(dir.filePath(QStringLiteral("dest")));
+        r.EncryptData = true;
+        r.EncryptKey = QStringLiteral("napacen-kljuc");
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RedirectRestore = true;
+        r.FlatRestore = true;
+        r.RestoreTo = dir.filePath(QStringLiteral("out"));
+        QCOMPARE(r.Restore(), code);
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("out/f.txt"))), QByteArray("OLD"));
+    }
+
+    void missingVolumeAbortsRestore()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("src/f")), randomBytes(30000, 3));
+        Engine e(dir.filePath(QStringLiteral("a")));
+        e.SpanDisks = true;
+        e.CompressData = CDM_NoCompression;
+        e.VolumeCapacity = 4 * 4096;
+        e.IncludeNames = {dir.filePath(QStringLiteral("src/*.*"))};
+        e.OnNextDisk = [&](int disk, TReaction &) {
+            QFile::remove(dir.filePath(QStringLiteral("a/")) + ArchiveVolumeName(QStringLiteral("A121326"), disk - 1));
+        };
+        QCOMPARE(e.Backup(), 0);   // volume 1 and 2 are gone, 3 is left
+        Engine r(dir.filePath(QStringLiteral("a")));
+        r.SpanDisks = true;
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RedirectRestore = true;
+        r.RestoreTo = dir.filePath(QStringLiteral("out"));
+        r.OnNextDisk = [](int, TReaction &reaction) { reaction = AW_ABORT; };
+        QCOMPARE(r.Restore(), 13);   // the first volume is not there
+    }
+
+    void confinedTargets()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        const QByteArray archive = buildArchive({{data + QStringLiteral("/a.db"), "A"},
+                                                 {dir.filePath(QStringLiteral("drugje/b.db")), "B"},
+                                                 {QStringLiteral("relativno/c.db"), "C"},
+                                                 {data + QStringLiteral("/povezava/d.db"), "D"}});
+        QFile f(dir.filePath(QStringLiteral("A121326")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(archive);
+        f.close();
+        QDir().mkpath(data);
+        QDir().mkpath(dir.filePath(QStringLiteral("elsewhere")));
+        QFile::link(dir.filePath(QStringLiteral("elsewhere")), data + QStringLiteral("/povezava"));
+        Engine r(dir.path());
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RestoreRoots = {data};
+        QCOMPARE(r.Restore(), 9);
+        QCOMPARE(r.ErrorCount(), 3);
+        QCOMPARE(readAll(data + QStringLiteral("/a.db")), QByteArray("A"));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("drugje/b.db"))));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere/d.db"))));
+    }
+
+    void restoreModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("same");    // target with the archived date
+        QTest::addColumn<QByteArray>("older");   // target older than the archive
+        QTest::addColumn<bool>("missing");       // missing target written
+        QTest::newRow("all") << int(RM_All) << QByteArray("new") << QByteArray("new") << true;
+        QTest::newRow("newer") << int(RM_Newer) << QByteArray("old") << QByteArray("new") << false;
+        QTest::newRow("newer and new") << int(RM_NewerAndNew) << QByteArray("old") << QByteArray("new") << true;
+    }
+
+    void restoreModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QByteArray, same);
+        QFETCH(QByteArray, older);
+        QFETCH(bool, missing);
+        QTemporaryDir dir;
+        for (const char *n : {"same", "older", "missing"})
+            writeFile(dir.filePath(QStringLiteral("src/") + QLatin1String(n)), "new");
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.IncludeNames = {dir.filePath(QStringLiteral("src/*.*"))};
+        QCOMPARE(e.Backup(), 0);
+        writeFile(dir.filePath(QStringLiteral("out/same")), "old");
+        writeFile(dir.filePath(QStringLiteral("out/older")), "old", QDateTime(QDate(2013, 3, 5), QTime(10, 20, 28)));
+        Engine r(dir.filePath(QStringLiteral("dest")));
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RedirectRestore = true;
+        r.FlatRestore = true;
+        r.RestoreTo = dir.filePath(QStringLiteral("out"));
+        r.RestoreMode = TRestoreMode(mode);
+        QCOMPARE(r.Restore(), 0);
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("out/same"))), same);
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("out/older"))), older);
+        QCOMPARE(QFileInfo::exists(dir.filePath(QStringLiteral("out/missing"))), missing);
+    }
+
+    void matches_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("sub");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("*.* without point") << "*.*" << "/d/abc" << false << true;
+        QTest::newRow("*.dat longer name") << "*.dat" << "/d/x.dat.bak" << false << true;
+        QTest::newRow("*.dat other") << "*.dat" << "/d/x.txt" << false << false;
+        QTest::newRow("a* abc") << "a*" << "/d/abc" << false << true;
+        QTest::newRow("a* a") << "a*" << "/d/a" << false << false;
+        QTest::newRow("? and case") << "X?Z.DAT" << "/d/xyz.dat" << false << true;
+        QTest::newRow("same dir") << "/d/*.*" << "/d/f" << false << true;
+        QTest::newRow("sub dir without /S") << "/d/*.*" << "/d/e/f" << false << false;
+        QTest::newRow("sub dir with /S") << "/d/*.*" << "/d/e/f" << true << true;
+        QTest::newRow("dir within path") << "/d/*.*" << "/x/d/f" << true << true;
+        QTest::newRow("mask blank") << "/d/*.tmp " << "/d/a.tmp" << false << false;
+    }
+
+    void matches()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, path);
+        QFETCH(bool, sub);
+        QFETCH(bool, result);
+        QCOMPARE(TUBackPro::Matches(line, path, sub), result);
+    }
+
+    void scanMasksAndExclusions()
+    {
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("src"));
+        for (const char *n : {"a.dat", "b.tmp", "Sub/c.tmp", "Sub/d.dat", ".e.dat"})
+            writeFile(src + QLatin1Char('/') + QLatin1String(n), "x");
+        QFile::link(src + QStringLiteral("/a.dat"), src + QStringLiteral("/link.dat"));
+        auto scan = [&](const QStringList &include, const QStringList &exclude, bool hidden) {
+            Engine e(dir.filePath(QStringLiteral("dest")));
+            e.IncludeNames = include;
+            e.ExcludeNames = exclude;
+            e.BackupHiddenSysFiles = hidden;
+            e.Backup();
+            QStringList names;
+            for (const ArchiveFileEntry &x : e.FileList())
+                names << x.Path.mid(src.size() + 1);
+            return names;
+        };
+        QCOMPARE(scan({src + QStringLiteral("/*.dat")}, {}, true), (QStringList{QStringLiteral(".e.dat"), QStringLiteral("a.dat")}));
+        QCOMPARE(scan({src + QStringLiteral("/*.dat")}, {}, false), (QStringList{QStringLiteral("a.dat")}));
+        QCOMPARE(scan({src + QStringLiteral("/*.*/S")}, {src + QStringLiteral("/*.tmp/S")}, false),
+                 (QStringList{QStringLiteral("a.dat"), QStringLiteral("Sub/d.dat")}));
+        QCOMPARE(scan({src + QStringLiteral("/*.*/s")}, {src + QStringLiteral("/*.tmp")}, false),
+                 (QStringList{QStringLiteral("a.dat"), QStringLiteral("Sub/c.tmp"), QStringLiteral("Sub/d.dat")}));
+        // A blank before the switch stays in the mask, which then matches no name.
+        QCOMPARE(scan({src + QStringLiteral("/*.*/S")}, {src + QStringLiteral("/*.tmp /S")}, false).size(), 4);
+    }
+
+    void nothingFoundWritesNothing()
+    {
+        QTemporaryDir dir;
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.IncludeNames = {dir.filePath(QStringLiteral("ni/*.*")), QString()};
+        e.LogFileMode = LFM_CreateNew;
+        e.LogFileName = dir.filePath(QStringLiteral("b.log"));
+        QList<QString> warned;
+        e.OnWarning = [&](int type, const QString &at, TReaction &) {
+            QCOMPARE(type, 0);
+            warned << at;
+        };
+        QCOMPARE(e.Backup(), 0);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("dest/A121326"))));
+        QCOMPARE(warned, QList<QString>{dir.filePath(QStringLiteral("ni/*.*"))});
+        const QByteArray log = readAll(e.LogFileName);
+        QVERIFY(log.contains("WARNING :" + dir.filePath(QStringLiteral("ni/*.*")).toUtf8() + " was not found\r\n"));
+        QVERIFY(log.contains("Warnings during backup: 1\r\n"));
+        QCOMPARE(Engine(dir.path()).Backup(), 1);   // no include lines
+    }
+
+    void incrementalUsesArchiveBit()
+    {
+        QTemporaryDir dir;
+        for (const char *n : {"a", "b"})
+            writeFile(dir.filePath(QStringLiteral("src/") + QLatin1String(n)), "x");
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.IncludeNames = {dir.filePath(QStringLiteral("src/*.*"))};
+        e.BackupMode = BM_Incremental;
+        QCOMPARE(e.Backup(), 0);
+        QCOMPARE(e.FileList().size(), 2);
+        QVERIFY(!(fileAttributes(dir.filePath(QStringLiteral("src/a"))).value() & FileAttrArchive));
+        QCOMPARE(e.Backup(), 0);
+        QCOMPARE(e.FileList().size(), 0);
+        QCOMPARE(e.UnchangedCount(), 2);
+        writeFile(dir.filePath(QStringLiteral("src/b")), "changed", QDateTime(QDate(2014, 1, 1), QTime(1, 1, 2)));
+        e.BackupMode = BM_Differential;
+        QCOMPARE(e.Backup(), 0);
+        QCOMPARE(e.FileList().size(), 1);
+        QCOMPARE(e.Backup(), 0);   // differential leaves the bits
+        QCOMPARE(e.FileList().size(), 1);
+    }
+
+    void logOfBackup()
+    {
+        QTemporaryDir dir;
+        for (const char *n : {"a", "b", "c"})
+            writeFile(dir.filePath(QStringLiteral("src/") + QLatin1String(n)), text(5000));
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.IncludeNames = {dir.filePath(QStringLiteral("src/*.*"))};
+        e.VerifyDuringBackup = true;
+        e.LogFileMode = LFM_CreateNew;
+        e.LogFileName = dir.filePath(QStringLiteral("b.log"));
+        QCOMPARE(e.Backup(), 0);
+        const QStringList lines = fromCp1250(readAll(e.LogFileName)).split(QStringLiteral("\r\n"));
+        QVERIFY(lines[0].startsWith(QStringLiteral("Start backup to ") + dir.filePath(QStringLiteral("dest/A121326 at "))));
+        QCOMPARE(lines[1], QStringLiteral("Full backup performed"));
+        QCOMPARE(lines[2], QStringLiteral("Verifying files during backup"));
+        QCOMPARE(lines[4], QStringLiteral("No Errors during backup"));
+        QCOMPARE(lines[5], QStringLiteral("Backed up 3 files"));
+        QCOMPARE(lines[6], QStringLiteral("  14.6k read"));
+        QVERIFY(lines[8].startsWith(QStringLiteral("Compression : 1:")));
+        QVERIFY(lines[9].startsWith(QStringLiteral("Backed up at ")) && lines[9].endsWith(QStringLiteral(" per Minute")));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(lines[10 + i], QStringLiteral("File ") + dir.filePath(QStringLiteral("src/") + QChar('a' + i)) + QStringLiteral(" backed up and verified successfully"));
+        QCOMPARE(lines.size(), 14);
+        QVERIFY(QDir(dir.path()).entryList(QStringList{QStringLiteral("COPYTMP*")}).isEmpty());
+
+        // Appending: the new summary follows the earlier run's lines.
+        e.LogFileMode = LFM_Append;
+        e.VerifyDuringBackup = false;
+        QCOMPARE(e.Backup(), 0);
+        const QStringList more = fromCp1250(readAll(e.LogFileName)).split(QStringLiteral("\r\n"));
+        QCOMPARE(more.mid(0, 13), lines.mid(0, 13));
+        QVERIFY(more[13].startsWith(QStringLiteral("Start backup to ")));
+        QCOMPARE(more.last(), QString());
+        QCOMPARE(more[more.size() - 2], QStringLiteral("File ") + dir.filePath(QStringLiteral("src/c")) + QStringLiteral(" backed up successfully"));
+    }
+
+    void openErrors_data()
+    {
+        QTest::addColumn<int>("reaction");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("abort") << int(AW_ABORT) << 4 << QStringLiteral("ERROR #1: Backup aborted due to open error of %1");
+        QTest::newRow("bounded retry") << int(AW_RETRY) << 4 << QStringLiteral("ERROR #1: Backup aborted due to open error of %1");
+        QTest::newRow("ignore") << int(AW_IGNORE) << 0 << QStringLiteral("ERROR #1: File %1 not backed up due to open error");
+    }
+
+    void openErrors()
+    {
+        QFETCH(int, reaction);
+        QFETCH(int, code);
+        QFETCH(QString, logLine);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("src/a")), "aaa");
+        writeFile(dir.filePath(QStringLiteral("src/b")), "bbb");
+        writeFile(dir.filePath(QStringLiteral("src/c")), "ccc");
+        const QString gone = dir.filePath(QStringLiteral("src/b"));
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.IncludeNames = {dir.filePath(QStringLiteral("src/*.*"))};
+        e.HandleOpenError = TReaction(reaction);
+        e.LogFileMode = LFM_CreateNew;
+        e.LogFileName = dir.filePath(QStringLiteral("b.log"));
+        // The file goes away between the scan and its backup.
+        e.OnEndFileScan = [&](const QString &, TReaction &) { QFile::remove(gone); };
+        QCOMPARE(e.Backup(), code);
+        QVERIFY(fromCp1250(readAll(e.LogFileName)).contains(logLine.arg(gone)));
+        if (code != 0)
+            return;
+        // The archive stays readable; the file that was not backed up is reported.
+        Engine r(dir.filePath(QStringLiteral("dest")));
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RedirectRestore = true;
+        r.FlatRestore = true;
+        r.RestoreTo = dir.filePath(QStringLiteral("out"));
+        QCOMPARE(r.Restore(), 9);
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("out/a"))), QByteArray("aaa"));
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("out/c"))), QByteArray("ccc"));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out/b"))));
+        // The files that went into the archive lose their archive mark.
+        QVERIFY(!(fileAttributes(dir.filePath(QStringLiteral("src/a"))).value() & FileAttrArchive));
+        QVERIFY(fileAttributes(dir.filePath(QStringLiteral("src/c"))).has_value());
+    }
+
+    void cancelAndEvents()
+    {
+        QTemporaryDir dir;
+        for (const char *n : {"a", "b"})
+            writeFile(dir.filePath(QStringLiteral("src/") + QLatin1String(n)), text(9000));
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.IncludeNames = {dir.filePath(QStringLiteral("src/*.*"))};
+        QStringList seen;
+        e.OnStartFileScan = [&](const QString &, TReaction &) { seen << QStringLiteral("start"); };
+        e.OnScanNextDir = [&](const QString &, TReaction &) { seen << QStringLiteral("dir"); };
+        e.OnScanNextFile = [&](const QString &f, TReaction &) { seen << QFileInfo(f).fileName(); };
+        e.OnEndFileScan = [&](const QString &, TReaction &) { seen << QStringLiteral("end"); };
+        QList<qint64> blocks;
+        e.OnNextBlock = [&](const QString &, qint64 done, qint64 total) {
+            blocks << done;
+            QCOMPARE(total, qint64(9000));
+        };
+        e.OnStatistic = [&](const TBackupStatistic &s, bool &cancel) {
+            seen << QString::number(s.PercentDone);
+            cancel = true;
+        };
+        QCOMPARE(e.Backup(), 12);
+        QCOMPARE(seen, (QStringList{QStringLiteral("start"), QStringLiteral("dir"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("end"), QStringLiteral("50")}));
+        QCOMPARE(blocks, (QList<qint64>{4096, 8192, 9000}));
+        // A scan aborted by its event.
+        e.OnStatistic = nullptr;
+        e.OnScanNextFile = [](const QString &, TReaction &r) { r = AW_ABORT; };
+        QCOMPARE(e.Backup(), 12);
+    }
+
+    void texts()
+    {
+        QCOMPARE(TUBackPro::ErrorText(8), QStringLiteral("Error because backup archive contained no valid header and is probably no or a damaged archive"));
+        QCOMPARE(TUBackPro::ErrorText(15), QStringLiteral("Error during FTP communication occured"));
+        QCOMPARE(TUBackPro::ErrorText(42), QStringLiteral("Other error (Error code 42)"));
+        QCOMPARE(TUBackPro::SizeText(2047), QStringLiteral("  2047"));
+        QCOMPARE(TUBackPro::SizeText(2048), QStringLiteral("   2.0k"));
+        QCOMPARE(TUBackPro::SizeText(2097151), QStringLiteral("2048.0k"));
+        QCOMPARE(TUBackPro::SizeText(2097152), QStringLiteral("   2.0M"));
+    }
+
+    void diskPromptWithoutHandler()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("src/f")), randomBytes(20000, 9));
+        Engine e(dir.filePath(QStringLiteral("a")));
+        e.SpanDisks = true;
+        e.CompressData = CDM_NoCompression;
+        e.VolumeCapacity = 2 * 4096;
+        e.Messages = {QStringLiteral("Vstavite disketo št. %d v pogon %s in pritisnite  OK ali ABORT za prekinitev!")};
+        e.IncludeNames = {dir.filePath(QStringLiteral("src/*.*"))};
+        env->dialogs.answer(Button::Abort);
+        QCOMPARE(e.Backup(), 12);
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Vstavite disketo št. 2 v pogon ") + dir.filePath(QStringLiteral("a"))
+                                                   + QStringLiteral(" in pritisnite  OK ali ABORT za prekinitev!")});
+    }
+
+private:
+    std::unique_ptr<test::TestEnvironment> env;
+};
+
+KQZ_TEST_MAIN(TestUBackPro)
+#include "tst_ubackpro.moc"

@@ -1,0 +1,1002 @@
+#include "UBackPro.h"
+
+#include "codepage.h"
+#include "dialogs.h"
+#include "fileattributes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+#include <zlib.h>
+
+namespace kqz {
+
+namespace {
+
+const QString kFileScanAbort = QStringLiteral("Terminated by user during file scan");
+const QString kDiskChangeAbort = QStringLiteral("Terminated by user during disk change");
+
+bool isSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+
+// Directory part (with its trailing separator) and name of a path or line.
+std::pair<QString, QString> splitPath(const QString &path)
+{
+    qsizetype i = path.size() - 1;
+    while (i >= 0 && !isSeparator(path[i]))
+        --i;
+    return {path.left(i + 1), path.mid(i + 1)};
+}
+
+QString withSeparator(const QString &dir)
+{
+    if (dir.isEmpty() || isSeparator(dir.back()))
+        return dir;
+    return dir + QDir::separator();
+}
+
+// The mask of a directory listing: "*" and "?" as wildcards, case-insensitive; "*.*" is every name.
+bool maskMatches(const QString &mask, const QString &name)
+{
+    if (mask == QLatin1String("*.*") || mask == QLatin1String("*"))
+        return true;
+    qsizetype m = 0, n = 0, star = -1, mark = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == QLatin1Char('?') || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
+            ++m;
+            ++n;
+        } else if (m < mask.size() && mask[m] == QLatin1Char('*')) {
+            star = m++;
+            mark = n;
+        } else if (star >= 0) {
+            m = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == QLatin1Char('*'))
+        ++m;
+    return m == mask.size();
+}
+
+// The "/S" switch of a line: only where nothing but blanks or the end follow it, since "/" is
+// also the separator of the paths on this platform.
+qsizetype switchPosition(const QString &line)
+{
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        if (line[i] == QLatin1Char('/') && line[i + 1].toUpper() == QLatin1Char('S')
+            && (i + 2 == line.size() || line[i + 2] == QLatin1Char(' ')))
+            return i;
+    }
+    return -1;
+}
+
+QString dateTimeText(const QDateTime &t) { return t.toString(QStringLiteral("d.M.yyyy H:mm:ss")); }
+
+// Format of the disk prompt: %d takes the disk number, %s the destination, %% a percent sign.
+QString formatPrompt(const QString &format, int disk, const QString &destination)
+{
+    QString out;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] == QLatin1Char('%') && i + 1 < format.size()) {
+            const QChar c = format[i + 1];
+            if (c == QLatin1Char('d')) {
+                out += QString::number(disk);
+                ++i;
+                continue;
+            }
+            if (c == QLatin1Char('s')) {
+                out += destination;
+                ++i;
+                continue;
+            }
+            if (c == QLatin1Char('%')) {
+                out += c;
+                ++i;
+                continue;
+            }
+        }
+        out += format[i];
+    }
+    return out;
+}
+
+int percentOf(qint64 part, qint64 total) { return total > 0 ? int(std::llround(double(part) * 100.0 / double(total))) : 100; }
+
+} // namespace
+
+TUBackPro::TUBackPro() : m_zip(std::make_unique<z_stream_s>()) {}
+
+TUBackPro::~TUBackPro()
+{
+    if (m_zipReady)
+        m_inflating ? inflateEnd(m_zip.get()) : deflateEnd(m_zip.get());
+}
+
+QString TUBackPro::ErrorText(int code)
+{
+    switch (code) {
+    case 0: return QString();
+    case 1: return QStringLiteral("Error due to illegal values of parameters");
+    case 2: return QStringLiteral("Error due to a full disk");
+    case 3: return QStringLiteral("Internal error compressing the data");
+    case 4: return QStringLiteral("Error due to a file which was held open by another process");
+    case 5: return QStringLiteral("Error during read of a file");
+    case 6: return QStringLiteral("Error during writing data to the backup archive");
+    case 7: return QStringLiteral("Error creating the backup archive");
+    case 8: return QStringLiteral("Error because backup archive contained no valid header and is probably no or a damaged archive");
+    case 9: return QStringLiteral("Error during read of a backup archive");
+    case 10: return QStringLiteral("Error using the tape device");
+    case 11: return QStringLiteral("Error during creation of a temporary file");
+    case 12: return QStringLiteral("Abortion by the calling application / user");
+    case 13: return QStringLiteral("Failed to detect first medium");
+    case 14: return QStringLiteral("Password provided incorrect or too short");
+    case 15: return QStringLiteral("Error during FTP communication occured");
+    case 98: return QStringLiteral("Error during verification of files");
+    case 99: return QStringLiteral("Other error with no specific reason");
+    default: return QStringLiteral("Other error (Error code ") + QString::number(code) + QStringLiteral(")");
+    }
+}
+
+QString TUBackPro::SizeText(qint64 bytes)
+{
+    if (bytes < 2048)
+        return QString::asprintf("%6.0f", double(bytes));
+    if (bytes <= 2097151)
+        return QString::asprintf("%6.1f", double(bytes) / 1024.0) + QLatin1Char('k');
+    return QString::asprintf("%6.1f", double(bytes) / 1048576.0) + QLatin1Char('M');
+}
+
+bool TUBackPro::Matches(const QString &line, const QString &path, bool subDirs)
+{
+    const auto [lineDir, pattern] = splitPath(line);
+    const auto [pathDir, name] = splitPath(path);
+    // Left to right; a "*" is left behind when the name's next character is the one after it.
+    qsizetype p = 0, n = 0;
+    bool matched = false;
+    while (p < pattern.size() && n < name.size()) {
+        const QChar pc = pattern[p].toCaseFolded();
+        if (pc == QLatin1Char('?')) {
+            ++p;
+            ++n;
+        } else if (pc != QLatin1Char('*')) {
+            if (pc != name[n].toCaseFolded())
+                return false;
+            ++p;
+            ++n;
+        } else {
+            if (p == pattern.size() - 1 || n == name.size() - 1) {
+                matched = true;
+                break;
+            }
+            if (name[n + 1].toCaseFolded() == pattern[p + 1].toCaseFolded())
+                ++p;
+            ++n;
+        }
+    }
+    if (!matched && p < pattern.size())
+        return false;
+    if (lineDir.isEmpty())
+        return true;
+    if (subDirs)
+        return pathDir.contains(lineDir, Qt::CaseInsensitive);
+    return pathDir.compare(lineDir, Qt::CaseInsensitive) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services of the operations
+
+bool TUBackPro::streamSpanDisks() const { return SpanDisks && !BackupToTape && !BackupToFTP; }
+
+void TUBackPro::streamBytesWritten(qint64 count) { m_stat.BytesWritten += count; }
+
+void TUBackPro::streamBytesRead(qint64 count)
+{
+    if (!m_writing)
+        m_stat.BytesRead += count;
+}
+
+void TUBackPro::streamBytesVerified(qint64 count)
+{
+    m_verified += count;
+    m_stat.BytesVerified = m_verified;
+    while (!m_pendingVerified.empty() && m_pendingVerified.front().first <= m_verified) {
+        log(QStringLiteral("File ") + m_pendingVerified.front().second + QStringLiteral(" backed up and verified successfully"));
+        m_pendingVerified.pop_front();
+    }
+}
+
+void TUBackPro::processMessages() const
+{
+    if (RunInBackground && QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+TReaction TUBackPro::AskForDisk(int diskNo)
+{
+    if (OnNextDisk) {
+        TReaction r = AW_IGNORE;
+        OnNextDisk(diskNo, r);
+        return r;
+    }
+    const QString format = Messages.isEmpty() ? QString() : Messages.first();
+    const Button b = askUser(MessageKind::Information, formatPrompt(format, diskNo, BackupDestination), {Button::Ok, Button::Abort});
+    return b == Button::Abort ? AW_ABORT : AW_IGNORE;
+}
+
+void TUBackPro::fire(const std::function<void(const QString &, TReaction &)> &event, const QString &arg, const QString &abortText)
+{
+    if (!event)
+        return;
+    TReaction r = AW_IGNORE;
+    event(arg, r);
+    if (r == AW_ABORT)
+        throw EUB_UserAbortion(abortText);
+}
+
+void TUBackPro::prepareCipher()
+{
+    m_cipher.InputType = SourceByteArray;
+    m_cipher.CipherMode = ECBMode;
+    m_cipher.setKey(EncryptKey);
+    m_cipher.OutputPointer = m_ciphered;
+}
+
+int TUBackPro::openLog()
+{
+    m_log.reset();
+    if (LogFileMode == LFM_NoLog)
+        return 0;
+    m_log = std::make_unique<TLogFile>(LogFileName);
+    if (LogFileMode == LFM_CreateNew) {
+        m_log->CreateNew();
+        return 0;
+    }
+    m_log->Append();
+    // The summary of a backup goes right after the lines of the earlier runs.
+    return m_log->CountLines() + 1;
+}
+
+void TUBackPro::log(const QString &line)
+{
+    if (m_log)
+        m_log->WriteLine(line);
+}
+
+// Turns the outcome of an operation into its result code, logs it and closes the log.
+int TUBackPro::finish(const std::exception_ptr &error, const QString &prefix)
+{
+    int code = 0;
+    std::exception_ptr rethrow;
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const EUB_Error &e) {
+            code = e.code();
+        } catch (...) {
+            code = 99;
+            rethrow = std::current_exception();
+        }
+    }
+    m_stream.reset();
+    if (m_zipReady) {
+        m_inflating ? inflateEnd(m_zip.get()) : deflateEnd(m_zip.get());
+        m_zipReady = false;
+    }
+    m_pendingVerified.clear();
+    m_running = false;
+    try {
+        if (code != 0)
+            log(prefix + ErrorText(code));
+        if (m_log)
+            m_log->Close();
+    } catch (...) {
+        if (!rethrow) {
+            m_log.reset();
+            throw;
+        }
+    }
+    m_log.reset();
+    if (rethrow)
+        std::rethrow_exception(rethrow);
+    return code;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scan
+
+int TUBackPro::ScanDirectory(const QString &line, bool subDirs)
+{
+    processMessages();
+    auto [dir, mask] = splitPath(line);
+    if (dir.isEmpty())
+        dir = withSeparator(QDir::currentPath());
+    const QDir d(dir);
+    if (!d.exists())
+        return 0;
+    fire(OnScanNextDir, dir, kFileScanAbort);
+    int added = 0;
+    const QFileInfoList files = d.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo &f : files) {
+        if (!maskMatches(mask, f.fileName()))
+            continue;
+        const QString path = dir + f.fileName();
+        fire(OnScanNextFile, path, kFileScanAbort);
+        processMessages();
+        const quint32 attributes = fileAttributes(path).value_or(0);
+        if ((attributes & (FileAttrHidden | FileAttrSystem)) && !BackupHiddenSysFiles)
+            continue;
+        bool take = true;
+        switch (BackupMode) {
+        case BM_Full: break;
+        case BM_Incremental:
+        case BM_Differential: take = attributes & FileAttrArchive; break;
+        case BM_Special: take = f.lastModified() >= SpecialBackupDate; break;
+        }
+        if (!take) {
+            ++m_unchanged;
+            continue;
+        }
+        ArchiveFileEntry e;
+        e.Path = path;
+        e.Size = qint32(std::min<qint64>(f.size(), std::numeric_limits<qint32>::max()));
+        e.Crc = NoFileCRCs ? 0 : FileCrc(path);
+        e.Attributes = attributes;
+        e.Modified = ToArchiveDate(f.lastModified());
+        m_files.append(e);
+        m_backedUp.append(false);
+        ++added;
+    }
+    if (subDirs) {
+        const QStringList subs = d.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+        for (const QString &s : subs)
+            added += ScanDirectory(dir + s + QDir::separator() + mask, true);
+    }
+    return added;
+}
+
+// Paths that the archive cannot hold whole are refused rather than cut to another name.
+void TUBackPro::checkEntries()
+{
+    for (const ArchiveFileEntry &e : std::as_const(m_files)) {
+        bool lossless = true;
+        toCp1250(e.Path, &lossless);
+        if (e.Path.size() > kMaxArchivePath)
+            throw EUB_ParameterError(QStringLiteral("Path longer than 128 characters: ") + e.Path);
+        if (!lossless)
+            throw EUB_ParameterError(QStringLiteral("Path with characters the archive cannot hold: ") + e.Path);
+        if (QFileInfo(e.Path).size() > std::numeric_limits<qint32>::max())
+            throw EUB_ParameterError(QStringLiteral("File larger than 2 GB: ") + e.Path);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Backup
+
+int TUBackPro::Backup()
+{
+    if (m_running)
+        return EUB_ParameterError(QString()).code();
+    m_running = true;
+    m_writing = true;
+    m_errors = 0;
+    m_warnings = 0;
+    prepareCipher();
+    int summaryAt = 0;
+    try {
+        summaryAt = openLog();
+    } catch (...) {
+        m_running = false;
+        m_log.reset();
+        throw;
+    }
+    std::exception_ptr error;
+    try {
+        if (EncryptData && EncryptKey.isEmpty())
+            throw EUB_ParameterError(QStringLiteral("No encryption key given"));
+        if (std::none_of(IncludeNames.begin(), IncludeNames.end(), [](const QString &l) { return !l.isEmpty(); }))
+            throw EUB_ParameterError(QStringLiteral("No files to backup"));
+        if (streamSpanDisks() && ArchiveBaseName.contains(QLatin1Char('.')))
+            throw EUB_ParameterError(QStringLiteral("In multi disk spanning mode no extension must be given"));
+        if (VerifyDuringBackup && BackupToTape)
+            throw EUB_ParameterError(QStringLiteral("Can´t verify tape backups during tape writes"));
+        if (EncryptData && EncryptKey.size() < TBlowFish::kMinKey)
+            throw EUB_WrongPassword(QStringLiteral("Password too short"));
+        if (EncryptData && EncryptKey.size() > TBlowFish::kMaxKey)
+            throw EUB_WrongPassword(QStringLiteral("Password too long"));
+
+        m_stat = TBackupStatistic();
+        m_unchanged = 0;
+        m_verified = 0;
+        m_start = QDateTime::currentDateTime();
+        m_ticks.start();
+        fire(OnStartFileScan, QString(), kFileScanAbort);
+
+        m_files.clear();
+        m_backedUp.clear();
+        for (QString line : std::as_const(IncludeNames)) {
+            if (line.isEmpty())
+                continue;
+            bool sub = RecurseSubDir;
+            if (line.size() >= 2 && line.right(2).compare(QLatin1String("/S"), Qt::CaseInsensitive) == 0) {
+                line.chop(2);
+                sub = true;
+            }
+            if (ScanDirectory(line, sub) == 0 && BackupMode == BM_Full && m_log) {
+                ++m_warnings;
+                if (OnWarning) {
+                    TReaction r = AW_IGNORE;
+                    OnWarning(0, line, r);
+                    if (r == AW_ABORT)
+                        throw EUB_UserAbortion(kFileScanAbort);
+                }
+                log(QStringLiteral("WARNING :") + line + QStringLiteral(" was not found"));
+            }
+        }
+        for (QString line : std::as_const(ExcludeNames)) {
+            if (line.isEmpty())
+                continue;
+            bool sub = RecurseSubDir;
+            const qsizetype s = switchPosition(line);
+            if (s >= 0) {
+                line.truncate(s);
+                sub = true;
+            }
+            for (qsizetype i = m_files.size() - 1; i >= 0; --i) {
+                if (Matches(line, m_files[i].Path, sub)) {
+                    m_files.removeAt(i);
+                    m_backedUp.removeAt(i);
+                }
+            }
+        }
+        for (const ArchiveFileEntry &e : std::as_const(m_files))
+            m_stat.TotalBytes += e.Size;
+        fire(OnEndFileScan, QString(), QStringLiteral("Terminated by user by end of file scan"));
+
+        if (!m_files.isEmpty()) {
+            checkEntries();
+            if (streamSpanDisks() && AskForFirstDisk && AskForDisk(1) == AW_ABORT)
+                throw EUB_UserAbortion(kDiskChangeAbort);
+            if (CompressData != CDM_NoCompression) {
+                std::memset(m_zip.get(), 0, sizeof(z_stream_s));
+                if (deflateInit(m_zip.get(), CompressData == CDM_QuickCompression ? 1 : 9) != Z_OK)
+                    throw EUB_ZipError(QStringLiteral("Compressor could not be initialised"));
+                m_zipReady = true;
+                m_inflating = false;
+            }
+            m_stream = std::make_unique<TArchiveStream>(static_cast<TArchiveStreamOwner &>(*this), TArchiveStream::Writing,
+                                                        withSeparator(BackupDestination) + ArchiveBaseName);
+            ArchiveHeader header;
+            header.Compressed = CompressData != CDM_NoCompression;
+            header.Encrypted = EncryptData;
+            header.Spanned = streamSpanDisks();
+            header.Comment = Comment;
+            char bytes[kArchiveHeaderSize];
+            header.encode(bytes);
+            m_stream->Write(bytes, kArchiveHeaderSize);
+            m_ticks.start();
+            m_start = QDateTime::currentDateTime();
+            char count[4];
+            qToLittleEndian<qint32>(qint32(m_files.size()), count);
+            m_stream->Write(count, 4);
+            for (const ArchiveFileEntry &e : std::as_const(m_files))
+                m_stream->WriteEntry(e);
+            for (int i = 0; i < m_files.size(); ++i) {
+                BackupFile(i);
+                m_stat.CurrentFile = m_files[i].Path;
+                m_stat.CurrentFileSize = m_files[i].Size;
+                bool cancel = false;
+                processMessages();
+                if (OnStatistic)
+                    OnStatistic(m_stat, cancel);
+                if (cancel)
+                    throw EUB_UserAbortion(QStringLiteral("User aborted backup operation"));
+            }
+            // The archive attributes are cleared only once the archive is complete on the medium.
+            m_stream->Close();
+            m_stream.reset();
+            clearArchiveFlags();
+        }
+        writeSummary(summaryAt);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    return finish(error, QStringLiteral("Backup aborted due to "));
+}
+
+bool TUBackPro::openForBackup(const ArchiveFileEntry &entry, QFile &file)
+{
+    // Linux has no share modes: a file that opens for reading can be archived.
+    for (int attempt = 0;; ++attempt) {
+        file.setFileName(entry.Path);
+        if (file.open(QIODevice::ReadOnly))
+            return true;
+        TReaction r = HandleOpenError;
+        if (OnCantOpenFile)
+            OnCantOpenFile(entry.Path, r);
+        if (r == AW_RETRY && attempt < kOpenRetries) {
+            processMessages();
+            QThread::msleep(200);
+            continue;
+        }
+        ++m_errors;
+        if (r == AW_IGNORE) {
+            log(QStringLiteral("ERROR #") + QString::number(m_errors) + QStringLiteral(": File ") + entry.Path
+                + QStringLiteral(" not backed up due to ") + QStringLiteral("open error"));
+            return false;
+        }
+        // An abort, or retries used up.
+        log(QStringLiteral("ERROR #") + QString::number(m_errors) + QStringLiteral(": Backup aborted due to open error of ") + entry.Path);
+        throw EUB_FileOpenError(QStringLiteral("Could not open file ") + entry.Path);
+    }
+}
+
+void TUBackPro::writeEndBlock()
+{
+    char end[kBlockHeaderSize] = {};
+    m_stream->Write(end, kBlockHeaderSize);
+    if (m_stream->isTape()) {
+        m_stream->EndOfFile();
+        m_stream->WriteFileMark();
+    }
+}
+
+void TUBackPro::writeBlock(const char *plain, int length)
+{
+    BlockHeader h;
+    h.SourceLength = length;
+    h.StoredLength = length;
+    const char *stored = plain;
+    if (m_zipReady) {
+        // Kept only when strictly shorter: the output room is one byte less than the piece.
+        z_stream_s *z = m_zip.get();
+        if (deflateReset(z) != Z_OK)
+            throw EUB_ZipError(QStringLiteral("Compression failed"));
+        z->next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain));
+        z->avail_in = uInt(length);
+        z->next_out = reinterpret_cast<Bytef *>(m_packed);
+        z->avail_out = uInt(length - 1);
+        const int rc = length > 1 ? deflate(z, Z_FINISH) : Z_BUF_ERROR;
+        if (rc == Z_STREAM_END) {
+            h.StoredLength = qint32(z->total_out);
+            h.Compressed = 1;
+            stored = m_packed;
+        } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            throw EUB_ZipError(QStringLiteral("Compression failed"));
+        }
+    }
+    char bytes[kBlockHeaderSize];
+    h.encode(bytes);
+    m_stream->Write(bytes, kBlockHeaderSize);
+    if (EncryptData) {
+        m_cipher.InputPointer = stored;
+        m_cipher.InputLength = quint16(h.StoredLength);
+        m_cipher.Encipher();
+        m_stream->Write(m_ciphered, m_cipher.InputLength);
+    } else {
+        m_stream->Write(stored, h.StoredLength);
+    }
+}
+
+void TUBackPro::BackupFile(int index)
+{
+    const ArchiveFileEntry &entry = m_files[index];
+    QFile file;
+    if (!openForBackup(entry, file)) {
+        // Its entry is in the list already: an end block keeps the archive readable.
+        writeEndBlock();
+        return;
+    }
+    qint64 done = 0;
+    for (;;) {
+        const qint64 n = file.read(m_plain, kArchiveBufferSize);
+        if (n < 0) {
+            TReaction r = HandleFileReadError;
+            if (OnCantReadFromFile)
+                OnCantReadFromFile(entry.Path, r);
+            ++m_errors;
+            if (r == AW_IGNORE) {
+                log(QStringLiteral("File ") + entry.Path + QStringLiteral(" not backed up due to read errors"));
+                writeEndBlock();
+                return;
+            }
+            log(QStringLiteral("ERROR #") + QString::number(m_errors) + QStringLiteral(": Backup aborted due to read errors at file ") + entry.Path);
+            throw EUB_FileReadError(QStringLiteral("Cannot read from file ") + entry.Path);
+        }
+        if (n == 0)
+            break;
+        writeBlock(m_plain, int(n));
+        processMessages();
+        done += n;
+        if (OnNextBlock)
+            OnNextBlock(entry.Path, done, entry.Size);
+    }
+    writeEndBlock();
+    file.close();
+    m_backedUp[index] = true;
+    m_stat.BytesRead += entry.Size;
+    m_stat.PercentDone = percentOf(m_stat.BytesRead, m_stat.TotalBytes);
+    ++m_stat.FilesDone;
+    if (VerifyDuringBackup) {
+        // Said only once the file's last bytes were read back from the medium.
+        m_pendingVerified.emplace_back(m_stream->position(), entry.Path);
+        streamBytesVerified(0);
+    } else {
+        log(QStringLiteral("File ") + entry.Path + QStringLiteral(" backed up successfully"));
+    }
+}
+
+void TUBackPro::clearArchiveFlags()
+{
+    if (KeepArchiveFlags || (BackupMode != BM_Full && BackupMode != BM_Incremental))
+        return;
+    for (int k = 0; k < m_files.size(); ++k) {
+        if (k % 500 == 0 && OnResetAttributes) {
+            m_stat.PercentDone = percentOf(k + 1, m_files.size());
+            m_stat.FilesDone = k;
+            m_stat.CurrentFile = m_files[k].Path;
+            bool cancel = false;
+            OnResetAttributes(m_stat, cancel);
+            if (cancel)
+                throw EUB_UserAbortion(QStringLiteral("User cancelled during resetting files attributes"));
+            processMessages();
+        }
+        // A file that was not backed up keeps its mark for the next backup.
+        if (!m_backedUp[k])
+            continue;
+        const std::optional<quint32> a = fileAttributes(m_files[k].Path);
+        if (a && (*a & FileAttrArchive))
+            setFileAttributes(m_files[k].Path, *a & ~quint32(FileAttrArchive));
+    }
+}
+
+void TUBackPro::writeSummary(int position)
+{
+    if (!m_log)
+        return;
+    m_log->InsertAt(position);
+    if (BackupToTape)
+        log(QStringLiteral("Start backup to tape at ") + dateTimeText(m_start));
+    else
+        log(QStringLiteral("Start backup to ") + withSeparator(BackupDestination) + ArchiveBaseName + QStringLiteral(" at ") + dateTimeText(m_start));
+    switch (BackupMode) {
+    case BM_Full: log(QStringLiteral("Full backup performed")); break;
+    case BM_Incremental: log(QStringLiteral("Incremental backup performed")); break;
+    case BM_Differential: log(QStringLiteral("Differential backup performed")); break;
+    case BM_Special:
+        log(QStringLiteral("Special backup (files newer than ") + SpecialBackupDate.toString(QStringLiteral("d.M.yyyy")) + QStringLiteral(")"));
+        break;
+    }
+    if (VerifyDuringBackup)
+        log(QStringLiteral("Verifying files during backup"));
+    log(QStringLiteral("Backup ended at ") + dateTimeText(QDateTime::currentDateTime()));
+    log(m_errors == 0 ? QStringLiteral("No Errors during backup") : QStringLiteral("Errors during backup: ") + QString::number(m_errors));
+    if (m_warnings > 0)
+        log(QStringLiteral("Warnings during backup: ") + QString::number(m_warnings));
+    if (BackupMode == BM_Full)
+        log(QStringLiteral("Backed up ") + QString::number(m_stat.FilesDone) + QStringLiteral(" files"));
+    else
+        log(QStringLiteral("Found ") + QString::number(m_stat.FilesDone + m_unchanged) + QStringLiteral(" files for backup. ")
+            + QString::number(m_unchanged) + QStringLiteral(" files were unchanged and remained unsaved"));
+    log(SizeText(m_stat.BytesRead) + QStringLiteral(" read"));
+    log(SizeText(m_stat.BytesWritten) + QStringLiteral(" written"));
+    if (CompressData == CDM_NoCompression || m_stat.BytesRead == 0 || m_stat.BytesWritten == 0)
+        log(QStringLiteral("No compression"));
+    else if (m_stat.BytesWritten < m_stat.BytesRead)
+        log(QStringLiteral("Compression : 1:") + QString::asprintf("%4.1f", double(m_stat.BytesRead) / double(m_stat.BytesWritten)));
+    else
+        log(QStringLiteral("Compression : 1:1 (no compression)"));
+    const qint64 elapsed = std::max<qint64>(m_ticks.elapsed(), 1);
+    log(QStringLiteral("Backed up at ") + SizeText(std::llround(double(m_stat.BytesRead) * 60000.0 / double(elapsed)))
+        + QStringLiteral(" per Minute"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Restore
+
+int TUBackPro::Restore()
+{
+    if (m_running)
+        return EUB_ParameterError(QString()).code();
+    m_running = true;
+    m_writing = false;
+    m_errors = 0;
+    m_warnings = 0;
+    prepareCipher();
+    try {
+        openLog();
+    } catch (...) {
+        m_running = false;
+        m_log.reset();
+        throw;
+    }
+    std::exception_ptr error;
+    int firstFileError = 0;
+    try {
+        if (BackupToTape)
+            log(QStringLiteral("Start restore from tape at ") + dateTimeText(QDateTime::currentDateTime()));
+        else
+            log(QStringLiteral("Start restore from ") + BackupDestination + QStringLiteral(" at ") + dateTimeText(QDateTime::currentDateTime()));
+        if (RedirectRestore)
+            log(QStringLiteral("Restore to ") + RestoreTo + QStringLiteral(" instead of original locations"));
+        else
+            log(QStringLiteral("Restore to original locations"));
+        log(QString());
+
+        if (RedirectRestore && RestoreTo.isEmpty())
+            throw EUB_ParameterError(QStringLiteral("Needs location to restore to"));
+        if ((BackupDestination.isEmpty() || ArchiveBaseName.isEmpty()) && !BackupToTape)
+            throw EUB_ParameterError(QStringLiteral("Provide location of backup data"));
+        if (EncryptData && EncryptKey.isEmpty())
+            throw EUB_ParameterError(QStringLiteral("Provide password to decrypt data"));
+        if (streamSpanDisks() && ArchiveBaseName.contains(QLatin1Char('.')))
+            throw EUB_ParameterError(QStringLiteral("In multi disk spanning mode no extension must be given"));
+        if (EncryptData && EncryptKey.size() < TBlowFish::kMinKey)
+            throw EUB_WrongPassword(QStringLiteral("Password provided too short (<8 chars)"));
+        if (EncryptData && EncryptKey.size() > TBlowFish::kMaxKey)
+            throw EUB_WrongPassword(QStringLiteral("Password provided too long (>65 chars)"));
+
+        const QString path = withSeparator(BackupDestination) + ArchiveBaseName;
+        if (streamSpanDisks()) {
+            while (!QFile::exists(ArchiveVolumeName(path, 1))) {
+                if (AskForDisk(1) == AW_ABORT)
+                    throw EUB_WrongMedium(QStringLiteral("Couldn´t detect first medium"));
+            }
+        }
+        m_stream = std::make_unique<TArchiveStream>(static_cast<TArchiveStreamOwner &>(*this), TArchiveStream::Reading, path);
+        char bytes[kArchiveHeaderSize];
+        m_stream->Read(bytes, kArchiveHeaderSize);
+        if (qFromLittleEndian<quint32>(bytes) != kArchiveMagic)
+            throw EUB_NoProperBackup(QStringLiteral("Magic number not found"));
+        const ArchiveHeader header = ArchiveHeader::decode(bytes);
+        const bool encrypted = header.Encrypted != 0;
+        // An enciphered archive cannot be read without the key.
+        if (encrypted && !EncryptData)
+            throw EUB_WrongPassword(QStringLiteral("Archive is encrypted: provide password to decrypt data"));
+        char count[4];
+        m_stream->Read(count, 4);
+        const qint32 n = qFromLittleEndian<qint32>(count);
+        if (n <= 0)
+            throw EUB_BackupReadError(QStringLiteral("Truncated or damaged backup file"));
+        m_files.clear();
+        m_backedUp.clear();
+        for (qint32 i = 0; i < n; ++i)
+            m_files.append(m_stream->ReadEntry());
+
+        m_stat = TBackupStatistic();
+        for (ArchiveFileEntry &e : m_files) {
+            e.Skip = 1;
+            for (const QString &line : std::as_const(IncludeNames)) {
+                if (!line.isEmpty() && Matches(line, e.Path, RecurseSubDir)) {
+                    e.Skip = 0;
+                    break;
+                }
+            }
+            if (!e.Skip)
+                m_stat.TotalBytes += e.Size;
+        }
+        if (RedirectRestore)
+            RestoreTo = withSeparator(RestoreTo);
+        std::memset(m_zip.get(), 0, sizeof(z_stream_s));
+        if (inflateInit(m_zip.get()) != Z_OK)
+            throw EUB_ZipError(QStringLiteral("Decompressor could not be initialised"));
+        m_zipReady = true;
+        m_inflating = true;
+
+        for (const ArchiveFileEntry &e : std::as_const(m_files)) {
+            if (e.Skip) {
+                RestoreFile(e, encrypted, QString());
+                continue;
+            }
+            try {
+                const QString target = restoreTarget(e);
+                if (restoreWanted(e, target)) {
+                    RestoreFile(e, encrypted, target);
+                    log(e.Path + QStringLiteral(" successfully restored to ") + target);
+                } else {
+                    RestoreFile(e, encrypted, QString());
+                }
+            } catch (const EUB_Error &x) {
+                const int c = x.code();
+                if (c != 9 && c != 11)
+                    throw;
+                // The file's old copy stays as it was; the archive goes on with the next entry.
+                ++m_errors;
+                if (firstFileError == 0)
+                    firstFileError = c;
+                log(QStringLiteral("Error (") + x.message() + QStringLiteral(") occured during restore of ") + e.Path);
+            }
+            m_stat.BytesWritten += e.Size;
+            ++m_stat.FilesDone;
+            m_stat.PercentDone = percentOf(m_stat.BytesWritten, m_stat.TotalBytes);
+            m_stat.CurrentFile = e.Path;
+            m_stat.CurrentFileSize = e.Size;
+            processMessages();
+            bool cancel = false;
+            if (OnStatistic)
+                OnStatistic(m_stat, cancel);
+            if (cancel)
+                throw EUB_UserAbortion(QStringLiteral("Aborted by application/user"));
+        }
+        m_stream.reset();
+        if (firstFileError == 0) {
+            log(QString());
+            log(QStringLiteral("Restore ended at ") + dateTimeText(QDateTime::currentDateTime()));
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // A file that could not be restored makes the restore fail, though the others were written.
+    if (!error && firstFileError != 0)
+        error = std::make_exception_ptr(EUB_Error(firstFileError, QString(), QString()));
+    return finish(error, QString());
+}
+
+// Where an entry goes. Refused: "..", a relative stored path, a path outside the chosen
+// directories and a link on the way.
+QString TUBackPro::restoreTarget(const ArchiveFileEntry &entry) const
+{
+    QString stored = entry.Path;
+    stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList parts = stored.split(QLatin1Char('/'));
+    if (parts.contains(QStringLiteral("..")) || parts.last().isEmpty() || parts.last() == QLatin1String("."))
+        throw EUB_BackupReadError(QStringLiteral("Refused path in archive: ") + entry.Path);
+    QString root;
+    QString target;
+    if (RedirectRestore) {
+        QString relative = stored;
+        if (relative.size() >= 2 && relative[1] == QLatin1Char(':'))
+            relative.remove(0, 2);
+        if (relative.startsWith(QLatin1Char('/')))
+            relative.remove(0, 1);
+        root = QDir::cleanPath(RestoreTo);
+        target = QDir::cleanPath(root + QLatin1Char('/') + (FlatRestore ? parts.last() : relative));
+    } else {
+        if (!QDir::isAbsolutePath(stored))
+            throw EUB_BackupReadError(QStringLiteral("Refused path in archive: ") + entry.Path);
+        target = QDir::cleanPath(stored);
+        if (!RestoreRoots.isEmpty()) {
+            for (const QString &r : RestoreRoots) {
+                const QString c = QDir::cleanPath(r);
+                if (target.startsWith(c + QLatin1Char('/')) || (c == QLatin1String("/") && target.startsWith(c))) {
+                    root = c;
+                    break;
+                }
+            }
+            if (root.isEmpty())
+                throw EUB_BackupReadError(QStringLiteral("Path outside the restore directories: ") + entry.Path);
+        }
+    }
+    if (!root.isEmpty() && !target.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/')))
+        throw EUB_BackupReadError(QStringLiteral("Refused path in archive: ") + entry.Path);
+    // No link below the chosen directory, and none in place of the file.
+    QString walk = root.isEmpty() ? QFileInfo(target).absolutePath() : root;
+    const QStringList below = (root.isEmpty() ? QFileInfo(target).fileName() : target.mid(root.size())).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &p : below) {
+        walk += (walk.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + p;
+        const QFileInfo info(walk);
+        if (info.isSymLink())
+            throw EUB_FileWriteError(QStringLiteral("Link in the way of ") + walk);
+        if (!info.exists())
+            break;
+    }
+    return target;
+}
+
+bool TUBackPro::restoreWanted(const ArchiveFileEntry &entry, const QString &target) const
+{
+    if (RestoreMode == RM_All)
+        return true;
+    const QFileInfo info(target);
+    if (info.exists() && ToArchiveDate(info.lastModified()) >= entry.Modified)
+        return false;
+    if (RestoreMode == RM_Newer)
+        return info.exists();
+    return true;
+}
+
+void TUBackPro::readBlockHeader(BlockHeader &header)
+{
+    char bytes[kBlockHeaderSize];
+    try {
+        m_stream->Read(bytes, kBlockHeaderSize);
+    } catch (const EUB_BackupReadError &) {
+        throw EUB_BackupReadError(QStringLiteral("Premature end of file reading a block header"));
+    }
+    header = BlockHeader::decode(bytes);
+    if (header.SourceLength < 0 || header.SourceLength > kArchiveBufferSize || header.StoredLength < 0
+        || header.StoredLength > kArchiveBufferSize || (!header.Compressed && header.StoredLength != 0 && header.StoredLength != header.SourceLength))
+        throw EUB_BackupReadError(QStringLiteral("Blockheader damaged"));
+}
+
+void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const QString &target)
+{
+    std::unique_ptr<QSaveFile> out;
+    if (!target.isEmpty()) {
+        const QString dir = QFileInfo(target).absolutePath();
+        if (!QFileInfo::exists(dir)) {
+            // New directories of restored data are the owner's alone.
+            QStringList missing;
+            QString d = dir;
+            while (!QFileInfo::exists(d) && d.size() > 1) {
+                missing.prepend(d);
+                d = QFileInfo(d).absolutePath();
+            }
+            for (const QString &m : missing)
+                QDir().mkdir(m, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        // Written beside the target and put in its place only when whole and checked.
+        out = std::make_unique<QSaveFile>(target);
+        out->setDirectWriteFallback(false);
+        if (!out->open(QIODevice::WriteOnly))
+            throw EUB_FileWriteError(QStringLiteral("File I/O error (#") + QString::number(int(out->error()))
+                                     + QStringLiteral(") during ") + QStringLiteral("creation of temporary file"));
+    }
+    quint32 crc = 0xFFFFFFFFu;
+    qint64 total = 0;
+    for (;;) {
+        BlockHeader h;
+        readBlockHeader(h);
+        if (h.StoredLength == 0)
+            break;
+        const int length = encrypted ? (h.StoredLength + 7) / 8 * 8 : h.StoredLength;
+        try {
+            m_stream->Read(m_ciphered, length);
+        } catch (const EUB_BackupReadError &) {
+            throw EUB_BackupReadError(QStringLiteral("Premature end of file reading blockdata"));
+        }
+        if (!out)
+            continue;
+        const char *stored = m_ciphered;
+        if (encrypted) {
+            m_cipher.InputPointer = m_ciphered;
+            m_cipher.OutputPointer = m_packed;
+            m_cipher.InputLength = quint16(length);
+            m_cipher.Decipher();
+            m_cipher.OutputPointer = m_ciphered;
+            stored = m_packed;
+        }
+        const char *plain = stored;
+        if (h.Compressed) {
+            z_stream_s *z = m_zip.get();
+            inflateReset(z);
+            z->next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stored));
+            z->avail_in = uInt(h.StoredLength);
+            z->next_out = reinterpret_cast<Bytef *>(m_plain);
+            z->avail_out = uInt(kArchiveBufferSize);
+            const int rc = inflate(z, Z_FINISH);
+            if (rc != Z_STREAM_END || qint64(z->total_out) != h.SourceLength)
+                throw EUB_ZipError(QStringLiteral("Decompressed block has not the right length"));
+            plain = m_plain;
+        }
+        if (out->write(plain, h.SourceLength) != h.SourceLength)
+            throw EUB_FileWriteError(QStringLiteral("Error writing data file couldn´´t write all bytes"));
+        crc = CrcUpdate(crc, plain, h.SourceLength);
+        total += h.SourceLength;
+    }
+    if (!out)
+        return;
+    if (total != entry.Size)
+        throw EUB_BackupReadError(QStringLiteral("Restored length differs from original file"));
+    if (!NoFileCRCs && crc != entry.Crc)
+        throw EUB_CRCError(QStringLiteral("CRC checksum is different from original file and data most likely damaged"));
+    if (!out->commit())
+        throw EUB_FileWriteError(QStringLiteral("Error writing data file couldn´´t write all bytes"));
+    const QDateTime modified = FromArchiveDate(entry.Modified);
+    if (modified.isValid()) {
+        QFile f(target);
+        if (f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+            f.setFileTime(modified, QFileDevice::FileModificationTime);
+            f.setFileTime(modified, QFileDevice::FileAccessTime);
+        }
+    }
+    if (RestoreAttributes)
+        setFileAttributes(target, entry.Attributes);
+}
+
+} // namespace kqz
