@@ -1,6 +1,7 @@
 #include "Morvik2013.h"
 
 #include "BeriReg.h"
+#include "D022Osnova.h"
 #include "F022XMni.h"
 #include "KQZStr.h"
 #include "OAppl.h"
@@ -32,6 +33,14 @@ int runMorvik2013(int argc, char **argv)
     InitialiseModules();
     QCoreApplication::setApplicationName(QStringLiteral("Morvik2013"));
     QGuiApplication::setApplicationDisplayName(QString());
+
+    // The database before any window: a failure here ends the program with its message.
+    try {
+        StartDatabase(BeriReg->PATH);
+    } catch (const Error &e) {
+        ShowException(e.message());
+        return 1;
+    }
 
     FRM022XMni = new TFRM022XMni();
     // Without a window manager (a bare X server) maximising is not honoured: take the screen.
