@@ -9,47 +9,70 @@ namespace {
 
 QString q(const QString &identifier) { return quoteIdentifier(identifier); }
 
+// The declared type names the field's type and a string's size, as the record layer reads them.
 QString columnType(const FieldDef &f)
 {
     switch (f.type) {
     case FieldType::String:
-        return QStringLiteral("TEXT COLLATE SL");
+        return QStringLiteral("TEXT(%1) COLLATE SL").arg(f.size);
     case FieldType::Date:
-        return QStringLiteral("TEXT");
+        return QStringLiteral("DATE");
     case FieldType::Float:
         return QStringLiteral("REAL");
     case FieldType::Integer:
-    case FieldType::Boolean:
         return QStringLiteral("INTEGER");
+    case FieldType::Boolean:
+        return QStringLiteral("BOOLEAN");
     }
     return QString();
 }
 
-bool isText(const FieldDef &f) { return f.type == FieldType::String || f.type == FieldType::Date; }
+QString literal(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
 
-// The trigger that fits what an INSERT or UPDATE stored: strings cut to their size, '' as NULL.
+// The trigger that checks and fits what an INSERT or UPDATE stored: a number field refuses
+// what is no number (in the words of the engine's own type check, which toDatabaseError
+// understands), strings are cut to their size and '' becomes NULL.
 QString fitTrigger(const TableDef &def, bool onUpdate)
 {
-    QStringList when, set, names;
+    QStringList when, checks, set, names;
     for (const FieldDef &f : def.fields) {
-        if (!isText(f))
-            continue;
         const QString c = q(f.name);
-        names << c;
-        if (f.type == FieldType::String && f.size > 0) {
+        switch (f.type) {
+        case FieldType::Float:
+        case FieldType::Integer:
+        case FieldType::Boolean: {
+            const bool real = f.type == FieldType::Float;
+            const QString bad = QStringLiteral("typeof(NEW.%1) NOT IN (%2'integer', 'null')").arg(c, real ? QStringLiteral("'real', ") : QString());
+            when << bad;
+            checks << QStringLiteral("  SELECT RAISE(ABORT, %1) WHERE %2;\n")
+                          .arg(literal(QStringLiteral("cannot store TEXT value in %1 column %2.%3")
+                                           .arg(real ? QStringLiteral("REAL") : QStringLiteral("INTEGER"), def.name, f.name)),
+                               bad);
+            break;
+        }
+        case FieldType::String:
             when << QStringLiteral("length(NEW.%1) NOT BETWEEN 1 AND %2").arg(c).arg(f.size);
             set << QStringLiteral("%1 = CASE WHEN length(%1) = 0 THEN NULL ELSE substr(%1, 1, %2) END").arg(c).arg(f.size);
-        } else {
+            break;
+        case FieldType::Date:
             when << QStringLiteral("length(NEW.%1) = 0").arg(c);
             set << QStringLiteral("%1 = CASE WHEN length(%1) = 0 THEN NULL ELSE %1 END").arg(c);
+            break;
         }
+        names << c;
     }
-    if (names.isEmpty())
-        return QString();
+    QString body = checks.join(QString());
+    if (!set.isEmpty())
+        body += QStringLiteral("  UPDATE %1 SET %2 WHERE rowid = NEW.rowid;\n").arg(q(def.name), set.join(QStringLiteral(", ")));
     const QString event = onUpdate ? QStringLiteral("UPDATE OF %1").arg(names.join(QStringLiteral(", "))) : QStringLiteral("INSERT");
-    return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW\nWHEN %4\nBEGIN\n  UPDATE %3 SET %5 WHERE rowid = NEW.rowid;\nEND")
+    return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW\nWHEN %4\nBEGIN\n%5END")
         .arg(q(def.name + (onUpdate ? QStringLiteral("_fit_update") : QStringLiteral("_fit_insert"))), event, q(def.name),
-             when.join(QStringLiteral("\n  OR ")), set.join(QStringLiteral(", ")));
+             when.join(QStringLiteral("\n  OR ")), body);
 }
 
 void ensureMarkerTable(const QSqlDatabase &db)
@@ -77,9 +100,16 @@ QString indexName(const QString &table, const QString &index) { return table + Q
 
 QStringList createStatements(const TableDef &def)
 {
+    // A key always has a value, whether or not its field is marked required.
+    QStringList keyFields;
+    for (const IndexDef &ix : def.indexes)
+        if (ix.kind == IndexKind::Primary)
+            keyFields << ix.fields;
     QStringList columns;
-    for (const FieldDef &f : def.fields)
-        columns << QStringLiteral("  %1 %2%3").arg(q(f.name), columnType(f), f.required ? QStringLiteral(" NOT NULL") : QString());
+    for (const FieldDef &f : def.fields) {
+        const bool notNull = f.required || keyFields.contains(f.name, Qt::CaseInsensitive);
+        columns << QStringLiteral("  %1 %2%3").arg(q(f.name), columnType(f), notNull ? QStringLiteral(" NOT NULL") : QString());
+    }
     QStringList out;
     QStringList others;
     for (const IndexDef &ix : def.indexes) {
@@ -96,13 +126,10 @@ QStringList createStatements(const TableDef &def)
         else
             others << QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(q(indexName(def.name, ix.name)), q(def.name), parts.join(QStringLiteral(", ")));
     }
-    out << QStringLiteral("CREATE TABLE %1 (\n%2\n) STRICT").arg(q(def.name), columns.join(QStringLiteral(",\n")));
+    out << QStringLiteral("CREATE TABLE %1 (\n%2\n)").arg(q(def.name), columns.join(QStringLiteral(",\n")));
     out << others;
-    for (bool onUpdate : {false, true}) {
-        const QString t = fitTrigger(def, onUpdate);
-        if (!t.isEmpty())
-            out << t;
-    }
+    if (!def.fields.isEmpty())
+        out << fitTrigger(def, false) << fitTrigger(def, true);
     return out;
 }
 

@@ -3,11 +3,12 @@
 // statements that make it, its schema marker, and a rebuild that carries its rows over.
 //
 // How a definition is stored:
-// - string(n) is TEXT ordered by SL and is cut to n characters on every write path, also by
+// - string(n) is TEXT(n) ordered by SL and is cut to n characters on every write path, also by
 //   plain SQL: a trigger cuts what an INSERT or UPDATE stored, and turns '' into NULL, so an
-//   empty required string counts as missing. float is REAL, integer INTEGER, date TEXT
-//   'YYYY-MM-DD', boolean INTEGER 0/1. Tables are STRICT: a text that is no number is refused
-//   by a REAL or INTEGER column instead of being kept as text.
+//   empty required string counts as missing. float is REAL, integer INTEGER, date DATE holding
+//   'YYYY-MM-DD', boolean BOOLEAN 0/1; the declared types tell the record layer each field's
+//   type and size. The same trigger refuses a text that is no number in a number field instead
+//   of letting the engine keep it as text.
 // - The primary index is the table's PRIMARY KEY; every other index is named table + "_" +
 //   its name (SQLite's index names are global); a case-insensitive index orders its strings
 //   by SL_CI.

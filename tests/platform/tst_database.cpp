@@ -177,8 +177,8 @@ private slots:
         QCOMPARE(column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name")),
                  (QStringList{QStringLiteral("Vzorec_INaziv"), QStringLiteral("Vzorec_I_1")}));
         QCOMPARE(column(db, QStringLiteral("SELECT name || ':' || type || ':' || \"notnull\" || ':' || pk FROM pragma_table_info('Vzorec')")),
-                 (QStringList{QStringLiteral("ID_Vzorec:REAL:1:1"), QStringLiteral("Ime:TEXT:1:0"), QStringLiteral("Opis:TEXT:0:0"),
-                              QStringLiteral("Datum:TEXT:0:0"), QStringLiteral("Leto:INTEGER:0:0"), QStringLiteral("Znesek:REAL:0:0")}));
+                 (QStringList{QStringLiteral("ID_Vzorec:REAL:1:1"), QStringLiteral("Ime:TEXT(5):1:0"), QStringLiteral("Opis:TEXT(3):0:0"),
+                              QStringLiteral("Datum:DATE:0:0"), QStringLiteral("Leto:INTEGER:0:0"), QStringLiteral("Znesek:REAL:0:0")}));
         QCOMPARE(column(db, QStringLiteral("SELECT coll FROM pragma_index_xinfo('Vzorec_INaziv') WHERE key = 1")), QStringList{QStringLiteral("SL_CI")});
 
         QVERIFY(!readMarker(db, def.name).has_value());
@@ -246,6 +246,8 @@ private slots:
         QTest::newRow("text into float") << "INSERT INTO Vzorec (ID_Vzorec, Ime, Znesek) VALUES (?, ?, ?)"
                                          << QVariantList{1, QStringLiteral("a"), QStringLiteral("12,5x")}
                                          << "'12,5x' is not a valid floating point value for field 'Znesek'";
+        QTest::newRow("text into float by update") << "UPDATE Vzorec SET Znesek = ? WHERE ID_Vzorec = 7" << QVariantList{QStringLiteral("12a")}
+                                                   << "'12a' is not a valid floating point value for field 'Znesek'";
         QTest::newRow("text into integer") << "INSERT INTO Vzorec (ID_Vzorec, Ime, Leto) VALUES (?, ?, ?)"
                                            << QVariantList{1, QStringLiteral("a"), QStringLiteral("dve")}
                                            << "'dve' is not a valid integer value for field 'Leto'";

@@ -145,9 +145,10 @@ private slots:
                 QSqlQuery q = execSql(db(), QStringLiteral("SELECT type, \"notnull\", pk, cid FROM pragma_table_info(?) WHERE name = ?"), {table, l.at(1)});
                 QVERIFY2(q.next(), qPrintable(table + QLatin1Char('.') + l.at(1)));
                 const QString type = l.at(2);
-                const QString sqlType = type == QLatin1String("float") ? QStringLiteral("REAL")
+                const QString sqlType = type == QLatin1String("float")     ? QStringLiteral("REAL")
                                         : type == QLatin1String("integer") ? QStringLiteral("INTEGER")
-                                                                           : QStringLiteral("TEXT");
+                                        : type == QLatin1String("date")    ? QStringLiteral("DATE")
+                                                                           : QStringLiteral("TEXT(%1)").arg(l.at(3));
                 QCOMPARE(q.value(0).toString(), sqlType);
                 QCOMPARE(q.value(1).toInt(), (l.at(4) == QLatin1String("yes") || q.value(2).toInt() > 0) ? 1 : 0);
                 if (type == QLatin1String("string")) {
@@ -172,8 +173,9 @@ private slots:
             QStringList names;
             while (q.next()) {
                 names << q.value(0).toString();
-                const bool ci = l.at(3) == QLatin1String("case-insensitive") && q.value(2).toString() == QLatin1String("TEXT");
-                QCOMPARE(q.value(1).toString(), ci ? QStringLiteral("SL_CI") : (q.value(2).toString() == QLatin1String("TEXT") ? QStringLiteral("SL") : QStringLiteral("BINARY")));
+                const bool text = q.value(2).toString().startsWith(QLatin1String("TEXT"));
+                const bool ci = l.at(3) == QLatin1String("case-insensitive") && text;
+                QCOMPARE(q.value(1).toString(), ci ? QStringLiteral("SL_CI") : (text ? QStringLiteral("SL") : QStringLiteral("BINARY")));
             }
             QCOMPARE(names, fields);
         }
@@ -241,6 +243,27 @@ private slots:
         // a name given wider than its field: its first 61 characters, blanks included
         QCOMPARE(selectValue(db(), QStringLiteral("SELECT Naziv FROM VrstaPon WHERE Sifra = '7130'")).toString(),
                  QStringLiteral("Odpravnine") + QString(51, QLatin1Char(' ')));
+    }
+
+    // The record layer reads each field's type and size from the stored definition.
+    void recordLayerSeesTheDefinitions()
+    {
+        Environment env;
+        StartDatabase(env.dataDir());
+        DataSet virdoh(DataSet::Kind::Table);
+        virdoh.TableName = QStringLiteral("VIRDOH");
+        virdoh.open();
+        QCOMPARE(virdoh.fieldCount(), 13);
+        QVERIFY(virdoh.fieldByName(QStringLiteral("LL")).DataType == FieldType::String);
+        QCOMPARE(virdoh.fieldByName(QStringLiteral("LL")).Size, 4);
+        QVERIFY(virdoh.fieldByName(QStringLiteral("Datum")).DataType == FieldType::Date);
+        QVERIFY(virdoh.fieldByName(QStringLiteral("Znesek")).DataType == FieldType::Float);
+        DataSet plans(DataSet::Kind::Table);
+        plans.TableName = QStringLiteral("poknacrt");
+        plans.open();
+        QVERIFY(plans.fieldByName(QStringLiteral("Velja_od")).DataType == FieldType::Integer);
+        QCOMPARE(plans.fieldByName(QStringLiteral("Izvajalec")).Size, 50);
+        QCOMPARE(plans.recordCount(), 45);
     }
 
     // Plain SQL is cut too: a 40-character first name keeps its first 35.
