@@ -80,22 +80,29 @@ TFRM022Dir::TFRM022Dir(QWidget *parent)
     BPreklici = new QPushButton(QStringLiteral("Prekliči"), this);
     BPreklici->setObjectName(QStringLiteral("BPreklici"));
 
+    // Label, drive box and directory list move while the dialog shows (setLeftEdge).
     m_left = new QVBoxLayout;
     m_left->addWidget(LDir);
     m_left->addWidget(DCBDir);
     m_left->addWidget(DLBDir, 1);
     auto *newRow = new QHBoxLayout;
+    newRow->setContentsMargins(kLeftDesigned, 0, 0, 0);
     newRow->addWidget(Edit1, 1);
     newRow->addWidget(SpeedButton1);
-    m_left->addLayout(newRow);
-    m_left->addWidget(EDir);
+    auto *pathRow = new QHBoxLayout;
+    pathRow->setContentsMargins(kLeftDesigned, 0, 0, 0);
+    pathRow->addWidget(EDir);
+    auto *column = new QVBoxLayout;
+    column->addLayout(m_left, 1);
+    column->addLayout(newRow);
+    column->addLayout(pathRow);
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(BIzberi);
     buttons->addWidget(BPreklici);
     buttons->addStretch();
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 4, 4, 4);
-    layout->addLayout(m_left, 1);
+    layout->addLayout(column, 1);
     layout->addLayout(buttons);
     setLeftEdge(kLeftDesigned);
 

@@ -151,6 +151,8 @@ private slots:
         QCOMPARE(f->LeftEdge(), 76);
         f->layout()->activate();
         QCOMPARE(f->LDir->x(), 76);
+        QCOMPARE(f->DLBDir->x(), 76);
+        QCOMPARE(f->EDir->x(), 4);
         QCOMPARE(f->DCBDir->currentData().toString(), QDir::rootPath());
         // the list holds the way down and the subdirectories
         QStringList items;
