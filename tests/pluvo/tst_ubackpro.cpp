@@ -331,6 +331,7 @@ private slots:
         crc[417 + 10 + 5] ^= 1;
         QTest::newRow("changed data byte") << crc << QString() << 9;
         QTest::newRow("dot dot") << buildArchive({{QStringLiteral("/d/../../cilj.txt"), "evil"}}) << QString() << 9;
+        QTest::newRow("control character") << buildArchive({{QStringLiteral("/d/cilj.txt") + QChar(0) + QStringLiteral("x"), "evil"}}) << QString() << 9;
         QTest::newRow("enciphered without key") << buildArchive({{QStringLiteral("/d/cilj.txt"), text(16)}}, 1) << QString() << 14;
         QTest::newRow("key too long") << good << QString(66, QLatin1Char('k')) << 14;
     }

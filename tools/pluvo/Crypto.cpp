@@ -49,7 +49,7 @@ void TCrypto::prepare()
     }
     if (CipherMode != ECBMode) {
         if (IVector.isEmpty()) {
-            QRandomGenerator random(quint32(QDateTime::currentMSecsSinceEpoch()));
+            QRandomGenerator random{quint32(QDateTime::currentMSecsSinceEpoch())};
             for (int i = 0; i < m_blockSize; ++i)
                 IVector.append(QChar(33 + int(random.bounded(93))));
         }

@@ -837,14 +837,15 @@ int TUBackPro::Restore()
     return finish(error, QString());
 }
 
-// Where an entry goes. Refused: "..", a relative stored path, a path outside the chosen
-// directories and a link on the way.
+// Where an entry goes. Refused: "..", control characters, a relative stored path, a path outside
+// the chosen directories and a link on the way.
 QString TUBackPro::restoreTarget(const ArchiveFileEntry &entry) const
 {
     QString stored = entry.Path;
     stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QStringList parts = stored.split(QLatin1Char('/'));
-    if (parts.contains(QStringLiteral("..")) || parts.last().isEmpty() || parts.last() == QLatin1String("."))
+    const bool control = std::any_of(stored.begin(), stored.end(), [](QChar c) { return c.unicode() < 0x20; });
+    if (control || parts.contains(QStringLiteral("..")) || parts.last().isEmpty() || parts.last() == QLatin1String("."))
         throw EUB_BackupReadError(QStringLiteral("Refused path in archive: ") + entry.Path);
     QString root;
     QString target;
