@@ -2,6 +2,8 @@
 
 #include "BeriReg.h"
 #include "D022Osnova.h"
+#include "F022Dir.h"
+#include "F022Napake.h"
 #include "F022XMni.h"
 #include "KQZStr.h"
 #include "OAppl.h"
@@ -46,6 +48,9 @@ int runMorvik2013(int argc, char **argv)
     // Without a window manager (a bare X server) maximising is not honoured: take the screen.
     if (QScreen *screen = QGuiApplication::primaryScreen())
         FRM022XMni->setGeometry(screen->availableGeometry());
+    // The other windows, each once, hidden until used.
+    FRM022Napake = new TFRM022Napake(FRM022XMni);
+    FRM022Dir = new TFRM022Dir(FRM022XMni);
     FRM022XMni->showMaximized();
     return app.exec();
 }
