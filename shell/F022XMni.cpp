@@ -1,13 +1,395 @@
 #include "F022XMni.h"
 
+#include "BeriReg.h"
+#include "F022KVerzija.h"
+#include "F022Napake.h"
+#include "F022Uvod.h"
+#include "F022XLeto.h"
+#include "F022XVzt.h"
+#include "KQZNamig.h"
+#include "Uhelp.h"
+#include "dialogs.h"
+#include "help.h"
+#include "registry.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
 namespace kqz {
 
 TFRM022XMni *FRM022XMni = nullptr;
+
+namespace {
+// The private message that runs the activation after the first showing.
+const QEvent::Type kWmUser = QEvent::Type(QEvent::User + 24);
+
+const QString kPovezan = QStringLiteral("Oddaja s povezavo");
+const QString kNepovezan = QStringLiteral("Oddaja brez povezave");
+} // namespace
+
+QString MainCaption(const QString &year) { return QStringLiteral("FRM022XMni - Kontrolni podatki za dohodnino ") + year; }
 
 TFRM022XMni::TFRM022XMni(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FRM022XMni"));
     setWindowTitle(QStringLiteral("FRM022XMni - Kontrolni podatki za dohodnino"));
+    setWindowState(Qt::WindowMaximized);
+
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Client"));
+    setCentralWidget(client);
+
+    Label2 = new QLabel(QStringLiteral("Priporočamo ogled in upoštevanje naslednjih namigov!"), client);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAlignment(Qt::AlignCenter);
+    QFont bold = Label2->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    Label2->setFont(bold);
+
+    KQZNamig1 = new TKQZNamig(client);
+    KQZNamig1->setObjectName(QStringLiteral("KQZNamig1"));
+    KQZNamig1->Vrstica = QStringLiteral("4");
+    KQZNamig2 = new TKQZNamig(client);
+    KQZNamig2->setObjectName(QStringLiteral("KQZNamig2"));
+    KQZNamig2->Vrstica = QStringLiteral("7");
+
+    Label1 = new QLabel(QStringLiteral("Nastavitev leta za vnos in pregled podatkov je:"), client);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setFont(bold);
+    LabelLeto = new QLabel(QStringLiteral("XXXX"), client);
+    LabelLeto->setObjectName(QStringLiteral("LabelLeto"));
+    LabelLeto->setAlignment(Qt::AlignCenter);
+    QFont big = LabelLeto->font();
+    big.setBold(true);
+    big.setPixelSize(64);
+    LabelLeto->setFont(big);
+    LabelLeto->setStyleSheet(QStringLiteral("color: #003366"));
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    setStatusBar(StatusBar1);
+    const int widths[3] = {100, 200, 50};
+    for (int i = 0; i < 3; ++i) {
+        auto *panel = new QLabel(StatusBar1);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        if (i < 2)
+            panel->setFixedWidth(widths[i]);
+        else
+            panel->setMinimumWidth(widths[i]);
+        StatusBar1->addWidget(panel, i < 2 ? 0 : 1);
+        m_panels.append(panel);
+    }
+
+    APomoc = new QAction(QStringLiteral("Delo s programom"), this);
+    APomoc->setObjectName(QStringLiteral("APomoc"));
+    APomoc->setShortcut(QKeySequence(Qt::Key_F1));
+    APomoc->setShortcutContext(Qt::WindowShortcut);
+    addAction(APomoc);
+    connect(APomoc, &QAction::triggered, this, &TFRM022XMni::APomocExecute);
+
+    IdHTTPVerzija.accept = VersionHttpAccept;
+    IdHTTPVerzija.userAgent = VersionHttpUserAgent;
+
+    EndProgram = [this] {
+        close();
+        QCoreApplication::exit(0);
+    };
+
+    buildMenu();
+    resize(800, 560);
 }
+
+QString TFRM022XMni::StatusPanel(int index) const { return m_panels.value(index) ? m_panels[index]->text() : QString(); }
+
+void TFRM022XMni::SetStatusPanel(int index, const QString &text)
+{
+    if (QLabel *panel = m_panels.value(index))
+        panel->setText(text);
+}
+
+// ---- menu
+
+void TFRM022XMni::buildMenu()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu2"));
+    const QList<MenuEntry> &table = MainMenuTable();
+    QList<QMenu *> open; // the menu of each depth being filled
+    for (int i = 0; i < table.size(); ++i) {
+        const MenuEntry &e = table[i];
+        open.resize(e.depth);
+        QAction *action = nullptr;
+        if (e.command == Command::Separator) {
+            action = open.last()->addSeparator();
+        } else if (e.command == Command::Submenu) {
+            QMenu *menu = e.depth == 0 ? bar->addMenu(QString::fromUtf8(e.caption)) : open.last()->addMenu(QString::fromUtf8(e.caption));
+            action = menu->menuAction();
+            open.append(menu);
+        } else {
+            action = open.last()->addAction(QString::fromUtf8(e.caption));
+            connect(action, &QAction::triggered, this, [this, i] { runEntry(i); });
+        }
+        if (e.handler)
+            action->setObjectName(QLatin1String(e.handler));
+        action->setEnabled(e.enabled);
+        if (e.command == Command::Submenu && qstrcmp(e.caption, "Test dostave VIR*.DAT") == 0)
+            m_testDostave = action;
+        if (e.command == Command::HelpTopic && e.handler && qstrcmp(e.handler, "APomoc") == 0)
+            action->setShortcut(APomoc->shortcut());
+        m_entries.insert(i, action);
+    }
+    UpdateMenu();
+}
+
+QAction *TFRM022XMni::HandlerAction(const QString &handler) const
+{
+    const QList<MenuEntry> &table = MainMenuTable();
+    for (int i = 0; i < table.size(); ++i)
+        if (table[i].handler && handler == QLatin1String(table[i].handler) && table[i].command != Command::Submenu)
+            return m_entries.value(i);
+    return nullptr;
+}
+
+bool TFRM022XMni::available(const MenuEntry &e) const
+{
+    switch (e.command) {
+    case Command::Submenu:
+    case Command::Separator:
+    case Command::None:
+    case Command::Exit:
+    case Command::YearDialog:
+    case Command::About:
+    case Command::HelpContents:
+    case Command::HelpTopic:
+        return true;
+    default:
+        return CommandAvailable && CommandAvailable(e);
+    }
+}
+
+void TFRM022XMni::UpdateMenu()
+{
+    const QList<MenuEntry> &table = MainMenuTable();
+    // Bottom-up, so that a submenu knows whether anything in it can be seen.
+    QList<bool> visible(table.size(), false);
+    for (qsizetype i = table.size() - 1; i >= 0; --i) {
+        const MenuEntry &e = table[i];
+        bool v = e.shown && available(e);
+        if (v && e.command == Command::Submenu) {
+            bool anyChild = false;
+            for (qsizetype j = i + 1; j < table.size() && table[j].depth > e.depth; ++j)
+                if (table[j].depth == e.depth + 1 && table[j].command != Command::Separator && visible[j])
+                    anyChild = true;
+            v = anyChild;
+        }
+        visible[i] = v;
+        if (QAction *a = m_entries.value(int(i)))
+            a->setVisible(v);
+    }
+}
+
+void TFRM022XMni::runEntry(int tableIndex)
+{
+    const MenuEntry &e = MainMenuTable().at(tableIndex);
+    if (!available(e))
+        return;
+    switch (e.command) {
+    case Command::Submenu:
+    case Command::Separator:
+    case Command::None:
+        return;
+    case Command::Exit:
+        Izhod1Click();
+        return;
+    case Command::YearDialog:
+        Nastavitevleta1Click();
+        return;
+    case Command::About:
+        Vizitka1Click();
+        return;
+    case Command::HelpContents:
+        Vsebinskapomo1Click();
+        return;
+    case Command::HelpTopic:
+        showHelpTopic(QString::fromUtf8(e.target));
+        return;
+    default:
+        if (RunCommand)
+            RunCommand(e);
+        return;
+    }
+}
+
+// ---- commands of the shell
+
+void TFRM022XMni::Izhod1Click() { close(); }
+
+void TFRM022XMni::Nastavitevleta1Click()
+{
+    if (!FRM022XLeto)
+        return;
+    DialogService::current().exec(FRM022XLeto);
+    // The caption keeps the year of the first showing.
+    LabelLeto->setText(FRM022XLeto->Leto);
+}
+
+void TFRM022XMni::Vizitka1Click()
+{
+    if (FRM022Xvzt)
+        DialogService::current().exec(FRM022Xvzt);
+}
+
+void TFRM022XMni::Vsebinskapomo1Click() { showHelpTopic(QStringLiteral("index.htm")); }
+
+void TFRM022XMni::APomocExecute() { showHelpTopic(HelpRec.DeloSProgramom); }
+
+// ---- first showing and activation
+
+void TFRM022XMni::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFRM022XMni::FormShow()
+{
+    QCoreApplication::postEvent(this, new QEvent(kWmUser));
+    const QString year = FRM022XLeto ? FRM022XLeto->Leto : QString();
+    LabelLeto->setText(year);
+    setWindowTitle(MainCaption(year));
+    UpdateMenu();
+    if (FRM022Napake)
+        FRM022Napake->PrikaziNapake();
+}
+
+bool TFRM022XMni::event(QEvent *event)
+{
+    if (event->type() == kWmUser) {
+        WMAktiviraj();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TFRM022XMni::WMAktiviraj()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    PreveriVerzijo();
+    if (m_ending)
+        return;
+    if (!Povezava && m_testDostave)
+        m_testDostave->setEnabled(false);
+    PrenesiStarePodatke();
+
+    bool show = true;
+    Registry &reg = Registry::instance();
+    if (reg.createKey(NastavitveKey)) {
+        const std::optional<bool> value = reg.readBool(NastavitveKey, QStringLiteral("Prikazi uvod"));
+        show = !value || *value;
+    }
+    if (show && FRM022Uvod)
+        DialogService::current().exec(FRM022Uvod);
+}
+
+void TFRM022XMni::PrenesiStarePodatke()
+{
+    if (CarryOverOffer)
+        CarryOverOffer(this);
+}
+
+// ---- layout
+
+void TFRM022XMni::placeControls()
+{
+    const int w = centralWidget()->width();
+    Label2->setGeometry(0, 40, w, 28);
+    // Half the label's width, a half going to the even neighbour, minus half a button.
+    const int lw = Label2->width();
+    int half = lw / 2;
+    if (lw % 2 == 1 && half % 2 == 1)
+        ++half;
+    const int x = half - 12;
+    KQZNamig1->move(x, 76);
+    KQZNamig2->move(x, 108);
+    Label1->setGeometry(0, 180, w, 28);
+    LabelLeto->setGeometry(0, 212, w, 90);
+}
+
+void TFRM022XMni::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    placeControls();
+}
+
+void TFRM022XMni::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        placeControls();
+}
+
+// ---- version and online check
+
+void TFRM022XMni::PreveriVerzijo()
+{
+    TFrm022KVerzija dialog(this);
+    SetStatusPanel(0, QStringLiteral("Ver: ") + ProgramVersion);
+
+    Registry &reg = Registry::instance();
+    if (!reg.keyExists(DirektorijiKey))
+        return;
+    if (reg.valueExists(DirektorijiKey, QStringLiteral("URLVerzija")) && reg.valueExists(DirektorijiKey, QStringLiteral("OsmiraURL"))) {
+        try {
+            PovezavaURL = reg.readString(DirektorijiKey, QStringLiteral("URLVerzija")).value_or(QString());
+            const QString page = IdHTTPVerzija.getText(QUrl(PovezavaURL.trimmed()));
+            const std::optional<QString> remote = RemoteBuild(page);
+            Povezava = true;
+            SetStatusPanel(1, kPovezan);
+            if (remote && IsNewerBuild(*remote)) {
+                dialog.NastaviVerziji(ProgramVersion, QStringLiteral("9.1.") + *remote);
+                DialogService::current().exec(&dialog);
+            }
+        } catch (...) {
+            Povezava = false;
+            SetStatusPanel(1, kNepovezan);
+        }
+    } else {
+        showMessage(MessageKind::Information,
+                    QStringLiteral("Ključi v registru še niso posodobljeni!\n\rPonovno zaženite program MORVIK2013!"));
+        UvoziRegister();
+        m_ending = true;
+        if (EndProgram)
+            EndProgram();
+    }
+}
+
+void TFRM022XMni::PreveriPovezavo()
+{
+    try {
+        IdHTTPVerzija.get(QUrl(PovezavaURL.trimmed()));
+        Povezava = true;
+        SetStatusPanel(1, kPovezan);
+    } catch (...) {
+        Povezava = false;
+        SetStatusPanel(1, kNepovezan);
+    }
+}
+
+void TFRM022XMni::UvoziRegister() { ImportShippedRegistryFile(); }
 
 } // namespace kqz

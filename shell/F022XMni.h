@@ -1,16 +1,108 @@
 #pragma once
-// The main window: shows the working year and carries the main menu.
+// The main window: shows the working year, carries the main menu and, once it is first shown,
+// runs the version and online check, the carry-over offer and the introduction.
 
+#include "U022Meni.h"
+#include "http.h"
+
+#include <QHash>
 #include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
 
 namespace kqz {
+
+class TKQZNamig;
 
 class TFRM022XMni : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFRM022XMni(QWidget *parent = nullptr);
+
+    QLabel *Label2 = nullptr;
+    TKQZNamig *KQZNamig1 = nullptr;
+    TKQZNamig *KQZNamig2 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *LabelLeto = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QAction *APomoc = nullptr;
+    HttpClient IdHTTPVerzija;
+
+    // The online flag: the version page answered at the last check.
+    bool Povezava = false;
+    // The version page read at the start-up check, fetched again by every re-test.
+    QString PovezavaURL;
+
+    QString StatusPanel(int index) const;
+    void SetStatusPanel(int index, const QString &text);
+
+    // The start-up check: registry addresses, version page, online flag, new-version offer.
+    void PreveriVerzijo();
+    // The connection re-test before a delivery.
+    void PreveriPovezavo();
+    // Imports the registry file shipped beside the program.
+    void UvoziRegister();
+    // The carry-over offer of last year's data.
+    void PrenesiStarePodatke();
+
+    // Once, after the first showing.
+    void WMAktiviraj();
+    bool Activated() const { return m_activated; }
+
+    // The menu: one action per entry of the command table, in its order.
+    QAction *MenuAction(int tableIndex) const { return m_entries.value(tableIndex); }
+    // The first entry bound to the handler (or action) of that name.
+    QAction *HandlerAction(const QString &handler) const;
+    // The submenu of the test deliveries.
+    QAction *TestDostave() const { return m_testDostave; }
+    // Shows what exists now: entries whose kind, register, report or window is there.
+    void UpdateMenu();
+
+    // Decides whether the command of a table entry can run here; set by whoever builds the
+    // income kinds, registers, reports and wizards. Without it only the shell's own commands
+    // (exit, year, about, help) are there.
+    std::function<bool(const MenuEntry &)> CommandAvailable;
+    // Runs such a command.
+    std::function<void(const MenuEntry &)> RunCommand;
+    // The carry-over offer, set by the carry-over module.
+    std::function<void(QWidget *owner)> CarryOverOffer;
+    // Ends the program (the missing registry addresses); tests put their own here.
+    std::function<void()> EndProgram;
+
+    void Izhod1Click();
+    void Nastavitevleta1Click();
+    void Vizitka1Click();
+    void Vsebinskapomo1Click();
+    void APomocExecute();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void FormShow();
+    void buildMenu();
+    void runEntry(int tableIndex);
+    bool available(const MenuEntry &entry) const;
+    void placeControls();
+
+    QList<QLabel *> m_panels;
+    QHash<int, QAction *> m_entries;
+    QAction *m_testDostave = nullptr;
+    bool m_shown = false;
+    bool m_activated = false;
+    bool m_ending = false;
 };
 
 extern TFRM022XMni *FRM022XMni;
+
+// The main window's caption for a working year.
+QString MainCaption(const QString &year);
 
 } // namespace kqz
