@@ -70,6 +70,14 @@ QByteArray HttpClient::fetch(const QUrl &url, QByteArray *contentType)
     } busyReset{m_busy};
 
     QPointer<QNetworkReply> reply = m_manager->get(request);
+    struct ReplyRelease {
+        QPointer<QNetworkReply> &r;
+        ~ReplyRelease()
+        {
+            if (r)
+                r->deleteLater();
+        }
+    } replyRelease{reply};
     QByteArray body;
     QString failure;
     QEventLoop loop;
@@ -90,9 +98,14 @@ QByteArray HttpClient::fetch(const QUrl &url, QByteArray *contentType)
         if (length.isValid() && length.toLongLong() > maxBytes)
             fail(QStringLiteral("The answer is larger than %1 bytes").arg(maxBytes));
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        silence.start();
+    // Takes what has arrived. The progress handler may let events through, so this can run
+    // nested; each call appends before it reports.
+    auto drain = [&] {
+        if (!reply || !failure.isEmpty())
+            return;
         const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty())
+            return;
         if (body.size() + chunk.size() > maxBytes) {
             fail(QStringLiteral("The answer is larger than %1 bytes").arg(maxBytes));
             return;
@@ -100,6 +113,10 @@ QByteArray HttpClient::fetch(const QUrl &url, QByteArray *contentType)
         body += chunk;
         if (onProgress)
             onProgress(body.size());
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        silence.start();
+        drain();
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
 
@@ -110,14 +127,10 @@ QByteArray HttpClient::fetch(const QUrl &url, QByteArray *contentType)
 
     if (!reply)
         throw HttpError(QStringLiteral("The request was lost"));
-    reply->deleteLater();
-    if (failure.isEmpty() && reply->error() == QNetworkReply::NoError && reply->bytesAvailable() > 0) {
-        const QByteArray rest = reply->readAll();
-        if (body.size() + rest.size() > maxBytes)
-            failure = QStringLiteral("The answer is larger than %1 bytes").arg(maxBytes);
-        else
-            body += rest;
-    }
+    if (reply->error() == QNetworkReply::NoError)
+        drain();
+    if (!reply)
+        throw HttpError(QStringLiteral("The request was lost"));
     if (!failure.isEmpty())
         throw HttpError(failure);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

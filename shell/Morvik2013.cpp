@@ -4,7 +4,10 @@
 #include "D022Osnova.h"
 #include "F022Dir.h"
 #include "F022Napake.h"
+#include "F022Uvod.h"
+#include "F022XLeto.h"
 #include "F022XMni.h"
+#include "F022XVzt.h"
 #include "KQZStr.h"
 #include "OAppl.h"
 #include "guard.h"
@@ -49,6 +52,9 @@ int runMorvik2013(int argc, char **argv)
     if (QScreen *screen = QGuiApplication::primaryScreen())
         FRM022XMni->setGeometry(screen->availableGeometry());
     // The other windows, each once, hidden until used.
+    FRM022XLeto = new TFRM022XLeto(FRM022XMni);
+    FRM022Xvzt = new TFRM022Xvzt(FRM022XMni);
+    FRM022Uvod = new TFRM022Uvod(FRM022XMni);
     FRM022Napake = new TFRM022Napake(FRM022XMni);
     FRM022Dir = new TFRM022Dir(FRM022XMni);
     FRM022XMni->showMaximized();
