@@ -1,6 +1,8 @@
 #include "F022XLeto.h"
 
+#include "Uhelp.h"
 #include "dialogs.h"
+#include "help.h"
 #include "registry.h"
 
 #include <QAction>
@@ -60,6 +62,7 @@ TFRM022XLeto::TFRM022XLeto(QWidget *parent)
     APomoc->setShortcut(QKeySequence(Qt::Key_F1));
     APomoc->setShortcutContext(Qt::WindowShortcut);
     addAction(APomoc);
+    connect(APomoc, &QAction::triggered, this, [] { showHelpTopic(HelpRec.DeloSProgramom); });
 
     auto *row = new QHBoxLayout;
     row->addWidget(LLeto);

@@ -135,6 +135,10 @@ void TFRM022XMni::buildMenu()
             QMenu *menu = e.depth == 0 ? bar->addMenu(QString::fromUtf8(e.caption)) : open.last()->addMenu(QString::fromUtf8(e.caption));
             action = menu->menuAction();
             open.append(menu);
+        } else if (e.handler && qstrcmp(e.handler, "APomoc") == 0) {
+            // The entry is the window's own action, so F1 works anywhere in the window.
+            action = APomoc;
+            open.last()->addAction(action);
         } else {
             action = open.last()->addAction(QString::fromUtf8(e.caption));
             connect(action, &QAction::triggered, this, [this, i] { runEntry(i); });
@@ -144,8 +148,6 @@ void TFRM022XMni::buildMenu()
         action->setEnabled(e.enabled);
         if (e.command == Command::Submenu && qstrcmp(e.caption, "Test dostave VIR*.DAT") == 0)
             m_testDostave = action;
-        if (e.command == Command::HelpTopic && e.handler && qstrcmp(e.handler, "APomoc") == 0)
-            action->setShortcut(APomoc->shortcut());
         m_entries.insert(i, action);
     }
     UpdateMenu();

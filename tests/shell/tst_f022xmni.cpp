@@ -1,0 +1,398 @@
+#include "F022Napake.h"
+#include "F022Uvod.h"
+#include "F022XLeto.h"
+#include "F022XMni.h"
+#include "F022XVzt.h"
+#include "F022KVerzija.h"
+#include "KQZNamig.h"
+#include "help.h"
+#include "httpfixture.h"
+#include "paths.h"
+#include "registry.h"
+#include "testenv.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+
+using namespace kqz;
+using kqz::test::HttpFixture;
+
+namespace {
+
+// The windows start-up creates, around one main window.
+struct Program {
+    Program()
+    {
+        FRM022XLeto = new TFRM022XLeto;
+        FRM022Uvod = new TFRM022Uvod;
+        FRM022Xvzt = new TFRM022Xvzt;
+        FRM022Napake = new TFRM022Napake;
+        window = new TFRM022XMni;
+        FRM022XMni = window;
+        window->IdHTTPVerzija.timeoutMs = 2000;
+        window->EndProgram = [this] { ++ended; };
+    }
+    ~Program()
+    {
+        delete window;
+        FRM022XMni = nullptr;
+        delete FRM022XLeto;
+        FRM022XLeto = nullptr;
+        delete FRM022Uvod;
+        FRM022Uvod = nullptr;
+        delete FRM022Xvzt;
+        FRM022Xvzt = nullptr;
+        delete FRM022Napake;
+        FRM022Napake = nullptr;
+    }
+    void start()
+    {
+        window->show();
+        QTRY_VERIFY(window->Activated());
+    }
+    TFRM022XMni *window;
+    int ended = 0;
+};
+
+void shippedAddresses()
+{
+    Registry &reg = Registry::instance();
+    QVERIFY(reg.writeString(DirektorijiKey, QStringLiteral("URLVerzija"), QStringLiteral("https://www.kqz.example/morvik2013/verzija.htm")));
+    QVERIFY(reg.writeString(DirektorijiKey, QStringLiteral("OsmiraURL"), QStringLiteral("https://osmira.kqz.example/")));
+}
+
+QAction *menuEntry(QMenu *menu, const QString &caption)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == caption)
+            return a;
+    return nullptr;
+}
+
+QAction *topMenu(TFRM022XMni *w, const QString &caption)
+{
+    for (QAction *a : w->menuBar()->actions())
+        if (a->text() == caption)
+            return a;
+    return nullptr;
+}
+
+// The entries a user can reach: visible, and inside visible menus all the way up.
+QStringList reachable(QMenuBar *bar)
+{
+    QStringList out;
+    std::function<void(const QList<QAction *> &, const QString &)> walk = [&](const QList<QAction *> &actions, const QString &path) {
+        for (QAction *a : actions) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            if (a->menu())
+                walk(a->menu()->actions(), path + a->text() + QStringLiteral(" / "));
+            else
+                out << path + a->text();
+        }
+    };
+    walk(bar->actions(), QString());
+    return out;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstShowingOffline()
+    {
+        test::TestEnvironment env;
+        shippedAddresses();
+        QVERIFY(Registry::instance().writeString(NastavitveKey, QStringLiteral("Leto"), QStringLiteral("2009")));
+        Program p;
+        QCOMPARE(p.window->windowTitle(), QStringLiteral("FRM022XMni - Kontrolni podatki za dohodnino"));
+        QCOMPARE(p.window->LabelLeto->text(), QStringLiteral("XXXX"));
+        QVERIFY(!p.window->Povezava);
+        env.dialogs.onDialog([](QDialog *d) { return d == FRM022Uvod ? 1 : -1; });
+        p.start();
+        QVERIFY(p.window->windowState() & Qt::WindowMaximized);
+        QCOMPARE(p.window->windowTitle(), QStringLiteral("FRM022XMni - Kontrolni podatki za dohodnino 2009"));
+        QCOMPARE(p.window->LabelLeto->text(), QStringLiteral("2009"));
+        QCOMPARE(p.window->StatusPanel(0), QStringLiteral("Ver: 9.1.2.0"));
+        QCOMPARE(p.window->StatusPanel(1), QStringLiteral("Oddaja brez povezave"));
+        QCOMPARE(p.window->StatusPanel(2), QString());
+        QVERIFY(!p.window->Povezava);
+        // hidden as shipped; shown, it would be disabled
+        p.window->TestDostave()->setVisible(true);
+        QVERIFY(!p.window->TestDostave()->isEnabled());
+        QCOMPARE(env.dialogs.unexpected, 0);
+        QVERIFY(env.dialogs.messages.isEmpty());
+        QCOMPARE(p.window->Label2->text(), QStringLiteral("Priporočamo ogled in upoštevanje naslednjih namigov!"));
+        QCOMPARE(p.window->Label1->text(), QStringLiteral("Nastavitev leta za vnos in pregled podatkov je:"));
+        QCOMPARE(p.window->KQZNamig1->Vrstica, QStringLiteral("4"));
+        QCOMPARE(p.window->KQZNamig2->Vrstica, QStringLiteral("7"));
+        QCOMPARE(p.window->KQZNamig1->Tabela, QStringLiteral("Sporocila"));
+
+        // a later re-test that finds the page does not bring the test deliveries back
+        HttpFixture server;
+        server.page("/v", "<input value=\"9.1.2.0\">");
+        p.window->PovezavaURL = server.url(QStringLiteral("/v"));
+        p.window->PreveriPovezavo();
+        QVERIFY(p.window->Povezava);
+        QCOMPARE(p.window->StatusPanel(1), QStringLiteral("Oddaja s povezavo"));
+        QVERIFY(!p.window->TestDostave()->isEnabled());
+    }
+
+    void onlineStartKeepsTheTestDeliveries()
+    {
+        test::TestEnvironment env;
+        HttpFixture server;
+        server.page("/v", "<input value=\"9.1.2.0\">");
+        Registry &reg = Registry::instance();
+        QVERIFY(reg.writeString(DirektorijiKey, QStringLiteral("URLVerzija"), server.url(QStringLiteral("/v"))));
+        QVERIFY(reg.writeString(DirektorijiKey, QStringLiteral("OsmiraURL"), QStringLiteral("https://osmira.kqz.example/")));
+        QVERIFY(reg.writeBool(NastavitveKey, QStringLiteral("Prikazi uvod"), false));
+        Program p;
+        p.start();
+        QVERIFY(p.window->Povezava);
+        QCOMPARE(p.window->StatusPanel(1), QStringLiteral("Oddaja s povezavo"));
+        p.window->TestDostave()->setVisible(true);
+        QVERIFY(p.window->TestDostave()->isEnabled());
+        QCOMPARE(p.window->windowTitle(), QStringLiteral("FRM022XMni - Kontrolni podatki za dohodnino 2013"));
+        QCOMPARE(env.dialogs.unexpected, 0);
+    }
+
+    void introductionAtActivation_data()
+    {
+        QTest::addColumn<int>("stored"); // -1 missing, 0 false, 1 true, 2 a text
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("missing") << -1 << true;
+        QTest::newRow("true") << 1 << true;
+        QTest::newRow("false") << 0 << false;
+        QTest::newRow("unreadable") << 2 << true;
+    }
+
+    void introductionAtActivation()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, shown);
+        test::TestEnvironment env;
+        shippedAddresses();
+        Registry &reg = Registry::instance();
+        if (stored == 0 || stored == 1)
+            QVERIFY(reg.writeBool(NastavitveKey, QStringLiteral("Prikazi uvod"), stored == 1));
+        if (stored == 2)
+            QVERIFY(reg.writeString(NastavitveKey, QStringLiteral("Prikazi uvod"), QStringLiteral("da")));
+        Program p;
+        int introductions = 0;
+        env.dialogs.onDialog([&](QDialog *d) {
+            introductions += d == FRM022Uvod;
+            return 1;
+        });
+        p.start();
+        QCOMPARE(introductions, shown ? 1 : 0);
+        QCOMPARE(env.dialogs.unexpected, 0);
+        // once only: another showing and another activation message change nothing
+        p.window->hide();
+        p.window->show();
+        p.window->WMAktiviraj();
+        QTest::qWait(20);
+        QCOMPARE(introductions, shown ? 1 : 0);
+        QCOMPARE(env.dialogs.unexpected, 0);
+        QVERIFY(reg.keyExists(NastavitveKey));
+    }
+
+    void errorsCollectedAtStartAreShown()
+    {
+        test::TestEnvironment env;
+        shippedAddresses();
+        QVERIFY(Registry::instance().writeBool(NastavitveKey, QStringLiteral("Prikazi uvod"), false));
+        Program p;
+        FRM022Napake->DodajNapako(QStringLiteral("tabela"));
+        QString shownText;
+        env.dialogs.onDialog([&](QDialog *d) {
+            if (d == FRM022Napake)
+                shownText = FRM022Napake->findChild<QPlainTextEdit *>(QStringLiteral("MNapake"))->toPlainText();
+            return 2;
+        });
+        p.start();
+        QCOMPARE(shownText, QStringLiteral("NAPAKA: tabela"));
+        QVERIFY(!FRM022Napake->ImaNapake);
+    }
+
+    void hintButtonsFollowTheLabel_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("left");
+        QTest::newRow("800") << 800 << 388;
+        QTest::newRow("801: 400.5 goes to 400") << 801 << 388;
+        QTest::newRow("803: 401.5 goes to 402") << 803 << 390;
+        QTest::newRow("805: 402.5 goes to 402") << 805 << 390;
+        QTest::newRow("1280") << 1280 << 628;
+    }
+
+    void hintButtonsFollowTheLabel()
+    {
+        QFETCH(int, width);
+        QFETCH(int, left);
+        test::TestEnvironment env;
+        Program p;
+        p.window->setWindowState(Qt::WindowNoState);
+        p.window->resize(width, 500);
+        p.window->show();
+        QTRY_COMPARE(p.window->Label2->width(), width);
+        QCOMPARE(p.window->KQZNamig1->x(), left);
+        QCOMPARE(p.window->KQZNamig2->x(), left);
+        QVERIFY(p.window->KQZNamig2->y() > p.window->KQZNamig1->y());
+        QVERIFY(p.window->KQZNamig1->y() > p.window->Label2->y());
+    }
+
+    void statusBarPanels()
+    {
+        test::TestEnvironment env;
+        Program p;
+        QList<QLabel *> panels;
+        for (int i = 0; i < 3; ++i)
+            panels << p.window->StatusBar1->findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(i));
+        QCOMPARE(panels[0]->width(), 100);
+        QCOMPARE(panels[1]->width(), 200);
+        QCOMPARE(panels[2]->minimumWidth(), 50);
+    }
+
+    void menuWithoutKinds()
+    {
+        test::TestEnvironment env;
+        Program p;
+        QCOMPARE(p.window->menuBar()->objectName(), QStringLiteral("MainMenu2"));
+        QCOMPARE(reachable(p.window->menuBar()),
+                 QStringList({QStringLiteral("Podatki dohodnine / Izhod"), QStringLiteral("Pomoč / Vsebinska pomoč"),
+                              QStringLiteral("Pomoč / Delo s programom"), QStringLiteral("Pomoč / Vizitka")}));
+        QVERIFY(!topMenu(p.window, QStringLiteral("Evidence"))->isVisible());
+    }
+
+    void menuAsShipped()
+    {
+        test::TestEnvironment env;
+        Program p;
+        QList<Command> asked;
+        p.window->CommandAvailable = [](const MenuEntry &) { return true; };
+        p.window->RunCommand = [&](const MenuEntry &e) { asked.append(e.command); };
+        p.window->UpdateMenu();
+        const QStringList r = reachable(p.window->menuBar());
+        // nothing of the hidden menus can be reached
+        for (const QString &path : r) {
+            QVERIFY2(!path.contains(QLatin1String("Izpis podatkov")), qPrintable(path));
+            QVERIFY2(!path.contains(QLatin1String("Test dostave")), qPrintable(path));
+            QVERIFY2(!path.startsWith(QLatin1String("Nastavitve")), qPrintable(path));
+            QVERIFY2(!path.startsWith(QLatin1String("Orodja")), qPrintable(path));
+        }
+        // seven kinds have no shown entry at all; the other ten have entry, review and delivery
+        for (const char *kind : {"VIR.DAT", "VIRPOVP.DAT", "VIR5200.DAT", "VIRAPS.DAT", "VIRINVA.DAT", "VIRIFI.DAT", "VIROPRKM.DAT"})
+            for (const QString &path : r)
+                QVERIFY2(!path.contains(QLatin1String(" ") + QLatin1String(kind) + QLatin1String(" ")), qPrintable(path));
+        for (const char *kind : {"VIR5900", "VIROPR", "VIRVDC", "VIROBR", "VIRODIV", "VIRPON", "VIRPN2", "VIR6600", "VIRSUB", "VIRSKUPKM"}) {
+            for (const char *prefix : {"Podatki dohodnine / Vnos podatkov / Vnos ", "Podatki dohodnine / Pregledi podatkov / Pregled ",
+                                       "Podatki dohodnine / Dostava podatkov na ULMO / Dostava "}) {
+                const QString start = QLatin1String(prefix) + QLatin1String(kind);
+                QCOMPARE(std::count_if(r.begin(), r.end(), [&](const QString &s) { return s.startsWith(start + QLatin1Char('.')) || s.startsWith(start + QLatin1Char(' ')); }), 1);
+            }
+        }
+        QCOMPARE(r.size(), 30 + 2 + 6 + 3);
+        QVERIFY(r.contains(QStringLiteral("Podatki dohodnine / Umik podatkov")));
+        QVERIFY(r.contains(QStringLiteral("Evidence / Pregled / Skupnosti")));
+
+        // the test deliveries are the seventh item of their menu, separators counted
+        QMenu *data = topMenu(p.window, QStringLiteral("Podatki dohodnine"))->menu();
+        QCOMPARE(data->actions().value(6), p.window->TestDostave());
+        QCOMPARE(p.window->TestDostave()->text(), QStringLiteral("Test dostave VIR*.DAT"));
+
+        // the test deliveries run the delivery handlers; the withdrawal has two entries
+        QCOMPARE(p.window->HandlerAction(QStringLiteral("DostavaVirPn2Click"))->text(),
+                 QStringLiteral("Dostava VIRPN2.DAT - podatkov o vplačanih premijah PDPZ delodajalca za zaposlene"));
+        QAction *test = menuEntry(p.window->TestDostave()->menu(), QStringLiteral("Test dostave VIRPN2.DAT datoteke"));
+        QVERIFY(test);
+        QCOMPARE(test->objectName(), QStringLiteral("DostavaVirPn2Click"));
+        test->trigger();
+        p.window->HandlerAction(QStringLiteral("DostavaVIRUMIKDATClick"))->trigger();
+        p.window->HandlerAction(QStringLiteral("UmikpodatkovClick"))->trigger();
+        QCOMPARE(asked, QList<Command>({Command::Delivery, Command::Withdrawal, Command::Withdrawal}));
+        // a disabled entry stays disabled
+        QAction *pn2print = nullptr;
+        for (QAction *a : menuEntry(data, QStringLiteral("Izpis podatkov"))->menu()->actions())
+            if (a->text() == QStringLiteral("Izpis VIRPN2.DAT - podatkov o vplačanih premijah PDPZ  delodajalca za zaposlene"))
+                pn2print = a;
+        QVERIFY(pn2print);
+        QVERIFY(!pn2print->isEnabled());
+    }
+
+    void helpCommands()
+    {
+        test::TestEnvironment env;
+        const QString help = env.root() + QStringLiteral("/help");
+        for (const char *page : {"Splosno o programu/Delo s programom.htm", "Pogosta vprasanja/Pogosta vprasanja.htm", "index.htm"}) {
+            const QString file = help + QLatin1Char('/') + QLatin1String(page);
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        setHelpFile(help + QStringLiteral("/morvik.chm"));
+        QList<QUrl> opened;
+        setUrlOpener([&](const QUrl &u) {
+            opened.append(u);
+            return true;
+        });
+        Program p;
+        p.window->setWindowState(Qt::WindowNoState);
+        p.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(p.window));
+        QTest::keyClick(p.window->windowHandle(), Qt::Key_F1);
+        p.window->HandlerAction(QStringLiteral("Zakonskapodlaga1Click"))->trigger();
+        p.window->HandlerAction(QStringLiteral("Vsebinskapomo1Click"))->trigger();
+        setUrlOpener(nullptr);
+        QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(help + QStringLiteral("/Splosno o programu/Delo s programom.htm")),
+                                      QUrl::fromLocalFile(help + QStringLiteral("/Pogosta vprasanja/Pogosta vprasanja.htm")),
+                                      QUrl::fromLocalFile(help + QStringLiteral("/index.htm"))}));
+    }
+
+    void yearAboutAndExit()
+    {
+        test::TestEnvironment env;
+        shippedAddresses();
+        QVERIFY(Registry::instance().writeBool(NastavitveKey, QStringLiteral("Prikazi uvod"), false));
+        Program p;
+        p.start();
+        env.dialogs.onDialog([](QDialog *d) {
+            if (d != FRM022XLeto)
+                return -1;
+            d->show();
+            FRM022XLeto->CBLeto->setEditText(QStringLiteral("2011"));
+            FRM022XLeto->BBVReduClick();
+            return d->result();
+        });
+        p.window->Nastavitevleta1Click();
+        QCOMPARE(FRM022XLeto->Leto, QStringLiteral("2011"));
+        QCOMPARE(p.window->LabelLeto->text(), QStringLiteral("2011"));
+        // the caption keeps the year of the first showing
+        QCOMPARE(p.window->windowTitle(), QStringLiteral("FRM022XMni - Kontrolni podatki za dohodnino 2013"));
+
+        bool about = false;
+        env.dialogs.onDialog([&](QDialog *d) {
+            about = d == FRM022Xvzt;
+            return 1;
+        });
+        p.window->HandlerAction(QStringLiteral("Vizitka1Click"))->trigger();
+        QVERIFY(about);
+        QCOMPARE(env.dialogs.unexpected, 0);
+
+        QVERIFY(p.window->isVisible());
+        p.window->HandlerAction(QStringLiteral("Izhod1Click"))->trigger();
+        QVERIFY(!p.window->isVisible());
+    }
+};
+
+KQZ_TEST_MAIN(TestMainWindow)
+#include "tst_f022xmni.moc"
