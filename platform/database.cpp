@@ -64,11 +64,8 @@ void prepareConnection(QSqlDatabase &db)
     const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
     check(h, sqlite3_create_function_v2(h, "upper", 1, flags, nullptr, &changeCase<true>, nullptr, nullptr, nullptr), "upper");
     check(h, sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, &changeCase<false>, nullptr, nullptr, nullptr), "lower");
-    // Text is held as UTF-16, as Qt and the collations use it (takes effect on a new file only).
-    // One consistent file for the archiver: a rollback journal that is deleted at commit.
-    for (const char *pragma : {"PRAGMA encoding = 'UTF-16le'", "PRAGMA journal_mode = DELETE", "PRAGMA synchronous = FULL",
-                               "PRAGMA foreign_keys = OFF"})
-        execSql(db, QString::fromLatin1(pragma)).finish();
+    for (const QString &pragma : connectionPragmas())
+        execSql(db, pragma).finish();
 }
 
 bool convertsToNumber(const QVariant &v)
@@ -114,6 +111,14 @@ qsizetype valueIndexFor(const QString &sql, const QString &column)
 } // namespace
 
 QString databaseFileName() { return QStringLiteral("morvik.db"); }
+
+QStringList connectionPragmas()
+{
+    // Text is held as UTF-16, as Qt and the collations use it (takes effect on a new file only).
+    // One consistent file for the archiver: a rollback journal that is deleted at commit.
+    return {QStringLiteral("PRAGMA encoding = 'UTF-16le'"), QStringLiteral("PRAGMA journal_mode = DELETE"),
+            QStringLiteral("PRAGMA synchronous = FULL"), QStringLiteral("PRAGMA foreign_keys = OFF")};
+}
 
 void setTextCollations(TextCompare sl, TextCompare slCi)
 {

@@ -14,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -27,6 +28,9 @@ namespace kqz {
 
 // "morvik.db": the one database file in a database directory.
 QString databaseFileName();
+
+// The settings every connection runs with, as the statements that make them.
+QStringList connectionPragmas();
 
 // Compares two UTF-16 texts: negative, 0 or positive.
 using TextCompare = int (*)(const QChar *a, qsizetype na, const QChar *b, qsizetype nb);

@@ -1,0 +1,188 @@
+// The database step of start-up against the sqlite3 shell running the same statements.
+//
+// Two cases: the first start on an empty directory (37 tables, their indexes and triggers, 181
+// built-in rows) and a start on an existing database (markers read, the hints table rebuilt).
+// For each, the statements our start-up runs are recorded once through SQLite's trace hook,
+// with their bound values filled in, and replayed by `sqlite3` on a fresh copy of the same
+// starting state; the shell knows neither SL nor SL_CI, so those become NOCASE and BINARY.
+// Both sides run with the same pragmas (rollback journal, synchronous FULL), so both pay the
+// same syncs. Prints the median of each side and the ratio ours / shell, and the same against
+// the script run through sqlite3_exec in this process (SQLite without the shell's own work).
+//
+//   bench_database [repetitions] [directory for the databases] [path of sqlite3]
+
+#include "D022Osnova.h"
+#include "TextCollations.h"
+#include "U022Baze.h"
+#include "database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sqlite3.h>
+
+using namespace kqz;
+
+namespace {
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+int traceStatement(unsigned, void *ctx, void *stmt, void *sql)
+{
+    // Statements inside triggers come as comments; the trigger itself runs again in the shell.
+    if (QByteArray(static_cast<const char *>(sql)).startsWith("--"))
+        return 0;
+    char *expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
+    static_cast<QStringList *>(ctx)->append(QString::fromUtf8(expanded));
+    sqlite3_free(expanded);
+    return 0;
+}
+
+// Runs the database step as start-up does, recording every statement.
+QStringList recordStart(const QString &dir)
+{
+    QStringList script = connectionPragmas();
+    QSqlDatabase db = openDatabase(ImeBaze, dir);
+    sqlite3_trace_v2(sqliteHandle(db), SQLITE_TRACE_STMT, &traceStatement, &script);
+    PripraviBaze(dir);
+    sqlite3_trace_v2(sqliteHandle(db), 0, nullptr, nullptr);
+    db = QSqlDatabase();
+    closeDatabase(ImeBaze);
+    for (QString &s : script) {
+        s.replace(QStringLiteral("COLLATE SL_CI"), QStringLiteral("COLLATE NOCASE"));
+        s.replace(QStringLiteral(" COLLATE SL"), QString());
+        s += QStringLiteral(";\n");
+    }
+    return script;
+}
+
+double timeOurs(const QString &dir)
+{
+    QElapsedTimer t;
+    t.start();
+    StartDatabase(dir);
+    const double ms = t.nsecsElapsed() / 1e6;
+    delete DM022Osnova;
+    return ms;
+}
+
+double timeShell(const QString &shell, const QString &dbFile, const QString &scriptFile)
+{
+    QProcess p;
+    p.setStandardInputFile(scriptFile);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(shell, {QStringLiteral("-batch"), QStringLiteral("-bail"), dbFile});
+    p.waitForFinished(-1);
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (p.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return ms;
+}
+
+// The same script through the C library in this process, without the shell's own reading and
+// printing: the cost of SQLite itself.
+double timeLibrary(const QString &dbFile, const QByteArray &script)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(dbFile.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        std::exit(1);
+    char *error = nullptr;
+    if (sqlite3_exec(db, script.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite3_exec failed: %s\n", error);
+        std::exit(1);
+    }
+    sqlite3_close(db);
+    return t.nsecsElapsed() / 1e6;
+}
+
+void writeFile(const QString &path, const QStringList &lines)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        std::exit(1);
+    f.write(lines.join(QString()).toUtf8());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int reps = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 9;
+    const QString shell = args.size() > 3 ? args.at(3) : QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty()) {
+        std::fprintf(stderr, "sqlite3 not found (Debian package sqlite3)\n");
+        return 1;
+    }
+    // On a disk both sides wait for the same syncs; on tmpfs (/dev/shm) the syncs cost nothing
+    // and the comparison is of the work itself.
+    QTemporaryDir tmp(args.size() > 2 ? QDir(args.at(2)).filePath(QStringLiteral("bench-XXXXXX")) : QDir::tempPath() + QStringLiteral("/bench-XXXXXX"));
+    if (!tmp.isValid()) {
+        std::fprintf(stderr, "cannot create a directory for the databases\n");
+        return 1;
+    }
+    installTextCollations();
+    // The collation table is built once at program start; not part of the database step.
+    {
+        const QString warm = tmp.filePath(QStringLiteral("warm"));
+        QDir().mkpath(warm);
+        timeOurs(warm);
+    }
+
+    // Scripts of both cases, recorded once.
+    const QString recDir = tmp.filePath(QStringLiteral("rec"));
+    makePrivateDirectory(recDir);
+    const QStringList firstScript = recordStart(recDir);
+    const QStringList againScript = recordStart(recDir);
+    writeFile(tmp.filePath(QStringLiteral("first.sql")), firstScript);
+    writeFile(tmp.filePath(QStringLiteral("again.sql")), againScript);
+    // The shell's existing database: what its first-start script leaves.
+    const QString shellBase = tmp.filePath(QStringLiteral("shell-base.db"));
+    timeShell(shell, shellBase, tmp.filePath(QStringLiteral("first.sql")));
+
+    const QByteArray firstSql = firstScript.join(QString()).toUtf8();
+    const QByteArray againSql = againScript.join(QString()).toUtf8();
+    QList<double> oursFirst, shellFirst, oursAgain, shellAgain, libFirst, libAgain;
+    for (int i = 0; i < reps; ++i) {
+        const QString dir = tmp.filePath(QStringLiteral("ours%1").arg(i));
+        oursFirst << timeOurs(dir);
+        oursAgain << timeOurs(dir);
+        const QString fresh = tmp.filePath(QStringLiteral("shell%1.db").arg(i));
+        shellFirst << timeShell(shell, fresh, tmp.filePath(QStringLiteral("first.sql")));
+        const QString copy = tmp.filePath(QStringLiteral("shell-again%1.db").arg(i));
+        QFile::copy(shellBase, copy);
+        shellAgain << timeShell(shell, copy, tmp.filePath(QStringLiteral("again.sql")));
+        libFirst << timeLibrary(tmp.filePath(QStringLiteral("lib%1.db").arg(i)), firstSql);
+        const QString libCopy = tmp.filePath(QStringLiteral("lib-again%1.db").arg(i));
+        QFile::copy(shellBase, libCopy);
+        libAgain << timeLibrary(libCopy, againSql);
+    }
+
+    std::printf("databases in %s\n", qPrintable(QDir::toNativeSeparators(tmp.path())));
+    std::printf("statements: first start %lld, start on an existing database %lld\n", qint64(firstScript.size()), qint64(againScript.size()));
+    std::printf("%-31s %9s %11s %9s %14s %9s\n", "case (median of runs)", "ours ms", "sqlite3 ms", "ratio", "sqlite3_exec ms",
+                "ratio");
+    const auto line = [](const char *name, double ours, double sh, double lib) {
+        std::printf("%-31s %9.2f %11.2f %9.2f %14.2f %9.2f\n", name, ours, sh, ours / sh, lib, ours / lib);
+    };
+    line("first start, empty directory", median(oursFirst), median(shellFirst), median(libFirst));
+    line("start on an existing database", median(oursAgain), median(shellAgain), median(libAgain));
+    return 0;
+}
