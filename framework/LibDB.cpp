@@ -2,6 +2,7 @@
 
 #include "F022Napake.h"
 #include "KQZmsg.h"
+#include "database.h"
 #include "errors.h"
 #include "numbers.h"
 #include "records.h"
@@ -34,13 +35,6 @@ bool isOneOf(const QString &name, const QStringList &names)
         if (name.compare(n, Qt::CaseInsensitive) == 0)
             return true;
     return false;
-}
-
-QString quoteName(const QString &name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
 } // namespace
@@ -97,7 +91,7 @@ bool DeleteByKey(const QString &table, const QString &keyColumn, const QString &
     if (ConfirmRecordDelete() != Button::Yes)
         return false;
     QSqlQuery q(QSqlDatabase::database(QStringLiteral("MORVIK")));
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoteName(table), quoteName(keyColumn)));
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoteIdentifier(table), quoteIdentifier(keyColumn)));
     q.addBindValue(keyValue);
     if (!q.exec()) {
         ShowError(QStringLiteral("Brisanje ni možno!"));

@@ -1,5 +1,6 @@
 #include "records.h"
 
+#include "database.h"
 #include "errors.h"
 #include "numbers.h"
 
@@ -17,13 +18,6 @@ namespace kqz {
 namespace {
 
 constexpr int kFetchChunk = 256;
-
-QString quoteName(const QString &name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
 
 FieldDef defFromDeclaredType(const QString &name, const QString &declared)
 {
@@ -75,18 +69,6 @@ bool sameValue(const QVariant &a, const QVariant &b)
     if (a.metaType() == b.metaType())
         return a == b;
     return a.toString() == b.toString();
-}
-
-DatabaseError engineError(const QSqlError &e)
-{
-    QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    // NOT NULL constraint failed: table.column
-    static const QRegularExpression nn(QStringLiteral("NOT NULL constraint failed: [^.]+\\.(\\w+)"));
-    if (auto m = nn.match(text); m.hasMatch())
-        return DatabaseError(QStringLiteral("Field '%1' must have a value").arg(m.captured(1)));
-    if (text.contains(QLatin1String("locked")) || text.contains(QLatin1String("busy")))
-        return DatabaseError(QStringLiteral("Record locked by another user"));
-    return DatabaseError(text, e.nativeErrorCode().toInt());
 }
 
 } // namespace
@@ -304,13 +286,13 @@ QString DataSet::selectSql() const
 {
     if (m_kind == Kind::Query)
         return SQL.join(QLatin1Char('\n'));
-    QString sql = QStringLiteral("SELECT rowid, * FROM ") + quoteName(TableName);
+    QString sql = QStringLiteral("SELECT rowid, * FROM ") + quoteIdentifier(TableName);
     if (!Filter.trimmed().isEmpty())
         sql += QStringLiteral("\nWHERE ") + Filter;
     if (!IndexFieldNames.isEmpty()) {
         QStringList cols;
         for (const QString &c : IndexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            cols << quoteName(c.trimmed());
+            cols << quoteIdentifier(c.trimmed());
         sql += QStringLiteral("\nORDER BY ") + cols.join(QLatin1Char(','));
     } else {
         sql += QStringLiteral("\nORDER BY rowid");
@@ -322,8 +304,8 @@ void DataSet::buildFieldsFromTable()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection);
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(TableName))))
-        throw engineError(q.lastError());
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(TableName))))
+        throw toDatabaseError(q.lastError());
     QList<FieldDef> defs;
     QString pk;
     while (q.next()) {
@@ -399,7 +381,7 @@ void DataSet::runQuery()
     m_query = std::make_unique<QSqlQuery>(db);
     m_query->setForwardOnly(true);
     if (!m_query->prepare(selectSql()))
-        throw engineError(m_query->lastError());
+        throw toDatabaseError(m_query->lastError());
     const QVariantMap &params = m_kind == Kind::Query ? Params : FilterParams;
     for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
         const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
@@ -409,7 +391,7 @@ void DataSet::runQuery()
         m_query->bindValue(name, v);
     }
     if (!m_query->exec())
-        throw engineError(m_query->lastError());
+        throw toDatabaseError(m_query->lastError());
     m_allFetched = false;
 
     if (m_kind == Kind::Query) {
@@ -555,26 +537,7 @@ void DataSet::refresh()
         if (m_kind == Kind::Table)
             rowId = m_rowIds[size_t(m_current)];
     }
-    m_rows.clear();
-    m_rowIds.clear();
-    m_count = -1;
-    runQuery();
-    fetchUntil(0);
-    m_current = m_rows.empty() ? -1 : 0;
-    emit rowsChanged();
-    bool found = false;
-    if (rowId >= 0) {
-        for (int i = 0;; ++i) {
-            fetchUntil(i);
-            if (i >= int(m_rows.size()))
-                break;
-            if (m_rowIds[size_t(i)] == rowId) {
-                m_current = i;
-                found = true;
-                break;
-            }
-        }
-    }
+    bool found = requery(rowId);
     if (!found && !key.isNull())
         found = locate(KeyField, key);
     m_bof = m_current <= 0;
@@ -603,7 +566,7 @@ int DataSet::recordCount()
     for (auto it = params.constBegin(); it != params.constEnd(); ++it)
         q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), it.value());
     if (!q.exec() || !q.next())
-        throw engineError(q.lastError());
+        throw toDatabaseError(q.lastError());
     return m_count = q.value(0).toInt();
 }
 
@@ -816,48 +779,56 @@ void DataSet::writeRow()
     QStringList cols, marks;
     QVariantList values;
     for (const auto &f : m_fields) {
-        cols << quoteName(f->FieldName);
+        cols << quoteIdentifier(f->FieldName);
         marks << QStringLiteral("?");
         values << toSql(*f, m_buffer[f->index()]);
     }
     qint64 rowId = -1;
     if (m_state == DataSetState::Insert) {
-        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteName(TableName), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdentifier(TableName), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
         for (const QVariant &v : values)
             q.addBindValue(v);
         if (!q.exec())
-            throw engineError(q.lastError());
+            throw toDatabaseError(q.lastError());
         rowId = q.lastInsertId().toLongLong();
     } else {
         rowId = m_rowIds[size_t(m_current)];
         QStringList sets;
         for (const QString &c : cols)
             sets << c + QStringLiteral("=?");
-        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(quoteName(TableName), sets.join(QLatin1Char(','))));
+        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(quoteIdentifier(TableName), sets.join(QLatin1Char(','))));
         for (const QVariant &v : values)
             q.addBindValue(v);
         q.addBindValue(rowId);
         if (!q.exec())
-            throw engineError(q.lastError());
+            throw toDatabaseError(q.lastError());
     }
     // read the rows again in their order and stand on the written one
+    requery(rowId);
+}
+
+bool DataSet::requery(qint64 rowId)
+{
     m_rows.clear();
     m_rowIds.clear();
     m_count = -1;
     runQuery();
-    m_current = -1;
-    for (int i = 0;; ++i) {
-        fetchUntil(i);
-        if (i >= int(m_rows.size()))
-            break;
-        if (m_rowIds[size_t(i)] == rowId) {
-            m_current = i;
-            break;
+    fetchUntil(0);
+    m_current = m_rows.empty() ? -1 : 0;
+    bool found = false;
+    if (rowId >= 0 && m_kind == Kind::Table) {
+        for (int i = 0; !found; ++i) {
+            fetchUntil(i);
+            if (i >= int(m_rows.size()))
+                break;
+            if (m_rowIds[size_t(i)] == rowId) {
+                m_current = i;
+                found = true;
+            }
         }
     }
-    if (m_current < 0 && !m_rows.empty())
-        m_current = 0;
     emit rowsChanged();
+    return found;
 }
 
 void DataSet::cancel()
@@ -890,10 +861,10 @@ void DataSet::deleteRecord()
         BeforeDelete(*this);
     if (m_kind == Kind::Table) {
         QSqlQuery q(QSqlDatabase::database(m_connection));
-        q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteName(TableName)));
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteIdentifier(TableName)));
         q.addBindValue(m_rowIds[size_t(m_current)]);
         if (!q.exec())
-            throw engineError(q.lastError());
+            throw toDatabaseError(q.lastError());
         m_rowIds.erase(m_rowIds.begin() + m_current);
     }
     m_rows.erase(m_rows.begin() + m_current);

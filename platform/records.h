@@ -177,6 +177,8 @@ private:
     void buildFieldsFromTable();
     QString selectSql() const;
     void runQuery();
+    // Runs the query again and stands on the row with that rowid (else the first); true when found.
+    bool requery(qint64 rowId);
     void fetchUntil(int row);
     void setState(DataSetState s);
     void fireDataChange(Field *f);
