@@ -150,9 +150,8 @@ QVariant Field::coerce(const QVariant &v) const
     return v;
 }
 
-QString Field::asString() const
+QString Field::textOf(const QVariant &v) const
 {
-    const QVariant v = value();
     if (v.isNull())
         return QString();
     switch (DataType) {

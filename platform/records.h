@@ -64,7 +64,9 @@ public:
     void clear() { setValue(QVariant()); }
 
     // The display form in the Slovene locale (DisplayFormat for numbers).
-    QString asString() const;
+    QString asString() const { return textOf(value()); }
+    // The same form for a value of this field held elsewhere (another row of the dataset).
+    QString textOf(const QVariant &v) const;
     // The text as typed into an edit (EditFormat, else the plain form).
     QString editText() const;
     // Parses Slovene input; raises ConversionError ("'x' is not a valid floating point value").

@@ -299,6 +299,24 @@ private slots:
         QCOMPARE(ds.fieldByName(QStringLiteral("ID_Oseba")).asInteger(), 5099);
     }
 
+    // Another row's value in the display form of its field, without moving to that row.
+    void textOfAnotherRow()
+    {
+        Db db;
+        DataSet ds(DataSet::Kind::Query);
+        ds.SQL = QStringList{QStringLiteral("SELECT Naziv, Znesek, Datum"), QStringLiteral("FROM Oseba"), QStringLiteral("ORDER BY ID_Oseba")};
+        ds.open();
+        Field &znesek = ds.fieldByName(QStringLiteral("Znesek"));
+        znesek.DisplayFormat = QStringLiteral("#,##0.00");
+        Field &datum = ds.fieldByName(QStringLiteral("Datum"));
+        QCOMPARE(znesek.textOf(ds.valueAt(0, znesek.index())), QStringLiteral("10,50"));
+        QCOMPARE(datum.textOf(ds.valueAt(0, datum.index())), QStringLiteral("5.3.2013"));
+        QCOMPARE(znesek.textOf(ds.valueAt(1, znesek.index())), QString());
+        QCOMPARE(ds.fieldByName(QStringLiteral("Naziv")).textOf(ds.valueAt(2, 0)), QStringLiteral("Čebela"));
+        QCOMPARE(ds.recNo(), 0);
+        QCOMPARE(znesek.asString(), znesek.textOf(znesek.value()));
+    }
+
     void lookupComboFollowsItsKey()
     {
         Db db;

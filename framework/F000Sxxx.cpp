@@ -1,0 +1,747 @@
+#include "F000Sxxx.h"
+
+#include "Dovoljen.h"
+#include "F000Dxxx.h"
+#include "F000Kxxx.h"
+#include "KQZLib.h"
+#include "KQZStr.h"
+#include "Uporabnk.h"
+#include "Ushrani.h"
+#include "Uzlijsql.h"
+#include "dbwidgets.h"
+#include "dialogs.h"
+#include "guard.h"
+#include "help.h"
+#include "records.h"
+
+#include <QAction>
+#include <QCollator>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace kqz {
+
+namespace {
+constexpr int kButtonWidth = 75;
+constexpr int kButtonGap = 25;
+constexpr int kSearchDelayMs = 700;
+
+ListPrinting &printingSlot()
+{
+    static ListPrinting printing;
+    return printing;
+}
+
+QPushButton *rowButton(QWidget *panel, const char *name)
+{
+    auto *b = new QPushButton(panel);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    b->setGeometry(0, 4, kButtonWidth, 25);
+    return b;
+}
+
+QLabel *statusPanel(QWidget *bar, const char *name)
+{
+    auto *l = new QLabel(bar);
+    l->setObjectName(QLatin1String(name));
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    return l;
+}
+
+// A key typed in the grid that belongs to the search text.
+bool isSearchKey(const QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return false;
+    case Qt::Key_Backspace:
+        return true;
+    default:
+        break;
+    }
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const QString t = e->text();
+    return !t.isEmpty() && t.at(0).isPrint();
+}
+} // namespace
+
+void InstallListPrinting(ListPrinting printing) { printingSlot() = std::move(printing); }
+
+const ListPrinting &InstalledListPrinting() { return printingSlot(); }
+
+// ---------------------------------------------------------------------------------------------
+
+TFRM000Sxxx::TFRM000Sxxx(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("FStdSObr"));
+    setWindowTitle(QStringLiteral("FStdSObr - Seznam"));
+    setFont(QFont(QStringLiteral("Arial CE"), 8));
+
+    ANov = makeAction("ANov", QStringLiteral("Nov"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    AOdpri = makeAction("AOdpri", QStringLiteral("Odpri"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    AZbrisi = makeAction("AZbrisi", QStringLiteral("Zbriši"));
+    AVredu = makeAction("AVredu", QStringLiteral("V redu"), QKeySequence(Qt::Key_F10));
+    AZapri = makeAction("AZapri", QStringLiteral("Zapri"));
+    AOsvezi = makeAction("AOsvezi", QStringLiteral("Osveži"));
+    AOsvezuj = makeAction("AOsvezuj", QStringLiteral("Osvežuj na zahtevo"));
+    APodrobnosti = makeAction("APodrobnosti", QStringLiteral("Prikazuj podrobnosti"));
+    AOrodnaVrstica = makeAction("AOrodnaVrstica", QStringLiteral("Orodna vrstica"));
+    AVrsticaZaLociranje = makeAction("AVrsticaZaLociranje", QStringLiteral("Vrstica za lociranje"));
+    AVrsticaZOpisom = makeAction("AVrsticaZOpisom", QStringLiteral("Vrstica z opisom"));
+    ADodatniGumbi = makeAction("ADodatniGumbi", QStringLiteral("Dodatni gumbi"));
+    AStatusnaVrstica = makeAction("AStatusnaVrstica", QStringLiteral("Statusna vrstica"));
+    AKriterij = makeAction("AKriterij", QStringLiteral("Kriterij"));
+    ANatisni = makeAction("ANatisni", QStringLiteral("Natisni"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    APredogled = makeAction("APredogled", QStringLiteral("Predogled tiskanja"));
+    APripravaStrani = makeAction("APripravaStrani", QStringLiteral("Priprava strani"));
+    APomoc = makeAction("APomoc", QStringLiteral("Teme pomoči"), QKeySequence(Qt::Key_F1));
+    APrvi = makeAction("APrvi", QString());
+    APrejsnji = makeAction("APrejsnji", QString());
+    ANaslednji = makeAction("ANaslednji", QString());
+    AZadnji = makeAction("AZadnji", QString());
+    APrvi->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
+    APrejsnji->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
+    ANaslednji->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
+    AZadnji->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
+
+    for (QAction *a : {AOsvezuj, APodrobnosti, AOrodnaVrstica, AVrsticaZaLociranje, AVrsticaZOpisom, ADodatniGumbi, AStatusnaVrstica})
+        a->setCheckable(true);
+    for (QAction *a : {APodrobnosti, AOrodnaVrstica, AVrsticaZaLociranje, AVrsticaZOpisom, ADodatniGumbi, AStatusnaVrstica})
+        a->setChecked(true);
+    for (QAction *a : {ANov, AOdpri, AZbrisi, APodrobnosti, AKriterij, APripravaStrani})
+        a->setVisible(false);
+
+    MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName(QStringLiteral("MainMenu1"));
+    MIZapis = MainMenu->addMenu(QStringLiteral("Zapis"));
+    MIZapis->setObjectName(QStringLiteral("MIZapis"));
+    AddMenuActions(MIZapis, {ANov, AOdpri, AZbrisi, nullptr, ANatisni, APredogled, APripravaStrani, nullptr, AZapri});
+    MIPogled = MainMenu->addMenu(QStringLiteral("Pogl&ed"));
+    MIPogled->setObjectName(QStringLiteral("MIPogled"));
+    AddMenuActions(MIPogled, {AKriterij, nullptr, APodrobnosti, nullptr, AOrodnaVrstica, AVrsticaZaLociranje, AVrsticaZOpisom,
+                              ADodatniGumbi, AStatusnaVrstica, nullptr, AOsvezi});
+    MINastavitve = MainMenu->addMenu(QStringLiteral("Nastavitve"));
+    MINastavitve->setObjectName(QStringLiteral("MINastavitve"));
+    MINastavitve->addAction(AOsvezuj);
+    MIPomoc = MainMenu->addMenu(QStringLiteral("&Pomoč"));
+    MIPomoc->setObjectName(QStringLiteral("MIPomoc"));
+    MIPomoc->addAction(APomoc);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    for (QAction *a : {ANov, AOdpri, AZbrisi, static_cast<QAction *>(nullptr), ANatisni, APredogled, static_cast<QAction *>(nullptr), AKriterij,
+                       AOsvezi, AOsvezuj, static_cast<QAction *>(nullptr), APrvi, APrejsnji, ANaslednji, AZadnji,
+                       static_cast<QAction *>(nullptr), APomoc}) {
+        if (a)
+            ToolBar1->addAction(a);
+        else
+            ToolBar1->addSeparator();
+    }
+
+    PLokator = new QWidget(this);
+    PLokator->setObjectName(QStringLiteral("PLokator"));
+    LUredi = new QLabel(QStringLiteral("Uredi po"), PLokator);
+    LUredi->setObjectName(QStringLiteral("LUredi"));
+    CBUredi = new QComboBox(PLokator);
+    CBUredi->setObjectName(QStringLiteral("CBUredi"));
+    CBUredi->setEditable(false);
+    LUredi->setBuddy(CBUredi);
+    LPoisci = new QLabel(QStringLiteral("in poišči"), PLokator);
+    LPoisci->setObjectName(QStringLiteral("LPoisci"));
+    EPoisci = new QLineEdit(PLokator);
+    EPoisci->setObjectName(QStringLiteral("EPoisci"));
+    LPoisci->setBuddy(EPoisci);
+    auto *locator = new QHBoxLayout(PLokator);
+    locator->setContentsMargins(4, 2, 4, 2);
+    locator->addWidget(LUredi);
+    locator->addWidget(CBUredi, 1);
+    locator->addWidget(LPoisci);
+    locator->addWidget(EPoisci, 2);
+
+    POpis = new QLabel(this);
+    POpis->setObjectName(QStringLiteral("POpis"));
+    POpis->setAutoFillBackground(true);
+    {
+        QPalette p = POpis->palette();
+        p.setColor(QPalette::Window, Qt::blue);
+        p.setColor(QPalette::WindowText, Qt::white);
+        POpis->setPalette(p);
+    }
+    POpis->hide();
+
+    DBGTabela = new DBGrid(this);
+    DBGTabela->setObjectName(QStringLiteral("DBGTabela"));
+    {
+        QPalette p = DBGTabela->palette();
+        p.setColor(QPalette::Base, QColor(255, 206, 157));
+        DBGTabela->setPalette(p);
+    }
+    DBGTabela->installEventFilter(this);
+    DBGTabela->viewport()->installEventFilter(this);
+
+    PGumbi = new QWidget(this);
+    PGumbi->setObjectName(QStringLiteral("PGumbi"));
+    PGumbi->setFixedHeight(33);
+    BBNov = rowButton(PGumbi, "BBNov");
+    BBOdpri = rowButton(PGumbi, "BBOdpri");
+    BBZbrisi = rowButton(PGumbi, "BBZbrisi");
+    BBZapri = rowButton(PGumbi, "BBZapri");
+    BBVredu = rowButton(PGumbi, "BBVredu");
+    BBPreklici = rowButton(PGumbi, "BBPreklici");
+    BBPreklici->setText(QStringLiteral("Prekliči"));
+    BBPreklici->setProperty("ModalResult", 2);
+    BindButton(BBNov, ANov);
+    BindButton(BBOdpri, AOdpri);
+    BindButton(BBZbrisi, AZbrisi);
+    BindButton(BBZapri, AZapri);
+    BindButton(BBVredu, AVredu);
+    connect(BBPreklici, &QPushButton::clicked, this, [this] { done(2); });
+
+    PStatus = new QWidget(this);
+    PStatus->setObjectName(QStringLiteral("PStatus"));
+    PStatusStanje = statusPanel(PStatus, "PStatusStanje");
+    PStatusOpombe = statusPanel(PStatus, "PStatusOpombe");
+    PStatusFirma = statusPanel(PStatus, "PStatusFirma");
+    PStatusUporabnik = statusPanel(PStatus, "PStatusUporabnik");
+    PStatusStanje->setMinimumWidth(60);
+    auto *status = new QHBoxLayout(PStatus);
+    status->setContentsMargins(0, 0, 0, 0);
+    status->setSpacing(2);
+    status->addWidget(PStatusStanje);
+    status->addWidget(PStatusOpombe, 1);
+    status->addWidget(PStatusFirma);
+    status->addWidget(PStatusUporabnik);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(MainMenu);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(PLokator);
+    layout->addWidget(POpis);
+    layout->addWidget(DBGTabela, 1);
+    layout->addWidget(PGumbi);
+    layout->addWidget(PStatus);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kSearchDelayMs);
+    Timer1->setSingleShot(true);
+
+    auto handler = [this](QAction *a, void (TFRM000Sxxx::*f)()) {
+        connect(a, &QAction::triggered, this, [this, f] { guarded(this, [this, f] { (this->*f)(); }); });
+    };
+    handler(ANov, &TFRM000Sxxx::ANovExecute);
+    handler(AOdpri, &TFRM000Sxxx::AOdpriExecute);
+    handler(AZbrisi, &TFRM000Sxxx::AZbrisiExecute);
+    handler(AVredu, &TFRM000Sxxx::AVreduExecute);
+    handler(AZapri, &TFRM000Sxxx::AZapriExecute);
+    handler(AOsvezi, &TFRM000Sxxx::IzvediQuery);
+    handler(APodrobnosti, &TFRM000Sxxx::IzvediQuery);
+    handler(AKriterij, &TFRM000Sxxx::AKriterijExecute);
+    handler(ANatisni, &TFRM000Sxxx::ANatisniExecute);
+    handler(APredogled, &TFRM000Sxxx::APredogledExecute);
+    handler(APomoc, &TFRM000Sxxx::APomocExecute);
+    connect(AOsvezuj, &QAction::triggered, this, [this](bool on) {
+        if (!on && m_refreshPending)
+            guarded(this, [this] { IzvediQuery(); });
+    });
+    connect(APripravaStrani, &QAction::triggered, this, [this] {
+        if (InstalledListPrinting().pageSetup)
+            guarded(this, [this] { InstalledListPrinting().pageSetup(this); });
+    });
+    auto move = [this](QAction *a, void (DataSet::*f)()) {
+        connect(a, &QAction::triggered, this, [this, f] {
+            if (m_query && m_query->active())
+                guarded(this, [this, f] { (m_query->*f)(); });
+        });
+    };
+    move(APrvi, &DataSet::first);
+    move(APrejsnji, &DataSet::prior);
+    move(ANaslednji, &DataSet::next);
+    move(AZadnji, &DataSet::last);
+
+    connect(AOrodnaVrstica, &QAction::toggled, ToolBar1, &QWidget::setVisible);
+    connect(AVrsticaZaLociranje, &QAction::toggled, PLokator, &QWidget::setVisible);
+    connect(AVrsticaZOpisom, &QAction::toggled, POpis, &QWidget::setVisible);
+    connect(ADodatniGumbi, &QAction::toggled, PGumbi, &QWidget::setVisible);
+    connect(AStatusnaVrstica, &QAction::toggled, PStatus, &QWidget::setVisible);
+
+    connect(CBUredi, &QComboBox::activated, this, [this] { guarded(this, [this] { sortBoxChosen(); }); });
+    connect(DBGTabela->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { guarded(this, [this, section] { headerClicked(section); }); });
+    connect(EPoisci, &QLineEdit::textChanged, Timer1, [this] { Timer1->start(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { guarded(this, [this] { Timer1Timer(); }); });
+
+    new EnterMovesFocus(this);
+    KeepButtonRowLaidOut(PGumbi, kButtonWidth, kButtonGap);
+    arrangeButtons();
+    resize(600, 400);
+}
+
+TFRM000Sxxx::~TFRM000Sxxx() = default;
+
+QAction *TFRM000Sxxx::makeAction(const char *name, const QString &caption, const QKeySequence &shortcut)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    addAction(a);
+    return a;
+}
+
+QList<ViewSwitch> TFRM000Sxxx::ViewSwitches() const
+{
+    return {{QStringLiteral("PrikazujPodrobnosti"), APodrobnosti}, {QStringLiteral("OsvezujNaZahtevo"), AOsvezuj},
+            {QStringLiteral("OrodnaVrstica"), AOrodnaVrstica},     {QStringLiteral("VrsticaZaLociranje"), AVrsticaZaLociranje},
+            {QStringLiteral("VrsticaZOpisom"), AVrsticaZOpisom},   {QStringLiteral("DodatniGumbi"), ADodatniGumbi},
+            {QStringLiteral("StatusnaVrstica"), AStatusnaVrstica}};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Binding
+
+void TFRM000Sxxx::SetDSData(DataSet *query)
+{
+    if (!query || query->kind() != DataSet::Kind::Query)
+        throw EF000Sxxx(QStringLiteral("EF000Sxxx: Seznam mora biti obvezno vezan na T(DBISAM)Query"));
+    m_query = query;
+    DBGTabela->setDataSet(query);
+    m_designedSql = query->SQL;
+    buildSortOrders();
+}
+
+void TFRM000Sxxx::buildSortOrders()
+{
+    CBUredi->clear();
+    m_sortExpressions.clear();
+    m_hiddenAtBinding.clear();
+    // The entries are "key;expression" (or ";expression"), kept in the order of a
+    // case-insensitive comparison in the program's locale; the sort box follows that order.
+    QCollator collator{QLocale(QLocale::Slovenian, QLocale::Slovenia)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QStringList scratch;
+    for (const auto &f : m_query->fields()) {
+        if (!f->Visible)
+            m_hiddenAtBinding << f->FieldName;
+        const qsizetype semi = f->DisplayLabel.indexOf(QLatin1Char(';'));
+        if (semi < 0)
+            continue;
+        const QString caption = f->DisplayLabel.left(semi);
+        const QString rest = f->DisplayLabel.mid(semi + 1);
+        f->DisplayLabel = caption + QStringLiteral(" *");
+        const qsizetype second = rest.indexOf(QLatin1Char(';'));
+        const QString entry = second >= 0 ? rest.mid(second + 1) + QLatin1Char(';') + rest.left(second) : QLatin1Char(';') + rest;
+        const auto at = std::upper_bound(scratch.begin(), scratch.end(), entry,
+                                         [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+        const int p = int(at - scratch.begin());
+        scratch.insert(p, entry);
+        CBUredi->insertItem(p, caption);
+    }
+    for (const QString &e : std::as_const(scratch))
+        m_sortExpressions << e.mid(e.indexOf(QLatin1Char(';')) + 1);
+    if (CBUredi->count() > 0)
+        CBUredi->setCurrentIndex(0);
+}
+
+void TFRM000Sxxx::SetKriterij(TFRM000Kxxx *criterion)
+{
+    m_criterion = criterion;
+    AKriterij->setVisible(criterion != nullptr);
+}
+
+void TFRM000Sxxx::SetPodrobnosti(QWidget *detail)
+{
+    auto *d = qobject_cast<TFRM000Dxxx *>(detail);
+    if (!d)
+        throw EF000Sxxx(QStringLiteral("EFRM000Sxxx: Forma za prikazovanje podrobnosti mora biti tipa TFRM000Dxxx"));
+    m_detail = d;
+    ANov->setVisible(true);
+    AOdpri->setVisible(true);
+    AZbrisi->setVisible(true);
+    arrangeButtons();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing and closing
+
+int TFRM000Sxxx::ShowList(int mode)
+{
+    Mode = mode;
+    SetScreenCursor(Qt::WaitCursor);
+    if (mode == 1 || mode == 2) {
+        m_showingModal = true;
+        const int result = DialogService::current().exec(this);
+        m_showingModal = false;
+        SetScreenCursor(-1);
+        return result;
+    }
+    show();
+    SetScreenCursor(-1);
+    return 0;
+}
+
+void TFRM000Sxxx::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFRM000Sxxx::FormShow()
+{
+    m_disabled.restore();
+    try {
+        NastavitveIzRegs();
+        const bool modal = m_showingModal || isModal();
+        if (modal && Mode == 0)
+            Mode = 1;
+        if (!modal)
+            Mode = 0;
+        if (m_criterion)
+            POpis->setText(QStringLiteral("  ") + m_criterion->Description);
+        PStatusStanje->setText(Mode == 2 ? QStringLiteral("Izberi") : QStringLiteral("Pregled"));
+        if (!m_shownOnce) {
+            SelectedIdent = 0;
+            PStatusFirma->setText(CurrentFirmName());
+            PStatusUporabnik->setText(CurrentUserName());
+            ToolBar1->setVisible(AOrodnaVrstica->isChecked());
+            PLokator->setVisible(AVrsticaZaLociranje->isChecked());
+            POpis->setVisible(AVrsticaZOpisom->isChecked());
+            PGumbi->setVisible(ADodatniGumbi->isChecked());
+            PStatus->setVisible(AStatusnaVrstica->isChecked());
+            m_shownOnce = true;
+            IzvediQuery();
+        } else {
+            PoskusiIzvestiQuery();
+        }
+        // the buttons of this showing's mode, also when the rows were not read again
+        updateActions();
+        DBGTabela->setFocus(Qt::OtherFocusReason);
+    } catch (...) {
+        m_disabled.disable(this);
+        SetScreenCursor(-1);
+        throw;
+    }
+}
+
+void TFRM000Sxxx::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TFRM000Sxxx::reject() { done(2); }
+
+void TFRM000Sxxx::FormClose()
+{
+    Timer1->stop();
+    SetScreenCursor(Qt::WaitCursor);
+    guarded(this, [this] { NastavitveVRegs(); });
+    if (!m_showingModal)
+        SetScreenCursor(-1);
+}
+
+void TFRM000Sxxx::NastavitveIzRegs() { ReadViewSettings(this, RegistryKey, ViewSwitches(), true); }
+
+void TFRM000Sxxx::NastavitveVRegs() { WriteViewSettings(this, RegistryKey, ViewSwitches(), true); }
+
+void TFRM000Sxxx::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && ExternalChange) {
+        ExternalChange = false;
+        guarded(this, [this] { PoskusiIzvestiQuery(); });
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running the query
+
+void TFRM000Sxxx::IzvediQuery()
+{
+    if (!m_query)
+        return;
+    BusyWindow busy(this);
+    m_query->close();
+    QStringList sql = m_designedSql;
+    if (CBUredi->count() > 0 && CBUredi->currentIndex() >= 0)
+        sql << QStringLiteral("ORDER BY ") + m_sortExpressions.value(CBUredi->currentIndex());
+    if (m_criterion)
+        MergeSql(m_criterion->Conditions, sql);
+    m_query->SQL = sql;
+    if (m_detail && m_detail->DSData() && m_detail->DSData()->state() == DataSetState::Browse)
+        m_detail->DSData()->refresh();
+    m_query->open();
+    m_query->first();
+    PStatusOpombe->setText(QStringLiteral("Število zapisov: ") + QString::number(m_query->recordCount()));
+    m_refreshPending = false;
+    updateActions();
+    shapeColumns();
+}
+
+void TFRM000Sxxx::PoskusiIzvestiQuery()
+{
+    if (AOsvezuj->isChecked()) {
+        PStatusOpombe->setText(QStringLiteral("Seznam je potrebno osvežiti! "));
+        m_refreshPending = true;
+        return;
+    }
+    IzvediQuery();
+}
+
+void TFRM000Sxxx::shapeColumns()
+{
+    for (const auto &f : m_query->fields())
+        f->Visible = true;
+    QStringList hidden = m_hiddenAtBinding;
+    if (m_criterion)
+        hidden += m_criterion->HiddenFields;
+    for (const QString &name : std::as_const(hidden))
+        if (Field *f = m_query->findField(name))
+            f->Visible = false;
+    DBGTabela->dataModel()->reset();
+
+    // Columns in the order of the fields, then the column of the sort order at its place.
+    QHeaderView *header = DBGTabela->horizontalHeader();
+    const int count = header->count();
+    for (int i = 0; i < count; ++i)
+        if (header->visualIndex(i) != i)
+            header->moveSection(header->visualIndex(i), i);
+    if (CBUredi->count() == 0 || count == 0)
+        return;
+    const QString title = CBUredi->currentText() + QStringLiteral(" *");
+    for (int c = 0; c < count; ++c)
+        if (Field *f = DBGTabela->dataModel()->fieldAt(c); f && f->DisplayLabel == title) {
+            header->moveSection(header->visualIndex(c), std::min(SortColumnIndex, count - 1));
+            break;
+        }
+}
+
+void TFRM000Sxxx::updateActions()
+{
+    const bool open = m_query && m_query->active();
+    const bool rows = open && !m_query->isEmpty();
+    const bool select = Mode == 2;
+    AVredu->setEnabled(rows);
+    AOdpri->setEnabled(rows && !(select && !OpenInSelectMode));
+    AZbrisi->setEnabled(rows && !(select && !NewInSelectMode) && MayDelete(this));
+    ANov->setEnabled(open && !(select && !NewInSelectMode) && MayInsert(this));
+    const bool printing = bool(InstalledListPrinting().print);
+    ANatisni->setEnabled(open && printing);
+    APredogled->setEnabled(open && printing);
+    arrangeButtons();
+}
+
+void TFRM000Sxxx::arrangeButtons()
+{
+    const bool select = Mode == 2;
+    BBVredu->setVisible(select);
+    BBPreklici->setVisible(select);
+    BBZapri->setVisible(!select);
+    BBNov->setVisible(ANov->isVisible());
+    BBOdpri->setVisible(AOdpri->isVisible());
+    BBZbrisi->setVisible(AZbrisi->isVisible());
+    if (select) {
+        SetButtonTag(BBPreklici, 1);
+        SetButtonTag(BBVredu, 2);
+        SetButtonTag(BBNov, 4);
+        SetButtonTag(BBOdpri, 5);
+        SetButtonTag(BBZbrisi, 6);
+    } else {
+        SetButtonTag(BBZapri, 1);
+        SetButtonTag(BBNov, 3);
+        SetButtonTag(BBOdpri, 4);
+        SetButtonTag(BBZbrisi, 5);
+    }
+    LayoutButtonRow(PGumbi, kButtonWidth, kButtonGap);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void TFRM000Sxxx::currentKeyToSelected() { SelectedIdent = m_query->fieldByName(KeyField).asFloat(); }
+
+void TFRM000Sxxx::OpenDetail(int operation)
+{
+    if (!m_detail)
+        return;
+    SetScreenCursor(Qt::WaitCursor);
+    m_detail->POpis->setText(POpis->text());
+    m_detail->ShowRecord(Mode != 0, operation, SelectedIdent);
+    if (ExternalChange) {
+        ExternalChange = false;
+        PoskusiIzvestiQuery();
+    }
+}
+
+void TFRM000Sxxx::ANovExecute() { OpenDetail(0); }
+
+void TFRM000Sxxx::AOdpriExecute()
+{
+    currentKeyToSelected();
+    OpenDetail(1);
+}
+
+void TFRM000Sxxx::AZbrisiExecute()
+{
+    currentKeyToSelected();
+    OpenDetail(2);
+}
+
+void TFRM000Sxxx::AVreduExecute()
+{
+    currentKeyToSelected();
+    done(1);
+}
+
+void TFRM000Sxxx::AZapriExecute() { done(2); }
+
+void TFRM000Sxxx::AKriterijExecute()
+{
+    if (!m_criterion)
+        return;
+    if (DialogService::current().exec(m_criterion) == 2)
+        return;
+    POpis->setText(QStringLiteral("  ") + m_criterion->Description);
+    IzvediQuery();
+}
+
+void TFRM000Sxxx::ANatisniExecute() { printList(false); }
+
+void TFRM000Sxxx::APredogledExecute() { printList(true); }
+
+void TFRM000Sxxx::printList(bool preview)
+{
+    const ListPrinting &printing = InstalledListPrinting();
+    if (!printing.print || !m_query)
+        return;
+    ListPrintJob job;
+    job.window = this;
+    job.data = m_query;
+    job.title = PrintTitle;
+    if (m_criterion)
+        job.subtitle << m_criterion->Description;
+    job.preview = preview;
+    printing.print(job);
+}
+
+void TFRM000Sxxx::APomocExecute() { showHelpTopic(HelpTopic); }
+
+void TFRM000Sxxx::DBGTabelaDblClick()
+{
+    if (!m_query || !m_query->active())
+        return;
+    auto usable = [](QAction *a) { return a->isVisible() && a->isEnabled(); };
+    if (m_query->isEmpty()) {
+        if (usable(ANov))
+            ANovExecute();
+    } else if (Mode == 2) {
+        if (usable(AVredu))
+            AVreduExecute();
+    } else if (usable(AOdpri)) {
+        AOdpriExecute();
+    }
+}
+
+void TFRM000Sxxx::sortBoxChosen() { IzvediQuery(); }
+
+void TFRM000Sxxx::headerClicked(int section)
+{
+    Field *f = DBGTabela->dataModel()->fieldAt(section);
+    if (!f || !f->DisplayLabel.endsWith(QLatin1Char('*')))
+        return;
+    const int i = CBUredi->findText(f->DisplayLabel.left(f->DisplayLabel.size() - 2), Qt::MatchExactly);
+    if (i < 0 || i == CBUredi->currentIndex())
+        return;
+    CBUredi->setCurrentIndex(i);
+    IzvediQuery();
+}
+
+bool TFRM000Sxxx::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBGTabela && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!isSearchKey(key))
+            return false;
+        // Keys that follow each other within the search delay make one search text.
+        if (!Timer1->isActive())
+            EPoisci->clear();
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
+        QCoreApplication::sendEvent(EPoisci, &copy);
+        return true;
+    }
+    if (watched == DBGTabela->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        guarded(this, [this] { DBGTabelaDblClick(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Incremental search
+
+Field *TFRM000Sxxx::SearchField() const
+{
+    const int logical = DBGTabela->horizontalHeader()->logicalIndex(SortColumnIndex);
+    return DBGTabela->dataModel() ? DBGTabela->dataModel()->fieldAt(logical) : nullptr;
+}
+
+void TFRM000Sxxx::Timer1Timer()
+{
+    Timer1->stop();
+    if (!m_query || !m_query->active() || m_query->isEmpty())
+        return;
+    Field *f = SearchField();
+    if (!f)
+        return;
+    BusyWindow busy(this);
+    const QString text = EPoisci->text();
+    const int fetchedBefore = m_query->fetchedCount();
+    int row = std::max(0, m_query->recNo());
+    {
+        // The rows are read without moving; the grid follows once, to the row found.
+        const QSignalBlocker quiet(m_query);
+        auto exists = [this](int r) {
+            while (r >= m_query->fetchedCount() && m_query->canFetchMore())
+                m_query->fetchMore(256);
+            return r < m_query->fetchedCount();
+        };
+        auto compare = [&](int r) { return CompareNotation(text, f->textOf(m_query->valueAt(r, f->index()))); };
+        if (compare(row) <= 0) {
+            while (row > 0 && compare(row) < 0)
+                --row;
+            if (exists(row + 1) && compare(row) > 0)
+                ++row;
+        } else {
+            while (exists(row + 1) && compare(row) > 0)
+                ++row;
+        }
+    }
+    if (m_query->fetchedCount() != fetchedBefore)
+        emit m_query->rowsChanged();
+    m_query->moveTo(row);
+}
+
+} // namespace kqz

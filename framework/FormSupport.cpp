@@ -1,0 +1,207 @@
+#include "FormSupport.h"
+
+#include "KQZLib.h"
+#include "Ushrani.h"
+#include "errors.h"
+#include "registry.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QWidget>
+
+namespace kqz {
+
+QString ViewSettingsKey(const QString &registryKey, const QWidget *window)
+{
+    return registryKey + QStringLiteral("\\Oblika\\") + window->objectName();
+}
+
+void ReadViewSettings(QWidget *window, const QString &registryKey, const QList<ViewSwitch> &switches, bool withSize)
+{
+    if (registryKey.isEmpty())
+        return;
+    Registry &reg = Registry::instance();
+    const QString common = registryKey + QStringLiteral("\\Oblika");
+    if (!reg.keyExists(common))
+        reg.createKey(common);
+    if (const auto font = reg.readString(common, QStringLiteral("Pisava"))) {
+        // A stored description that does not convert keeps the window's own font: a bad value
+        // must not keep the window from opening.
+        try {
+            ApplyFontDescription(window, *font);
+        } catch (const ConversionError &) {
+        }
+    }
+    const QString key = ViewSettingsKey(registryKey, window);
+    if (!reg.keyExists(key))
+        reg.createKey(key);
+    for (const ViewSwitch &s : switches)
+        if (const auto on = reg.readBool(key, s.valueName))
+            s.action->setChecked(*on);
+    if (withSize) {
+        const auto h = reg.readInteger(key, QStringLiteral("Height"));
+        const auto w = reg.readInteger(key, QStringLiteral("Width"));
+        if (h || w)
+            window->resize(w ? int(*w) : window->width(), h ? int(*h) : window->height());
+    }
+}
+
+void WriteViewSettings(QWidget *window, const QString &registryKey, const QList<ViewSwitch> &switches, bool withSize)
+{
+    if (registryKey.isEmpty())
+        return;
+    Registry &reg = Registry::instance();
+    const QString key = ViewSettingsKey(registryKey, window);
+    for (const ViewSwitch &s : switches)
+        reg.writeBool(key, s.valueName, s.action->isChecked());
+    if (withSize) {
+        reg.writeInteger(key, QStringLiteral("Height"), window->height());
+        reg.writeInteger(key, QStringLiteral("Width"), window->width());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool TakesTabFocus(const QWidget *w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() && w->isEnabled() && !w->focusProxy();
+}
+
+void FocusNextControl(QWidget *from)
+{
+    for (QWidget *w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+        if (w->window() == from->window() && TakesTabFocus(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
+
+EnterMovesFocus::EnterMovesFocus(QWidget *window) : QObject(window), m_window(window) { qApp->installEventFilter(this); }
+
+EnterMovesFocus::~EnterMovesFocus()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+bool EnterMovesFocus::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    auto *w = static_cast<QWidget *>(watched);
+    QWidget *top = w->window();
+    if (top == m_window) {
+        FocusNextControl(w);
+        return true;
+    }
+    // The drop-down list of a box of this window takes the entry; then the focus moves on.
+    if ((top->windowFlags() & Qt::Popup) == Qt::Popup && top->parentWidget() && top->parentWidget()->window() == m_window) {
+        QPointer<QWidget> owner = top->parentWidget();
+        QTimer::singleShot(0, this, [owner] {
+            if (owner)
+                FocusNextControl(owner);
+        });
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+BusyWindow::BusyWindow(QWidget *window) : m_window(window), m_focus(window->focusWidget()), m_wasEnabled(window->isEnabled())
+{
+    SetScreenCursor(Qt::WaitCursor);
+    m_window->setEnabled(false);
+}
+
+BusyWindow::~BusyWindow()
+{
+    m_window->setEnabled(m_wasEnabled);
+    if (m_focus && m_focus->isEnabled())
+        m_focus->setFocus(Qt::OtherFocusReason);
+    SetScreenCursor(-1);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void BindButton(QAbstractButton *button, QAction *action)
+{
+    auto sync = [button, action] {
+        button->setText(action->text());
+        button->setEnabled(action->isEnabled());
+    };
+    sync();
+    QObject::connect(action, &QAction::changed, button, sync);
+    QObject::connect(button, &QAbstractButton::clicked, action, [action] {
+        if (action->isEnabled())
+            action->trigger();
+    });
+}
+
+namespace {
+class ButtonRowKeeper : public QObject {
+public:
+    ButtonRowKeeper(QWidget *panel, int width, int gap) : QObject(panel), m_width(width), m_gap(gap) { panel->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            LayoutButtonRow(static_cast<QWidget *>(watched), m_width, m_gap);
+        return false;
+    }
+
+private:
+    int m_width, m_gap;
+};
+} // namespace
+
+void KeepButtonRowLaidOut(QWidget *panel, int buttonWidth, int gap)
+{
+    new ButtonRowKeeper(panel, buttonWidth, gap);
+    LayoutButtonRow(panel, buttonWidth, gap);
+}
+
+void AddMenuActions(QMenu *menu, const QList<QAction *> &actions)
+{
+    for (QAction *a : actions) {
+        if (a)
+            menu->addAction(a);
+        else
+            menu->addSeparator();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void DisabledWindow::disable(QWidget *window)
+{
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (!w->testAttribute(Qt::WA_ForceDisabled))
+            m_widgets << w;
+    for (QAction *a : window->findChildren<QAction *>())
+        if (a->isEnabled())
+            m_actions << a;
+    DisableForm(window);
+}
+
+void DisabledWindow::restore()
+{
+    for (const QPointer<QWidget> &w : std::as_const(m_widgets))
+        if (w)
+            w->setEnabled(true);
+    for (const QPointer<QAction> &a : std::as_const(m_actions))
+        if (a)
+            a->setEnabled(true);
+    m_widgets.clear();
+    m_actions.clear();
+}
+
+} // namespace kqz

@@ -1,0 +1,90 @@
+#pragma once
+// What the generic windows share: the view settings they keep in the registry, Enter as a
+// move to the next control, the busy state around a long operation, buttons that follow
+// actions, and a window disabled after a failed showing that the next showing brings back.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QAbstractButton;
+class QWidget;
+
+namespace kqz {
+
+// A checkable action of the view and the registry value that remembers its mark.
+struct ViewSwitch {
+    QString valueName;
+    QAction *action = nullptr;
+};
+
+// RegistryKey + "\Oblika\" + the window's name.
+QString ViewSettingsKey(const QString &registryKey, const QWidget *window);
+
+// Reads "Pisava" of RegistryKey + "\Oblika" into the window's font, the switches' marks and,
+// withSize, "Height" and "Width". A value that does not exist leaves what the window has; a
+// font description that does not convert is ignored. Missing keys are created. Nothing
+// happens when registryKey is empty.
+void ReadViewSettings(QWidget *window, const QString &registryKey, const QList<ViewSwitch> &switches, bool withSize);
+// Writes the marks and, withSize, the size ("Pisava" is never written).
+void WriteViewSettings(QWidget *window, const QString &registryKey, const QList<ViewSwitch> &switches, bool withSize);
+
+// Key preview of a window: Enter pressed anywhere in it is swallowed and moves the focus to the
+// next control. An open drop-down list first takes its highlighted entry.
+class EnterMovesFocus : public QObject {
+public:
+    explicit EnterMovesFocus(QWidget *window);
+    ~EnterMovesFocus() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_window;
+};
+
+// Wait cursor and a disabled window while an operation runs; the normal cursor, the enabled
+// window and its focus come back on every path, failures included.
+class BusyWindow {
+public:
+    explicit BusyWindow(QWidget *window);
+    ~BusyWindow();
+    BusyWindow(const BusyWindow &) = delete;
+    BusyWindow &operator=(const BusyWindow &) = delete;
+
+private:
+    QWidget *m_window;
+    QPointer<QWidget> m_focus;
+    bool m_wasEnabled;
+};
+
+// A button that shows its action's caption and enabled state and triggers it when clicked.
+void BindButton(QAbstractButton *button, QAction *action);
+
+// Lays the panel's button row out (width, gap) now and again whenever the panel is resized.
+void KeepButtonRowLaidOut(QWidget *panel, int buttonWidth, int gap);
+
+// Whether the Tab key stops at the widget (as Qt's own focus chain decides it).
+bool TakesTabFocus(const QWidget *widget);
+// Moves the focus from the widget to the next control of its window in tab order.
+void FocusNextControl(QWidget *from);
+
+// Adds the actions to a menu; nullptr stands for a separator.
+void AddMenuActions(QMenu *menu, const QList<QAction *> &actions);
+
+// A window disabled entirely after its showing failed. The next showing enables again what
+// was enabled before, so a window that is created once stays usable.
+class DisabledWindow {
+public:
+    void disable(QWidget *window);
+    void restore();
+
+private:
+    QList<QPointer<QWidget>> m_widgets;
+    QList<QPointer<QAction>> m_actions;
+};
+
+} // namespace kqz
