@@ -268,7 +268,14 @@ void TFRM000Dxxx::installDataChangeHook()
         return;
     if (m_hooked)
         m_hooked->OnDataChange = m_keptDataChange;
+    disconnect(m_stateHook);
     m_hooked = m_table;
+    // A record that starts to be edited counts as changed, as it does for the class library's
+    // data sources; a new record counts only once a field has changed.
+    m_stateHook = connect(m_table, &DataSet::stateChanged, this, [this] {
+        if (m_table && m_table->state() == DataSetState::Edit)
+            SetShrani(true);
+    });
     m_keptDataChange = m_table->OnDataChange;
     QPointer<TFRM000Dxxx> self(this);
     m_table->OnDataChange = [self](Field *f) {

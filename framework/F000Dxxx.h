@@ -151,6 +151,7 @@ private:
     bool m_changed = false;
     QPointer<DataSet> m_hooked;
     std::function<void(Field *)> m_keptDataChange;
+    QMetaObject::Connection m_stateHook;
     DisabledWindow m_disabled;
 };
 
