@@ -211,6 +211,15 @@ private slots:
         f.type(QStringLiteral("a"));
         QVERIFY(f.searched());
         QCOMPARE(f.current(), QStringLiteral("Cvet"));
+        // a text equal to a row's value stands on that row, from either side
+        f.type(QStringLiteral("čebela"));
+        QVERIFY(f.searched());
+        QCOMPARE(f.current(), QStringLiteral("Čebela"));
+        f.type(QStringLiteral("zz"));
+        QVERIFY(f.searched());
+        f.type(QStringLiteral("ČEBELA"));
+        QVERIFY(f.searched());
+        QCOMPARE(f.current(), QStringLiteral("Čebela"));
 
         // the search follows the sort order: Naslov is now the searched column
         QTest::keyClick(f.list->CBUredi, Qt::Key_Down);

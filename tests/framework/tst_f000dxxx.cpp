@@ -1,0 +1,619 @@
+#include "BeriReg.h"
+#include "F000Dxxx.h"
+#include "F000Sxxx.h"
+#include "Kqzlibdb.h"
+#include "database.h"
+#include "dbwidgets.h"
+#include "errors.h"
+#include "help.h"
+#include "paths.h"
+#include "registry.h"
+#include "testenv.h"
+#include "testwindows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace kqz;
+
+namespace {
+
+const QString kCancelEntry = QStringLiteral("Ali želite preklicati vnešene podatke? ");
+const QString kConfirmDelete = QStringLiteral("Želite zbrisati zapis oziroma podatke? ");
+
+struct Fixture {
+    test::TestEnvironment env;
+    QStringList errors;
+    std::unique_ptr<test::TestData> data;
+    std::unique_ptr<test::TFRMTestS> list;
+    std::unique_ptr<test::TFRMTestD> detail;
+
+    Fixture()
+    {
+        test::openTestDatabase(env.dataDir(), {{QStringLiteral("Cvet"), QStringLiteral("Maribor"), QStringLiteral("12345678")},
+                                               {QStringLiteral("Čebela"), QStringLiteral("Celje")},
+                                               {QStringLiteral("Dan"), QStringLiteral("Ajdovščina")}});
+        setExceptionHandler([this](QObject *, const std::exception &e) {
+            const auto *err = dynamic_cast<const Error *>(&e);
+            errors << (err ? err->message() : QString::fromUtf8(e.what()));
+        });
+        data = std::make_unique<test::TestData>();
+        list = std::make_unique<test::TFRMTestS>(*data);
+        detail = std::make_unique<test::TFRMTestD>(*data);
+    }
+    ~Fixture()
+    {
+        list.reset();
+        detail.reset();
+        data.reset();
+        setExceptionHandler({});
+        test::closeTestDatabase();
+    }
+    void wire()
+    {
+        detail->SetSeznam(list.get());
+        list->SetPodrobnosti(detail.get());
+        detail->OpenAllowed = true;
+    }
+    QSqlDatabase db() { return openConnection(QStringLiteral("MORVIK")); }
+    int rows() { return selectValue(db(), QStringLiteral("SELECT COUNT(*) FROM Oseba")).toInt(); }
+    QVariant name(int id) { return selectValue(db(), QStringLiteral("SELECT P_Oseba FROM Oseba WHERE ID_Oseba = ?"), {id}); }
+    QWidget *focus() { return QApplication::focusWidget(); }
+    // Types into an edit and leaves it with Tab, as a user does.
+    void typeAndLeave(QWidget *edit, const QString &text)
+    {
+        edit->setFocus();
+        if (auto *line = qobject_cast<QLineEdit *>(edit))
+            line->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    void click(QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+};
+
+} // namespace
+
+class TestF000Dxxx : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A new record: focus on the first empty field, "Shrani" off until a field changed, the
+    // save allocates the key and keeps the window on the saved row.
+    void newRecordAndSave()
+    {
+        Fixture f;
+        auto *d = f.detail.get();
+        QString status;
+        bool insert = false, shraniAtStart = true, shraniAfterTyping = false, novUntouched = true, zbrisiUntouched = true;
+        QWidget *firstFocus = nullptr;
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            status = d->PStatusStanje->text();
+            insert = f.data->TOseba.state() == DataSetState::Insert;
+            shraniAtStart = d->AShrani->isEnabled();
+            novUntouched = d->ANov->isEnabled();
+            zbrisiUntouched = d->AZbrisi->isEnabled();
+            firstFocus = f.focus();
+            f.typeAndLeave(d->ENaziv, QStringLiteral("Eva"));
+            shraniAfterTyping = d->AShrani->isEnabled();
+            f.typeAndLeave(d->ESedez, QStringLiteral("Ljubljana"));
+            f.click(d->BBShrani);
+            QCOMPARE(d->PStatusStanje->text(), QStringLiteral("Nov"));
+            QVERIFY(!d->AShrani->isEnabled());
+            f.click(d->BBZapri);
+        });
+        QCOMPARE(d->ShowRecordNoIdent(true, 0), 2);
+        QCOMPARE(status, QStringLiteral("Nov"));
+        QVERIFY(insert);
+        QCOMPARE(firstFocus, static_cast<QWidget *>(d->ENaziv));
+        QVERIFY(!shraniAtStart);
+        QVERIFY(!novUntouched && !zbrisiUntouched);
+        QVERIFY(shraniAfterTyping);
+        QCOMPARE(f.rows(), 4);
+        QCOMPARE(f.name(4), QVariant(QStringLiteral("Eva")));
+        QCOMPARE(d->RecordIdent, 4.0);
+        QCOMPARE(d->Operation, 0);
+        QVERIFY(f.env.dialogs.messages.isEmpty());
+        QVERIFY(f.errors.isEmpty());
+    }
+
+    // With "Nov zapis ob potrditvi" the window is ready for the next new record at once.
+    void newRecordAfterSave()
+    {
+        Fixture f;
+        auto *d = f.detail.get();
+        d->ANovObShrani->setChecked(true);
+        QString nameAfterSave;
+        bool insertAfterSave = false;
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            f.typeAndLeave(d->ENaziv, QStringLiteral("Eva"));
+            f.typeAndLeave(d->ESedez, QStringLiteral("Koper"));
+            QVERIFY(test::activate(d));
+            QTest::keyClick(d, Qt::Key_S, Qt::ControlModifier);
+            nameAfterSave = d->ENaziv->text();
+            insertAfterSave = f.data->TOseba.state() == DataSetState::Insert && !d->AShrani->isEnabled();
+            QCOMPARE(f.focus(), static_cast<QWidget *>(d->ENaziv));
+            f.click(d->BBZapri);
+        });
+        d->ShowRecordNoIdent(true, 0);
+        QCOMPARE(f.rows(), 4);
+        QCOMPARE(nameAfterSave, QString());
+        QVERIFY(insertAfterSave);
+        QCOMPARE(d->RecordIdent, 4.0);
+        QCOMPARE(Registry::instance().readBool(ProgramKey + QStringLiteral("\\Oblika\\FRMTestD"), QStringLiteral("NovObShrani")),
+                 std::optional<bool>(true));
+        QVERIFY(f.env.dialogs.messages.isEmpty());
+    }
+
+    // An empty required field is named and nothing is posted.
+    void requiredFieldEmpty()
+    {
+        Fixture f;
+        auto *d = f.detail.get();
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            f.typeAndLeave(d->ENaziv, QStringLiteral("Eva"));
+            f.click(d->BBShrani);
+            QVERIFY(d->AShrani->isEnabled());
+            QCOMPARE(f.data->TOseba.state(), DataSetState::Insert);
+            f.env.dialogs.answer(Button::Yes); // the close question: discard
+            f.click(d->BBZapri);
+        });
+        d->ShowRecordNoIdent(true, 0);
+        QCOMPARE(f.env.dialogs.texts(), (QStringList{QStringLiteral("Polje Naslov ne sme biti prazno! "), kCancelEntry}));
+        QCOMPARE(f.env.dialogs.messages.first().kind, MessageKind::Information);
+        QCOMPARE(f.rows(), 3);
+        QVERIFY(f.errors.isEmpty());
+    }
+
+    // Closing with changes asks; "&Ne" keeps the window open on "Shrani", "&Da" discards.
+    void closeQuestion()
+    {
+        Fixture f;
+        auto *d = f.detail.get();
+        bool openAfterNo = false;
+        QWidget *focusAfterNo = nullptr;
+        QString status;
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            status = d->PStatusStanje->text();
+            QCOMPARE(f.focus(), static_cast<QWidget *>(d->BBZapri));
+            QCOMPARE(d->ENaziv->text(), QStringLiteral("Čebela"));
+            d->ENaziv->setFocus();
+            QTest::keyClicks(d->ENaziv, QStringLiteral("x"));
+            f.env.dialogs.answer(Button::No);
+            f.click(d->BBZapri);
+            openAfterNo = d->isVisible();
+            focusAfterNo = f.focus();
+            f.env.dialogs.answer(Button::Yes);
+            f.click(d->BBZapri);
+        });
+        QCOMPARE(d->ShowRecord(true, 1, 2), 2);
+        QCOMPARE(status, QStringLiteral("Odpri"));
+        QVERIFY(openAfterNo);
+        QCOMPARE(focusAfterNo, static_cast<QWidget *>(d->BBShrani));
+        QCOMPARE(f.env.dialogs.texts(), (QStringList{kCancelEntry, kCancelEntry}));
+        QCOMPARE(f.name(2), QVariant(QStringLiteral("Čebela")));
+        QCOMPARE(f.data->TOseba.state(), DataSetState::Browse);
+
+        // without a change the window closes without a question
+        f.env.dialogs.clear();
+        test::onModal(f.env.dialogs, [&](QDialog *) { f.click(d->BBZapri); });
+        QCOMPARE(d->ShowRecord(true, 1, 2), 2);
+        QVERIFY(f.env.dialogs.messages.isEmpty());
+    }
+
+    // An ident that no row has: the window reports it and stays disabled; the next showing works.
+    void missingRecord()
+    {
+        Fixture f;
+        auto *d = f.detail.get();
+        bool enabledNazivAfterFailure = true, enabledZapri = true;
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            enabledNazivAfterFailure = d->ENaziv->isEnabled();
+            enabledZapri = d->BBZapri->isEnabled();
+            d->reject(); // the window's own close box
+        });
+        QCOMPARE(d->ShowRecord(true, 1, 99), 2);
+        QCOMPARE(f.errors, QStringList{QStringLiteral("EF000Dxxx: Ni ustreznega zapisa")});
+        QVERIFY(!enabledNazivAfterFailure);
+        QVERIFY(!enabledZapri);
+
+        QString name;
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            name = d->ENaziv->text();
+            QVERIFY(d->ENaziv->isEnabled());
+            f.click(d->BBZapri);
+        });
+        QCOMPARE(d->ShowRecord(true, 1, 3), 2);
+        QCOMPARE(name, QStringLiteral("Dan"));
+        QCOMPARE(f.errors.size(), 1);
+    }
+
+    // Opened to delete: the question follows the showing; Yes deletes and starts a new record,
+    // No keeps the row with the window opened to edit.
+    void deleteOnOpening_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+
+    void deleteOnOpening()
+    {
+        QFETCH(bool, yes);
+        Fixture f;
+        f.wire();
+        auto *d = f.detail.get();
+        QString statusAsked, statusAfter;
+        bool visibleAsked = false;
+        f.env.dialogs.duringAsk = [&](const Message &) {
+            visibleAsked = d->isVisible();
+            statusAsked = d->PStatusStanje->text();
+        };
+        f.env.dialogs.answer(yes ? Button::Yes : Button::No);
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            QTRY_VERIFY(!f.env.dialogs.messages.isEmpty());
+            statusAfter = d->PStatusStanje->text();
+            f.click(d->BBZapri);
+        });
+        d->ShowRecord(true, 2, 2);
+        QVERIFY(visibleAsked); // asked once the window is there, so a derived guard applies
+        QCOMPARE(statusAsked, QStringLiteral("Briši"));
+        QCOMPARE(f.env.dialogs.texts(), QStringList{kConfirmDelete});
+        QCOMPARE(f.rows(), yes ? 2 : 3);
+        QCOMPARE(statusAfter, yes ? QStringLiteral("Nov") : QStringLiteral("Odpri"));
+        QCOMPARE(d->Operation, yes ? 0 : 1);
+        QCOMPARE(f.list->ExternalChange, yes);
+        QCOMPARE(f.env.dialogs.unexpected, 0);
+        QVERIFY(f.errors.isEmpty());
+    }
+
+    // A delete the database refuses is reported; a guard's silent abort stays silent. The list
+    // is told in both cases.
+    void failedDelete_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("refused by the database") << false;
+        QTest::newRow("silent abort of a guard") << true;
+    }
+
+    void failedDelete()
+    {
+        QFETCH(bool, silent);
+        Fixture f;
+        f.wire();
+        auto *d = f.detail.get();
+        if (silent)
+            f.data->TOseba.BeforeDelete = [](DataSet &) { throw SilentAbort(); };
+        else
+            execSql(f.db(), QStringLiteral("CREATE TRIGGER Oseba_keep BEFORE DELETE ON Oseba BEGIN "
+                                           "SELECT RAISE(ABORT, 'Zapisa ni mogoče zbrisati'); END"));
+        QString status;
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            f.env.dialogs.answer(Button::Yes);
+            QTest::mouseClick(d->BBZbrisi, Qt::LeftButton);
+            status = d->PStatusStanje->text();
+            f.click(d->BBZapri);
+        });
+        d->ShowRecord(true, 1, 1);
+        QCOMPARE(f.env.dialogs.texts(), QStringList{kConfirmDelete});
+        QCOMPARE(f.rows(), 3);
+        QCOMPARE(f.errors.size(), silent ? 0 : 1);
+        if (!silent)
+            QVERIFY2(f.errors.first().contains(QStringLiteral("Zapisa ni mogoče zbrisati")), qPrintable(f.errors.first()));
+        QVERIFY(f.list->ExternalChange);
+        QCOMPARE(status, QStringLiteral("Odpri"));
+    }
+
+    // "Zbriši" on a new record that was not saved starts a fresh one without a question.
+    void deleteOfANewRecord()
+    {
+        Fixture f;
+        auto *d = f.detail.get();
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            f.typeAndLeave(d->ENaziv, QStringLiteral("Eva"));
+            f.env.dialogs.answer(Button::Yes); // "discard what was typed?"
+            QTest::mouseClick(d->BBZbrisi, Qt::LeftButton);
+            QCOMPARE(d->ENaziv->text(), QString());
+            QCOMPARE(f.data->TOseba.state(), DataSetState::Insert);
+            f.click(d->BBZapri);
+        });
+        d->ShowRecordNoIdent(true, 0);
+        QCOMPARE(f.env.dialogs.texts(), QStringList{kCancelEntry});
+        QCOMPARE(f.rows(), 3);
+    }
+
+    // "Nov" with changes asks first; "&Ne" keeps the edits and the focus goes to "Shrani".
+    void newAsksBeforeDiscarding()
+    {
+        Fixture f;
+        auto *d = f.detail.get();
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            f.typeAndLeave(d->ENaziv, QStringLiteral("Cvetka"));
+            f.env.dialogs.answer(Button::No);
+            QTest::mouseClick(d->BBNov, Qt::LeftButton);
+            QCOMPARE(d->ENaziv->text(), QStringLiteral("Cvetka"));
+            QCOMPARE(f.focus(), static_cast<QWidget *>(d->BBShrani));
+            QCOMPARE(d->PStatusStanje->text(), QStringLiteral("Odpri"));
+            f.env.dialogs.answer(Button::Yes);
+            QTest::mouseClick(d->BBNov, Qt::LeftButton);
+            QCOMPARE(d->ENaziv->text(), QString());
+            QCOMPARE(d->PStatusStanje->text(), QStringLiteral("Nov"));
+            f.click(d->BBZapri);
+        });
+        d->ShowRecord(true, 1, 1);
+        QCOMPARE(f.name(1), QVariant(QStringLiteral("Cvet")));
+        QVERIFY(f.errors.isEmpty());
+    }
+
+    // "Odpri ..." chooses another record through the list in select mode.
+    void openAnotherThroughTheList()
+    {
+        Fixture f;
+        f.wire();
+        auto *d = f.detail.get();
+        QString listStatus, nameAfter;
+        bool vreduShown = false, odpriShown = false;
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            odpriShown = d->BBOdpri->isVisible() && d->AOdpri->isEnabled();
+            QTest::mouseClick(d->BBOdpri, Qt::LeftButton);
+            nameAfter = d->ENaziv->text();
+            QCOMPARE(d->Operation, 1);
+            QVERIFY(!d->AShrani->isEnabled());
+            f.click(d->BBZapri);
+        });
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            listStatus = f.list->PStatusStanje->text();
+            vreduShown = f.list->BBVredu->isVisible();
+            f.data->QOseba.locate(QStringLiteral("P_Oseba"), QStringLiteral("Dan"));
+            QTest::mouseClick(f.list->BBVredu, Qt::LeftButton);
+        });
+        d->ShowRecordNoIdent(true, 0);
+        QVERIFY(odpriShown);
+        QCOMPARE(listStatus, QStringLiteral("Izberi"));
+        QVERIFY(vreduShown);
+        QCOMPARE(nameAfter, QStringLiteral("Dan"));
+        QCOMPARE(f.env.dialogs.unexpected, 0);
+
+        // closing the list leaves the record
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            QTest::mouseClick(d->BBOdpri, Qt::LeftButton);
+            nameAfter = d->ENaziv->text();
+            f.click(d->BBZapri);
+        });
+        test::onModal(f.env.dialogs, [&](QDialog *) { QTest::mouseClick(f.list->BBPreklici, Qt::LeftButton); });
+        d->ShowRecord(true, 1, 1);
+        QCOMPARE(nameAfter, QStringLiteral("Cvet"));
+        QVERIFY(f.errors.isEmpty());
+    }
+
+    // The three bases together: the list opens the detail window for a new and for an existing
+    // row and runs its query again after a save.
+    void listAndDetailTogether()
+    {
+        Fixture f;
+        f.wire();
+        auto *l = f.list.get();
+        auto *d = f.detail.get();
+        int operation = -1;
+        double ident = -1;
+        QString description;
+        l->POpis->setText(QStringLiteral("  opis"));
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            QTest::mouseClick(l->BBNov, Qt::LeftButton);
+            QCOMPARE(l->PStatusOpombe->text(), QStringLiteral("Število zapisov: 4"));
+            f.data->QOseba.locate(QStringLiteral("P_Oseba"), QStringLiteral("Čebela"));
+            const QModelIndex cell = l->DBGTabela->currentIndex();
+            QTest::mouseDClick(l->DBGTabela->viewport(), Qt::LeftButton, {}, l->DBGTabela->visualRect(cell).center());
+            QTest::mouseClick(l->BBZapri, Qt::LeftButton);
+        });
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            description = d->POpis->text();
+            f.typeAndLeave(d->ENaziv, QStringLiteral("Eva"));
+            f.typeAndLeave(d->ESedez, QStringLiteral("Koper"));
+            f.click(d->BBShrani);
+            f.click(d->BBZapri);
+        });
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            operation = d->Operation;
+            ident = d->RecordIdent;
+            QCOMPARE(d->ENaziv->text(), QStringLiteral("Čebela"));
+            f.click(d->BBZapri);
+        });
+        QCOMPARE(l->ShowList(1), 2);
+        QCOMPARE(description, QStringLiteral("  opis"));
+        QCOMPARE(operation, 1);
+        QCOMPARE(ident, 2.0);
+        QCOMPARE(l->SelectedIdent, 2.0);
+        QVERIFY(!l->ExternalChange);
+        QCOMPARE(f.env.dialogs.unexpected, 0);
+        QVERIFY(f.errors.isEmpty());
+    }
+
+    void buttonRow_data()
+    {
+        QTest::addColumn<bool>("withList");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<int>>("lefts");
+        QTest::addColumn<int>("buttonWidth");
+        QTest::newRow("with the list, wide") << true << 700 << QList<int>{25, 125, 325, 425, 525} << 75;
+        QTest::newRow("with the list, one gap shrinks") << true << 600 << QList<int>{25, 125, 300, 400, 500} << 75;
+        QTest::newRow("without the list, wide") << false << 700 << QList<int>{25, 125, 325, 525} << 75;
+        QTest::newRow("without the list, two gaps shrink") << false << 500 << QList<int>{25, 125, 262, 400} << 75;
+        QTest::newRow("without the list, narrow") << false << 340 << QList<int>{20, 100, 180, 260} << 60;
+    }
+
+    // Slots "Zapri" 1, "Shrani" 2, "Nov" 4, "Odpri ..." 5 (with a list), "Zbriši" 6.
+    void buttonRow()
+    {
+        QFETCH(bool, withList);
+        QFETCH(int, width);
+        QFETCH(QList<int>, lefts);
+        QFETCH(int, buttonWidth);
+        Fixture f;
+        if (withList)
+            f.wire();
+        auto *d = f.detail.get();
+        d->setMinimumSize(0, 0);
+        QList<QPair<int, int>> places;
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            d->resize(width, 400);
+            QTRY_COMPARE(d->PGumbi->width(), width);
+            QList<QPushButton *> order{d->BBZapri, d->BBShrani, d->BBNov, d->BBOdpri, d->BBZbrisi};
+            for (QPushButton *b : order)
+                if (b->isVisible())
+                    places << qMakePair(b->x(), b->width());
+            f.click(d->BBZapri);
+        });
+        d->ShowRecord(true, 1, 1);
+        QList<QPair<int, int>> want;
+        for (int left : lefts)
+            want << qMakePair(left, buttonWidth);
+        QCOMPARE(places, want);
+    }
+
+    void viewSettingsSurviveARestart()
+    {
+        Fixture f;
+        auto *d = f.detail.get();
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            d->AOrodnaVrstica->trigger();
+            d->ANovObShrani->trigger();
+            d->resize(660, 500);
+            QTRY_COMPARE(d->size(), QSize(660, 500));
+            f.click(d->BBZapri);
+        });
+        d->ShowRecord(true, 1, 1);
+        f.detail = std::make_unique<test::TFRMTestD>(*f.data);
+        d = f.detail.get();
+        QVERIFY(!d->ANovObShrani->isChecked());
+        bool toolBar = true;
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            toolBar = d->ToolBar1->isVisible();
+            QTRY_COMPARE(d->size(), QSize(660, 500));
+            f.click(d->BBZapri);
+        });
+        d->ShowRecord(true, 1, 1);
+        QVERIFY(!toolBar);
+        QVERIFY(!d->AOrodnaVrstica->isChecked());
+        QVERIFY(d->ANovObShrani->isChecked());
+        QVERIFY(d->AStatusnaVrstica->isChecked());
+    }
+
+    void bindingErrors()
+    {
+        Fixture f;
+        auto message = [](const std::function<void()> &call) {
+            try {
+                call();
+            } catch (const EF000Dxxx &e) {
+                return e.message();
+            }
+            return QString();
+        };
+        TFRM000Dxxx d;
+        QCOMPARE(message([&] { d.SetDSData(&f.data->QOseba); }), QStringLiteral("EF000Dxxx: Seznam mora biti obvezno vezan na T(DBISAM)Table"));
+        QCOMPARE(message([&] { d.SetDSData(nullptr); }), QStringLiteral("EF000Dxxx: Seznam mora biti obvezno vezan na T(DBISAM)Table"));
+        QCOMPARE(message([&] { d.SetSeznam(f.detail.get()); }),
+                 QStringLiteral("EF000Dxxx: Forma za prikazovanje seznama mora biti tipa TF000Sxxx ali TF000Hxxx"));
+        QVERIFY(!d.AOdpri->isVisible());
+        QCOMPARE(message([&] { f.detail->ShowRecordNoIdent(true, 1); }), QStringLiteral("EF000Dxxx: Napačen klic. Ident zapisa je obvezen"));
+        d.SetDSData(&f.data->TOseba);
+        QCOMPARE(d.KeyField, QStringLiteral("ID_Oseba"));
+        QCOMPARE(f.env.dialogs.unexpected, 0);
+    }
+
+    void enterMovesToTheNextControlAndHelpOpens()
+    {
+        Fixture f;
+        auto *d = f.detail.get();
+        const QString dir = f.env.root() + QStringLiteral("/help/Test");
+        QDir().mkpath(dir);
+        QFile page(dir + QStringLiteral("/Vnos oseb.htm"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        setHelpFile(f.env.root() + QStringLiteral("/help/morvik.chm"));
+        QList<QUrl> opened;
+        setUrlOpener([&](const QUrl &u) {
+            opened << u;
+            return true;
+        });
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            QCOMPARE(f.focus(), static_cast<QWidget *>(d->ENaziv));
+            QTest::keyClicks(d->ENaziv, QStringLiteral("Eva"));
+            QTest::keyClick(d->ENaziv, Qt::Key_Return);
+            QCOMPARE(f.focus(), static_cast<QWidget *>(d->ESedez));
+            QVERIFY(d->isVisible());
+            QVERIFY(d->AShrani->isEnabled()); // the name was handed over when it was left
+            QTest::keyClick(d->ESedez, Qt::Key_F1);
+            f.env.dialogs.answer(Button::Yes);
+            f.click(d->BBZapri);
+        });
+        d->ShowRecordNoIdent(true, 0);
+        setUrlOpener({});
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(dir + QStringLiteral("/Vnos oseb.htm"))});
+    }
+
+    // The data module's own data-change handler keeps running under the window's.
+    void keptDataChangeHandler()
+    {
+        Fixture f;
+        auto *d = f.detail.get();
+        QStringList changed;
+        f.data->TOseba.OnDataChange = [&](Field *fld) {
+            if (fld)
+                changed << fld->FieldName;
+        };
+        for (int showing = 0; showing < 2; ++showing) {
+            test::onModal(f.env.dialogs, [&](QDialog *) {
+                f.typeAndLeave(d->ENaziv, QStringLiteral("Eva"));
+                f.env.dialogs.answer(Button::Yes);
+                f.click(d->BBZapri);
+            });
+            d->ShowRecordNoIdent(true, 0);
+        }
+        QCOMPARE(changed, (QStringList{QStringLiteral("P_Oseba"), QStringLiteral("P_Oseba")}));
+        f.detail.reset();
+        QVERIFY(f.data->TOseba.OnDataChange);
+    }
+
+    // Audit columns and required fields as the save sequence checks them.
+    void saveSequenceRoutines()
+    {
+        Fixture f;
+        execSql(f.db(), QStringLiteral("CREATE TABLE Dnevnik (ID_Dnevnik REAL NOT NULL PRIMARY KEY, Opis TEXT(10), ID_UPRBNK REAL, "
+                                       "DAT_ZAPISA TEXT(20), STORNO INTEGER, Znesek REAL)"));
+        DataSet t(DataSet::Kind::Table);
+        t.TableName = QStringLiteral("Dnevnik");
+        t.open();
+        t.append();
+        t.fieldByName(QStringLiteral("Opis")).Required = true;
+        t.fieldByName(QStringLiteral("Opis")).DisplayLabel = QStringLiteral("Opis dogodka");
+        t.fieldByName(QStringLiteral("ID_UPRBNK")).Required = true;
+        t.fieldByName(QStringLiteral("Znesek")).Tag = 1;
+        StampAuditFields(t);
+        QCOMPARE(t.fieldByName(QStringLiteral("ID_UPRBNK")).value(), QVariant(0.0));
+        QCOMPARE(t.fieldByName(QStringLiteral("STORNO")).asInteger(), 0);
+        QVERIFY(!t.fieldByName(QStringLiteral("DAT_ZAPISA")).isNull());
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, CheckMandatoryFields(t));
+        t.fieldByName(QStringLiteral("Opis")).setValue(QStringLiteral("a"));
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, CheckMandatoryFields(t)); // Znesek is tagged
+        t.fieldByName(QStringLiteral("Znesek")).setValue(0.0);
+        CheckMandatoryFields(t);
+        QCOMPARE(f.env.dialogs.texts(), (QStringList{QStringLiteral("Polje Opis dogodka ne sme biti prazno! "),
+                                                     QStringLiteral("Polje Znesek ne sme biti prazno! ")}));
+        try {
+            CheckMandatoryFields(f.data->QOseba);
+            QFAIL("a query was checked");
+        } catch (const Error &e) {
+            QCOMPARE(e.message(), QStringLiteral("EKQZLibDB: Test obvetnih polj se izvaja le nad T(DBISAM)Table"));
+        }
+        t.cancel();
+    }
+};
+
+KQZ_TEST_MAIN(TestF000Dxxx)
+#include "tst_f000dxxx.moc"
