@@ -1,6 +1,7 @@
 // Archives about 200 MB of mixed files at level 9 and at level 1 and restores them, and runs
 // tar | gzip -9, tar | gzip -1 and gunzip | tar x on the same files for comparison.
-//   bench_pluvo [work directory] [megabytes]
+// Each figure is the best of a few runs, since other work on the machine only ever slows a run.
+//   bench_pluvo [work directory] [megabytes] [runs]
 
 #include "UBackPro.h"
 
@@ -12,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace kqz;
@@ -138,21 +140,28 @@ int main(int argc, char **argv)
         return s;
     };
 
-    const double p9 = backup(CDM_MaxCompression, QStringLiteral("level9"));
-    const double p1 = backup(CDM_QuickCompression, QStringLiteral("level1"));
-    const double r9 = restore(QStringLiteral("level9"));
-    const double r1 = restore(QStringLiteral("level1"));
-    const double t9 = shell(QStringLiteral("tar cf - -C '%1' . | gzip -9 > '%2/t9.tgz'").arg(src, work));
-    const double t1 = shell(QStringLiteral("tar cf - -C '%1' . | gzip -1 > '%2/t1.tgz'").arg(src, work));
-    QDir().mkpath(work + QStringLiteral("/tx9"));
-    QDir().mkpath(work + QStringLiteral("/tx1"));
-    const double x9 = shell(QStringLiteral("gunzip -c '%1/t9.tgz' | tar xf - -C '%1/tx9'").arg(work));
-    const double x1 = shell(QStringLiteral("gunzip -c '%1/t1.tgz' | tar xf - -C '%1/tx1'").arg(work));
+    const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 3;
+    double p9 = 1e9, p1 = 1e9, r9 = 1e9, r1 = 1e9, t9 = 1e9, t1 = 1e9, x9 = 1e9, x1 = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        QDir(work + QStringLiteral("/out-level9")).removeRecursively();
+        QDir(work + QStringLiteral("/out-level1")).removeRecursively();
+        QDir(work + QStringLiteral("/tx9")).removeRecursively();
+        QDir(work + QStringLiteral("/tx1")).removeRecursively();
+        p9 = std::min(p9, backup(CDM_MaxCompression, QStringLiteral("level9")));
+        t9 = std::min(t9, shell(QStringLiteral("tar cf - -C '%1' . | gzip -9 > '%2/t9.tgz'").arg(src, work)));
+        p1 = std::min(p1, backup(CDM_QuickCompression, QStringLiteral("level1")));
+        t1 = std::min(t1, shell(QStringLiteral("tar cf - -C '%1' . | gzip -1 > '%2/t1.tgz'").arg(src, work)));
+        r9 = std::min(r9, restore(QStringLiteral("level9")));
+        QDir().mkpath(work + QStringLiteral("/tx9"));
+        x9 = std::min(x9, shell(QStringLiteral("gunzip -c '%1/t9.tgz' | tar xf - -C '%1/tx9'").arg(work)));
+        r1 = std::min(r1, restore(QStringLiteral("level1")));
+        QDir().mkpath(work + QStringLiteral("/tx1"));
+        x1 = std::min(x1, shell(QStringLiteral("gunzip -c '%1/t1.tgz' | tar xf - -C '%1/tx1'").arg(work)));
+    }
     std::printf("tar|gzip -9 %.2f s (%.1f MB), tar|gzip -1 %.2f s (%.1f MB), gunzip|tar x %.2f s / %.2f s\n", t9,
                 QFileInfo(work + QStringLiteral("/t9.tgz")).size() / 1048576.0, t1, QFileInfo(work + QStringLiteral("/t1.tgz")).size() / 1048576.0, x9, x1);
     std::printf("throughput ratio (pluvo / theirs): level 9 %.2f, level 1 %.2f, restore %.2f (level 9 archive vs gzip -9), %.2f (level 1 vs gzip -1)\n",
                 t9 / p9, t1 / p1, x9 / r9, x1 / r1);
-    if (argc <= 3)
-        QDir(work).removeRecursively();
+    QDir(work).removeRecursively();
     return 0;
 }

@@ -212,6 +212,7 @@ bool TDiskMedium::openVolume()
     m_file.close();
     m_file.setFileName(volumeName(m_volume));
     m_volumeBytes = 0;
+    m_aheadPos = m_aheadLength = 0;
     // Unbuffered: every buffer reaches the medium as one write, so a full disk shows at once.
     if (m_writing)
         return m_file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered);
@@ -267,11 +268,28 @@ void TDiskMedium::nextVolumeForWriting()
 void TDiskMedium::readBuffer(char *buffer)
 {
     for (;;) {
-        const qint64 n = m_file.read(buffer, kArchiveBufferSize);
-        if (n < 0)
-            throw EUB_BackupReadError(QStringLiteral("File I/O error during read of backup archive"));
-        if (n == kArchiveBufferSize)
+        // Whole buffers come from a read-ahead of several at a time.
+        if (m_aheadLength - m_aheadPos < kArchiveBufferSize) {
+            const qint64 kept = m_aheadLength - m_aheadPos;
+            std::memmove(m_ahead.data(), m_ahead.data() + m_aheadPos, size_t(kept));
+            m_aheadPos = 0;
+            m_aheadLength = kept;
+            while (m_aheadLength < qint64(m_ahead.size())) {
+                const qint64 r = m_file.read(m_ahead.data() + m_aheadLength, qint64(m_ahead.size()) - m_aheadLength);
+                if (r < 0)
+                    throw EUB_BackupReadError(QStringLiteral("File I/O error during read of backup archive"));
+                if (r == 0)
+                    break;
+                m_aheadLength += r;
+            }
+        }
+        const qint64 n = std::min<qint64>(m_aheadLength - m_aheadPos, kArchiveBufferSize);
+        if (n == kArchiveBufferSize) {
+            std::memcpy(buffer, m_ahead.data() + m_aheadPos, kArchiveBufferSize);
+            m_aheadPos += kArchiveBufferSize;
             return;
+        }
+        m_aheadPos = m_aheadLength = 0;
         if (!m_span)
             throw EUB_BackupReadError(QStringLiteral("Early end of file detected"));
         // A short piece at the end of a volume is written again at the start of the next one.

@@ -129,6 +129,9 @@ private:
     int m_volume = 1;
     QFile m_file;
     qint64 m_volumeBytes = 0;
+    std::array<char, 16 * kArchiveBufferSize> m_ahead{};
+    qint64 m_aheadPos = 0;
+    qint64 m_aheadLength = 0;
 };
 
 // The volume name of a spanned archive: base (without extension) + "." + at least three digits.

@@ -110,7 +110,7 @@ int percentOf(qint64 part, qint64 total) { return total > 0 ? int(std::llround(d
 
 } // namespace
 
-TUBackPro::TUBackPro() : m_zip(std::make_unique<z_stream_s>()) {}
+TUBackPro::TUBackPro() : m_zip(std::make_unique<z_stream_s>()), m_gather(std::make_unique<char[]>(kGatherSize)) {}
 
 TUBackPro::~TUBackPro()
 {
@@ -934,12 +934,19 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
         // Written beside the target and put in its place only when whole and checked.
         out = std::make_unique<QSaveFile>(target);
         out->setDirectWriteFallback(false);
-        if (!out->open(QIODevice::WriteOnly))
+        if (!out->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw EUB_FileWriteError(QStringLiteral("File I/O error (#") + QString::number(int(out->error()))
                                      + QStringLiteral(") during ") + QStringLiteral("creation of temporary file"));
     }
     quint32 crc = 0xFFFFFFFFu;
     qint64 total = 0;
+    // Restored bytes are gathered and written in large pieces.
+    qint64 gathered = 0;
+    auto writeGathered = [&] {
+        if (gathered > 0 && out->write(m_gather.get(), gathered) != gathered)
+            throw EUB_FileWriteError(QStringLiteral("Error writing data file couldn´´t write all bytes"));
+        gathered = 0;
+    };
     for (;;) {
         BlockHeader h;
         readBlockHeader(h);
@@ -962,26 +969,29 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
             m_cipher.OutputPointer = m_ciphered;
             stored = m_packed;
         }
-        const char *plain = stored;
+        if (kGatherSize - gathered < kArchiveBufferSize)
+            writeGathered();
+        char *plain = m_gather.get() + gathered;
         if (h.Compressed) {
             z_stream_s *z = m_zip.get();
             inflateReset(z);
             z->next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stored));
             z->avail_in = uInt(h.StoredLength);
-            z->next_out = reinterpret_cast<Bytef *>(m_plain);
+            z->next_out = reinterpret_cast<Bytef *>(plain);
             z->avail_out = uInt(kArchiveBufferSize);
             const int rc = inflate(z, Z_FINISH);
             if (rc != Z_STREAM_END || qint64(z->total_out) != h.SourceLength)
                 throw EUB_ZipError(QStringLiteral("Decompressed block has not the right length"));
-            plain = m_plain;
+        } else {
+            std::memcpy(plain, stored, size_t(h.SourceLength));
         }
-        if (out->write(plain, h.SourceLength) != h.SourceLength)
-            throw EUB_FileWriteError(QStringLiteral("Error writing data file couldn´´t write all bytes"));
         crc = CrcUpdate(crc, plain, h.SourceLength);
+        gathered += h.SourceLength;
         total += h.SourceLength;
     }
     if (!out)
         return;
+    writeGathered();
     if (total != entry.Size)
         throw EUB_BackupReadError(QStringLiteral("Restored length differs from original file"));
     if (!NoFileCRCs && crc != entry.Crc)

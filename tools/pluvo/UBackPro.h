@@ -185,6 +185,9 @@ private:
     char m_plain[kArchiveBufferSize];
     char m_packed[kArchiveBufferSize];
     char m_ciphered[kArchiveBufferSize + 16];
+    // Restored data on its way to the file.
+    static constexpr qint64 kGatherSize = 16 * kArchiveBufferSize;
+    std::unique_ptr<char[]> m_gather;
 };
 
 } // namespace kqz
