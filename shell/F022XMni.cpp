@@ -1,18 +1,31 @@
 #include "F022XMni.h"
 
 #include "BeriReg.h"
+#include "F000Dxxx.h"
+#include "F000Kxxx.h"
+#include "F000Sxxx.h"
+#include "F022Dir.h"
 #include "F022KVerzija.h"
 #include "F022Napake.h"
 #include "F022Uvod.h"
 #include "F022XLeto.h"
 #include "F022XVzt.h"
 #include "KQZNamig.h"
+#include "U022Vrste.h"
 #include "Uhelp.h"
+#include "Uzlijsql.h"
+#include "dbwidgets.h"
 #include "dialogs.h"
 #include "help.h"
+#include "records.h"
 #include "registry.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -164,18 +177,26 @@ QAction *TFRM022XMni::HandlerAction(const QString &handler) const
 
 bool TFRM022XMni::available(const MenuEntry &e) const
 {
+    const KindTable &kinds = KindTable::instance();
+    const QString target = e.target ? QString::fromUtf8(e.target) : QString();
     switch (e.command) {
-    case Command::Submenu:
-    case Command::Separator:
-    case Command::None:
-    case Command::Exit:
-    case Command::YearDialog:
-    case Command::About:
-    case Command::HelpContents:
-    case Command::HelpTopic:
-        return true;
+    case Command::Entry:
+    case Command::Review:
+        return kinds.kind(target);
+    case Command::Delivery:
+        return kinds.kind(target) && kinds.delivery.ready();
+    case Command::Print:
+        return kinds.kind(target) && kinds.report(QLatin1String(e.print.report))
+               && (!e.print.summaryReport || kinds.report(QLatin1String(e.print.summaryReport)));
+    case Command::Import:
+        return kinds.kind(target) && kinds.importWindow;
+    case Command::RegisterEntry:
+    case Command::RegisterReview:
+        return kinds.registerRow(target);
+    case Command::Withdrawal:
+        return bool(kinds.withdrawal);
     default:
-        return CommandAvailable && CommandAvailable(e);
+        return true;
     }
 }
 
@@ -226,11 +247,304 @@ void TFRM022XMni::runEntry(int tableIndex)
         showHelpTopic(QString::fromUtf8(e.target));
         return;
     default:
-        if (RunCommand)
-            RunCommand(e);
+        break;
+    }
+    const QString target = QString::fromUtf8(e.target);
+    if (e.yearRule && !PreveriLetoPN2())
+        return;
+    switch (e.command) {
+    case Command::Entry:
+        Vnos(target);
+        return;
+    case Command::Review:
+        Pregled(target);
+        return;
+    case Command::Delivery:
+        Dostava(target);
+        return;
+    case Command::Print:
+        Izpis(e);
+        return;
+    case Command::Import:
+        Zdruzevanje(target);
+        return;
+    case Command::RegisterEntry:
+        VnosEvidence(target);
+        return;
+    case Command::RegisterReview:
+        PregledEvidence(target);
+        return;
+    case Command::Withdrawal:
+        Umik();
+        return;
+    default:
         return;
     }
 }
+
+// ---- command patterns
+
+namespace {
+
+void setShown(QWidget *window, std::initializer_list<const char *> names, bool shown)
+{
+    for (const char *name : names)
+        if (QWidget *w = window->findChild<QWidget *>(QLatin1String(name)))
+            w->setVisible(shown);
+}
+
+void hideTaxOffice(QWidget *criterion, bool hide = true) { setShown(criterion, {"lblDavIzp", "DBLDavIzp", "BBDavIzp"}, !hide); }
+
+bool isCapitalKind(const QString &file)
+{
+    return file == QLatin1String("VIR5200.DAT") || file == QLatin1String("VIR5900.DAT") || file == QLatin1String("VIRIFI.DAT");
+}
+
+// Runs a query with the criterion's lines merged in, and puts its SQL back however it ends.
+template <typename F>
+void withCriterion(DataSet &query, const QStringList &conditions, F &&use)
+{
+    if (query.active())
+        query.close();
+    const QStringList designed = query.SQL;
+    auto restore = qScopeGuard([&] {
+        query.close();
+        query.SQL = designed;
+    });
+    MergeSql(conditions, query.SQL);
+    query.open();
+    use();
+}
+
+const KindRow &kindRow(const QString &file)
+{
+    const KindRow *row = KindTable::instance().kind(file);
+    if (!row)
+        throw Error(QStringLiteral("No kind for %1").arg(file));
+    return *row;
+}
+
+const RegisterRow &registerRow(const QString &name)
+{
+    const RegisterRow *row = KindTable::instance().registerRow(name);
+    if (!row)
+        throw Error(QStringLiteral("No register %1").arg(name));
+    return *row;
+}
+
+} // namespace
+
+bool TFRM022XMni::PreveriLetoPN2()
+{
+    const QString year = FRM022XLeto ? FRM022XLeto->Leto : QString();
+    bool ok = false;
+    const int number = year.toInt(&ok);
+    if (!ok)
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(year));
+    if (number < 2000) {
+        showMessage(MessageKind::Information,
+                    QStringLiteral("Podatkov o vplačanih premijah PDPZ delodajalca za zaposlene je\n\rmožno vnašati in "
+                                   "pregledovati le od leta 2000 dalje.\n\rNastavite leto na 2000, 2001, ... (Nastavitve/Nastavitev leta)."));
+        return false;
+    }
+    return true;
+}
+
+void TFRM022XMni::Vnos(const QString &file)
+{
+    const KindRow &k = kindRow(file);
+    k.entry->SetSeznam(k.list);
+    k.list->SetPodrobnosti(k.entry);
+    k.PocistiKriterij();
+    k.list->SetKriterij(k.criterion);
+    k.entry->OpenAllowed = true;
+    k.list->NewInSelectMode = false;
+    k.list->OpenInSelectMode = false;
+    k.entry->ShowRecordNoIdent(true, 0);
+}
+
+void TFRM022XMni::Pregled(const QString &file)
+{
+    const KindRow &k = kindRow(file);
+    k.entry->SetSeznam(k.list);
+    k.list->SetPodrobnosti(k.entry);
+    k.PocistiKriterij();
+    k.criterion->Pomoc = HelpRec.PregledPodatkov;
+    k.list->SetKriterij(k.criterion);
+    k.entry->OpenAllowed = false;
+    k.list->NewInSelectMode = true;
+    k.list->OpenInSelectMode = true;
+    k.list->ShowList(1);
+}
+
+void TFRM022XMni::VnosEvidence(const QString &name)
+{
+    const RegisterRow &r = registerRow(name);
+    r.entry->SetSeznam(r.list);
+    r.list->SetPodrobnosti(r.entry);
+    r.entry->OpenAllowed = true;
+    r.list->NewInSelectMode = false;
+    r.list->OpenInSelectMode = false;
+    r.entry->ShowRecordNoIdent(true, 0);
+}
+
+void TFRM022XMni::PregledEvidence(const QString &name)
+{
+    const RegisterRow &r = registerRow(name);
+    r.entry->SetSeznam(r.list);
+    r.list->SetPodrobnosti(r.entry);
+    r.entry->OpenAllowed = false;
+    r.list->NewInSelectMode = true;
+    r.list->OpenInSelectMode = true;
+    r.list->ShowList(1);
+}
+
+void TFRM022XMni::Dostava(const QString &file)
+{
+    const KindRow &k = kindRow(file);
+    DeliveryWindows &delivery = KindTable::instance().delivery;
+    const QString topic = HelpRec.Dostava.value(file);
+    delivery.prepare(topic, k.code);
+    if (FRM022Dir)
+        FRM022Dir->HelpTopic = topic;
+    if (!delivery.IzberiDatoteko())
+        return;
+
+    TFRM000Kxxx *criterion = k.criterion;
+    const bool capital = isCapitalKind(file) && k.SetPrikaziVrstoKapitala;
+    const bool pn2 = file == QLatin1String("VIRPN2.DAT") && k.SetPrikaziOznakoPN;
+    // The criterion is given back as the users know it, whatever happens below.
+    auto restore = qScopeGuard([&] {
+        criterion->BitBtn1->setText(QStringLiteral("V redu"));
+        k.SetPrikaziZavezanca(true);
+        if (capital)
+            k.SetPrikaziVrstoKapitala(true);
+        if (pn2)
+            k.SetPrikaziOznakoPN(true);
+    });
+    k.PocistiKriterij();
+    k.SetPrikaziZavezanca(false);
+    if (capital)
+        k.SetPrikaziVrstoKapitala(false);
+    if (pn2)
+        k.SetPrikaziOznakoPN(false);
+    criterion->Pomoc = topic;
+    criterion->BitBtn1->setText(QStringLiteral("Pripravi"));
+
+    PreveriPovezavo();
+
+    if (file == QLatin1String("VIRSKUPKM.DAT") && k.PrikaziSkupnost) {
+        k.PrikaziSkupnost();
+    } else {
+        // Offline the portal cannot tell the tax office, so these two kinds let the user.
+        const bool byOffice = file == QLatin1String("VIROPR.DAT") || file == QLatin1String("VIRAPS.DAT");
+        hideTaxOffice(criterion, !(byOffice && !Povezava));
+        if (file == QLatin1String("VIRVDC.DAT"))
+            setShown(criterion, {"lblVir", "DBLVir", "BBVir"}, false);
+    }
+
+    if (DialogService::current().exec(criterion) != 1)
+        return;
+    const QString target = delivery.chosenFile();
+    bool empty = false;
+    withCriterion(*k.query, criterion->Conditions, [&] {
+        // VIRPON.DAT writes its file for an empty selection too.
+        if (k.query->isEmpty() && file != QLatin1String("VIRPON.DAT")) {
+            empty = true;
+            return;
+        }
+        k.writer(*k.query, target);
+        const QFileInfo info(target);
+        const QString zip = info.dir().filePath(info.completeBaseName() + QStringLiteral(".zip"));
+        if (file == QLatin1String("VIRAPS.DAT")) {
+            if (Povezava)
+                delivery.ZapakirajInOdpri(target, zip);
+            else
+                delivery.IzpisiDatoteko(target);
+            return;
+        }
+        delivery.IzpisiDatoteko(target);
+        if (Povezava)
+            delivery.ZapakirajInOdpri(target, zip);
+    });
+    if (empty)
+        showMessage(MessageKind::Information, QStringLiteral("Ni podatkov za prenos!"));
+}
+
+namespace {
+void runReport(const ReportRow &report, const TFRM000Kxxx &criterion)
+{
+    bool empty = false;
+    withCriterion(*report.query, criterion.Conditions, [&] {
+        if (report.query->isEmpty())
+            empty = true;
+        else
+            report.preview();
+    });
+    if (empty)
+        showMessage(MessageKind::Information, QStringLiteral("Ni podatkov za izbrani izpis!"));
+}
+} // namespace
+
+void TFRM022XMni::Izpis(const MenuEntry &e)
+{
+    const KindRow &k = kindRow(QString::fromUtf8(e.target));
+    const ReportRow *report = KindTable::instance().report(QLatin1String(e.print.report));
+    if (!report)
+        throw Error(QStringLiteral("No report %1").arg(QLatin1String(e.print.report)));
+    TFRM000Kxxx *criterion = k.criterion;
+    auto restore = qScopeGuard([&] { criterion->BitBtn1->setText(QStringLiteral("V redu")); });
+    k.PocistiKriterij();
+    criterion->BitBtn1->setText(QStringLiteral("Tiskaj"));
+    if (!e.print.keepHelp)
+        criterion->Pomoc = HelpRec.IzpisPodatkov;
+    if (e.print.hideTaxOffice)
+        hideTaxOffice(criterion);
+    if (e.print.taxpayer >= 0)
+        k.SetPrikaziZavezanca(e.print.taxpayer == 1);
+    if (e.print.hideSumarni)
+        setShown(criterion, {"cbSumarni"}, false);
+
+    if (DialogService::current().exec(criterion) != 1)
+        return;
+    runReport(*report, *criterion);
+    if (e.print.summaryReport) {
+        // All taxpayers: the summary as well.
+        const auto *taxpayer = criterion->findChild<QComboBox *>(QStringLiteral("DBLDavZav"));
+        const ReportRow *summary = KindTable::instance().report(QLatin1String(e.print.summaryReport));
+        if (summary && (!taxpayer || taxpayer->currentText().isEmpty()))
+            runReport(*summary, *criterion);
+    }
+}
+
+void TFRM022XMni::Zdruzevanje(const QString &file)
+{
+    const KindRow &k = kindRow(file);
+    TFRM000Kxxx *criterion = k.criterion;
+    const QString savedHelp = criterion->Pomoc;
+    auto restore = qScopeGuard([&] {
+        criterion->BitBtn1->setText(QStringLiteral("V redu"));
+        setShown(criterion, {"BBIzp"}, true);
+        criterion->Pomoc = savedHelp;
+    });
+    k.PocistiKriterij();
+    k.SetPrikaziZavezanca(false);
+    criterion->BitBtn1->setText(QStringLiteral("Uvozi"));
+    // A payer must be chosen.
+    setShown(criterion, {"BBIzp"}, false);
+    hideTaxOffice(criterion);
+    setShown(criterion, {"lblVir", "DBLVir", "BBVir"}, false);
+    criterion->Pomoc = HelpRec.UvozPodatkov;
+
+    if (DialogService::current().exec(criterion) != 1)
+        return;
+    int payer = 0;
+    if (const auto *lookup = criterion->findChild<DBLookupCombo *>(QStringLiteral("DBLIzp")))
+        payer = lookup->keyValue().toInt();
+    KindTable::instance().importWindow(this, payer, k.code);
+}
+
+void TFRM022XMni::Umik() { KindTable::instance().withdrawal(Povezava); }
 
 // ---- commands of the shell
 

@@ -62,16 +62,22 @@ public:
     // Shows what exists now: entries whose kind, register, report or window is there.
     void UpdateMenu();
 
-    // Decides whether the command of a table entry can run here; set by whoever builds the
-    // income kinds, registers, reports and wizards. Without it only the shell's own commands
-    // (exit, year, about, help) are there.
-    std::function<bool(const MenuEntry &)> CommandAvailable;
-    // Runs such a command.
-    std::function<void(const MenuEntry &)> RunCommand;
     // The carry-over offer, set by the carry-over module.
     std::function<void(QWidget *owner)> CarryOverOffer;
     // Ends the program (the missing registry addresses); tests put their own here.
     std::function<void()> EndProgram;
+
+    // The command patterns, each with the objects of its kind's row in the kind table.
+    void Vnos(const QString &file);
+    void Pregled(const QString &file);
+    void Dostava(const QString &file);
+    void Izpis(const MenuEntry &entry);
+    void Zdruzevanje(const QString &file);
+    void VnosEvidence(const QString &name);
+    void PregledEvidence(const QString &name);
+    void Umik();
+    // VIRPN2.DAT before the year 2000: the message, and false.
+    bool PreveriLetoPN2();
 
     void Izhod1Click();
     void Nastavitevleta1Click();

@@ -7,6 +7,7 @@
 #include "KQZNamig.h"
 #include "help.h"
 #include "httpfixture.h"
+#include "menutools.h"
 #include "paths.h"
 #include "registry.h"
 #include "testenv.h"
@@ -66,40 +67,6 @@ void shippedAddresses()
     Registry &reg = Registry::instance();
     QVERIFY(reg.writeString(DirektorijiKey, QStringLiteral("URLVerzija"), QStringLiteral("https://www.kqz.example/morvik2013/verzija.htm")));
     QVERIFY(reg.writeString(DirektorijiKey, QStringLiteral("OsmiraURL"), QStringLiteral("https://osmira.kqz.example/")));
-}
-
-QAction *menuEntry(QMenu *menu, const QString &caption)
-{
-    for (QAction *a : menu->actions())
-        if (a->text() == caption)
-            return a;
-    return nullptr;
-}
-
-QAction *topMenu(TFRM022XMni *w, const QString &caption)
-{
-    for (QAction *a : w->menuBar()->actions())
-        if (a->text() == caption)
-            return a;
-    return nullptr;
-}
-
-// The entries a user can reach: visible, and inside visible menus all the way up.
-QStringList reachable(QMenuBar *bar)
-{
-    QStringList out;
-    std::function<void(const QList<QAction *> &, const QString &)> walk = [&](const QList<QAction *> &actions, const QString &path) {
-        for (QAction *a : actions) {
-            if (a->isSeparator() || !a->isVisible())
-                continue;
-            if (a->menu())
-                walk(a->menu()->actions(), path + a->text() + QStringLiteral(" / "));
-            else
-                out << path + a->text();
-        }
-    };
-    walk(bar->actions(), QString());
-    return out;
 }
 
 } // namespace
@@ -268,65 +235,10 @@ private slots:
         test::TestEnvironment env;
         Program p;
         QCOMPARE(p.window->menuBar()->objectName(), QStringLiteral("MainMenu2"));
-        QCOMPARE(reachable(p.window->menuBar()),
+        QCOMPARE(test::reachable(p.window->menuBar()),
                  QStringList({QStringLiteral("Podatki dohodnine / Izhod"), QStringLiteral("Pomoč / Vsebinska pomoč"),
                               QStringLiteral("Pomoč / Delo s programom"), QStringLiteral("Pomoč / Vizitka")}));
-        QVERIFY(!topMenu(p.window, QStringLiteral("Evidence"))->isVisible());
-    }
-
-    void menuAsShipped()
-    {
-        test::TestEnvironment env;
-        Program p;
-        QList<Command> asked;
-        p.window->CommandAvailable = [](const MenuEntry &) { return true; };
-        p.window->RunCommand = [&](const MenuEntry &e) { asked.append(e.command); };
-        p.window->UpdateMenu();
-        const QStringList r = reachable(p.window->menuBar());
-        // nothing of the hidden menus can be reached
-        for (const QString &path : r) {
-            QVERIFY2(!path.contains(QLatin1String("Izpis podatkov")), qPrintable(path));
-            QVERIFY2(!path.contains(QLatin1String("Test dostave")), qPrintable(path));
-            QVERIFY2(!path.startsWith(QLatin1String("Nastavitve")), qPrintable(path));
-            QVERIFY2(!path.startsWith(QLatin1String("Orodja")), qPrintable(path));
-        }
-        // seven kinds have no shown entry at all; the other ten have entry, review and delivery
-        for (const char *kind : {"VIR.DAT", "VIRPOVP.DAT", "VIR5200.DAT", "VIRAPS.DAT", "VIRINVA.DAT", "VIRIFI.DAT", "VIROPRKM.DAT"})
-            for (const QString &path : r)
-                QVERIFY2(!path.contains(QLatin1String(" ") + QLatin1String(kind) + QLatin1String(" ")), qPrintable(path));
-        for (const char *kind : {"VIR5900", "VIROPR", "VIRVDC", "VIROBR", "VIRODIV", "VIRPON", "VIRPN2", "VIR6600", "VIRSUB", "VIRSKUPKM"}) {
-            for (const char *prefix : {"Podatki dohodnine / Vnos podatkov / Vnos ", "Podatki dohodnine / Pregledi podatkov / Pregled ",
-                                       "Podatki dohodnine / Dostava podatkov na ULMO / Dostava "}) {
-                const QString start = QLatin1String(prefix) + QLatin1String(kind);
-                QCOMPARE(std::count_if(r.begin(), r.end(), [&](const QString &s) { return s.startsWith(start + QLatin1Char('.')) || s.startsWith(start + QLatin1Char(' ')); }), 1);
-            }
-        }
-        QCOMPARE(r.size(), 30 + 2 + 6 + 3);
-        QVERIFY(r.contains(QStringLiteral("Podatki dohodnine / Umik podatkov")));
-        QVERIFY(r.contains(QStringLiteral("Evidence / Pregled / Skupnosti")));
-
-        // the test deliveries are the seventh item of their menu, separators counted
-        QMenu *data = topMenu(p.window, QStringLiteral("Podatki dohodnine"))->menu();
-        QCOMPARE(data->actions().value(6), p.window->TestDostave());
-        QCOMPARE(p.window->TestDostave()->text(), QStringLiteral("Test dostave VIR*.DAT"));
-
-        // the test deliveries run the delivery handlers; the withdrawal has two entries
-        QCOMPARE(p.window->HandlerAction(QStringLiteral("DostavaVirPn2Click"))->text(),
-                 QStringLiteral("Dostava VIRPN2.DAT - podatkov o vplačanih premijah PDPZ delodajalca za zaposlene"));
-        QAction *test = menuEntry(p.window->TestDostave()->menu(), QStringLiteral("Test dostave VIRPN2.DAT datoteke"));
-        QVERIFY(test);
-        QCOMPARE(test->objectName(), QStringLiteral("DostavaVirPn2Click"));
-        test->trigger();
-        p.window->HandlerAction(QStringLiteral("DostavaVIRUMIKDATClick"))->trigger();
-        p.window->HandlerAction(QStringLiteral("UmikpodatkovClick"))->trigger();
-        QCOMPARE(asked, QList<Command>({Command::Delivery, Command::Withdrawal, Command::Withdrawal}));
-        // a disabled entry stays disabled
-        QAction *pn2print = nullptr;
-        for (QAction *a : menuEntry(data, QStringLiteral("Izpis podatkov"))->menu()->actions())
-            if (a->text() == QStringLiteral("Izpis VIRPN2.DAT - podatkov o vplačanih premijah PDPZ  delodajalca za zaposlene"))
-                pn2print = a;
-        QVERIFY(pn2print);
-        QVERIFY(!pn2print->isEnabled());
+        QVERIFY(!test::topMenu(p.window, QStringLiteral("Evidence"))->isVisible());
     }
 
     void helpCommands()
