@@ -71,6 +71,24 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a.toString() == b.toString();
 }
 
+// The statement without its final ORDER BY, which changes the order of the rows but not how
+// many there are (the engine would sort them all just to count them). Kept whole when the
+// ORDER BY is not at the top level or a LIMIT or OFFSET follows it.
+QString withoutFinalOrder(const QString &sql)
+{
+    static const QRegularExpression orderBy(QStringLiteral("(^|\\n)\\s*ORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression limit(QStringLiteral("\\b(LIMIT|OFFSET)\\b"), QRegularExpression::CaseInsensitiveOption);
+    qsizetype at = -1;
+    for (auto it = orderBy.globalMatch(sql); it.hasNext();)
+        at = it.next().capturedStart();
+    if (at < 0)
+        return sql;
+    const QString head = sql.left(at);
+    if (head.count(QLatin1Char('(')) != head.count(QLatin1Char(')')) || sql.mid(at).contains(limit))
+        return sql;
+    return head;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -559,8 +577,7 @@ int DataSet::recordCount()
     if (m_allFetched)
         return m_count = int(m_rows.size());
     QSqlQuery q(QSqlDatabase::database(m_connection));
-    QString inner = selectSql();
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM (\n") + inner + QStringLiteral("\n)"));
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM (\n") + withoutFinalOrder(selectSql()) + QStringLiteral("\n)"));
     const QVariantMap &params = m_kind == Kind::Query ? Params : FilterParams;
     for (auto it = params.constBegin(); it != params.constEnd(); ++it)
         q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), it.value());

@@ -299,6 +299,33 @@ private slots:
         QCOMPARE(ds.fieldByName(QStringLiteral("ID_Oseba")).asInteger(), 5099);
     }
 
+    // Counting leaves out a final ORDER BY but keeps one that a subquery or a LIMIT needs.
+    // (More rows than the first fetch, so that the count is the engine's.)
+    void countWithOrder_data()
+    {
+        QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<int>("count");
+        QTest::newRow("final order") << QStringList{"SELECT Naziv", "FROM Oseba", "ORDER BY Naziv,", "  Znesek"} << 1003;
+        QTest::newRow("order and limit") << QStringList{"SELECT Naziv", "FROM Oseba", "ORDER BY Naziv", "LIMIT 500"} << 500;
+        QTest::newRow("order inside a subquery") << QStringList{"SELECT * FROM (SELECT Naziv FROM Oseba", "ORDER BY Naziv", "LIMIT 400)"} << 400;
+        QTest::newRow("a name holding order") << QStringList{"SELECT Naziv AS order_by", "FROM Oseba", "WHERE ID_Oseba >= 100"} << 1000;
+    }
+
+    void countWithOrder()
+    {
+        QFETCH(QStringList, sql);
+        QFETCH(int, count);
+        Db db;
+        QSqlQuery q(db.db);
+        QVERIFY(q.exec("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i+1 FROM n WHERE i < 1099) "
+                       "INSERT INTO Oseba (ID_Oseba, Naziv) SELECT i, 'N' || i FROM n"));
+        DataSet ds(DataSet::Kind::Query);
+        ds.SQL = sql;
+        ds.open();
+        QVERIFY(ds.canFetchMore());
+        QCOMPARE(ds.recordCount(), count);
+    }
+
     // Another row's value in the display form of its field, without moving to that row.
     void textOfAnotherRow()
     {
