@@ -1,5 +1,6 @@
 #include "F022XLeto.h"
 
+#include "U022Vrste.h"
 #include "Uhelp.h"
 #include "dialogs.h"
 #include "help.h"
@@ -110,7 +111,11 @@ void TFRM022XLeto::BBVReduClick()
         return;
     }
     Leto = text;
-    emit yearChanged(Leto);
+    // These two criteria keep their lines between commands; every other command clears its
+    // kind's criterion before use.
+    for (const char *file : {"VIR.DAT", "VIR5200.DAT"})
+        if (const KindRow *kind = KindTable::instance().kind(QLatin1String(file)); kind && kind->SestaviKriterij)
+            kind->SestaviKriterij();
     Registry &reg = Registry::instance();
     if (!reg.createKey(NastavitveKey) || !reg.writeString(NastavitveKey, QStringLiteral("Leto"), Leto))
         showMessage(MessageKind::Error, QStringLiteral("EF022XLeto - Prišlo je do napake pri pisanju v register."));

@@ -27,11 +27,6 @@ public:
 
     void BBVReduClick();
 
-signals:
-    // After a new year was accepted, before it is stored: the criteria that carry the year
-    // rebuild their condition lines.
-    void yearChanged(const QString &year);
-
 protected:
     void showEvent(QShowEvent *event) override;
 };

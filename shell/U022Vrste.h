@@ -43,6 +43,9 @@ struct KindRow {
     std::function<void(bool)> SetPrikaziZavezanca;
     std::function<void(bool)> SetPrikaziVrstoKapitala; // VIR5200.DAT, VIR5900.DAT, VIRIFI.DAT
     std::function<void(bool)> SetPrikaziOznakoPN;      // VIRPN2.DAT
+    // Rebuilds the condition lines and the description from the working year; the year dialog
+    // calls it for VIR.DAT and VIR5200.DAT after a change of year.
+    std::function<void()> SestaviKriterij;
     // VIRSKUPKM.DAT: shows the community criterion ("Skupnost" on IdSkupnosti) in place of the
     // tax office's and hides its "<< Vse" button, before a delivery.
     std::function<void()> PrikaziSkupnost;

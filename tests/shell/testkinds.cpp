@@ -148,6 +148,7 @@ TestKind::TestKind(const QString &f) : file(f)
         k->calls << QStringLiteral("PN %1").arg(int(on));
         k->pensionShown = on;
     };
+    row.SestaviKriterij = [k] { k->calls << QStringLiteral("Sestavi ") + (FRM022XLeto ? FRM022XLeto->Leto : QString()); };
     row.PrikaziSkupnost = [k] {
         k->calls << QStringLiteral("Skupnost");
         k->lblDavIzp->setText(QStringLiteral("Skupnost"));

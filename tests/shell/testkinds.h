@@ -71,7 +71,7 @@ public:
     int payer = 0;              // 0: all payers
 
     // What the commands called, in order: "Pocisti", "Zavezanec 0/1", "Kapital 0/1", "PN 0/1",
-    // "Skupnost".
+    // "Skupnost", "Sestavi <year>".
     QStringList calls;
     bool taxpayerShown = true;
     bool capitalShown = true;

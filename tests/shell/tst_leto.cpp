@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalSpy>
 
 using namespace kqz;
 
@@ -83,7 +82,6 @@ private slots:
         test::TestEnvironment env;
         QVERIFY(Registry::instance().writeString(NastavitveKey, QStringLiteral("Leto"), QStringLiteral("2010")));
         TFRM022XLeto d;
-        QSignalSpy changed(&d, &TFRM022XLeto::yearChanged);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         d.CBLeto->setEditText(QString());
@@ -97,15 +95,12 @@ private slots:
             QCOMPARE(stored.value_or(QString()), typed);
             QCOMPARE(d.result(), 1);
             QVERIFY(!d.isVisible());
-            QCOMPARE(changed.size(), 1);
-            QCOMPARE(changed[0][0].toString(), typed);
         } else {
             QCOMPARE(env.dialogs.texts(), QStringList{message});
             QCOMPARE(d.Leto, QStringLiteral("2010"));
             QCOMPARE(stored.value_or(QString()), QStringLiteral("2010"));
             QVERIFY(d.isVisible());
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d.CBLeto));
-            QCOMPARE(changed.size(), 0);
         }
     }
 

@@ -558,6 +558,24 @@ private slots:
         QCOMPARE(k.criterion.Pomoc, QStringLiteral("prej"));
     }
 
+    void yearChangeRebuildsTwoCriteria()
+    {
+        test::TestEnvironment env;
+        Program p(env);
+        TestKind &vir = p.add(QStringLiteral("VIR.DAT"));
+        TestKind &v41 = p.add(QStringLiteral("VIR5200.DAT"));
+        TestKind &obr = p.add(QStringLiteral("VIROBR.DAT"));
+        FRM022XLeto->show();
+        FRM022XLeto->CBLeto->setEditText(QStringLiteral("2014"));
+        FRM022XLeto->BBVReduClick();
+        QVERIFY(vir.criterion.calls.isEmpty());
+        FRM022XLeto->CBLeto->setEditText(QStringLiteral("2010"));
+        FRM022XLeto->BBVReduClick();
+        QCOMPARE(vir.criterion.calls, QStringList{QStringLiteral("Sestavi 2010")});
+        QCOMPARE(v41.criterion.calls, QStringList{QStringLiteral("Sestavi 2010")});
+        QVERIFY(obr.criterion.calls.isEmpty());
+    }
+
     void withdrawalGetsTheOnlineFlag()
     {
         test::TestEnvironment env;
