@@ -1,6 +1,7 @@
 #include "F022Uvod.h"
 
 #include "F022XLeto.h"
+#include "U022Pomoc.h"
 #include "Uhelp.h"
 #include "dialogs.h"
 #include "help.h"
@@ -101,12 +102,7 @@ TFRM022Uvod::TFRM022Uvod(QWidget *parent)
     connect(BBUvod, &QPushButton::clicked, this, &TFRM022Uvod::BBUvodClick);
     connect(Button1, &QPushButton::clicked, this, &TFRM022Uvod::Button1Click);
 
-    APOmoc = new QAction(this);
-    APOmoc->setObjectName(QStringLiteral("APOmoc"));
-    APOmoc->setShortcut(QKeySequence(Qt::Key_F1));
-    APOmoc->setShortcutContext(Qt::WindowShortcut);
-    addAction(APOmoc);
-    connect(APOmoc, &QAction::triggered, this, [] { showHelpTopic(HelpRec.DeloSProgramom); });
+    APOmoc = AddHelpAction(this, "APOmoc", QString(), HelpRec.DeloSProgramom);
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(CBUvod);

@@ -1,9 +1,9 @@
 #include "F022XLeto.h"
 
+#include "U022Pomoc.h"
 #include "U022Vrste.h"
 #include "Uhelp.h"
 #include "dialogs.h"
-#include "help.h"
 #include "registry.h"
 
 #include <QAction>
@@ -58,12 +58,7 @@ TFRM022XLeto::TFRM022XLeto(QWidget *parent)
     connect(BBVRedu, &QPushButton::clicked, this, &TFRM022XLeto::BBVReduClick);
     connect(BBPreklici, &QPushButton::clicked, this, [this] { done(2); });
 
-    APomoc = new QAction(this);
-    APomoc->setObjectName(QStringLiteral("APomoc"));
-    APomoc->setShortcut(QKeySequence(Qt::Key_F1));
-    APomoc->setShortcutContext(Qt::WindowShortcut);
-    addAction(APomoc);
-    connect(APomoc, &QAction::triggered, this, [] { showHelpTopic(HelpRec.DeloSProgramom); });
+    APomoc = AddHelpAction(this, "APomoc", QString(), HelpRec.DeloSProgramom);
 
     auto *row = new QHBoxLayout;
     row->addWidget(LLeto);

@@ -11,6 +11,7 @@
 #include "F022XLeto.h"
 #include "F022XVzt.h"
 #include "KQZNamig.h"
+#include "U022Pomoc.h"
 #include "U022Vrste.h"
 #include "Uhelp.h"
 #include "Uzlijsql.h"
@@ -103,12 +104,7 @@ TFRM022XMni::TFRM022XMni(QWidget *parent) : QMainWindow(parent)
         m_panels.append(panel);
     }
 
-    APomoc = new QAction(QStringLiteral("Delo s programom"), this);
-    APomoc->setObjectName(QStringLiteral("APomoc"));
-    APomoc->setShortcut(QKeySequence(Qt::Key_F1));
-    APomoc->setShortcutContext(Qt::WindowShortcut);
-    addAction(APomoc);
-    connect(APomoc, &QAction::triggered, this, &TFRM022XMni::APomocExecute);
+    APomoc = AddHelpAction(this, "APomoc", QStringLiteral("Delo s programom"), HelpRec.DeloSProgramom);
 
     IdHTTPVerzija.accept = VersionHttpAccept;
     IdHTTPVerzija.userAgent = VersionHttpUserAgent;
@@ -350,53 +346,61 @@ bool TFRM022XMni::PreveriLetoPN2()
     return true;
 }
 
+namespace {
+// Entry: a new record; the list behind "Odpri ..." offers neither "Nov" nor "Odpri" for picking.
+void showEntry(TFRM000Sxxx *list, TFRM000Dxxx *entry, const KindRow *kind)
+{
+    entry->SetSeznam(list);
+    list->SetPodrobnosti(entry);
+    if (kind) {
+        kind->PocistiKriterij();
+        list->SetKriterij(kind->criterion);
+    }
+    entry->OpenAllowed = true;
+    list->NewInSelectMode = false;
+    list->OpenInSelectMode = false;
+    entry->ShowRecordNoIdent(true, 0);
+}
+
+// Review: the list, modally; its entry window cannot pick another record.
+void showReview(TFRM000Sxxx *list, TFRM000Dxxx *entry, const KindRow *kind)
+{
+    entry->SetSeznam(list);
+    list->SetPodrobnosti(entry);
+    if (kind) {
+        kind->PocistiKriterij();
+        kind->criterion->Pomoc = HelpRec.PregledPodatkov;
+        list->SetKriterij(kind->criterion);
+    }
+    entry->OpenAllowed = false;
+    list->NewInSelectMode = true;
+    list->OpenInSelectMode = true;
+    list->ShowList(1);
+}
+} // namespace
+
 void TFRM022XMni::Vnos(const QString &file)
 {
     const KindRow &k = kindRow(file);
-    k.entry->SetSeznam(k.list);
-    k.list->SetPodrobnosti(k.entry);
-    k.PocistiKriterij();
-    k.list->SetKriterij(k.criterion);
-    k.entry->OpenAllowed = true;
-    k.list->NewInSelectMode = false;
-    k.list->OpenInSelectMode = false;
-    k.entry->ShowRecordNoIdent(true, 0);
+    showEntry(k.list, k.entry, &k);
 }
 
 void TFRM022XMni::Pregled(const QString &file)
 {
     const KindRow &k = kindRow(file);
-    k.entry->SetSeznam(k.list);
-    k.list->SetPodrobnosti(k.entry);
-    k.PocistiKriterij();
-    k.criterion->Pomoc = HelpRec.PregledPodatkov;
-    k.list->SetKriterij(k.criterion);
-    k.entry->OpenAllowed = false;
-    k.list->NewInSelectMode = true;
-    k.list->OpenInSelectMode = true;
-    k.list->ShowList(1);
+    showReview(k.list, k.entry, &k);
 }
 
 void TFRM022XMni::VnosEvidence(const QString &name)
 {
     const RegisterRow &r = registerRow(name);
-    r.entry->SetSeznam(r.list);
-    r.list->SetPodrobnosti(r.entry);
-    r.entry->OpenAllowed = true;
-    r.list->NewInSelectMode = false;
-    r.list->OpenInSelectMode = false;
-    r.entry->ShowRecordNoIdent(true, 0);
+    showEntry(r.list, r.entry, nullptr);
 }
 
 void TFRM022XMni::PregledEvidence(const QString &name)
 {
     const RegisterRow &r = registerRow(name);
-    r.entry->SetSeznam(r.list);
-    r.list->SetPodrobnosti(r.entry);
-    r.entry->OpenAllowed = false;
-    r.list->NewInSelectMode = true;
-    r.list->OpenInSelectMode = true;
-    r.list->ShowList(1);
+    showReview(r.list, r.entry, nullptr);
 }
 
 void TFRM022XMni::Dostava(const QString &file)
@@ -566,8 +570,6 @@ void TFRM022XMni::Vizitka1Click()
 }
 
 void TFRM022XMni::Vsebinskapomo1Click() { showHelpTopic(QStringLiteral("index.htm")); }
-
-void TFRM022XMni::APomocExecute() { showHelpTopic(HelpRec.DeloSProgramom); }
 
 // ---- first showing and activation
 

@@ -83,7 +83,6 @@ public:
     void Nastavitevleta1Click();
     void Vizitka1Click();
     void Vsebinskapomo1Click();
-    void APomocExecute();
 
 protected:
     void showEvent(QShowEvent *event) override;

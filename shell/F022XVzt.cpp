@@ -1,8 +1,8 @@
 #include "F022XVzt.h"
 
 #include "F022KVerzija.h"
+#include "U022Pomoc.h"
 #include "Uhelp.h"
-#include "help.h"
 #include "numbers.h"
 #include "sysinfo.h"
 
@@ -74,12 +74,7 @@ TFRM022Xvzt::TFRM022Xvzt(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Fra
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, [this] { done(1); });
 
-    Pomoc = new QAction(QStringLiteral("Pomoč"), this);
-    Pomoc->setObjectName(QStringLiteral("Pomoc"));
-    Pomoc->setShortcut(QKeySequence(Qt::Key_F1));
-    Pomoc->setShortcutContext(Qt::WindowShortcut);
-    addAction(Pomoc);
-    connect(Pomoc, &QAction::triggered, this, [] { showHelpTopic(HelpRec.Pomoc); });
+    Pomoc = AddHelpAction(this, "Pomoc", QStringLiteral("Pomoč"), HelpRec.Pomoc);
 
     auto *facts = new QGridLayout;
     facts->addWidget(lRazlicica, 0, 0);

@@ -23,6 +23,15 @@ int KindCode(const QString &file)
     return -1;
 }
 
+namespace {
+template <typename Row>
+const Row *findRow(const QHash<QString, Row> &rows, const QString &key)
+{
+    const auto it = rows.constFind(key);
+    return it == rows.constEnd() ? nullptr : &*it;
+}
+} // namespace
+
 KindTable &KindTable::instance()
 {
     static KindTable table;
@@ -39,11 +48,7 @@ void KindTable::addKind(KindRow row)
     m_kinds.insert(row.file, std::move(row));
 }
 
-const KindRow *KindTable::kind(const QString &file) const
-{
-    const auto it = m_kinds.constFind(file);
-    return it == m_kinds.constEnd() ? nullptr : &*it;
-}
+const KindRow *KindTable::kind(const QString &file) const { return findRow(m_kinds, file); }
 
 void KindTable::addRegister(RegisterRow row)
 {
@@ -52,11 +57,7 @@ void KindTable::addRegister(RegisterRow row)
     m_registers.insert(row.name, std::move(row));
 }
 
-const RegisterRow *KindTable::registerRow(const QString &name) const
-{
-    const auto it = m_registers.constFind(name);
-    return it == m_registers.constEnd() ? nullptr : &*it;
-}
+const RegisterRow *KindTable::registerRow(const QString &name) const { return findRow(m_registers, name); }
 
 void KindTable::addReport(ReportRow row)
 {
@@ -65,11 +66,7 @@ void KindTable::addReport(ReportRow row)
     m_reports.insert(row.name, std::move(row));
 }
 
-const ReportRow *KindTable::report(const QString &name) const
-{
-    const auto it = m_reports.constFind(name);
-    return it == m_reports.constEnd() ? nullptr : &*it;
-}
+const ReportRow *KindTable::report(const QString &name) const { return findRow(m_reports, name); }
 
 void KindTable::clear()
 {

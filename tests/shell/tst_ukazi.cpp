@@ -336,38 +336,32 @@ private slots:
         k.list.NewInSelectMode = true;
         k.list.OpenInSelectMode = true;
         QStringList seen;
-        env.dialogs.onDialog([&](QDialog *d) {
-            seen << QStringLiteral("%1 open %2 new %3 select %4 op %5")
-                        .arg(d == &k.entry ? QStringLiteral("entry") : QStringLiteral("?"))
+        // the window shown and how the command left the wiring at that moment
+        const auto note = [&](QDialog *d) {
+            seen << QStringLiteral("%1 mode %2 open %3 new %4 select %5 op %6 help %7")
+                        .arg(d->objectName())
+                        .arg(k.list.Mode)
                         .arg(k.entry.OpenAllowed)
                         .arg(k.list.NewInSelectMode)
                         .arg(k.list.OpenInSelectMode)
-                        .arg(k.entry.Operation);
+                        .arg(k.entry.Operation)
+                        .arg(k.criterion.Pomoc);
             return 2;
-        });
+        };
+        env.dialogs.onDialog(note);
         p.window->HandlerAction(QStringLiteral("VnosVIROBRDATpodatkovoobrestihdoseenenadenarnedepozitepribankahinhranilnicahustanovljenihvskladuspredpisivSloveniji1Click"))
             ->trigger();
-        QCOMPARE(seen, QStringList{QStringLiteral("entry open 1 new 0 select 0 op 0")});
+        QCOMPARE(seen, QStringList{QStringLiteral("FRMTestDVir mode 0 open 1 new 0 select 0 op 0 help ")});
         QCOMPARE(k.entry.Seznam(), static_cast<TFRM000Sxxx *>(&k.list));
         QCOMPARE(k.list.Podrobnosti(), static_cast<TFRM000Dxxx *>(&k.entry));
         QCOMPARE(k.list.Kriterij(), static_cast<TFRM000Kxxx *>(&k.criterion));
         QCOMPARE(k.criterion.calls, QStringList{QStringLiteral("Pocisti")});
 
         seen.clear();
-        k.criterion.Pomoc.clear();
-        env.dialogs.onDialog([&](QDialog *d) {
-            seen << QStringLiteral("%1 mode %2 open %3 new %4 select %5 help %6")
-                        .arg(d == &k.list ? QStringLiteral("list") : QStringLiteral("?"))
-                        .arg(k.list.Mode)
-                        .arg(k.entry.OpenAllowed)
-                        .arg(k.list.NewInSelectMode)
-                        .arg(k.list.OpenInSelectMode)
-                        .arg(k.criterion.Pomoc);
-            return 2;
-        });
+        env.dialogs.onDialog(note);
         p.window->HandlerAction(QStringLiteral("VnosVIROBRDATpodatkovoobrestihdoseenenadenarnedepozitepribankahinhranilnicahustanovljenihvskladuspredpisivSloveniji2Click"))
             ->trigger();
-        QCOMPARE(seen, QStringList{QStringLiteral("list mode 1 open 0 new 1 select 1 help Podatki\\Podatki dohodnine\\Pregled podatkov.htm")});
+        QCOMPARE(seen, QStringList{QStringLiteral("FRMTestSVir mode 1 open 0 new 1 select 1 op 0 help Podatki\\Podatki dohodnine\\Pregled podatkov.htm")});
         QCOMPARE(k.criterion.calls, QStringList({QStringLiteral("Pocisti"), QStringLiteral("Pocisti")}));
         QCOMPARE(env.dialogs.unexpected, 0);
     }
@@ -385,14 +379,12 @@ private slots:
         QVERIFY(r.contains(QStringLiteral("Evidence / Vnos / Skupnosti")));
         QVERIFY(!r.contains(QStringLiteral("Evidence / Vnos / Zavezanci / Zavarovanci")));
         QStringList seen;
-        env.dialogs.onDialog([&](QDialog *d) {
+        const auto note = [&](QDialog *d) {
             seen << QStringLiteral("%1 %2%3%4").arg(d->objectName()).arg(k.entry.OpenAllowed).arg(k.list.NewInSelectMode).arg(k.list.OpenInSelectMode);
             return 2;
-        });
-        env.dialogs.onDialog([&](QDialog *d) {
-            seen << QStringLiteral("%1 %2%3%4").arg(d->objectName()).arg(k.entry.OpenAllowed).arg(k.list.NewInSelectMode).arg(k.list.OpenInSelectMode);
-            return 2;
-        });
+        };
+        env.dialogs.onDialog(note);
+        env.dialogs.onDialog(note);
         p.window->HandlerAction(QStringLiteral("Skupnosti1Click"))->trigger();
         p.window->HandlerAction(QStringLiteral("Skupnosti2Click"))->trigger();
         QCOMPARE(seen, QStringList({QStringLiteral("FRMTestDVir 100"), QStringLiteral("FRMTestSVir 011")}));
