@@ -27,9 +27,6 @@
 namespace kqz {
 
 namespace {
-constexpr int kButtonWidth = 75;
-constexpr int kButtonGap = 25;
-
 // The description row takes the main panel's colour less 1647104 (as a BGR number), unless the
 // main panel has the button face colour.
 QColor descriptionColour(const QColor &main, const QColor &buttonFace)
@@ -49,25 +46,6 @@ void fillColour(QWidget *w, const QColor &c)
     w->setPalette(p);
 }
 
-QPushButton *rowButton(QWidget *panel, const char *name, int slot)
-{
-    auto *b = new QPushButton(panel);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setGeometry(0, 4, kButtonWidth, 25);
-    SetButtonTag(b, slot);
-    return b;
-}
-
-QLabel *statusPanel(QWidget *bar, const char *name)
-{
-    auto *l = new QLabel(bar);
-    l->setObjectName(QLatin1String(name));
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    return l;
-}
-
 bool editing(const DataSet *ds) { return ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert); }
 } // namespace
 
@@ -78,20 +56,20 @@ TFRM000Dxxx::TFRM000Dxxx(QWidget *parent)
     setWindowTitle(QStringLiteral("FRM000Dxxx"));
     setFont(QFont(QStringLiteral("Arial CE"), 8));
 
-    ANov = makeAction("ANov", QStringLiteral("Nov"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    AOdpri = makeAction("AOdpri", QStringLiteral("Odpri ..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    AShrani = makeAction("AShrani", QStringLiteral("Shrani"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    AZbrisi = makeAction("AZbrisi", QStringLiteral("Zbriši"));
-    ANatisni = makeAction("ANatisni", QStringLiteral("Natisni"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    APredogled = makeAction("APredogled", QStringLiteral("Predogled tiskanja"));
-    APripravaStrani = makeAction("APripravaStrani", QStringLiteral("Priprava strani"));
-    AZapri = makeAction("AZapri", QStringLiteral("Zapri"));
-    AOrodnaVrstica = makeAction("AOrodnaVrstica", QStringLiteral("Orodna vrstica"));
-    AVrsticaZOpisom = makeAction("AVrsticaZOpisom", QStringLiteral("Vrstica z opisom"));
-    ADodatniGumbi = makeAction("ADodatniGumbi", QStringLiteral("Dodatni gumbi"));
-    AStatusnaVrstica = makeAction("AStatusnaVrstica", QStringLiteral("Statusna vrstica"));
-    ANovObShrani = makeAction("ANovObShrani", QStringLiteral("Nov zapis ob potrditvi"));
-    APomoc = makeAction("APomoc", QStringLiteral("Teme pomoči"), QKeySequence(Qt::Key_F1));
+    ANov = MakeAction(this, "ANov", QStringLiteral("Nov"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    AOdpri = MakeAction(this, "AOdpri", QStringLiteral("Odpri ..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    AShrani = MakeAction(this, "AShrani", QStringLiteral("Shrani"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    AZbrisi = MakeAction(this, "AZbrisi", QStringLiteral("Zbriši"));
+    ANatisni = MakeAction(this, "ANatisni", QStringLiteral("Natisni"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    APredogled = MakeAction(this, "APredogled", QStringLiteral("Predogled tiskanja"));
+    APripravaStrani = MakeAction(this, "APripravaStrani", QStringLiteral("Priprava strani"));
+    AZapri = MakeAction(this, "AZapri", QStringLiteral("Zapri"));
+    AOrodnaVrstica = MakeAction(this, "AOrodnaVrstica", QStringLiteral("Orodna vrstica"));
+    AVrsticaZOpisom = MakeAction(this, "AVrsticaZOpisom", QStringLiteral("Vrstica z opisom"));
+    ADodatniGumbi = MakeAction(this, "ADodatniGumbi", QStringLiteral("Dodatni gumbi"));
+    AStatusnaVrstica = MakeAction(this, "AStatusnaVrstica", QStringLiteral("Statusna vrstica"));
+    ANovObShrani = MakeAction(this, "ANovObShrani", QStringLiteral("Nov zapis ob potrditvi"));
+    APomoc = MakeAction(this, "APomoc", QStringLiteral("Teme pomoči"), QKeySequence(Qt::Key_F1));
     for (QAction *a : {AOrodnaVrstica, AVrsticaZOpisom, ADodatniGumbi, AStatusnaVrstica, ANovObShrani})
         a->setCheckable(true);
     for (QAction *a : {AOrodnaVrstica, AVrsticaZOpisom, ADodatniGumbi, AStatusnaVrstica})
@@ -103,20 +81,13 @@ TFRM000Dxxx::TFRM000Dxxx(QWidget *parent)
     APredogled->setEnabled(false);
     APripravaStrani->setEnabled(false);
 
-    MainMenu = new QMenuBar(this);
-    MainMenu->setObjectName(QStringLiteral("MainMenu1"));
-    MIZapis = MainMenu->addMenu(QStringLiteral("Zapis"));
-    MIZapis->setObjectName(QStringLiteral("MIZapis"));
-    AddMenuActions(MIZapis, {ANov, AOdpri, AShrani, AZbrisi, nullptr, ANatisni, APredogled, APripravaStrani, nullptr, AZapri});
-    MIPogled = MainMenu->addMenu(QStringLiteral("Pogl&ed"));
-    MIPogled->setObjectName(QStringLiteral("MIPogled"));
-    AddMenuActions(MIPogled, {AOrodnaVrstica, AVrsticaZOpisom, ADodatniGumbi, AStatusnaVrstica});
-    MINastavitve = MainMenu->addMenu(QStringLiteral("Nastavitve"));
-    MINastavitve->setObjectName(QStringLiteral("MINastavitve"));
-    MINastavitve->addAction(ANovObShrani);
-    MIPomoc = MainMenu->addMenu(QStringLiteral("&Pomoč"));
-    MIPomoc->setObjectName(QStringLiteral("MIPomoc"));
-    MIPomoc->addAction(APomoc);
+    const MainMenus menus = MakeMainMenus(this, {ANov, AOdpri, AShrani, AZbrisi, nullptr, ANatisni, APredogled, APripravaStrani, nullptr, AZapri},
+                                          {AOrodnaVrstica, AVrsticaZOpisom, ADodatniGumbi, AStatusnaVrstica}, {ANovObShrani}, {APomoc});
+    MainMenu = menus.bar;
+    MIZapis = menus.zapis;
+    MIPogled = menus.pogled;
+    MINastavitve = menus.nastavitve;
+    MIPomoc = menus.pomoc;
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -140,14 +111,12 @@ TFRM000Dxxx::TFRM000Dxxx(QWidget *parent)
     fillColour(POsnova, main);
     fillColour(POpis, descriptionColour(main, palette().color(QPalette::Button)));
 
-    PGumbi = new QWidget(this);
-    PGumbi->setObjectName(QStringLiteral("PGumbi"));
-    PGumbi->setFixedHeight(33);
-    BBZapri = rowButton(PGumbi, "BBZapri", 1);
-    BBShrani = rowButton(PGumbi, "BBShrani", 2);
-    BBNov = rowButton(PGumbi, "BBNov", 4);
-    BBOdpri = rowButton(PGumbi, "BBOdpri", 5);
-    BBZbrisi = rowButton(PGumbi, "BBZbrisi", 6);
+    PGumbi = MakeButtonRow(this);
+    BBZapri = MakeRowButton(PGumbi, "BBZapri", 1);
+    BBShrani = MakeRowButton(PGumbi, "BBShrani", 2);
+    BBNov = MakeRowButton(PGumbi, "BBNov", 4);
+    BBOdpri = MakeRowButton(PGumbi, "BBOdpri", 5);
+    BBZbrisi = MakeRowButton(PGumbi, "BBZbrisi", 6);
     BindButton(BBZapri, AZapri);
     BindButton(BBShrani, AShrani);
     BindButton(BBNov, ANov);
@@ -155,20 +124,12 @@ TFRM000Dxxx::TFRM000Dxxx(QWidget *parent)
     BindButton(BBZbrisi, AZbrisi);
     BBOdpri->hide();
 
-    PStatus = new QWidget(this);
-    PStatus->setObjectName(QStringLiteral("PStatus"));
-    PStatusStanje = statusPanel(PStatus, "PStatusStanje");
-    PStatusOpombe = statusPanel(PStatus, "PStatusOpombe");
-    PStatusFirma = statusPanel(PStatus, "PStatusFirma");
-    PStatusUporabnik = statusPanel(PStatus, "PStatusUporabnik");
-    PStatusStanje->setMinimumWidth(60);
-    auto *status = new QHBoxLayout(PStatus);
-    status->setContentsMargins(0, 0, 0, 0);
-    status->setSpacing(2);
-    status->addWidget(PStatusStanje);
-    status->addWidget(PStatusOpombe, 1);
-    status->addWidget(PStatusFirma);
-    status->addWidget(PStatusUporabnik);
+    const StatusPanels status = MakeStatusBar(this);
+    PStatus = status.bar;
+    PStatusStanje = status.stanje;
+    PStatusOpombe = status.opombe;
+    PStatusFirma = status.firma;
+    PStatusUporabnik = status.uporabnik;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -180,22 +141,19 @@ TFRM000Dxxx::TFRM000Dxxx(QWidget *parent)
     layout->addWidget(PGumbi);
     layout->addWidget(PStatus);
 
-    auto handler = [this](QAction *a, void (TFRM000Dxxx::*f)()) {
-        connect(a, &QAction::triggered, this, [this, f] { guarded(this, [this, f] { (this->*f)(); }); });
-    };
-    handler(ANov, &TFRM000Dxxx::ANovExecute);
-    handler(AOdpri, &TFRM000Dxxx::AOdpriExecute);
-    handler(AShrani, &TFRM000Dxxx::AShraniExecute);
-    handler(AZbrisi, &TFRM000Dxxx::AZbrisiExecute);
-    handler(AZapri, &TFRM000Dxxx::AZapriExecute);
-    handler(APomoc, &TFRM000Dxxx::APomocExecute);
+    ConnectGuarded(ANov, this, &TFRM000Dxxx::ANovExecute);
+    ConnectGuarded(AOdpri, this, &TFRM000Dxxx::AOdpriExecute);
+    ConnectGuarded(AShrani, this, &TFRM000Dxxx::AShraniExecute);
+    ConnectGuarded(AZbrisi, this, &TFRM000Dxxx::AZbrisiExecute);
+    ConnectGuarded(AZapri, this, &TFRM000Dxxx::AZapriExecute);
+    ConnectGuarded(APomoc, this, &TFRM000Dxxx::APomocExecute);
     connect(AOrodnaVrstica, &QAction::toggled, ToolBar1, &QWidget::setVisible);
     connect(AVrsticaZOpisom, &QAction::toggled, POpis, &QWidget::setVisible);
     connect(ADodatniGumbi, &QAction::toggled, PGumbi, &QWidget::setVisible);
     connect(AStatusnaVrstica, &QAction::toggled, PStatus, &QWidget::setVisible);
 
     new EnterMovesFocus(this);
-    KeepButtonRowLaidOut(PGumbi, kButtonWidth, kButtonGap);
+    KeepButtonRowLaidOut(PGumbi, kRowButtonWidth, kRowButtonGap);
     UpdateActions();
     resize(640, 480);
 }
@@ -205,16 +163,6 @@ TFRM000Dxxx::~TFRM000Dxxx()
     // The table outlives the window: give it back the handler it had.
     if (m_hooked)
         m_hooked->OnDataChange = m_keptDataChange;
-}
-
-QAction *TFRM000Dxxx::makeAction(const char *name, const QString &caption, const QKeySequence &shortcut)
-{
-    auto *a = new QAction(caption, this);
-    a->setObjectName(QLatin1String(name));
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
-    addAction(a);
-    return a;
 }
 
 QToolButton *TFRM000Dxxx::toolButton(const char *name, QAction *action)
@@ -426,7 +374,7 @@ void TFRM000Dxxx::UpdateActions()
     AOdpri->setEnabled(OpenAllowed);
 }
 
-void TFRM000Dxxx::layoutButtons() { LayoutButtonRow(PGumbi, kButtonWidth, kButtonGap); }
+void TFRM000Dxxx::layoutButtons() { LayoutButtonRow(PGumbi, kRowButtonWidth, kRowButtonGap); }
 
 // The table refreshed in the order of its key, standing on the ident when a row has it.
 bool TFRM000Dxxx::reloadOn(double ident)

@@ -136,7 +136,6 @@ protected:
     QList<ViewSwitch> ViewSwitches() const;
 
 private:
-    QAction *makeAction(const char *name, const QString &caption, const QKeySequence &shortcut = {});
     QToolButton *toolButton(const char *name, QAction *action);
     void showOperation();
     void leavePendingEdits();

@@ -35,32 +35,12 @@
 namespace kqz {
 
 namespace {
-constexpr int kButtonWidth = 75;
-constexpr int kButtonGap = 25;
 constexpr int kSearchDelayMs = 700;
 
 ListPrinting &printingSlot()
 {
     static ListPrinting printing;
     return printing;
-}
-
-QPushButton *rowButton(QWidget *panel, const char *name)
-{
-    auto *b = new QPushButton(panel);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setGeometry(0, 4, kButtonWidth, 25);
-    return b;
-}
-
-QLabel *statusPanel(QWidget *bar, const char *name)
-{
-    auto *l = new QLabel(bar);
-    l->setObjectName(QLatin1String(name));
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    return l;
 }
 
 // A key typed in the grid that belongs to the search text.
@@ -97,28 +77,28 @@ TFRM000Sxxx::TFRM000Sxxx(QWidget *parent)
     setWindowTitle(QStringLiteral("FStdSObr - Seznam"));
     setFont(QFont(QStringLiteral("Arial CE"), 8));
 
-    ANov = makeAction("ANov", QStringLiteral("Nov"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    AOdpri = makeAction("AOdpri", QStringLiteral("Odpri"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    AZbrisi = makeAction("AZbrisi", QStringLiteral("Zbriši"));
-    AVredu = makeAction("AVredu", QStringLiteral("V redu"), QKeySequence(Qt::Key_F10));
-    AZapri = makeAction("AZapri", QStringLiteral("Zapri"));
-    AOsvezi = makeAction("AOsvezi", QStringLiteral("Osveži"));
-    AOsvezuj = makeAction("AOsvezuj", QStringLiteral("Osvežuj na zahtevo"));
-    APodrobnosti = makeAction("APodrobnosti", QStringLiteral("Prikazuj podrobnosti"));
-    AOrodnaVrstica = makeAction("AOrodnaVrstica", QStringLiteral("Orodna vrstica"));
-    AVrsticaZaLociranje = makeAction("AVrsticaZaLociranje", QStringLiteral("Vrstica za lociranje"));
-    AVrsticaZOpisom = makeAction("AVrsticaZOpisom", QStringLiteral("Vrstica z opisom"));
-    ADodatniGumbi = makeAction("ADodatniGumbi", QStringLiteral("Dodatni gumbi"));
-    AStatusnaVrstica = makeAction("AStatusnaVrstica", QStringLiteral("Statusna vrstica"));
-    AKriterij = makeAction("AKriterij", QStringLiteral("Kriterij"));
-    ANatisni = makeAction("ANatisni", QStringLiteral("Natisni"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    APredogled = makeAction("APredogled", QStringLiteral("Predogled tiskanja"));
-    APripravaStrani = makeAction("APripravaStrani", QStringLiteral("Priprava strani"));
-    APomoc = makeAction("APomoc", QStringLiteral("Teme pomoči"), QKeySequence(Qt::Key_F1));
-    APrvi = makeAction("APrvi", QString());
-    APrejsnji = makeAction("APrejsnji", QString());
-    ANaslednji = makeAction("ANaslednji", QString());
-    AZadnji = makeAction("AZadnji", QString());
+    ANov = MakeAction(this, "ANov", QStringLiteral("Nov"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    AOdpri = MakeAction(this, "AOdpri", QStringLiteral("Odpri"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    AZbrisi = MakeAction(this, "AZbrisi", QStringLiteral("Zbriši"));
+    AVredu = MakeAction(this, "AVredu", QStringLiteral("V redu"), QKeySequence(Qt::Key_F10));
+    AZapri = MakeAction(this, "AZapri", QStringLiteral("Zapri"));
+    AOsvezi = MakeAction(this, "AOsvezi", QStringLiteral("Osveži"));
+    AOsvezuj = MakeAction(this, "AOsvezuj", QStringLiteral("Osvežuj na zahtevo"));
+    APodrobnosti = MakeAction(this, "APodrobnosti", QStringLiteral("Prikazuj podrobnosti"));
+    AOrodnaVrstica = MakeAction(this, "AOrodnaVrstica", QStringLiteral("Orodna vrstica"));
+    AVrsticaZaLociranje = MakeAction(this, "AVrsticaZaLociranje", QStringLiteral("Vrstica za lociranje"));
+    AVrsticaZOpisom = MakeAction(this, "AVrsticaZOpisom", QStringLiteral("Vrstica z opisom"));
+    ADodatniGumbi = MakeAction(this, "ADodatniGumbi", QStringLiteral("Dodatni gumbi"));
+    AStatusnaVrstica = MakeAction(this, "AStatusnaVrstica", QStringLiteral("Statusna vrstica"));
+    AKriterij = MakeAction(this, "AKriterij", QStringLiteral("Kriterij"));
+    ANatisni = MakeAction(this, "ANatisni", QStringLiteral("Natisni"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    APredogled = MakeAction(this, "APredogled", QStringLiteral("Predogled tiskanja"));
+    APripravaStrani = MakeAction(this, "APripravaStrani", QStringLiteral("Priprava strani"));
+    APomoc = MakeAction(this, "APomoc", QStringLiteral("Teme pomoči"), QKeySequence(Qt::Key_F1));
+    APrvi = MakeAction(this, "APrvi", QString());
+    APrejsnji = MakeAction(this, "APrejsnji", QString());
+    ANaslednji = MakeAction(this, "ANaslednji", QString());
+    AZadnji = MakeAction(this, "AZadnji", QString());
     APrvi->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
     APrejsnji->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
     ANaslednji->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
@@ -131,21 +111,15 @@ TFRM000Sxxx::TFRM000Sxxx(QWidget *parent)
     for (QAction *a : {ANov, AOdpri, AZbrisi, APodrobnosti, AKriterij, APripravaStrani})
         a->setVisible(false);
 
-    MainMenu = new QMenuBar(this);
-    MainMenu->setObjectName(QStringLiteral("MainMenu1"));
-    MIZapis = MainMenu->addMenu(QStringLiteral("Zapis"));
-    MIZapis->setObjectName(QStringLiteral("MIZapis"));
-    AddMenuActions(MIZapis, {ANov, AOdpri, AZbrisi, nullptr, ANatisni, APredogled, APripravaStrani, nullptr, AZapri});
-    MIPogled = MainMenu->addMenu(QStringLiteral("Pogl&ed"));
-    MIPogled->setObjectName(QStringLiteral("MIPogled"));
-    AddMenuActions(MIPogled, {AKriterij, nullptr, APodrobnosti, nullptr, AOrodnaVrstica, AVrsticaZaLociranje, AVrsticaZOpisom,
-                              ADodatniGumbi, AStatusnaVrstica, nullptr, AOsvezi});
-    MINastavitve = MainMenu->addMenu(QStringLiteral("Nastavitve"));
-    MINastavitve->setObjectName(QStringLiteral("MINastavitve"));
-    MINastavitve->addAction(AOsvezuj);
-    MIPomoc = MainMenu->addMenu(QStringLiteral("&Pomoč"));
-    MIPomoc->setObjectName(QStringLiteral("MIPomoc"));
-    MIPomoc->addAction(APomoc);
+    const MainMenus menus = MakeMainMenus(this, {ANov, AOdpri, AZbrisi, nullptr, ANatisni, APredogled, APripravaStrani, nullptr, AZapri},
+                                          {AKriterij, nullptr, APodrobnosti, nullptr, AOrodnaVrstica, AVrsticaZaLociranje,
+                                           AVrsticaZOpisom, ADodatniGumbi, AStatusnaVrstica, nullptr, AOsvezi},
+                                          {AOsvezuj}, {APomoc});
+    MainMenu = menus.bar;
+    MIZapis = menus.zapis;
+    MIPogled = menus.pogled;
+    MINastavitve = menus.nastavitve;
+    MIPomoc = menus.pomoc;
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -199,15 +173,13 @@ TFRM000Sxxx::TFRM000Sxxx(QWidget *parent)
     DBGTabela->installEventFilter(this);
     DBGTabela->viewport()->installEventFilter(this);
 
-    PGumbi = new QWidget(this);
-    PGumbi->setObjectName(QStringLiteral("PGumbi"));
-    PGumbi->setFixedHeight(33);
-    BBNov = rowButton(PGumbi, "BBNov");
-    BBOdpri = rowButton(PGumbi, "BBOdpri");
-    BBZbrisi = rowButton(PGumbi, "BBZbrisi");
-    BBZapri = rowButton(PGumbi, "BBZapri");
-    BBVredu = rowButton(PGumbi, "BBVredu");
-    BBPreklici = rowButton(PGumbi, "BBPreklici");
+    PGumbi = MakeButtonRow(this);
+    BBNov = MakeRowButton(PGumbi, "BBNov", 3);
+    BBOdpri = MakeRowButton(PGumbi, "BBOdpri", 4);
+    BBZbrisi = MakeRowButton(PGumbi, "BBZbrisi", 5);
+    BBZapri = MakeRowButton(PGumbi, "BBZapri", 1);
+    BBVredu = MakeRowButton(PGumbi, "BBVredu", 2);
+    BBPreklici = MakeRowButton(PGumbi, "BBPreklici", 1);
     BBPreklici->setText(QStringLiteral("Prekliči"));
     BBPreklici->setProperty("ModalResult", 2);
     BindButton(BBNov, ANov);
@@ -217,20 +189,12 @@ TFRM000Sxxx::TFRM000Sxxx(QWidget *parent)
     BindButton(BBVredu, AVredu);
     connect(BBPreklici, &QPushButton::clicked, this, [this] { done(2); });
 
-    PStatus = new QWidget(this);
-    PStatus->setObjectName(QStringLiteral("PStatus"));
-    PStatusStanje = statusPanel(PStatus, "PStatusStanje");
-    PStatusOpombe = statusPanel(PStatus, "PStatusOpombe");
-    PStatusFirma = statusPanel(PStatus, "PStatusFirma");
-    PStatusUporabnik = statusPanel(PStatus, "PStatusUporabnik");
-    PStatusStanje->setMinimumWidth(60);
-    auto *status = new QHBoxLayout(PStatus);
-    status->setContentsMargins(0, 0, 0, 0);
-    status->setSpacing(2);
-    status->addWidget(PStatusStanje);
-    status->addWidget(PStatusOpombe, 1);
-    status->addWidget(PStatusFirma);
-    status->addWidget(PStatusUporabnik);
+    const StatusPanels status = MakeStatusBar(this);
+    PStatus = status.bar;
+    PStatusStanje = status.stanje;
+    PStatusOpombe = status.opombe;
+    PStatusFirma = status.firma;
+    PStatusUporabnik = status.uporabnik;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -248,20 +212,17 @@ TFRM000Sxxx::TFRM000Sxxx(QWidget *parent)
     Timer1->setInterval(kSearchDelayMs);
     Timer1->setSingleShot(true);
 
-    auto handler = [this](QAction *a, void (TFRM000Sxxx::*f)()) {
-        connect(a, &QAction::triggered, this, [this, f] { guarded(this, [this, f] { (this->*f)(); }); });
-    };
-    handler(ANov, &TFRM000Sxxx::ANovExecute);
-    handler(AOdpri, &TFRM000Sxxx::AOdpriExecute);
-    handler(AZbrisi, &TFRM000Sxxx::AZbrisiExecute);
-    handler(AVredu, &TFRM000Sxxx::AVreduExecute);
-    handler(AZapri, &TFRM000Sxxx::AZapriExecute);
-    handler(AOsvezi, &TFRM000Sxxx::IzvediQuery);
-    handler(APodrobnosti, &TFRM000Sxxx::IzvediQuery);
-    handler(AKriterij, &TFRM000Sxxx::AKriterijExecute);
-    handler(ANatisni, &TFRM000Sxxx::ANatisniExecute);
-    handler(APredogled, &TFRM000Sxxx::APredogledExecute);
-    handler(APomoc, &TFRM000Sxxx::APomocExecute);
+    ConnectGuarded(ANov, this, &TFRM000Sxxx::ANovExecute);
+    ConnectGuarded(AOdpri, this, &TFRM000Sxxx::AOdpriExecute);
+    ConnectGuarded(AZbrisi, this, &TFRM000Sxxx::AZbrisiExecute);
+    ConnectGuarded(AVredu, this, &TFRM000Sxxx::AVreduExecute);
+    ConnectGuarded(AZapri, this, &TFRM000Sxxx::AZapriExecute);
+    ConnectGuarded(AOsvezi, this, &TFRM000Sxxx::IzvediQuery);
+    ConnectGuarded(APodrobnosti, this, &TFRM000Sxxx::IzvediQuery);
+    ConnectGuarded(AKriterij, this, &TFRM000Sxxx::AKriterijExecute);
+    ConnectGuarded(ANatisni, this, &TFRM000Sxxx::ANatisniExecute);
+    ConnectGuarded(APredogled, this, &TFRM000Sxxx::APredogledExecute);
+    ConnectGuarded(APomoc, this, &TFRM000Sxxx::APomocExecute);
     connect(AOsvezuj, &QAction::triggered, this, [this](bool on) {
         if (!on && m_refreshPending)
             guarded(this, [this] { IzvediQuery(); });
@@ -294,22 +255,12 @@ TFRM000Sxxx::TFRM000Sxxx(QWidget *parent)
     connect(Timer1, &QTimer::timeout, this, [this] { guarded(this, [this] { Timer1Timer(); }); });
 
     new EnterMovesFocus(this);
-    KeepButtonRowLaidOut(PGumbi, kButtonWidth, kButtonGap);
+    KeepButtonRowLaidOut(PGumbi, kRowButtonWidth, kRowButtonGap);
     arrangeButtons();
     resize(600, 400);
 }
 
 TFRM000Sxxx::~TFRM000Sxxx() = default;
-
-QAction *TFRM000Sxxx::makeAction(const char *name, const QString &caption, const QKeySequence &shortcut)
-{
-    auto *a = new QAction(caption, this);
-    a->setObjectName(QLatin1String(name));
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
-    addAction(a);
-    return a;
-}
 
 QList<ViewSwitch> TFRM000Sxxx::ViewSwitches() const
 {
@@ -575,7 +526,7 @@ void TFRM000Sxxx::arrangeButtons()
         SetButtonTag(BBOdpri, 4);
         SetButtonTag(BBZbrisi, 5);
     }
-    LayoutButtonRow(PGumbi, kButtonWidth, kButtonGap);
+    LayoutButtonRow(PGumbi, kRowButtonWidth, kRowButtonGap);
 }
 
 // ---------------------------------------------------------------------------------------------

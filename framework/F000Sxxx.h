@@ -178,7 +178,6 @@ protected:
     QList<ViewSwitch> ViewSwitches() const;
 
 private:
-    QAction *makeAction(const char *name, const QString &caption, const QKeySequence &shortcut = {});
     void buildSortOrders();
     void shapeColumns();
     void updateActions();

@@ -9,8 +9,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -177,6 +181,80 @@ void AddMenuActions(QMenu *menu, const QList<QAction *> &actions)
         else
             menu->addSeparator();
     }
+}
+
+QAction *MakeAction(QWidget *window, const char *name, const QString &caption, const QKeySequence &shortcut)
+{
+    auto *a = new QAction(caption, window);
+    a->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    window->addAction(a);
+    return a;
+}
+
+MainMenus MakeMainMenus(QWidget *window, const QList<QAction *> &zapis, const QList<QAction *> &pogled,
+                        const QList<QAction *> &nastavitve, const QList<QAction *> &pomoc)
+{
+    MainMenus m;
+    m.bar = new QMenuBar(window);
+    m.bar->setObjectName(QStringLiteral("MainMenu1"));
+    auto menu = [&](const char *name, const QString &caption, const QList<QAction *> &actions) {
+        QMenu *mi = m.bar->addMenu(caption);
+        mi->setObjectName(QLatin1String(name));
+        AddMenuActions(mi, actions);
+        return mi;
+    };
+    m.zapis = menu("MIZapis", QStringLiteral("Zapis"), zapis);
+    m.pogled = menu("MIPogled", QStringLiteral("Pogl&ed"), pogled);
+    m.nastavitve = menu("MINastavitve", QStringLiteral("Nastavitve"), nastavitve);
+    m.pomoc = menu("MIPomoc", QStringLiteral("&Pomoč"), pomoc);
+    return m;
+}
+
+QWidget *MakeButtonRow(QWidget *window)
+{
+    auto *row = new QWidget(window);
+    row->setObjectName(QStringLiteral("PGumbi"));
+    row->setFixedHeight(33);
+    return row;
+}
+
+QPushButton *MakeRowButton(QWidget *panel, const char *name, int slot)
+{
+    auto *b = new QPushButton(panel);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    b->setGeometry(0, 4, kRowButtonWidth, 25);
+    SetButtonTag(b, slot);
+    return b;
+}
+
+StatusPanels MakeStatusBar(QWidget *window)
+{
+    StatusPanels s;
+    s.bar = new QWidget(window);
+    s.bar->setObjectName(QStringLiteral("PStatus"));
+    auto panel = [&](const char *name) {
+        auto *l = new QLabel(s.bar);
+        l->setObjectName(QLatin1String(name));
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        return l;
+    };
+    s.stanje = panel("PStatusStanje");
+    s.opombe = panel("PStatusOpombe");
+    s.firma = panel("PStatusFirma");
+    s.uporabnik = panel("PStatusUporabnik");
+    s.stanje->setMinimumWidth(60);
+    auto *layout = new QHBoxLayout(s.bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(s.stanje);
+    layout->addWidget(s.opombe, 1);
+    layout->addWidget(s.firma);
+    layout->addWidget(s.uporabnik);
+    return s;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,14 +3,21 @@
 // move to the next control, the busy state around a long operation, buttons that follow
 // actions, and a window disabled after a failed showing that the next showing brings back.
 
+#include "guard.h"
+
+#include <QAction>
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 class QAction;
+class QLabel;
 class QMenu;
+class QMenuBar;
 class QAbstractButton;
+class QPushButton;
 class QWidget;
 
 namespace kqz {
@@ -74,6 +81,34 @@ void FocusNextControl(QWidget *from);
 
 // Adds the actions to a menu; nullptr stands for a separator.
 void AddMenuActions(QMenu *menu, const QList<QAction *> &actions);
+
+// Pieces the window bases share.
+// An action of the window, named as in the design, whose shortcut works in the whole window.
+QAction *MakeAction(QWidget *window, const char *name, const QString &caption, const QKeySequence &shortcut = {});
+// Runs a handler of the window through the guard whenever the action is triggered.
+template <typename Window>
+void ConnectGuarded(QAction *action, Window *window, void (Window::*handler)())
+{
+    QObject::connect(action, &QAction::triggered, window, [window, handler] { guarded(window, [window, handler] { (window->*handler)(); }); });
+}
+// The menu bar "Zapis", "Pogl&ed", "Nastavitve", "&Pomoč" with their actions.
+struct MainMenus {
+    QMenuBar *bar = nullptr;
+    QMenu *zapis = nullptr, *pogled = nullptr, *nastavitve = nullptr, *pomoc = nullptr;
+};
+MainMenus MakeMainMenus(QWidget *window, const QList<QAction *> &zapis, const QList<QAction *> &pogled,
+                        const QList<QAction *> &nastavitve, const QList<QAction *> &pomoc);
+// The row of buttons (PGumbi) and one of its buttons with its slot number.
+QWidget *MakeButtonRow(QWidget *window);
+QPushButton *MakeRowButton(QWidget *panel, const char *name, int slot);
+constexpr int kRowButtonWidth = 75;
+constexpr int kRowButtonGap = 25;
+// The status bar (PStatus): state, remarks, firm and user.
+struct StatusPanels {
+    QWidget *bar = nullptr;
+    QLabel *stanje = nullptr, *opombe = nullptr, *firma = nullptr, *uporabnik = nullptr;
+};
+StatusPanels MakeStatusBar(QWidget *window);
 
 // A window disabled entirely after its showing failed. The next showing enables again what
 // was enabled before, so a window that is created once stays usable.

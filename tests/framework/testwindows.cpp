@@ -4,9 +4,14 @@
 #include "TextCollations.h"
 #include "database.h"
 #include "dbwidgets.h"
+#include "errors.h"
+#include "guard.h"
 #include "tables.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTimer>
 #include <QFormLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -150,6 +155,94 @@ void onModal(ScriptedDialogs &dialogs, std::function<void(QDialog *)> steps)
         }
         return d->result();
     });
+}
+
+} // namespace kqz::test
+
+namespace kqz::test {
+
+const QList<QStringList> &ThreePersons()
+{
+    static const QList<QStringList> rows{{QStringLiteral("Cvet"), QStringLiteral("Maribor"), QStringLiteral("12345678")},
+                                         {QStringLiteral("Čebela"), QStringLiteral("Celje")},
+                                         {QStringLiteral("Dan"), QStringLiteral("Ajdovščina")}};
+    return rows;
+}
+
+Register::Register(const QList<QStringList> &rows)
+{
+    openTestDatabase(env.dataDir(), rows);
+    setExceptionHandler([this](QObject *, const std::exception &e) {
+        const auto *err = dynamic_cast<const Error *>(&e);
+        errors << (err ? err->message() : QString::fromUtf8(e.what()));
+    });
+    data = std::make_unique<TestData>();
+    list = std::make_unique<TFRMTestS>(*data);
+    detail = std::make_unique<TFRMTestD>(*data);
+    criterion = std::make_unique<TFRMTestK>();
+}
+
+Register::~Register()
+{
+    list.reset();
+    detail.reset();
+    criterion.reset();
+    data.reset();
+    setExceptionHandler({});
+    closeTestDatabase();
+}
+
+void Register::wire()
+{
+    detail->SetSeznam(list.get());
+    list->SetPodrobnosti(detail.get());
+    detail->OpenAllowed = true;
+}
+
+QString Register::current(const char *field) { return query().fieldByName(QLatin1String(field)).asString(); }
+
+int Register::rows() { return selectValue(openConnection(kConnection), QStringLiteral("SELECT COUNT(*) FROM Oseba")).toInt(); }
+
+QVariant Register::name(int id)
+{
+    return selectValue(openConnection(kConnection), QStringLiteral("SELECT P_Oseba FROM Oseba WHERE ID_Oseba = ?"), {id});
+}
+
+QStringList Register::titles()
+{
+    QStringList out;
+    QHeaderView *h = list->DBGTabela->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v)
+        out << list->DBGTabela->model()->headerData(h->logicalIndex(v), Qt::Horizontal).toString();
+    return out;
+}
+
+QStringList Register::sortBox()
+{
+    QStringList out;
+    for (int i = 0; i < list->CBUredi->count(); ++i)
+        out << list->CBUredi->itemText(i);
+    return out;
+}
+
+void Register::typeInGrid(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, list->DBGTabela, Qt::Key_A, QString(c), Qt::NoModifier);
+}
+
+bool Register::searched()
+{
+    return QTest::qWaitFor([this] { return !list->Timer1->isActive(); }, 3000);
+}
+
+void Register::typeAndLeave(QWidget *edit, const QString &text)
+{
+    edit->setFocus();
+    if (auto *line = qobject_cast<QLineEdit *>(edit))
+        line->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
 }
 
 } // namespace kqz::test

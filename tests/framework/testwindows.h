@@ -68,7 +68,52 @@ public slots:
 
 #include "testenv.h"
 
+#include <memory>
+
 namespace kqz::test {
+
+// Three persons (Cvet in Maribor, Čebela in Celje, Dan in Ajdovščina).
+const QList<QStringList> &ThreePersons();
+
+// A test's register: its own environment and database with the given rows, the data module,
+// the three windows, and the failures the guard reported.
+struct Register {
+    explicit Register(const QList<QStringList> &rows = ThreePersons());
+    ~Register();
+    // The list and the entry window know each other; "Odpri ..." is allowed.
+    void wire();
+    DataSet &query() { return data->QOseba; }
+    QString current(const char *field = "P_Oseba");
+    int rows();
+    QVariant name(int id);
+    // Column titles in the order they are shown, and the entries of the sort box.
+    QStringList titles();
+    QStringList sortBox();
+    // Types into the list's grid as a user does, and waits for the search to run.
+    void typeInGrid(const QString &text);
+    bool searched();
+    // Types into an edit over what it holds and leaves it with Tab.
+    void typeAndLeave(QWidget *edit, const QString &text);
+
+    TestEnvironment env;
+    QStringList errors;
+    std::unique_ptr<TestData> data;
+    std::unique_ptr<TFRMTestS> list;
+    std::unique_ptr<TFRMTestD> detail;
+    std::unique_ptr<TFRMTestK> criterion;
+};
+
+// The message of the exception of type E that the call raises (empty when none).
+template <typename E>
+QString MessageOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const E &e) {
+        return e.message();
+    }
+    return QString();
+}
 
 // Makes the window the active one, so that focus moves and shortcuts work as for a user.
 bool activate(QWidget *window);

@@ -26,55 +26,11 @@ namespace {
 const QString kCancelEntry = QStringLiteral("Ali želite preklicati vnešene podatke? ");
 const QString kConfirmDelete = QStringLiteral("Želite zbrisati zapis oziroma podatke? ");
 
-struct Fixture {
-    test::TestEnvironment env;
-    QStringList errors;
-    std::unique_ptr<test::TestData> data;
-    std::unique_ptr<test::TFRMTestS> list;
-    std::unique_ptr<test::TFRMTestD> detail;
+using Fixture = test::Register;
 
-    Fixture()
-    {
-        test::openTestDatabase(env.dataDir(), {{QStringLiteral("Cvet"), QStringLiteral("Maribor"), QStringLiteral("12345678")},
-                                               {QStringLiteral("Čebela"), QStringLiteral("Celje")},
-                                               {QStringLiteral("Dan"), QStringLiteral("Ajdovščina")}});
-        setExceptionHandler([this](QObject *, const std::exception &e) {
-            const auto *err = dynamic_cast<const Error *>(&e);
-            errors << (err ? err->message() : QString::fromUtf8(e.what()));
-        });
-        data = std::make_unique<test::TestData>();
-        list = std::make_unique<test::TFRMTestS>(*data);
-        detail = std::make_unique<test::TFRMTestD>(*data);
-    }
-    ~Fixture()
-    {
-        list.reset();
-        detail.reset();
-        data.reset();
-        setExceptionHandler({});
-        test::closeTestDatabase();
-    }
-    void wire()
-    {
-        detail->SetSeznam(list.get());
-        list->SetPodrobnosti(detail.get());
-        detail->OpenAllowed = true;
-    }
-    QSqlDatabase db() { return openConnection(QStringLiteral("MORVIK")); }
-    int rows() { return selectValue(db(), QStringLiteral("SELECT COUNT(*) FROM Oseba")).toInt(); }
-    QVariant name(int id) { return selectValue(db(), QStringLiteral("SELECT P_Oseba FROM Oseba WHERE ID_Oseba = ?"), {id}); }
-    QWidget *focus() { return QApplication::focusWidget(); }
-    // Types into an edit and leaves it with Tab, as a user does.
-    void typeAndLeave(QWidget *edit, const QString &text)
-    {
-        edit->setFocus();
-        if (auto *line = qobject_cast<QLineEdit *>(edit))
-            line->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Tab);
-    }
-    void click(QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
-};
+QSqlDatabase database() { return openConnection(QStringLiteral("MORVIK")); }
+QWidget *focused() { return QApplication::focusWidget(); }
+void click(QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
 
 } // namespace
 
@@ -97,14 +53,14 @@ private slots:
             shraniAtStart = d->AShrani->isEnabled();
             novUntouched = d->ANov->isEnabled();
             zbrisiUntouched = d->AZbrisi->isEnabled();
-            firstFocus = f.focus();
+            firstFocus = focused();
             f.typeAndLeave(d->ENaziv, QStringLiteral("Eva"));
             shraniAfterTyping = d->AShrani->isEnabled();
             f.typeAndLeave(d->ESedez, QStringLiteral("Ljubljana"));
-            f.click(d->BBShrani);
+            click(d->BBShrani);
             QCOMPARE(d->PStatusStanje->text(), QStringLiteral("Nov"));
             QVERIFY(!d->AShrani->isEnabled());
-            f.click(d->BBZapri);
+            click(d->BBZapri);
         });
         QCOMPARE(d->ShowRecordNoIdent(true, 0), 2);
         QCOMPARE(status, QStringLiteral("Nov"));
@@ -136,8 +92,8 @@ private slots:
             QTest::keyClick(d, Qt::Key_S, Qt::ControlModifier);
             nameAfterSave = d->ENaziv->text();
             insertAfterSave = f.data->TOseba.state() == DataSetState::Insert && !d->AShrani->isEnabled();
-            QCOMPARE(f.focus(), static_cast<QWidget *>(d->ENaziv));
-            f.click(d->BBZapri);
+            QCOMPARE(focused(), static_cast<QWidget *>(d->ENaziv));
+            click(d->BBZapri);
         });
         d->ShowRecordNoIdent(true, 0);
         QCOMPARE(f.rows(), 4);
@@ -156,11 +112,11 @@ private slots:
         auto *d = f.detail.get();
         test::onModal(f.env.dialogs, [&](QDialog *) {
             f.typeAndLeave(d->ENaziv, QStringLiteral("Eva"));
-            f.click(d->BBShrani);
+            click(d->BBShrani);
             QVERIFY(d->AShrani->isEnabled());
             QCOMPARE(f.data->TOseba.state(), DataSetState::Insert);
             f.env.dialogs.answer(Button::Yes); // the close question: discard
-            f.click(d->BBZapri);
+            click(d->BBZapri);
         });
         d->ShowRecordNoIdent(true, 0);
         QCOMPARE(f.env.dialogs.texts(), (QStringList{QStringLiteral("Polje Naslov ne sme biti prazno! "), kCancelEntry}));
@@ -179,16 +135,16 @@ private slots:
         QString status;
         test::onModal(f.env.dialogs, [&](QDialog *) {
             status = d->PStatusStanje->text();
-            QCOMPARE(f.focus(), static_cast<QWidget *>(d->BBZapri));
+            QCOMPARE(focused(), static_cast<QWidget *>(d->BBZapri));
             QCOMPARE(d->ENaziv->text(), QStringLiteral("Čebela"));
             d->ENaziv->setFocus();
             QTest::keyClicks(d->ENaziv, QStringLiteral("x"));
             f.env.dialogs.answer(Button::No);
-            f.click(d->BBZapri);
+            click(d->BBZapri);
             openAfterNo = d->isVisible();
-            focusAfterNo = f.focus();
+            focusAfterNo = focused();
             f.env.dialogs.answer(Button::Yes);
-            f.click(d->BBZapri);
+            click(d->BBZapri);
         });
         QCOMPARE(d->ShowRecord(true, 1, 2), 2);
         QCOMPARE(status, QStringLiteral("Odpri"));
@@ -200,7 +156,7 @@ private slots:
 
         // without a change the window closes without a question
         f.env.dialogs.clear();
-        test::onModal(f.env.dialogs, [&](QDialog *) { f.click(d->BBZapri); });
+        test::onModal(f.env.dialogs, [&](QDialog *) { click(d->BBZapri); });
         QCOMPARE(d->ShowRecord(true, 1, 2), 2);
         QVERIFY(f.env.dialogs.messages.isEmpty());
     }
@@ -225,7 +181,7 @@ private slots:
         test::onModal(f.env.dialogs, [&](QDialog *) {
             name = d->ENaziv->text();
             QVERIFY(d->ENaziv->isEnabled());
-            f.click(d->BBZapri);
+            click(d->BBZapri);
         });
         QCOMPARE(d->ShowRecord(true, 1, 3), 2);
         QCOMPARE(name, QStringLiteral("Dan"));
@@ -257,7 +213,7 @@ private slots:
         test::onModal(f.env.dialogs, [&](QDialog *) {
             QTRY_VERIFY(!f.env.dialogs.messages.isEmpty());
             statusAfter = d->PStatusStanje->text();
-            f.click(d->BBZapri);
+            click(d->BBZapri);
         });
         d->ShowRecord(true, 2, 2);
         QVERIFY(visibleAsked); // asked once the window is there, so a derived guard applies
@@ -289,14 +245,14 @@ private slots:
         if (silent)
             f.data->TOseba.BeforeDelete = [](DataSet &) { throw SilentAbort(); };
         else
-            execSql(f.db(), QStringLiteral("CREATE TRIGGER Oseba_keep BEFORE DELETE ON Oseba BEGIN "
+            execSql(database(), QStringLiteral("CREATE TRIGGER Oseba_keep BEFORE DELETE ON Oseba BEGIN "
                                            "SELECT RAISE(ABORT, 'Zapisa ni mogoče zbrisati'); END"));
         QString status;
         test::onModal(f.env.dialogs, [&](QDialog *) {
             f.env.dialogs.answer(Button::Yes);
             QTest::mouseClick(d->BBZbrisi, Qt::LeftButton);
             status = d->PStatusStanje->text();
-            f.click(d->BBZapri);
+            click(d->BBZapri);
         });
         d->ShowRecord(true, 1, 1);
         QCOMPARE(f.env.dialogs.texts(), QStringList{kConfirmDelete});
@@ -319,7 +275,7 @@ private slots:
             QTest::mouseClick(d->BBZbrisi, Qt::LeftButton);
             QCOMPARE(d->ENaziv->text(), QString());
             QCOMPARE(f.data->TOseba.state(), DataSetState::Insert);
-            f.click(d->BBZapri);
+            click(d->BBZapri);
         });
         d->ShowRecordNoIdent(true, 0);
         QCOMPARE(f.env.dialogs.texts(), QStringList{kCancelEntry});
@@ -336,16 +292,38 @@ private slots:
             f.env.dialogs.answer(Button::No);
             QTest::mouseClick(d->BBNov, Qt::LeftButton);
             QCOMPARE(d->ENaziv->text(), QStringLiteral("Cvetka"));
-            QCOMPARE(f.focus(), static_cast<QWidget *>(d->BBShrani));
+            QCOMPARE(focused(), static_cast<QWidget *>(d->BBShrani));
             QCOMPARE(d->PStatusStanje->text(), QStringLiteral("Odpri"));
             f.env.dialogs.answer(Button::Yes);
             QTest::mouseClick(d->BBNov, Qt::LeftButton);
             QCOMPARE(d->ENaziv->text(), QString());
             QCOMPARE(d->PStatusStanje->text(), QStringLiteral("Nov"));
-            f.click(d->BBZapri);
+            click(d->BBZapri);
         });
         d->ShowRecord(true, 1, 1);
         QCOMPARE(f.name(1), QVariant(QStringLiteral("Cvet")));
+        QVERIFY(f.errors.isEmpty());
+    }
+
+    // Moving the window to another person drops what was typed.
+    void positionOnIdent()
+    {
+        Fixture f;
+        auto *d = f.detail.get();
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            f.typeAndLeave(d->ENaziv, QStringLiteral("Eva"));
+            d->PositionOnIdent(3);
+            QCOMPARE(d->ENaziv->text(), QStringLiteral("Dan"));
+            QCOMPARE(d->Operation, 1);
+            QCOMPARE(d->PStatusStanje->text(), QStringLiteral("Odpri"));
+            QVERIFY(!d->AShrani->isEnabled());
+            d->PositionOnIdent(99); // no such person: stays
+            QCOMPARE(d->ENaziv->text(), QStringLiteral("Dan"));
+            click(d->BBZapri);
+        });
+        d->ShowRecordNoIdent(true, 0);
+        QCOMPARE(f.rows(), 3);
+        QVERIFY(f.env.dialogs.messages.isEmpty());
         QVERIFY(f.errors.isEmpty());
     }
 
@@ -363,7 +341,7 @@ private slots:
             nameAfter = d->ENaziv->text();
             QCOMPARE(d->Operation, 1);
             QVERIFY(!d->AShrani->isEnabled());
-            f.click(d->BBZapri);
+            click(d->BBZapri);
         });
         test::onModal(f.env.dialogs, [&](QDialog *) {
             listStatus = f.list->PStatusStanje->text();
@@ -382,7 +360,7 @@ private slots:
         test::onModal(f.env.dialogs, [&](QDialog *) {
             QTest::mouseClick(d->BBOdpri, Qt::LeftButton);
             nameAfter = d->ENaziv->text();
-            f.click(d->BBZapri);
+            click(d->BBZapri);
         });
         test::onModal(f.env.dialogs, [&](QDialog *) { QTest::mouseClick(f.list->BBPreklici, Qt::LeftButton); });
         d->ShowRecord(true, 1, 1);
@@ -414,14 +392,14 @@ private slots:
             description = d->POpis->text();
             f.typeAndLeave(d->ENaziv, QStringLiteral("Eva"));
             f.typeAndLeave(d->ESedez, QStringLiteral("Koper"));
-            f.click(d->BBShrani);
-            f.click(d->BBZapri);
+            click(d->BBShrani);
+            click(d->BBZapri);
         });
         test::onModal(f.env.dialogs, [&](QDialog *) {
             operation = d->Operation;
             ident = d->RecordIdent;
             QCOMPARE(d->ENaziv->text(), QStringLiteral("Čebela"));
-            f.click(d->BBZapri);
+            click(d->BBZapri);
         });
         QCOMPARE(l->ShowList(1), 2);
         QCOMPARE(description, QStringLiteral("  opis"));
@@ -466,7 +444,7 @@ private slots:
             for (QPushButton *b : order)
                 if (b->isVisible())
                     places << qMakePair(b->x(), b->width());
-            f.click(d->BBZapri);
+            click(d->BBZapri);
         });
         d->ShowRecord(true, 1, 1);
         QList<QPair<int, int>> want;
@@ -484,7 +462,7 @@ private slots:
             d->ANovObShrani->trigger();
             d->resize(660, 500);
             QTRY_COMPARE(d->size(), QSize(660, 500));
-            f.click(d->BBZapri);
+            click(d->BBZapri);
         });
         d->ShowRecord(true, 1, 1);
         f.detail = std::make_unique<test::TFRMTestD>(*f.data);
@@ -494,7 +472,7 @@ private slots:
         test::onModal(f.env.dialogs, [&](QDialog *) {
             toolBar = d->ToolBar1->isVisible();
             QTRY_COMPARE(d->size(), QSize(660, 500));
-            f.click(d->BBZapri);
+            click(d->BBZapri);
         });
         d->ShowRecord(true, 1, 1);
         QVERIFY(!toolBar);
@@ -506,21 +484,13 @@ private slots:
     void bindingErrors()
     {
         Fixture f;
-        auto message = [](const std::function<void()> &call) {
-            try {
-                call();
-            } catch (const EF000Dxxx &e) {
-                return e.message();
-            }
-            return QString();
-        };
         TFRM000Dxxx d;
-        QCOMPARE(message([&] { d.SetDSData(&f.data->QOseba); }), QStringLiteral("EF000Dxxx: Seznam mora biti obvezno vezan na T(DBISAM)Table"));
-        QCOMPARE(message([&] { d.SetDSData(nullptr); }), QStringLiteral("EF000Dxxx: Seznam mora biti obvezno vezan na T(DBISAM)Table"));
-        QCOMPARE(message([&] { d.SetSeznam(f.detail.get()); }),
+        QCOMPARE(test::MessageOf<EF000Dxxx>([&] { d.SetDSData(&f.data->QOseba); }), QStringLiteral("EF000Dxxx: Seznam mora biti obvezno vezan na T(DBISAM)Table"));
+        QCOMPARE(test::MessageOf<EF000Dxxx>([&] { d.SetDSData(nullptr); }), QStringLiteral("EF000Dxxx: Seznam mora biti obvezno vezan na T(DBISAM)Table"));
+        QCOMPARE(test::MessageOf<EF000Dxxx>([&] { d.SetSeznam(f.detail.get()); }),
                  QStringLiteral("EF000Dxxx: Forma za prikazovanje seznama mora biti tipa TF000Sxxx ali TF000Hxxx"));
         QVERIFY(!d.AOdpri->isVisible());
-        QCOMPARE(message([&] { f.detail->ShowRecordNoIdent(true, 1); }), QStringLiteral("EF000Dxxx: Napačen klic. Ident zapisa je obvezen"));
+        QCOMPARE(test::MessageOf<EF000Dxxx>([&] { f.detail->ShowRecordNoIdent(true, 1); }), QStringLiteral("EF000Dxxx: Napačen klic. Ident zapisa je obvezen"));
         d.SetDSData(&f.data->TOseba);
         QCOMPARE(d.KeyField, QStringLiteral("ID_Oseba"));
         QCOMPARE(f.env.dialogs.unexpected, 0);
@@ -542,15 +512,15 @@ private slots:
             return true;
         });
         test::onModal(f.env.dialogs, [&](QDialog *) {
-            QCOMPARE(f.focus(), static_cast<QWidget *>(d->ENaziv));
+            QCOMPARE(focused(), static_cast<QWidget *>(d->ENaziv));
             QTest::keyClicks(d->ENaziv, QStringLiteral("Eva"));
             QTest::keyClick(d->ENaziv, Qt::Key_Return);
-            QCOMPARE(f.focus(), static_cast<QWidget *>(d->ESedez));
+            QCOMPARE(focused(), static_cast<QWidget *>(d->ESedez));
             QVERIFY(d->isVisible());
             QVERIFY(d->AShrani->isEnabled()); // the name was handed over when it was left
             QTest::keyClick(d->ESedez, Qt::Key_F1);
             f.env.dialogs.answer(Button::Yes);
-            f.click(d->BBZapri);
+            click(d->BBZapri);
         });
         d->ShowRecordNoIdent(true, 0);
         setUrlOpener({});
@@ -571,7 +541,7 @@ private slots:
             test::onModal(f.env.dialogs, [&](QDialog *) {
                 f.typeAndLeave(d->ENaziv, QStringLiteral("Eva"));
                 f.env.dialogs.answer(Button::Yes);
-                f.click(d->BBZapri);
+                click(d->BBZapri);
             });
             d->ShowRecordNoIdent(true, 0);
         }
@@ -584,7 +554,7 @@ private slots:
     void saveSequenceRoutines()
     {
         Fixture f;
-        execSql(f.db(), QStringLiteral("CREATE TABLE Dnevnik (ID_Dnevnik REAL NOT NULL PRIMARY KEY, Opis TEXT(10), ID_UPRBNK REAL, "
+        execSql(database(), QStringLiteral("CREATE TABLE Dnevnik (ID_Dnevnik REAL NOT NULL PRIMARY KEY, Opis TEXT(10), ID_UPRBNK REAL, "
                                        "DAT_ZAPISA TEXT(20), STORNO INTEGER, Znesek REAL)"));
         DataSet t(DataSet::Kind::Table);
         t.TableName = QStringLiteral("Dnevnik");

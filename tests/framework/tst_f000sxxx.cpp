@@ -26,70 +26,9 @@ using namespace kqz;
 
 namespace {
 
-const QList<QStringList> kPersons{{QStringLiteral("Cvet"), QStringLiteral("Maribor"), QStringLiteral("12345678")},
-                                  {QStringLiteral("Čebela"), QStringLiteral("Celje")},
-                                  {QStringLiteral("Dan"), QStringLiteral("Ajdovščina")}};
+using Fixture = test::Register;
 
-struct Fixture {
-    test::TestEnvironment env;
-    QStringList errors;
-    std::unique_ptr<test::TestData> data;
-    std::unique_ptr<test::TFRMTestS> list;
-    std::unique_ptr<test::TFRMTestD> detail;
-    std::unique_ptr<test::TFRMTestK> criterion;
-
-    explicit Fixture(const QList<QStringList> &rows = kPersons)
-    {
-        test::openTestDatabase(env.dataDir(), rows);
-        setExceptionHandler([this](QObject *, const std::exception &e) {
-            const auto *err = dynamic_cast<const Error *>(&e);
-            errors << (err ? err->message() : QString::fromUtf8(e.what()));
-        });
-        data = std::make_unique<test::TestData>();
-        list = std::make_unique<test::TFRMTestS>(*data);
-        detail = std::make_unique<test::TFRMTestD>(*data);
-        criterion = std::make_unique<test::TFRMTestK>();
-    }
-    ~Fixture()
-    {
-        list.reset();
-        detail.reset();
-        criterion.reset();
-        data.reset();
-        setExceptionHandler({});
-        test::closeTestDatabase();
-    }
-    void wire()
-    {
-        detail->SetSeznam(list.get());
-        list->SetPodrobnosti(detail.get());
-    }
-    DataSet &query() { return data->QOseba; }
-    QString current(const char *field = "P_Oseba") { return query().fieldByName(QLatin1String(field)).asString(); }
-    QStringList titles()
-    {
-        QStringList out;
-        QHeaderView *h = list->DBGTabela->horizontalHeader();
-        for (int v = 0; v < h->count(); ++v)
-            out << list->DBGTabela->model()->headerData(h->logicalIndex(v), Qt::Horizontal).toString();
-        return out;
-    }
-    QStringList sortBox()
-    {
-        QStringList out;
-        for (int i = 0; i < list->CBUredi->count(); ++i)
-            out << list->CBUredi->itemText(i);
-        return out;
-    }
-    // Types into the grid as a user does and waits for the search to run.
-    void type(const QString &text)
-    {
-        for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, list->DBGTabela, Qt::Key_A, QString(c), Qt::NoModifier);
-    }
-    bool searched() { return QTest::qWaitFor([this] { return !list->Timer1->isActive(); }, 3000); }
-    void execSql(const QString &sql) { kqz::execSql(openConnection(QStringLiteral("MORVIK")), sql); }
-};
+void execSql(const QString &sql) { kqz::execSql(openConnection(QStringLiteral("MORVIK")), sql); }
 
 QList<QRect> placesOf(const QList<QPushButton *> &buttons)
 {
@@ -186,7 +125,7 @@ private slots:
         Fixture f;
         f.list->ShowList(0);
         QVERIFY(test::activate(f.list.get()));
-        f.type(QStringLiteral("č"));
+        f.typeInGrid(QStringLiteral("č"));
         QCOMPARE(f.list->EPoisci->text(), QStringLiteral("č"));
         QVERIFY(f.list->Timer1->isActive());
         QCOMPARE(f.current(), QStringLiteral("Cvet")); // not before the pause
@@ -194,37 +133,37 @@ private slots:
         QCOMPARE(f.current(), QStringLiteral("Čebela"));
         QCOMPARE(f.list->DBGTabela->currentIndex().row(), 1);
 
-        f.type(QStringLiteral("zz"));
+        f.typeInGrid(QStringLiteral("zz"));
         QCOMPARE(f.list->EPoisci->text(), QStringLiteral("zz"));
         QVERIFY(f.searched());
         QCOMPARE(f.current(), QStringLiteral("Dan"));
 
         // keys within the delay make one text; after a pause a new one begins
-        f.type(QStringLiteral("cv"));
+        f.typeInGrid(QStringLiteral("cv"));
         QVERIFY(f.searched());
         QCOMPARE(f.current(), QStringLiteral("Cvet"));
-        f.type(QStringLiteral("d"));
+        f.typeInGrid(QStringLiteral("d"));
         QCOMPARE(f.list->EPoisci->text(), QStringLiteral("d"));
         QVERIFY(f.searched());
         QCOMPARE(f.current(), QStringLiteral("Dan"));
         // a text before every row goes back to the first
-        f.type(QStringLiteral("a"));
+        f.typeInGrid(QStringLiteral("a"));
         QVERIFY(f.searched());
         QCOMPARE(f.current(), QStringLiteral("Cvet"));
         // a text equal to a row's value stands on that row, from either side
-        f.type(QStringLiteral("čebela"));
+        f.typeInGrid(QStringLiteral("čebela"));
         QVERIFY(f.searched());
         QCOMPARE(f.current(), QStringLiteral("Čebela"));
-        f.type(QStringLiteral("zz"));
+        f.typeInGrid(QStringLiteral("zz"));
         QVERIFY(f.searched());
-        f.type(QStringLiteral("ČEBELA"));
+        f.typeInGrid(QStringLiteral("ČEBELA"));
         QVERIFY(f.searched());
         QCOMPARE(f.current(), QStringLiteral("Čebela"));
 
         // the search follows the sort order: Naslov is now the searched column
         QTest::keyClick(f.list->CBUredi, Qt::Key_Down);
         QVERIFY(test::activate(f.list.get()));
-        f.type(QStringLiteral("ma"));
+        f.typeInGrid(QStringLiteral("ma"));
         QVERIFY(f.searched());
         QCOMPARE(f.current("Sedez"), QStringLiteral("Maribor"));
         QVERIFY(f.errors.isEmpty());
@@ -234,7 +173,7 @@ private slots:
     {
         Fixture f(QList<QStringList>{});
         f.list->ShowList(0);
-        f.type(QStringLiteral("x"));
+        f.typeInGrid(QStringLiteral("x"));
         QVERIFY(f.searched());
         QCOMPARE(f.query().recNo(), -1);
         QCOMPARE(f.list->PStatusOpombe->text(), QStringLiteral("Število zapisov: 0"));
@@ -368,7 +307,7 @@ private slots:
         QCOMPARE(f.list->POpis->text(), QStringLiteral("  "));
         QVERIFY(f.list->POpis->isVisible());
 
-        f.execSql(QStringLiteral("INSERT INTO Oseba VALUES (4, 'Eva', 'Ljubljana', NULL), (5, 'Ana', 'Ljubljana', NULL)"));
+        execSql(QStringLiteral("INSERT INTO Oseba VALUES (4, 'Eva', 'Ljubljana', NULL), (5, 'Ana', 'Ljubljana', NULL)"));
         test::onModal(f.env.dialogs, [&](QDialog *) {
             QTest::mouseClick(f.criterion->CBLjubljana, Qt::LeftButton, {}, QPoint(5, f.criterion->CBLjubljana->height() / 2));
             QTest::mouseClick(f.criterion->BitBtn1, Qt::LeftButton);
@@ -468,7 +407,7 @@ private slots:
         f.list->ShowList(0);
         f.list->AOsvezuj->trigger();
         f.list->AZapri->trigger();
-        f.execSql(QStringLiteral("INSERT INTO Oseba VALUES (4, 'Eva', 'Ljubljana', NULL)"));
+        execSql(QStringLiteral("INSERT INTO Oseba VALUES (4, 'Eva', 'Ljubljana', NULL)"));
         f.list->ShowList(0);
         QCOMPARE(f.list->PStatusOpombe->text(), QStringLiteral("Seznam je potrebno osvežiti! "));
         QCOMPARE(f.list->DBGTabela->model()->rowCount(), 3);
@@ -478,30 +417,38 @@ private slots:
         QCOMPARE(f.list->DBGTabela->model()->rowCount(), 4);
         // "Osveži" runs it at any time
         f.list->AOsvezuj->trigger();
-        f.execSql(QStringLiteral("DELETE FROM Oseba WHERE ID_Oseba = 4"));
+        execSql(QStringLiteral("DELETE FROM Oseba WHERE ID_Oseba = 4"));
         f.list->AOsvezi->trigger();
         QCOMPARE(f.list->PStatusOpombe->text(), QStringLiteral("Število zapisov: 3"));
         QVERIFY(f.errors.isEmpty());
     }
 
+    // A change reported by the detail window is read when the list becomes active again.
+    void externalChangeOnActivation()
+    {
+        Fixture f;
+        f.list->ShowList(0);
+        QVERIFY(test::activate(f.list.get()));
+        execSql(QStringLiteral("INSERT INTO Oseba VALUES (4, 'Eva', 'Ljubljana', NULL)"));
+        f.criterion->show();
+        QVERIFY(test::activate(f.criterion.get()));
+        f.list->ExternalChange = true;
+        QVERIFY(test::activate(f.list.get()));
+        QTRY_COMPARE(f.list->PStatusOpombe->text(), QStringLiteral("Število zapisov: 4"));
+        QVERIFY(!f.list->ExternalChange);
+        f.criterion->hide();
+    }
+
     void bindingErrors()
     {
         Fixture f;
-        auto message = [](const std::function<void()> &call) {
-            try {
-                call();
-            } catch (const EF000Sxxx &e) {
-                return e.message();
-            }
-            return QString();
-        };
         TFRM000Sxxx list;
         const QString query = QStringLiteral("EF000Sxxx: Seznam mora biti obvezno vezan na T(DBISAM)Query");
-        QCOMPARE(message([&] { list.SetDSData(nullptr); }), query);
-        QCOMPARE(message([&] { list.SetDSData(&f.data->TOseba); }), query);
-        QCOMPARE(message([&] { list.SetPodrobnosti(f.criterion.get()); }),
+        QCOMPARE(test::MessageOf<EF000Sxxx>([&] { list.SetDSData(nullptr); }), query);
+        QCOMPARE(test::MessageOf<EF000Sxxx>([&] { list.SetDSData(&f.data->TOseba); }), query);
+        QCOMPARE(test::MessageOf<EF000Sxxx>([&] { list.SetPodrobnosti(f.criterion.get()); }),
                  QStringLiteral("EFRM000Sxxx: Forma za prikazovanje podrobnosti mora biti tipa TFRM000Dxxx"));
-        QCOMPARE(message([&] { list.SetPodrobnosti(nullptr); }),
+        QCOMPARE(test::MessageOf<EF000Sxxx>([&] { list.SetPodrobnosti(nullptr); }),
                  QStringLiteral("EFRM000Sxxx: Forma za prikazovanje podrobnosti mora biti tipa TFRM000Dxxx"));
         QVERIFY(!list.ANov->isVisible());
     }
@@ -510,13 +457,13 @@ private slots:
     void failedShowingDisablesTheWindow()
     {
         Fixture f;
-        f.execSql(QStringLiteral("ALTER TABLE Oseba RENAME TO Ostalo"));
+        execSql(QStringLiteral("ALTER TABLE Oseba RENAME TO Ostalo"));
         f.list->ShowList(0);
         QCOMPARE(f.errors.size(), 1);
         QVERIFY(!f.list->DBGTabela->isEnabled());
         QVERIFY(!f.list->AZapri->isEnabled());
         f.list->hide();
-        f.execSql(QStringLiteral("ALTER TABLE Ostalo RENAME TO Oseba"));
+        execSql(QStringLiteral("ALTER TABLE Ostalo RENAME TO Oseba"));
         f.list->ShowList(0);
         QCOMPARE(f.errors.size(), 1);
         QVERIFY(f.list->DBGTabela->isEnabled());
