@@ -98,21 +98,33 @@ QByteArray HttpClient::fetch(const QUrl &url, QByteArray *contentType)
         if (length.isValid() && length.toLongLong() > maxBytes)
             fail(QStringLiteral("The answer is larger than %1 bytes").arg(maxBytes));
     });
-    // Takes what has arrived. The progress handler may let events through, so this can run
-    // nested; each call appends before it reports.
+    // Takes what has arrived. The progress handler may let events through; data that arrives
+    // meanwhile is taken after it returns, so every report is the newest and the last one is
+    // the whole answer.
+    bool reporting = false;
     auto drain = [&] {
-        if (!reply || !failure.isEmpty())
+        if (!reply || !failure.isEmpty() || reporting)
             return;
-        const QByteArray chunk = reply->readAll();
-        if (chunk.isEmpty())
-            return;
-        if (body.size() + chunk.size() > maxBytes) {
-            fail(QStringLiteral("The answer is larger than %1 bytes").arg(maxBytes));
-            return;
+        for (;;) {
+            const QByteArray chunk = reply->readAll();
+            if (chunk.isEmpty())
+                return;
+            if (body.size() + chunk.size() > maxBytes) {
+                fail(QStringLiteral("The answer is larger than %1 bytes").arg(maxBytes));
+                return;
+            }
+            body += chunk;
+            if (onProgress) {
+                reporting = true;
+                struct Reset {
+                    bool &flag;
+                    ~Reset() { flag = false; }
+                } reset{reporting};
+                onProgress(body.size());
+            }
+            if (!reply || !failure.isEmpty())
+                return;
         }
-        body += chunk;
-        if (onProgress)
-            onProgress(body.size());
     };
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         silence.start();

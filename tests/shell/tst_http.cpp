@@ -141,6 +141,9 @@ private slots:
         QList<qint64> seen;
         int refused = 0;
         client.onProgress = [&](qint64 received) {
+            // a handler that lets events through, as the installer window does, still sees the
+            // sizes in order and the whole answer last
+            QCoreApplication::processEvents();
             seen.append(received);
             try {
                 client.get(QUrl(server.url(QStringLiteral("/pkg"))));
