@@ -591,6 +591,10 @@ void TFRM000Sxxx::printList(bool preview)
     ListPrintJob job;
     job.window = this;
     job.data = m_query;
+    QHeaderView *header = DBGTabela->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v)
+        if (Field *f = DBGTabela->dataModel()->fieldAt(header->logicalIndex(v)))
+            job.columns << f;
     job.title = PrintTitle;
     if (m_criterion)
         job.subtitle << m_criterion->Description;

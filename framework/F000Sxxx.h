@@ -41,6 +41,7 @@ public:
 struct ListPrintJob {
     QWidget *window = nullptr;
     DataSet *data = nullptr;
+    QList<Field *> columns;   // the shown columns in the order the grid shows them
     QString title;
     QStringList subtitle;
     bool preview = false;

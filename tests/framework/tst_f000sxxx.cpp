@@ -538,6 +538,15 @@ private slots:
         QCOMPARE(jobs[0].title, QStringLiteral("Seznam oseb"));
         QCOMPARE(jobs[0].subtitle, QStringList{QStringLiteral("Leto : 2013")});
         QCOMPARE(jobs[0].data, &f.query());
+        QCOMPARE(jobs[0].columns.size(), 3);
+        QCOMPARE(jobs[0].columns.first()->FieldName, QStringLiteral("P_Oseba"));
+        // the column of the sort order prints first, as the grid shows it
+        InstallListPrinting({[&](const ListPrintJob &j) { jobs << j; }, {}});
+        QTest::keyClick(f.list->CBUredi, Qt::Key_Down);
+        f.list->ANatisni->trigger();
+        QCOMPARE(jobs.size(), 3);
+        InstallListPrinting({});
+        QCOMPARE(jobs.last().columns.first()->FieldName, QStringLiteral("Sedez"));
     }
 
     void criterionDialogDesign()
