@@ -1,6 +1,7 @@
 #include "KQZStr.h"
 
-#include <QLocale>
+#include "numbers.h"
+
 #include <array>
 #include <memory>
 
@@ -69,16 +70,6 @@ const Collation &current()
     if (!g_current)
         build(kDefault);
     return *g_current;
-}
-
-const QLocale &slovene()
-{
-    static const QLocale l = [] {
-        QLocale loc(QLocale::Slovenian, QLocale::Slovenia);
-        loc.setNumberOptions(QLocale::RejectGroupSeparator);
-        return loc;
-    }();
-    return l;
 }
 
 } // namespace
@@ -195,9 +186,8 @@ int CompareNotationCaseTieBreak(const QChar *a, qsizetype na, const QChar *b, qs
 
 bool IsNonNegativeNumber(const QString &text)
 {
-    bool ok = false;
-    const double v = slovene().toDouble(text.trimmed(), &ok);
-    return ok && v >= 0;
+    double v = 0;
+    return parseFloat(text, &v) && v >= 0;
 }
 
 bool IsAllDigits(const QString &text)

@@ -117,11 +117,8 @@ void DBEdit::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
     if (!m_link.dirty())
-        if (Field *f = m_link.field()) {
-            const bool wasLoading = m_link.loading();
-            Q_UNUSED(wasLoading);
+        if (Field *f = m_link.field())
             setText(f->editText());
-        }
 }
 
 void DBEdit::keyPressEvent(QKeyEvent *e)
@@ -403,8 +400,6 @@ QDate DBDateEdit::value() const
 
 void DBDateEdit::setValue(const QDate &d)
 {
-    const bool loading = signalsBlocked();
-    Q_UNUSED(loading);
     setDate(d.isValid() ? std::clamp(d, m_min, m_max) : minimumDate());
 }
 

@@ -401,7 +401,6 @@ private slots:
         QCOMPARE(seenOnExit, QStringLiteral("1.234,50"));
         QCOMPARE(edit->text(), QStringLiteral("1.234,50"));
         // letters in a number: the handler's box, the field keeps its value
-        test::ScriptedDialogs &dialogs = db.env.dialogs;
         bool reported = false;
         setExceptionHandler([&](QObject *, const std::exception &e) {
             reported = dynamic_cast<const ConversionError *>(&e) != nullptr;
@@ -413,7 +412,6 @@ private slots:
         QVERIFY(reported);
         QCOMPARE(ds.fieldByName(QStringLiteral("Znesek")).asFloat(), 1234.5);
         setExceptionHandler(nullptr);
-        Q_UNUSED(dialogs);
         // a post hands over what the edit holds
         edit->setFocus();
         edit->selectAll();
