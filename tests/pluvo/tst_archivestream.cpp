@@ -102,13 +102,18 @@ private slots:
         QCOMPARE(back.Attributes, e.Attributes);
         QCOMPARE(back.Modified, e.Modified);
 
+        QVERIFY(back.Damage.isEmpty());
+        // Damage of an entry is kept with it; the list goes on.
         char damaged[kArchiveEntrySize];
         std::memcpy(damaged, bytes, sizeof damaged);
         damaged[0] = char(129);   // longer than its capacity
-        QVERIFY_THROWS_EXCEPTION(EUB_BackupReadError, ArchiveFileEntry::decode(damaged));
+        QVERIFY(ArchiveFileEntry::decode(damaged).DamagedPath);
         std::memcpy(damaged, bytes, sizeof damaged);
         damaged[132] = char(0x80);   // negative size
-        QVERIFY_THROWS_EXCEPTION(EUB_BackupReadError, ArchiveFileEntry::decode(damaged));
+        const ArchiveFileEntry negative = ArchiveFileEntry::decode(damaged);
+        QCOMPARE(negative.Damage, QStringLiteral("Damaged entry: negative file size"));
+        QVERIFY(!negative.DamagedPath);
+        QCOMPARE(negative.Path, e.Path);
 
         // A long comment is cut to 255 characters.
         ArchiveHeader h;

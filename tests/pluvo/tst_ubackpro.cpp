@@ -4,6 +4,7 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -58,8 +59,9 @@ QByteArray le32(quint32 v)
 
 QByteArray counted(const QByteArray &s, int capacity) { return char(s.size()) + s + QByteArray(capacity - s.size(), '\0'); }
 
-// An archive built by hand: raw blocks, no cipher; paths and contents as given.
-QByteArray buildArchive(const QList<std::pair<QString, QByteArray>> &files, quint8 encrypted = 0)
+// An archive built by hand: raw blocks, no cipher; paths and contents as given; Crc 0 when the
+// checksums are off.
+QByteArray buildArchive(const QList<std::pair<QString, QByteArray>> &files, quint8 encrypted = 0, bool crcs = true)
 {
     QByteArray a = le32(kArchiveMagic) + char(0) + char(encrypted) + char(0) + counted("", 255);
     a += le32(quint32(files.size()));
@@ -67,7 +69,7 @@ QByteArray buildArchive(const QList<std::pair<QString, QByteArray>> &files, quin
         ArchiveFileEntry e;
         e.Path = path;
         e.Size = qint32(content.size());
-        e.Crc = CrcUpdate(0xFFFFFFFFu, content.constData(), content.size());
+        e.Crc = crcs ? CrcUpdate(0xFFFFFFFFu, content.constData(), content.size()) : 0;
         e.Attributes = 0x20;
         e.Modified = ToArchiveDate(QDateTime(QDate(2013, 3, 5), QTime(10, 20, 30)));
         char bytes[kArchiveEntrySize];
@@ -83,6 +85,35 @@ QByteArray buildArchive(const QList<std::pair<QString, QByteArray>> &files, quin
     }
     a += QByteArray((4096 - a.size() % 4096) % 4096, '\0');
     return a;
+}
+
+// Offset of the index-th entry of a hand-built archive.
+constexpr int entryAt(int index) { return 263 + 4 + 150 * index; }
+
+void writeArchive(const QString &path, const QByteArray &archive)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(archive);
+}
+
+// Every file, directory and link below a directory with its content or link target.
+QMap<QString, QByteArray> snapshot(const QString &root)
+{
+    QMap<QString, QByteArray> all;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        const QString name = info.filePath().mid(root.size());
+        if (info.isSymLink())
+            all[name] = "link " + info.symLinkTarget().toUtf8();
+        else if (info.isDir())
+            all[name] = "dir";
+        else
+            all[name] = readAll(info.filePath());
+    }
+    return all;
 }
 
 void compareTrees(const QString &original, const QString &restored)
@@ -441,6 +472,142 @@ private slots:
         QCOMPARE(readAll(data + QStringLiteral("/a.db")), QByteArray("A"));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("drugje/b.db"))));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere/d.db"))));
+    }
+
+    // A refused first entry must not leave its blocks to the good entry that follows it.
+    void refusedEntryIsReadThrough_data()
+    {
+        QTest::addColumn<QString>("refused");   // the first entry's path below the test directory
+        QTest::addColumn<bool>("crcs");
+        QTest::addColumn<int>("code");
+        const QList<std::tuple<const char *, const char *, int>> cases = {
+            {"dot dot", "/data/../data/zla.txt", 9},
+            {"outside the restore roots", "/drugje/zla.txt", 9},
+            {"link in the way", "/data/povezava/zla.txt", 11},
+            {"directory where the file goes", "/data/mapa", 11},
+            {"file where a directory goes", "/data/datoteka/zla.txt", 11},
+        };
+        for (const auto &[name, path, code] : cases) {
+            for (bool crcs : {true, false})
+                QTest::addRow("%s, CRC %s", name, crcs ? "on" : "off") << QString::fromLatin1(path) << crcs << code;
+        }
+    }
+
+    void refusedEntryIsReadThrough()
+    {
+        QFETCH(QString, refused);
+        QFETCH(bool, crcs);
+        QFETCH(int, code);
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        QDir().mkpath(data + QStringLiteral("/mapa"));
+        QDir().mkpath(dir.filePath(QStringLiteral("drugje")));
+        QDir().mkpath(dir.filePath(QStringLiteral("elsewhere")));
+        QFile::link(dir.filePath(QStringLiteral("elsewhere")), data + QStringLiteral("/povezava"));
+        writeFile(data + QStringLiteral("/datoteka"), "navadna datoteka");
+        const QByteArray good = text(7000);
+        const QByteArray evil = randomBytes(9000, 11);
+        writeArchive(dir.filePath(QStringLiteral("arh/A121326")),
+                     buildArchive({{dir.path() + refused, evil}, {data + QStringLiteral("/dobra.txt"), good}}, 0, crcs));
+        const QMap<QString, QByteArray> before = snapshot(dir.path());
+
+        Engine r(dir.filePath(QStringLiteral("arh")));
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RestoreRoots = {data};
+        r.NoFileCRCs = !crcs;
+        r.LogFileMode = LFM_CreateNew;
+        r.LogFileName = dir.filePath(QStringLiteral("arh/r.log"));
+        QCOMPARE(r.Restore(), code);
+        QCOMPARE(r.ErrorCount(), 1);
+        QCOMPARE(readAll(data + QStringLiteral("/dobra.txt")), good);
+        QMap<QString, QByteArray> after = snapshot(dir.path());
+        QCOMPARE(after.take(QStringLiteral("/data/dobra.txt")), good);
+        after.remove(QStringLiteral("/arh/r.log"));
+        QCOMPARE(after, before);
+        const QString log = fromCp1250(readAll(r.LogFileName));
+        QVERIFY(log.contains(QStringLiteral(") occured during restore of ") + dir.path() + refused + QStringLiteral("\r\n")));
+        QVERIFY(log.contains(data + QStringLiteral("/dobra.txt successfully restored to ") + data + QStringLiteral("/dobra.txt\r\n")));
+    }
+
+    // Damage of one entry (its size, its path) stays with that entry; the others restore.
+    void damagedEntryStaysWithIt_data()
+    {
+        QTest::addColumn<QByteArray>("rawPath");   // empty: the path is kept, the size is -1
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("size -1") << QByteArray() << QStringLiteral("negative file size");
+        for (const char b : {'\x81', '\x83', '\x88', '\x90', '\x98'})
+            QTest::addRow("byte %02X", quint8(b)) << QByteArray("out/a") + b + "b.txt" << QStringLiteral("path with bytes that code page 1250 does not define");
+        QTest::newRow("empty path") << QByteArray("\0", 1) << QStringLiteral("empty path");
+        QTest::newRow("only separators") << QByteArray("//\\\\") << QStringLiteral("empty path");
+        QTest::newRow("longer than its capacity") << QByteArray(129, 'x') << QStringLiteral("path longer than 128 characters");
+    }
+
+    void damagedEntryStaysWithIt()
+    {
+        QFETCH(QByteArray, rawPath);
+        QFETCH(QString, damage);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QByteArray archive = buildArchive({{out + QStringLiteral("/prva.txt"), text(5000)},
+                                           {out + QStringLiteral("/druga.txt"), randomBytes(6000, 4)},
+                                           {out + QStringLiteral("/tretja.txt"), text(300)}});
+        char *middle = archive.data() + entryAt(1);
+        if (rawPath.isEmpty()) {
+            qToLittleEndian<qint32>(-1, middle + 129);
+        } else {
+            const QByteArray full = rawPath == QByteArray("\0", 1) ? QByteArray()
+                : rawPath.startsWith("out/") ? toCp1250(dir.path()) + '/' + rawPath : rawPath;
+            std::memset(middle, 0, 129);
+            middle[0] = char(full.size());
+            std::memcpy(middle + 1, full.constData(), size_t(std::min<qsizetype>(full.size(), 128)));
+        }
+        writeArchive(dir.filePath(QStringLiteral("A121326")), archive);
+        Engine r(dir.path());
+        r.IncludeNames = {QStringLiteral("*.txt")};
+        r.RestoreRoots = {out};
+        r.LogFileMode = LFM_CreateNew;
+        r.LogFileName = dir.filePath(QStringLiteral("r.log"));
+        QCOMPARE(r.Restore(), 9);
+        QCOMPARE(r.ErrorCount(), 1);
+        QCOMPARE(readAll(out + QStringLiteral("/prva.txt")), text(5000));
+        QCOMPARE(readAll(out + QStringLiteral("/tretja.txt")), text(300));
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("prva.txt"), QStringLiteral("tretja.txt")}));
+        QVERIFY(fromCp1250(readAll(r.LogFileName)).contains(QStringLiteral("Error (Damaged entry: ") + damage + QStringLiteral(") occured during restore of ")));
+    }
+
+    // A damaged block header loses the way through the archive: the restore ends there rather
+    // than write what follows as the next files' content.
+    void lostBlockHeaderEndsRestore()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QByteArray archive = buildArchive({{out + QStringLiteral("/a.txt"), text(100)}, {out + QStringLiteral("/b.txt"), text(8000)}}, 0, false);
+        qToLittleEndian<qint32>(5000, archive.data() + entryAt(2) + 4);   // a's stored length
+        writeArchive(dir.filePath(QStringLiteral("A121326")), archive);
+        Engine r(dir.path());
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.NoFileCRCs = true;
+        QCOMPARE(r.Restore(), 9);
+        QVERIFY(QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+
+    // Without restore roots a link in the target path is refused all the same.
+    void linkRefusedWithoutRoots()
+    {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath(QStringLiteral("elsewhere")));
+        QDir().mkpath(dir.filePath(QStringLiteral("data")));
+        QFile::link(dir.filePath(QStringLiteral("elsewhere")), dir.filePath(QStringLiteral("data/povezava")));
+        writeArchive(dir.filePath(QStringLiteral("A121326")),
+                     buildArchive({{dir.filePath(QStringLiteral("data/povezava/pod/zla.txt")), "evil"},
+                                   {dir.filePath(QStringLiteral("data/dobra.txt")), "good"}}));
+        Engine r(dir.path());
+        r.IncludeNames = {QStringLiteral("*.*")};
+        QCOMPARE(r.Restore(), 11);
+        QCOMPARE(r.ErrorCount(), 1);
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("data/dobra.txt"))), QByteArray("good"));
+        QVERIFY(QDir(dir.filePath(QStringLiteral("elsewhere"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
     void restoreModes_data()

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <zlib.h>
@@ -78,10 +79,18 @@ void ArchiveFileEntry::encode(char *out) const
 ArchiveFileEntry ArchiveFileEntry::decode(const char *in)
 {
     ArchiveFileEntry e;
-    e.Path = getCounted(in, kMaxArchivePath);
+    const int length = quint8(in[0]);
+    e.Path = fromCp1250(QByteArray(in + 1, std::min(length, kMaxArchivePath)));
+    if (length > kMaxArchivePath)
+        e.Damage = QStringLiteral("Damaged entry: path longer than 128 characters");
+    else if (e.Path.contains(QChar(QChar::ReplacementCharacter)))
+        e.Damage = QStringLiteral("Damaged entry: path with bytes that code page 1250 does not define");
+    else if (std::all_of(e.Path.begin(), e.Path.end(), [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }))
+        e.Damage = QStringLiteral("Damaged entry: empty path");
+    e.DamagedPath = !e.Damage.isEmpty();
     e.Size = qint32(get32(in + 129));
-    if (e.Size < 0)
-        throw EUB_BackupReadError(kDamagedText);
+    if (e.Size < 0 && e.Damage.isEmpty())
+        e.Damage = QStringLiteral("Damaged entry: negative file size");
     e.Crc = get32(in + 133);
     e.Attributes = get32(in + 137);
     e.Modified = std::bit_cast<double>(qFromLittleEndian<quint64>(in + 141));

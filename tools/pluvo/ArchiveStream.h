@@ -42,9 +42,14 @@ struct ArchiveFileEntry {
     quint32 Attributes = 0;
     double Modified = 0;
     quint8 Skip = 0;
+    // In memory only: why a read entry is damaged (empty when it is sound), and whether the
+    // damage is in its path, so that no include line can judge it.
+    QString Damage;
+    bool DamagedPath = false;
 
     void encode(char *out) const;
-    // Refuses a path longer than its capacity and a negative size (damaged archive).
+    // Damage of one entry (a path longer than its capacity, empty or with bytes that code page
+    // 1250 leaves undefined, a negative size) is kept in Damage: it stays with that entry.
     static ArchiveFileEntry decode(const char *in);
 };
 

@@ -770,14 +770,15 @@ int TUBackPro::Restore()
 
         m_stat = TBackupStatistic();
         for (ArchiveFileEntry &e : m_files) {
-            e.Skip = 1;
+            // An entry whose path cannot be read is judged by no line: it is reported.
+            e.Skip = e.DamagedPath ? 0 : 1;
             for (const QString &line : std::as_const(IncludeNames)) {
-                if (!line.isEmpty() && Matches(line, e.Path, RecurseSubDir)) {
+                if (e.Skip && !line.isEmpty() && Matches(line, e.Path, RecurseSubDir)) {
                     e.Skip = 0;
                     break;
                 }
             }
-            if (!e.Skip)
+            if (!e.Skip && e.Size > 0)
                 m_stat.TotalBytes += e.Size;
         }
         if (RedirectRestore)
@@ -788,34 +789,44 @@ int TUBackPro::Restore()
         m_zipReady = true;
         m_inflating = true;
 
+        m_streamLost = false;
         for (const ArchiveFileEntry &e : std::as_const(m_files)) {
             if (e.Skip) {
-                RestoreFile(e, encrypted, QString());
+                skipEntry(e, encrypted);
                 continue;
             }
+            // Every entry that is not restored, for whatever reason, is still read through to
+            // its end block: the next entry's blocks follow it.
+            bool passed = false;
             try {
+                if (!e.Damage.isEmpty())
+                    throw EUB_BackupReadError(e.Damage);
                 const QString target = restoreTarget(e);
+                passed = true;
                 if (restoreWanted(e, target)) {
                     RestoreFile(e, encrypted, target);
                     log(e.Path + QStringLiteral(" successfully restored to ") + target);
                 } else {
-                    RestoreFile(e, encrypted, QString());
+                    skipEntry(e, encrypted);
                 }
             } catch (const EUB_Error &x) {
                 const int c = x.code();
-                if (c != 9 && c != 11)
+                // Once a block header or its data is lost the following entries cannot be found.
+                if ((c != 9 && c != 11) || m_streamLost)
                     throw;
                 // The file's old copy stays as it was; the archive goes on with the next entry.
                 ++m_errors;
                 if (firstFileError == 0)
                     firstFileError = c;
                 log(QStringLiteral("Error (") + x.message() + QStringLiteral(") occured during restore of ") + e.Path);
+                if (!passed)
+                    skipEntry(e, encrypted);
             }
-            m_stat.BytesWritten += e.Size;
+            m_stat.BytesWritten += std::max<qint32>(e.Size, 0);
             ++m_stat.FilesDone;
             m_stat.PercentDone = percentOf(m_stat.BytesWritten, m_stat.TotalBytes);
             m_stat.CurrentFile = e.Path;
-            m_stat.CurrentFileSize = e.Size;
+            m_stat.CurrentFileSize = std::max<qint32>(e.Size, 0);
             processMessages();
             bool cancel = false;
             if (OnStatistic)
@@ -875,9 +886,12 @@ QString TUBackPro::restoreTarget(const ArchiveFileEntry &entry) const
     }
     if (!root.isEmpty() && !target.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/')))
         throw EUB_BackupReadError(QStringLiteral("Refused path in archive: ") + entry.Path);
-    // No link below the chosen directory, and none in place of the file.
-    QString walk = root.isEmpty() ? QFileInfo(target).absolutePath() : root;
-    const QStringList below = (root.isEmpty() ? QFileInfo(target).fileName() : target.mid(root.size())).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // No link below the chosen directory (below the file system's root when none is chosen),
+    // and none in place of the file.
+    QString walk = root;
+    if (walk.isEmpty())
+        walk = target.size() >= 3 && target[1] == QLatin1Char(':') ? target.left(3) : QStringLiteral("/");
+    const QStringList below = target.mid(walk.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString &p : below) {
         walk += (walk.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + p;
         const QFileInfo info(walk);
@@ -907,17 +921,23 @@ void TUBackPro::readBlockHeader(BlockHeader &header)
     try {
         m_stream->Read(bytes, kBlockHeaderSize);
     } catch (const EUB_BackupReadError &) {
+        m_streamLost = true;
         throw EUB_BackupReadError(QStringLiteral("Premature end of file reading a block header"));
     }
     header = BlockHeader::decode(bytes);
     if (header.SourceLength < 0 || header.SourceLength > kArchiveBufferSize || header.StoredLength < 0
-        || header.StoredLength > kArchiveBufferSize || (!header.Compressed && header.StoredLength != 0 && header.StoredLength != header.SourceLength))
+        || header.StoredLength > kArchiveBufferSize || (!header.Compressed && header.StoredLength != 0 && header.StoredLength != header.SourceLength)) {
+        m_streamLost = true;
         throw EUB_BackupReadError(QStringLiteral("Blockheader damaged"));
+    }
 }
+
+void TUBackPro::skipEntry(const ArchiveFileEntry &entry, bool encrypted) { RestoreFile(entry, encrypted, QString()); }
 
 void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const QString &target)
 {
     std::unique_ptr<QSaveFile> out;
+    std::exception_ptr failure;
     if (!target.isEmpty()) {
         const QString dir = QFileInfo(target).absolutePath();
         if (!QFileInfo::exists(dir)) {
@@ -934,17 +954,22 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
         // Written beside the target and put in its place only when whole and checked.
         out = std::make_unique<QSaveFile>(target);
         out->setDirectWriteFallback(false);
-        if (!out->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw EUB_FileWriteError(QStringLiteral("File I/O error (#") + QString::number(int(out->error()))
-                                     + QStringLiteral(") during ") + QStringLiteral("creation of temporary file"));
+        if (!out->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            failure = std::make_exception_ptr(EUB_FileWriteError(QStringLiteral("File I/O error (#") + QString::number(int(out->error()))
+                                                                 + QStringLiteral(") during ") + QStringLiteral("creation of temporary file")));
+            out.reset();
+        }
     }
     quint32 crc = 0xFFFFFFFFu;
     qint64 total = 0;
-    // Restored bytes are gathered and written in large pieces.
+    // Restored bytes are gathered and written in large pieces. A failed write drops the file;
+    // its blocks are still read up to the end block.
     qint64 gathered = 0;
     auto writeGathered = [&] {
-        if (gathered > 0 && out->write(m_gather.get(), gathered) != gathered)
-            throw EUB_FileWriteError(QStringLiteral("Error writing data file couldn´´t write all bytes"));
+        if (out && gathered > 0 && out->write(m_gather.get(), gathered) != gathered) {
+            failure = std::make_exception_ptr(EUB_FileWriteError(QStringLiteral("Error writing data file couldn´´t write all bytes")));
+            out.reset();
+        }
         gathered = 0;
     };
     for (;;) {
@@ -956,6 +981,7 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
         try {
             m_stream->Read(m_ciphered, length);
         } catch (const EUB_BackupReadError &) {
+            m_streamLost = true;
             throw EUB_BackupReadError(QStringLiteral("Premature end of file reading blockdata"));
         }
         if (!out)
@@ -989,9 +1015,11 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
         gathered += h.SourceLength;
         total += h.SourceLength;
     }
+    writeGathered();
+    if (failure)
+        std::rethrow_exception(failure);
     if (!out)
         return;
-    writeGathered();
     if (total != entry.Size)
         throw EUB_BackupReadError(QStringLiteral("Restored length differs from original file"));
     if (!NoFileCRCs && crc != entry.Crc)

@@ -157,6 +157,9 @@ private:
 
     QString restoreTarget(const ArchiveFileEntry &entry) const;
     bool restoreWanted(const ArchiveFileEntry &entry, const QString &target) const;
+    // Reads an entry's blocks up to its end block without writing them.
+    void skipEntry(const ArchiveFileEntry &entry, bool encrypted);
+    // Always reads the entry up to its end block, unless the archive itself is lost.
     void RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const QString &target);
     void readBlockHeader(BlockHeader &header);
 
@@ -170,6 +173,8 @@ private:
     QDateTime m_start;
     bool m_running = false;
     bool m_writing = false;
+    // A block header or block data could not be read: the entries after it cannot be found.
+    bool m_streamLost = false;
 
     TBlowFish m_cipher;
     std::unique_ptr<z_stream_s> m_zip;
