@@ -282,7 +282,15 @@ QVariant selectValue(const QSqlDatabase &db, const QString &sql, const QVariantL
 
 Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
 {
-    execSql(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    // Inside a transaction that is already open (a post inside a caller's transaction, or the
+    // reverse) this one is a savepoint of it: undone alone, kept only if the outer one is.
+    if (!sqlite3_get_autocommit(sqliteHandle(m_db))) {
+        static int serial = 0;
+        m_savepoint = QStringLiteral("kqz_sp%1").arg(++serial);
+        execSql(m_db, QStringLiteral("SAVEPOINT ") + m_savepoint);
+    } else {
+        execSql(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    }
     m_open = true;
 }
 
@@ -291,12 +299,17 @@ Transaction::~Transaction()
     if (!m_open)
         return;
     QSqlQuery q(m_db);
-    q.exec(QStringLiteral("ROLLBACK"));
+    if (m_savepoint.isEmpty()) {
+        q.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        q.exec(QStringLiteral("ROLLBACK TO ") + m_savepoint);
+        q.exec(QStringLiteral("RELEASE ") + m_savepoint);
+    }
 }
 
 void Transaction::commit()
 {
-    execSql(m_db, QStringLiteral("COMMIT"));
+    execSql(m_db, m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_savepoint);
     m_open = false;
 }
 

@@ -74,7 +74,8 @@ QSqlQuery execSql(const QSqlDatabase &db, const QString &sql, const QVariantMap 
 QVariant selectValue(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 
 // One transaction: begun at construction (taking the write lock at once), rolled back by the
-// destructor unless committed. Raises DatabaseError when it cannot begin or commit.
+// destructor unless committed. Raises DatabaseError when it cannot begin or commit. Begun while
+// another is open, it is a savepoint inside that one.
 class Transaction {
 public:
     explicit Transaction(const QSqlDatabase &db);
@@ -85,6 +86,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    QString m_savepoint;
     bool m_open = false;
 };
 

@@ -96,7 +96,9 @@ QString formatFloat(const QString &pattern, double value)
 {
     const QLocale &loc = sloveneLocale();
     if (pattern.isEmpty()) {
-        QString s = QString::number(value, 'f', QLocale::FloatingPointShortest);
+        // at most 15 significant digits, so a computed 0,1 + 0,2 shows as 0,3
+        const double shown = QString::number(value, 'g', 15).toDouble();
+        QString s = QString::number(shown, 'f', QLocale::FloatingPointShortest);
         return s.replace(QLatin1Char('.'), loc.decimalPoint());
     }
     const qsizetype point = pattern.indexOf(QLatin1Char('.'));

@@ -18,7 +18,7 @@ double roundDecimal(double value, int decimals, Rounding mode = Rounding::HalfAw
 
 // Formats like the class library's float patterns: "#,##0.00", "0.00", "0", "#,##0.0000",
 // "0.###"; "," anywhere before the point turns grouping on. Slovene separators; halves away
-// from zero. An empty pattern gives the shortest form ("12,5").
+// from zero. An empty pattern gives the shortest form of at most 15 significant digits ("12,5").
 QString formatFloat(const QString &pattern, double value);
 
 // Reads a number typed in the Slovene way ("1234,56", also "-0,5"); no grouping dots.

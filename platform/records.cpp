@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "errors.h"
+#include "codepage.h"
 #include "numbers.h"
 
 #include <QRegularExpression>
@@ -117,31 +118,38 @@ QVariant Field::coerce(const QVariant &v) const
         QString s = v.metaType().id() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
         if (Size > 0 && s.size() > Size)
             s.truncate(Size);
+        if (v.metaType().id() == QMetaType::QString && !fitsCp1250(s)) {
+            QString bad;
+            for (QChar ch : std::as_const(s))
+                if (!fitsCp1250(QString(ch)) && !bad.contains(ch))
+                    bad += ch;
+            throw ConversionError(QStringLiteral("V polje %1 ni mogoče vnesti znakov: %2").arg(displayName(), bad));
+        }
         return s.isEmpty() ? QVariant() : QVariant(s);
     }
     case FieldType::Float: {
         if (v.metaType().id() == QMetaType::QString) {
+            // text is read the way it is typed, as setAsString reads it
+            const QString t = v.toString();
+            if (t.trimmed().isEmpty())
+                return QVariant();
             double d = 0;
-            if (!parseFloat(v.toString(), &d)) {
-                bool ok = false;
-                d = v.toString().toDouble(&ok); // the C form from SQL
-                if (!ok) {
-                    if (v.toString().trimmed().isEmpty())
-                        return QVariant();
-                    throw DatabaseError(QStringLiteral("'%1' is not a valid floating point value for field '%2'").arg(v.toString(), FieldName));
-                }
-            }
+            if (!parseFloat(t, &d))
+                throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
             return d;
         }
         return v.toDouble();
     }
     case FieldType::Integer: {
+        if (isNumeric(v))
+            return qint64(v.toDouble());
         bool ok = false;
-        const qint64 n = v.metaType().id() == QMetaType::Double ? qint64(v.toDouble()) : v.toLongLong(&ok);
-        if (v.metaType().id() != QMetaType::Double && !ok) {
-            if (v.toString().trimmed().isEmpty())
+        const QString t = v.toString().trimmed();
+        const qint64 n = t.toLongLong(&ok);
+        if (!ok) {
+            if (t.isEmpty())
                 return QVariant();
-            throw DatabaseError(QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(v.toString(), FieldName));
+            throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
         }
         return n;
     }
@@ -172,8 +180,13 @@ QString Field::textOf(const QVariant &v) const
 {
     if (v.isNull())
         return QString();
+    // an expression column may hold numbers in a text field: they are shown as numbers
+    if (m_typedByValue && isNumeric(v) && DataType == FieldType::String)
+        return formatFloat(DisplayFormat, v.toDouble());
     switch (DataType) {
     case FieldType::Float:
+        if (!isNumeric(v))
+            return v.toString();
         return formatFloat(DisplayFormat, v.toDouble());
     case FieldType::Integer:
         return DisplayFormat.isEmpty() ? QString::number(v.toLongLong()) : formatFloat(DisplayFormat, double(v.toLongLong()));
@@ -185,6 +198,17 @@ QString Field::textOf(const QVariant &v) const
         break;
     }
     return v.toString();
+}
+
+void Field::redefine(const FieldDef &def, int index, bool typedByValue)
+{
+    if (def.type != DataType) {
+        Alignment = def.type == FieldType::Float || def.type == FieldType::Integer ? Qt::AlignRight : Qt::AlignLeft;
+        DataType = def.type;
+    }
+    Size = def.size;
+    m_index = index;
+    m_typedByValue = typedByValue;
 }
 
 QString Field::editText() const
@@ -264,6 +288,30 @@ bool Field::asBoolean() const { return value().toBool(); }
 // ---------------------------------------------------------------------------------------------
 // DataSet
 
+namespace {
+
+constexpr int kReadAhead = 64;
+constexpr int kPageSize = 256;
+
+bool editingState(DataSetState s) { return s == DataSetState::Edit || s == DataSetState::Insert; }
+
+QString bindName(const QString &name) { return name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name; }
+
+QVariant sqlParam(QVariant v)
+{
+    if (v.metaType().id() == QMetaType::QDate)
+        v = v.toDate().toString(Qt::ISODate);
+    return v;
+}
+
+void bindAll(QSqlQuery &q, const QVariantMap &params)
+{
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        q.bindValue(bindName(it.key()), sqlParam(it.value()));
+}
+
+} // namespace
+
 DataSet::DataSet(Kind kind, QObject *parent, const QString &connectionName) : QObject(parent), m_kind(kind), m_connection(connectionName) {}
 
 DataSet::~DataSet() = default;
@@ -299,22 +347,47 @@ void DataSet::fireDataChange(Field *f)
     emit dataChanged(f);
 }
 
+// Fields keep their objects: one of the same name takes the new structure and keeps what the
+// windows set on it; a new name gets a new object; one no longer there is retired, not freed.
+void DataSet::defineFields(const QList<FieldDef> &defs, const QList<bool> &typedByValue)
+{
+    std::vector<std::unique_ptr<Field>> old;
+    old.swap(m_fields);
+    m_fieldIndex.clear();
+    for (int i = 0; i < defs.size(); ++i) {
+        std::unique_ptr<Field> f;
+        for (auto &o : old)
+            if (o && o->FieldName.compare(defs[i].name, Qt::CaseInsensitive) == 0) {
+                f = std::move(o);
+                break;
+            }
+        for (auto it = m_retired.begin(); !f && it != m_retired.end(); ++it)
+            if ((*it)->FieldName.compare(defs[i].name, Qt::CaseInsensitive) == 0) {
+                f = std::move(*it);
+                m_retired.erase(it);
+                break;
+            }
+        const bool byValue = i < typedByValue.size() && typedByValue[i];
+        if (f)
+            f->redefine(defs[i], i, byValue);
+        else {
+            f = std::make_unique<Field>(this, defs[i], i);
+            f->m_typedByValue = byValue;
+        }
+        if (!m_fieldIndex.contains(defs[i].name.toLower()))
+            m_fieldIndex.insert(defs[i].name.toLower(), i);
+        m_fields.push_back(std::move(f));
+    }
+    for (auto &o : old)
+        if (o)
+            m_retired.push_back(std::move(o));
+}
+
 QString DataSet::selectSql() const
 {
     if (m_kind == Kind::Query)
         return SQL.join(QLatin1Char('\n'));
-    QString sql = QStringLiteral("SELECT rowid, * FROM ") + quoteIdentifier(TableName);
-    if (!Filter.trimmed().isEmpty())
-        sql += QStringLiteral("\nWHERE ") + Filter;
-    if (!IndexFieldNames.isEmpty()) {
-        QStringList cols;
-        for (const QString &c : IndexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            cols << quoteIdentifier(c.trimmed());
-        sql += QStringLiteral("\nORDER BY ") + cols.join(QLatin1Char(','));
-    } else {
-        sql += QStringLiteral("\nORDER BY rowid");
-    }
-    return sql;
+    return tableSelect(QString(), false, -1);
 }
 
 void DataSet::buildFieldsFromTable()
@@ -324,18 +397,20 @@ void DataSet::buildFieldsFromTable()
     if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(TableName))))
         throw toDatabaseError(q.lastError());
     QList<FieldDef> defs;
-    QString pk;
+    QStringList pk;
     while (q.next()) {
         FieldDef d = defFromDeclaredType(q.value(1).toString(), q.value(2).toString());
         d.required = q.value(3).toInt() != 0;
-        if (q.value(5).toInt() == 1)
-            pk = d.name;
+        if (q.value(5).toInt() > 0)
+            pk << d.name;
         defs << d;
     }
     if (defs.isEmpty())
         throw DatabaseError(QStringLiteral("Table '%1' does not exist").arg(TableName));
-    if (KeyField.isEmpty())
-        KeyField = pk;
+    // rows are addressed by a key of one column; a table without one by its rowid
+    m_keyColumn = pk.size() == 1 ? pk.first() : QStringLiteral("rowid");
+    if (KeyField.isEmpty() && pk.size() == 1)
+        KeyField = pk.first();
     m_memoryDefs = defs;
 }
 
@@ -343,48 +418,44 @@ void DataSet::open()
 {
     if (active())
         return;
-    if (m_kind == Kind::Table)
-        buildFieldsFromTable();
-
     m_rows.clear();
-    m_rowIds.clear();
     m_count = -1;
     m_query.reset();
     m_allFetched = true;
-
-    if (m_kind != Kind::Memory) {
-        runQuery();
-    }
-    // fields: keep the run-time metadata of fields that stay
-    if (m_kind != Kind::Query) {
-        std::vector<std::unique_ptr<Field>> old;
-        old.swap(m_fields);
-        m_fieldIndex.clear();
-        for (int i = 0; i < m_memoryDefs.size(); ++i) {
-            auto f = std::make_unique<Field>(this, m_memoryDefs[i], i);
-            for (auto &o : old)
-                if (o && o->FieldName.compare(f->FieldName, Qt::CaseInsensitive) == 0) {
-                    f->DisplayLabel = o->DisplayLabel;
-                    f->Required = o->Required;
-                    f->Tag = o->Tag;
-                    f->DisplayWidth = o->DisplayWidth;
-                    f->Alignment = o->Alignment;
-                    f->DisplayFormat = o->DisplayFormat;
-                    f->EditFormat = o->EditFormat;
-                    f->Visible = o->Visible;
-                    f->ReadOnly = o->ReadOnly;
-                }
-            m_fieldIndex.insert(f->FieldName.toLower(), i);
-            m_fields.push_back(std::move(f));
+    m_buffer.clear();
+    m_modified = false;
+    dropCaches();
+    if (m_kind == Kind::Table) {
+        buildFieldsFromTable();
+        defineFields(m_memoryDefs, {});
+        m_state = DataSetState::Browse;
+        const auto rows = readTable(QString(), {}, false, 1);
+        if (rows.empty())
+            standOnNothing();
+        else
+            standOn(rows.front(), 0);
+    } else {
+        if (m_kind == Kind::Query)
+            runQuery();
+        else
+            defineFields(m_memoryDefs, {});
+        m_state = DataSetState::Browse;
+        try {
+            fetchUntil(0);
+        } catch (...) {
+            m_query.reset();
+            m_state = DataSetState::Inactive;
+            throw;
         }
+        if (m_kind == Kind::Query)
+            typeByValues();
+        m_current = m_rows.empty() ? -1 : 0;
     }
-    m_state = DataSetState::Browse;
-    fetchUntil(0);
-    m_current = m_rows.empty() ? -1 : 0;
     m_bof = true;
-    m_eof = m_rows.empty();
+    m_eof = isEmpty();
     emit stateChanged();
     emit rowsChanged();
+    emit resultChanged();
     if (AfterOpen)
         AfterOpen(*this);
     fireDataChange(nullptr);
@@ -399,53 +470,54 @@ void DataSet::runQuery()
     m_query->setForwardOnly(true);
     if (!m_query->prepare(selectSql()))
         throw toDatabaseError(m_query->lastError());
-    const QVariantMap &params = m_kind == Kind::Query ? Params : FilterParams;
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
-        const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
-        QVariant v = it.value();
-        if (v.metaType().id() == QMetaType::QDate)
-            v = v.toDate().toString(Qt::ISODate);
-        m_query->bindValue(name, v);
-    }
+    bindAll(*m_query, Params);
     if (!m_query->exec())
         throw toDatabaseError(m_query->lastError());
     m_allFetched = false;
 
-    if (m_kind == Kind::Query) {
-        // field types from the declared column types where the engine knows them
-        const QSqlRecord rec = m_query->record();
-        sqlite3_stmt *stmt = nullptr;
-        const QVariant h = m_query->result()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
-            stmt = *static_cast<sqlite3_stmt *const *>(h.data());
-        QList<FieldDef> defs;
-        for (int i = 0; i < rec.count(); ++i) {
-            const char *decl = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
+    // field types from the declared column types where the engine knows them; a column
+    // without one (an expression) is typed by its values once the first rows are read
+    const QSqlRecord rec = m_query->record();
+    sqlite3_stmt *stmt = nullptr;
+    const QVariant h = m_query->result()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+        stmt = *static_cast<sqlite3_stmt *const *>(h.data());
+    QList<FieldDef> defs;
+    QList<bool> byValue;
+    for (int i = 0; i < rec.count(); ++i) {
+        const char *decl = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
+        if (decl) {
+            defs << defFromDeclaredType(rec.fieldName(i), QString::fromUtf8(decl));
+            byValue << false;
+        } else {
             FieldDef d;
-            if (decl) {
-                d = defFromDeclaredType(rec.fieldName(i), QString::fromUtf8(decl));
-            } else {
-                d.name = rec.fieldName(i);
-                const int t = rec.field(i).metaType().id();
-                d.type = (t == QMetaType::Double) ? FieldType::Float
-                         : (t == QMetaType::Int || t == QMetaType::LongLong) ? FieldType::Integer
-                                                                             : FieldType::String;
-            }
+            d.name = rec.fieldName(i);
+            d.type = FieldType::String;
             defs << d;
+            byValue << true;
         }
-        // keep fields whose names stay, with their metadata
-        bool same = int(m_fields.size()) == defs.size();
-        for (int i = 0; same && i < defs.size(); ++i)
-            same = m_fields[size_t(i)]->FieldName == defs[i].name;
-        if (!same) {
-            m_fields.clear();
-            m_fieldIndex.clear();
-            for (int i = 0; i < defs.size(); ++i) {
-                m_fields.push_back(std::make_unique<Field>(this, defs[i], i));
-                if (!m_fieldIndex.contains(defs[i].name.toLower()))
-                    m_fieldIndex.insert(defs[i].name.toLower(), i);
-            }
+    }
+    defineFields(defs, byValue);
+}
+
+// An expression column that holds numbers is a number field: formats, alignment and sums
+// treat it so. It is decided anew at every open, from the rows read first.
+void DataSet::typeByValues()
+{
+    for (auto &f : m_fields) {
+        if (!f->m_typedByValue)
+            continue;
+        bool number = false, text = false;
+        for (const QVariantList &row : m_rows) {
+            const QVariant &v = row[f->index()];
+            if (v.isNull())
+                continue;
+            (isNumeric(v) ? number : text) = true;
         }
+        FieldDef d;
+        d.name = f->FieldName;
+        d.type = number && !text ? FieldType::Float : FieldType::String;
+        f->redefine(d, f->index(), true);
     }
 }
 
@@ -453,6 +525,12 @@ QVariant DataSet::fromSql(const Field &f, const QVariant &v) const
 {
     if (v.isNull())
         return QVariant();
+    if (f.m_typedByValue) {
+        if (isNumeric(v))
+            return v.toDouble();
+        const QString s = v.toString();
+        return s.isEmpty() ? QVariant() : QVariant(s);
+    }
     switch (f.DataType) {
     case FieldType::Date: {
         const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
@@ -494,23 +572,27 @@ void DataSet::fetchUntil(int row)
 
 int DataSet::fetchMore(int rows)
 {
-    if (!m_query || m_allFetched)
+    if (m_kind == Kind::Table || !m_query || m_allFetched)
         return 0;
     int got = 0;
-    const int offset = m_kind == Kind::Table ? 1 : 0;
     while (got < rows) {
         if (!m_query->next()) {
+            // the end of the rows, or a step that failed: a failure is never a short list
+            const QSqlError error = m_query->lastError();
             m_allFetched = true;
             m_query.reset();
+            if (error.type() != QSqlError::NoError) {
+                if (got)
+                    emit rowsChanged();
+                throw toDatabaseError(error);
+            }
             break;
         }
         QVariantList row;
         row.reserve(int(m_fields.size()));
         for (size_t i = 0; i < m_fields.size(); ++i)
-            row << fromSql(*m_fields[i], m_query->value(int(i) + offset));
+            row << fromSql(*m_fields[i], m_query->value(int(i)));
         m_rows.push_back(std::move(row));
-        if (m_kind == Kind::Table)
-            m_rowIds.push_back(m_query->value(0).toLongLong());
         ++got;
     }
     if (m_allFetched)
@@ -528,13 +610,16 @@ void DataSet::close()
         BeforeClose(*this);
     m_query.reset();
     m_rows.clear();
-    m_rowIds.clear();
     m_buffer.clear();
     m_modified = false;
     m_current = -1;
     m_count = -1;
+    m_hasRow = false;
+    m_row = TableRow();
+    dropCaches();
     setState(DataSetState::Inactive);
     emit rowsChanged();
+    emit resultChanged();
 }
 
 void DataSet::refresh()
@@ -546,17 +631,52 @@ void DataSet::refresh()
         fireDataChange(nullptr);
         return;
     }
-    QVariant key;
-    qint64 rowId = -1;
-    if (m_current >= 0) {
-        if (Field *k = findField(KeyField))
-            key = m_rows[size_t(m_current)][k->index()];
-        if (m_kind == Kind::Table)
-            rowId = m_rowIds[size_t(m_current)];
+    if (m_kind == Kind::Table) {
+        // the current row as it is now; when it is gone, the one after it, else the one before
+        dropCaches();
+        TableRow row;
+        if (m_hasRow && readByKey(currentKey(), row)) {
+            standOn(row, -1);
+        } else if (m_hasRow) {
+            QVariantMap binds;
+            const QString after = seekCondition(m_row.order, true, binds);
+            auto rows = readTable(after, binds, false, 1);
+            if (rows.empty()) {
+                binds.clear();
+                rows = readTable(seekCondition(m_row.order, false, binds), binds, true, 1);
+            }
+            if (rows.empty())
+                standOnNothing();
+            else
+                standOn(rows.front(), -1);
+        } else {
+            const auto rows = readTable(QString(), {}, false, 1);
+            if (rows.empty())
+                standOnNothing();
+            else
+                standOn(rows.front(), 0);
+        }
+        m_bof = recNo() <= 0;
+        m_eof = !m_hasRow;
+        emit rowsChanged();
+        emit resultChanged();
+        fireDataChange(nullptr);
+        return;
     }
-    bool found = requery(rowId);
-    if (!found && !key.isNull())
-        found = locate(KeyField, key);
+    QVariant key;
+    Field *k = findField(KeyField);
+    if (m_current >= 0 && k)
+        key = m_rows[size_t(m_current)][k->index()];
+    m_rows.clear();
+    m_count = -1;
+    runQuery();
+    fetchUntil(0);
+    typeByValues();
+    m_current = m_rows.empty() ? -1 : 0;
+    emit rowsChanged();
+    emit resultChanged();
+    if (!key.isNull() && (k = findField(KeyField)))
+        locateInRows({k}, {key});
     m_bof = m_current <= 0;
     m_eof = m_rows.empty();
     fireDataChange(nullptr);
@@ -564,6 +684,8 @@ void DataSet::refresh()
 
 bool DataSet::isEmpty()
 {
+    if (m_kind == Kind::Table)
+        return !m_hasRow;
     fetchUntil(0);
     return m_rows.empty();
 }
@@ -572,31 +694,92 @@ int DataSet::recordCount()
 {
     if (!active())
         return 0;
+    if (m_kind == Kind::Table) {
+        const qint64 stamp = changeStamp();
+        if (m_tableCount < 0 || m_countStamp != stamp) {
+            QSqlQuery q(QSqlDatabase::database(m_connection));
+            QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + quoteIdentifier(TableName);
+            if (!Filter.trimmed().isEmpty())
+                sql += QStringLiteral("\nWHERE ") + Filter;
+            q.prepare(sql);
+            bindAll(q, FilterParams);
+            if (!q.exec() || !q.next())
+                throw toDatabaseError(q.lastError());
+            m_tableCount = q.value(0).toInt();
+            m_countStamp = stamp;
+        }
+        return m_tableCount;
+    }
     if (m_count >= 0)
         return m_count;
     if (m_allFetched)
         return m_count = int(m_rows.size());
     QSqlQuery q(QSqlDatabase::database(m_connection));
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM (\n") + withoutFinalOrder(selectSql()) + QStringLiteral("\n)"));
-    const QVariantMap &params = m_kind == Kind::Query ? Params : FilterParams;
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-        q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), it.value());
+    bindAll(q, Params);
     if (!q.exec() || !q.next())
         throw toDatabaseError(q.lastError());
     return m_count = q.value(0).toInt();
 }
 
+int DataSet::fetchedCount() const
+{
+    if (m_kind == Kind::Table)
+        return active() ? const_cast<DataSet *>(this)->recordCount() : 0;
+    return int(m_rows.size());
+}
+
+int DataSet::recNo() const
+{
+    if (m_kind != Kind::Table)
+        return m_current;
+    if (!m_hasRow)
+        return -1;
+    if (m_position < 0) {
+        QVariantMap binds;
+        QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + quoteIdentifier(TableName) + QStringLiteral("\nWHERE ");
+        if (!Filter.trimmed().isEmpty())
+            sql += QLatin1Char('(') + Filter + QStringLiteral(") AND ");
+        sql += QLatin1Char('(') + seekCondition(m_row.order, false, binds) + QLatin1Char(')');
+        QSqlQuery q(QSqlDatabase::database(m_connection));
+        q.prepare(sql);
+        bindAll(q, FilterParams);
+        bindAll(q, binds);
+        if (!q.exec() || !q.next())
+            throw toDatabaseError(q.lastError());
+        m_position = q.value(0).toInt();
+    }
+    return m_position;
+}
+
 QVariant DataSet::valueAt(int row, int fieldIndex) const
 {
-    if (row < 0 || row >= int(m_rows.size()) || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
+    if (row < 0 || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
+        return QVariant();
+    if (m_kind == Kind::Table) {
+        if (!active())
+            return QVariant();
+        const qint64 stamp = changeStamp();
+        const int start = row / kPageSize * kPageSize;
+        if (m_pageStart != start || m_pageStamp != stamp) {
+            m_page = readTable(QString(), {}, false, kPageSize, start);
+            m_pageStart = start;
+            m_pageStamp = stamp;
+        }
+        const size_t at = size_t(row - start);
+        return at < m_page.size() ? m_page[at].values[fieldIndex] : QVariant();
+    }
+    if (row >= int(m_rows.size()))
         return QVariant();
     return m_rows[size_t(row)][fieldIndex];
 }
 
 QVariant DataSet::currentValue(int index) const
 {
-    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+    if (editingState(m_state))
         return index < m_buffer.size() ? m_buffer[index] : QVariant();
+    if (m_kind == Kind::Table)
+        return m_hasRow && index < m_row.values.size() ? m_row.values[index] : QVariant();
     if (m_current < 0 || m_current >= int(m_rows.size()))
         return QVariant();
     return m_rows[size_t(m_current)][index];
@@ -604,14 +787,18 @@ QVariant DataSet::currentValue(int index) const
 
 void DataSet::setCurrentValue(int index, const QVariant &v)
 {
-    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+    if (!editingState(m_state))
         throw DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
     if (sameValue(m_buffer[index], v) && m_buffer[index].isNull() == v.isNull())
         return;
     m_buffer[index] = v;
     m_modified = true;
+    // the field object outlives whatever the handlers do (move, close, re-open)
     fireDataChange(m_fields[size_t(index)].get());
 }
+
+// ---------------------------------------------------------------------------------------------
+// Navigation
 
 void DataSet::scrollTo(int row)
 {
@@ -631,8 +818,29 @@ void DataSet::scrollTo(int row)
     fireDataChange(nullptr);
 }
 
+void DataSet::moveToTableRow(const TableRow &row, int position)
+{
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    standOn(row, position);
+    if (AfterScroll)
+        AfterScroll(*this);
+    fireDataChange(nullptr);
+}
+
 void DataSet::first()
 {
+    if (m_kind == Kind::Table) {
+        checkBrowseMode();
+        const auto rows = readTable(QString(), {}, false, 1);
+        if (rows.empty())
+            standOnNothing();
+        else
+            moveToTableRow(rows.front(), 0);
+        m_bof = true;
+        m_eof = !m_hasRow;
+        return;
+    }
     scrollTo(0);
     m_bof = true;
     m_eof = m_rows.empty();
@@ -640,6 +848,35 @@ void DataSet::first()
 
 void DataSet::next()
 {
+    if (m_kind == Kind::Table) {
+        checkBrowseMode();
+        if (!m_hasRow) {
+            m_eof = true;
+            return;
+        }
+        // rows read ahead serve while nothing was written since
+        const qint64 stamp = changeStamp();
+        if (m_ahead.empty() || m_aheadStamp != stamp) {
+            QVariantMap binds;
+            m_ahead = readTable(seekCondition(m_row.order, true, binds), binds, false, kReadAhead);
+            std::reverse(m_ahead.begin(), m_ahead.end());
+            m_aheadStamp = stamp;
+        }
+        if (m_ahead.empty()) {
+            m_eof = true;
+            return;
+        }
+        const TableRow row = std::move(m_ahead.back());
+        m_ahead.pop_back();
+        const int position = m_position >= 0 ? m_position + 1 : -1;
+        auto keep = std::move(m_ahead);
+        moveToTableRow(row, position);
+        if (changeStamp() == stamp)
+            m_ahead = std::move(keep);
+        m_bof = false;
+        m_eof = false;
+        return;
+    }
     fetchUntil(m_current + 1);
     if (m_current + 1 >= int(m_rows.size())) {
         checkBrowseMode();
@@ -653,6 +890,23 @@ void DataSet::next()
 
 void DataSet::prior()
 {
+    if (m_kind == Kind::Table) {
+        checkBrowseMode();
+        if (!m_hasRow) {
+            m_bof = true;
+            return;
+        }
+        QVariantMap binds;
+        const auto rows = readTable(seekCondition(m_row.order, false, binds), binds, true, 1);
+        if (rows.empty()) {
+            m_bof = true;
+            return;
+        }
+        moveToTableRow(rows.front(), m_position > 0 ? m_position - 1 : -1);
+        m_bof = false;
+        m_eof = false;
+        return;
+    }
     if (m_current <= 0) {
         checkBrowseMode();
         m_bof = true;
@@ -665,6 +919,17 @@ void DataSet::prior()
 
 void DataSet::last()
 {
+    if (m_kind == Kind::Table) {
+        checkBrowseMode();
+        const auto rows = readTable(QString(), {}, true, 1);
+        if (rows.empty())
+            standOnNothing();
+        else
+            moveToTableRow(rows.front(), -1);
+        m_eof = true;
+        m_bof = !m_hasRow;
+        return;
+    }
     fetchUntil(INT_MAX - 1);
     scrollTo(int(m_rows.size()) - 1);
     m_eof = true;
@@ -673,6 +938,21 @@ void DataSet::last()
 
 bool DataSet::moveTo(int row)
 {
+    if (m_kind == Kind::Table) {
+        if (row < 0)
+            return false;
+        checkBrowseMode();
+        const auto rows = readTable(QString(), {}, false, 1, row);
+        if (rows.empty())
+            return false;
+        if (!m_hasRow || !sameValue(rows.front().order.last(), currentKey()))
+            moveToTableRow(rows.front(), row);
+        else
+            standOn(rows.front(), row);
+        m_bof = row == 0;
+        m_eof = false;
+        return true;
+    }
     fetchUntil(row);
     if (row < 0 || row >= int(m_rows.size()))
         return false;
@@ -685,28 +965,231 @@ bool DataSet::moveTo(int row)
 
 bool DataSet::locate(const QString &fieldName, const QVariant &value)
 {
+    if (fieldName.contains(QLatin1Char(';')))
+        return locate(fieldName, value.toList());
+    return locate(fieldName, QVariantList{value});
+}
+
+bool DataSet::locate(const QString &fieldNames, const QVariantList &values)
+{
     checkBrowseMode();
-    const Field &f = fieldByName(fieldName);
-    QVariant want;
+    QList<Field *> fields;
+    for (const QString &n : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        fields << &fieldByName(n.trimmed());
+    if (fields.isEmpty() || fields.size() != values.size())
+        throw DatabaseError(QStringLiteral("Locate: %1 fields, %2 values").arg(fields.size()).arg(values.size()));
+    QVariantList want;
     try {
-        want = f.coerce(value);
+        for (int i = 0; i < fields.size(); ++i)
+            want << fields[i]->coerce(values[i]);
     } catch (const Error &) {
         return false;
     }
+    if (m_kind != Kind::Table)
+        return locateInRows(fields, want);
+
+    // exact matches, searched in the database in the table's order
+    QStringList conds;
+    QVariantMap binds;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString col = quoteIdentifier(fields[i]->FieldName);
+        if (want[i].isNull()) {
+            conds << col + QStringLiteral(" IS NULL");
+        } else {
+            const QString name = QStringLiteral(":kqz_l%1").arg(i);
+            conds << col + QStringLiteral(" = ") + name + (fields[i]->DataType == FieldType::String ? QStringLiteral(" COLLATE BINARY") : QString());
+            binds.insert(name, toSql(*fields[i], want[i]));
+        }
+    }
+    const auto rows = readTable(conds.join(QStringLiteral(" AND ")), binds, false, 1);
+    if (rows.empty())
+        return false;
+    moveToTableRow(rows.front(), -1);
+    m_bof = false;
+    m_eof = false;
+    return true;
+}
+
+bool DataSet::locateInRows(const QList<Field *> &fields, const QVariantList &want)
+{
     for (int i = 0;; ++i) {
         fetchUntil(i);
         if (i >= int(m_rows.size()))
             return false;
-        if (sameValue(m_rows[size_t(i)][f.index()], want)) {
+        bool match = true;
+        for (int j = 0; match && j < fields.size(); ++j)
+            match = sameValue(m_rows[size_t(i)][fields[j]->index()], want[j]);
+        if (match) {
             moveTo(i);
             return true;
         }
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// The live table cursor
+
+// The table's order: its index fields, then the key, so that every row has one place.
+QStringList DataSet::orderColumns() const
+{
+    QStringList cols;
+    for (const QString &c : IndexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        cols << c.trimmed();
+    bool hasKey = false;
+    for (const QString &c : std::as_const(cols))
+        hasKey = hasKey || c.compare(m_keyColumn, Qt::CaseInsensitive) == 0;
+    if (hasKey) {
+        // the key ends the order: what follows it changes nothing
+        while (cols.last().compare(m_keyColumn, Qt::CaseInsensitive) != 0)
+            cols.removeLast();
+    } else {
+        cols << m_keyColumn;
+    }
+    return cols;
+}
+
+QString DataSet::tableSelect(const QString &where, bool descending, int limit, int offset) const
+{
+    QStringList cols;
+    for (const auto &f : m_fields)
+        cols << quoteIdentifier(f->FieldName);
+    const QStringList order = orderColumns();
+    QStringList orderBy;
+    for (const QString &c : order) {
+        const QString q = c.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 ? c : quoteIdentifier(c);
+        cols << q;
+        orderBy << q + (descending ? QStringLiteral(" DESC") : QString());
+    }
+    QString sql = QStringLiteral("SELECT ") + cols.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + quoteIdentifier(TableName);
+    QStringList conds;
+    if (!Filter.trimmed().isEmpty())
+        conds << QLatin1Char('(') + Filter + QLatin1Char(')');
+    if (!where.isEmpty())
+        conds << QLatin1Char('(') + where + QLatin1Char(')');
+    if (!conds.isEmpty())
+        sql += QStringLiteral("\nWHERE ") + conds.join(QStringLiteral(" AND "));
+    sql += QStringLiteral("\nORDER BY ") + orderBy.join(QLatin1Char(','));
+    if (limit >= 0)
+        sql += QStringLiteral("\nLIMIT %1").arg(limit);
+    if (offset >= 0)
+        sql += QStringLiteral(" OFFSET %1").arg(offset);
+    return sql;
+}
+
+std::vector<DataSet::TableRow> DataSet::readTable(const QString &where, const QVariantMap &binds, bool descending, int limit,
+                                                  int offset) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    if (!db.isOpen())
+        throw DatabaseError(QStringLiteral("Database '%1' is not open").arg(m_connection));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(tableSelect(where, descending, limit, offset)))
+        throw toDatabaseError(q.lastError());
+    bindAll(q, FilterParams);
+    bindAll(q, binds);
+    if (!q.exec())
+        throw toDatabaseError(q.lastError());
+    std::vector<TableRow> rows;
+    const int nf = int(m_fields.size());
+    const int no = int(orderColumns().size());
+    while (q.next()) {
+        TableRow r;
+        r.values.reserve(nf);
+        for (int i = 0; i < nf; ++i)
+            r.values << fromSql(*m_fields[size_t(i)], q.value(i));
+        r.order.reserve(no);
+        for (int i = 0; i < no; ++i)
+            r.order << q.value(nf + i);
+        rows.push_back(std::move(r));
+    }
+    if (q.lastError().type() != QSqlError::NoError)
+        throw toDatabaseError(q.lastError());
+    return rows;
+}
+
+// The rows after (or before) a place in the order. NULL sorts first, as the engine sorts it;
+// each column compares in its own collation, as ORDER BY does.
+QString DataSet::seekCondition(const QVariantList &order, bool after, QVariantMap &binds) const
+{
+    const QStringList cols = orderColumns();
+    QStringList alternatives;
+    for (int i = 0; i < cols.size() && i < order.size(); ++i) {
+        QStringList parts;
+        for (int j = 0; j <= i; ++j) {
+            const QString c = cols[j].compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 ? cols[j] : quoteIdentifier(cols[j]);
+            const QString name = QStringLiteral(":kqz_s%1_%2").arg(i).arg(j);
+            const bool null = order[j].isNull();
+            if (!null)
+                binds.insert(name, order[j]);
+            if (j < i)
+                parts << (null ? c + QStringLiteral(" IS NULL") : c + QStringLiteral(" = ") + name);
+            else if (after)
+                parts << (null ? c + QStringLiteral(" IS NOT NULL") : c + QStringLiteral(" > ") + name);
+            else
+                parts << (null ? QStringLiteral("0") : QLatin1Char('(') + c + QStringLiteral(" < ") + name + QStringLiteral(" OR ") + c + QStringLiteral(" IS NULL)"));
+        }
+        alternatives << QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    }
+    return alternatives.isEmpty() ? QStringLiteral("0") : alternatives.join(QStringLiteral(" OR "));
+}
+
+bool DataSet::readByKey(const QVariant &key, TableRow &row) const
+{
+    if (key.isNull())
+        return false;
+    const QString col = m_keyColumn.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 ? m_keyColumn : quoteIdentifier(m_keyColumn);
+    auto rows = readTable(col + QStringLiteral(" = :kqz_key"), {{QStringLiteral(":kqz_key"), key}}, false, 1);
+    if (rows.empty())
+        return false;
+    row = std::move(rows.front());
+    return true;
+}
+
+QVariant DataSet::currentKey() const { return m_hasRow && !m_row.order.isEmpty() ? m_row.order.last() : QVariant(); }
+
+void DataSet::standOn(const TableRow &row, int position)
+{
+    m_row = row;
+    m_hasRow = true;
+    m_position = position;
+}
+
+void DataSet::standOnNothing()
+{
+    m_row = TableRow();
+    m_hasRow = false;
+    m_position = -1;
+}
+
+qint64 DataSet::changeStamp() const
+{
+    // every row this connection inserted, changed or deleted counts, also through SQL
+    return sqlite3_total_changes64(sqliteHandle(QSqlDatabase::database(m_connection, false)));
+}
+
+void DataSet::dropCaches()
+{
+    m_ahead.clear();
+    m_aheadStamp = -1;
+    m_page.clear();
+    m_pageStart = -1;
+    m_pageStamp = -1;
+    m_tableCount = -1;
+    m_countStamp = -1;
+}
+
+void DataSet::raiseRowGone() const
+{
+    throw DatabaseError(QStringLiteral("Zapisa ni več v tabeli %1: medtem je bil zbrisan.").arg(TableName));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
 void DataSet::checkBrowseMode()
 {
-    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+    if (editingState(m_state)) {
         emit updateRecord();
         if (m_modified)
             post();
@@ -728,7 +1211,6 @@ void DataSet::append()
     for (size_t i = 0; i < m_fields.size(); ++i)
         m_buffer << QVariant();
     m_modified = false;
-    m_insertAt = m_current;
     setState(DataSetState::Insert);
     if (OnNewRecord)
         OnNewRecord(*this);
@@ -739,28 +1221,45 @@ void DataSet::append()
 
 void DataSet::edit()
 {
-    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+    if (editingState(m_state))
         return;
     if (!active())
         throw DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
     if (m_kind == Kind::Query)
         throw DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
-    if (m_current < 0) {
+    if (isEmpty()) {
         append();
         return;
     }
     if (BeforeEdit)
         BeforeEdit(*this);
-    m_buffer = m_rows[size_t(m_current)];
+    bool changed = false;
+    if (m_kind == Kind::Table) {
+        // edit what the database holds now, not what was read when the row became current
+        TableRow now;
+        if (!readByKey(currentKey(), now))
+            raiseRowGone();
+        for (int i = 0; !changed && i < now.values.size(); ++i)
+            changed = !sameValue(now.values[i], m_row.values.value(i)) || now.values[i].isNull() != m_row.values.value(i).isNull();
+        m_row.values = now.values;
+        m_row.order = now.order;
+        m_editKey = currentKey();
+        m_editOriginal = m_row.values;
+        m_buffer = m_row.values;
+    } else {
+        m_buffer = m_rows[size_t(m_current)];
+    }
     m_modified = false;
     setState(DataSetState::Edit);
+    if (changed)
+        fireDataChange(nullptr);
     if (AfterEdit)
         AfterEdit(*this);
 }
 
 void DataSet::post()
 {
-    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+    if (!editingState(m_state))
         return;
     emit updateRecord();
     if (BeforePost)
@@ -768,11 +1267,53 @@ void DataSet::post()
     for (const auto &f : m_fields)
         if (f->Required && m_buffer[f->index()].isNull())
             throw DatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->FieldName));
-    writeRow();
-    m_modified = false;
-    setState(DataSetState::Browse);
-    if (AfterPost)
-        AfterPost(*this);
+
+    // What to go back to when the write or the after-post step fails.
+    const DataSetState state = m_state;
+    const QVariantList buffer = m_buffer;
+    const bool hadRow = m_hasRow;
+    const TableRow row = m_row;
+    const int position = m_position;
+    const int current = m_current;
+    const auto rows = m_kind == Kind::Memory ? m_rows : std::vector<QVariantList>();
+    const int count = m_count;
+    const QVariant editKey = m_editKey;
+    const QVariantList editOriginal = m_editOriginal;
+    auto restore = [&] {
+        m_state = state;
+        m_buffer = buffer;
+        m_modified = true;
+        m_hasRow = hadRow;
+        m_row = row;
+        m_position = position;
+        m_editKey = editKey;
+        m_editOriginal = editOriginal;
+        if (m_kind == Kind::Memory) {
+            m_rows = rows;
+            m_current = current;
+            m_count = count;
+        }
+        dropCaches();
+        emit stateChanged();
+        emit rowsChanged();
+    };
+
+    std::unique_ptr<Transaction> savepoint;
+    if (m_kind == Kind::Table)
+        savepoint = std::make_unique<Transaction>(QSqlDatabase::database(m_connection));
+    try {
+        writeRow();
+        m_modified = false;
+        setState(DataSetState::Browse);
+        if (AfterPost)
+            AfterPost(*this);
+        if (savepoint)
+            savepoint->commit();
+    } catch (...) {
+        savepoint.reset();
+        restore();
+        throw;
+    }
     fireDataChange(nullptr);
 }
 
@@ -792,69 +1333,75 @@ void DataSet::writeRow()
     }
     QSqlDatabase db = QSqlDatabase::database(m_connection);
     QSqlQuery q(db);
-    QStringList cols, marks;
-    QVariantList values;
-    for (const auto &f : m_fields) {
-        cols << quoteIdentifier(f->FieldName);
-        marks << QStringLiteral("?");
-        values << toSql(*f, m_buffer[f->index()]);
-    }
-    qint64 rowId = -1;
+    const bool byRowid = m_keyColumn.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0;
+    QVariant key;
     if (m_state == DataSetState::Insert) {
-        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdentifier(TableName), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            throw toDatabaseError(q.lastError());
-        rowId = q.lastInsertId().toLongLong();
-    } else {
-        rowId = m_rowIds[size_t(m_current)];
-        QStringList sets;
-        for (const QString &c : cols)
-            sets << c + QStringLiteral("=?");
-        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(quoteIdentifier(TableName), sets.join(QLatin1Char(','))));
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        q.addBindValue(rowId);
-        if (!q.exec())
-            throw toDatabaseError(q.lastError());
-    }
-    // read the rows again in their order and stand on the written one
-    requery(rowId);
-}
-
-bool DataSet::requery(qint64 rowId)
-{
-    m_rows.clear();
-    m_rowIds.clear();
-    m_count = -1;
-    runQuery();
-    fetchUntil(0);
-    m_current = m_rows.empty() ? -1 : 0;
-    bool found = false;
-    if (rowId >= 0 && m_kind == Kind::Table) {
-        for (int i = 0; !found; ++i) {
-            fetchUntil(i);
-            if (i >= int(m_rows.size()))
-                break;
-            if (m_rowIds[size_t(i)] == rowId) {
-                m_current = i;
-                found = true;
-            }
+        QStringList cols, marks;
+        for (const auto &f : m_fields) {
+            cols << quoteIdentifier(f->FieldName);
+            marks << QStringLiteral("?");
         }
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdentifier(TableName), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        for (const auto &f : m_fields)
+            q.addBindValue(toSql(*f, m_buffer[f->index()]));
+        if (!q.exec())
+            throw toDatabaseError(q.lastError());
+        if (q.numRowsAffected() != 1)
+            throw DatabaseError(QStringLiteral("Zapis ni bil shranjen v tabelo %1.").arg(TableName));
+        key = byRowid ? q.lastInsertId() : m_buffer[fieldByName(m_keyColumn).index()];
+    } else {
+        // only what changed is written, to the row with the key it had when the edit began
+        QStringList sets;
+        QVariantList values;
+        for (const auto &f : m_fields) {
+            const QVariant &now = m_buffer[f->index()];
+            const QVariant was = m_editOriginal.value(f->index());
+            if (sameValue(now, was) && now.isNull() == was.isNull())
+                continue;
+            sets << quoteIdentifier(f->FieldName) + QStringLiteral(" = ?");
+            values << toSql(*f, now);
+        }
+        const QString keyCol = byRowid ? m_keyColumn : quoteIdentifier(m_keyColumn);
+        if (sets.isEmpty()) {
+            TableRow still;
+            if (!readByKey(m_editKey, still))
+                raiseRowGone();
+        } else {
+            q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(quoteIdentifier(TableName), sets.join(QLatin1Char(',')), keyCol));
+            for (const QVariant &v : std::as_const(values))
+                q.addBindValue(v);
+            q.addBindValue(m_editKey);
+            if (!q.exec())
+                throw toDatabaseError(q.lastError());
+            const int n = q.numRowsAffected();
+            if (n == 0)
+                raiseRowGone();
+            if (n != 1)
+                throw DatabaseError(QStringLiteral("Ključ %1 ima v tabeli %2 več zapisov.").arg(m_editKey.toString(), TableName));
+        }
+        key = byRowid ? m_editKey : m_buffer[fieldByName(m_keyColumn).index()];
     }
+    // stand on the row as it was stored (the table may have cut or changed its values)
+    dropCaches();
+    TableRow stored;
+    if (!readByKey(key, stored))
+        raiseRowGone();
+    standOn(stored, -1);
+    m_editKey = QVariant();
+    m_editOriginal.clear();
     emit rowsChanged();
-    return found;
 }
 
 void DataSet::cancel()
 {
-    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+    if (!editingState(m_state))
         return;
     if (BeforeCancel)
         BeforeCancel(*this);
     m_buffer.clear();
     m_modified = false;
+    m_editKey = QVariant();
+    m_editOriginal.clear();
     setState(DataSetState::Browse);
     if (AfterCancel)
         AfterCancel(*this);
@@ -869,27 +1416,44 @@ void DataSet::deleteRecord()
     }
     if (m_kind == Kind::Query)
         throw DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
-    if (m_current < 0)
+    if (isEmpty())
         throw DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (m_state == DataSetState::Edit)
         cancel();
     if (BeforeDelete)
         BeforeDelete(*this);
     if (m_kind == Kind::Table) {
+        const bool byRowid = m_keyColumn.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0;
         QSqlQuery q(QSqlDatabase::database(m_connection));
-        q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteIdentifier(TableName)));
-        q.addBindValue(m_rowIds[size_t(m_current)]);
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoteIdentifier(TableName), byRowid ? m_keyColumn : quoteIdentifier(m_keyColumn)));
+        q.addBindValue(currentKey());
         if (!q.exec())
             throw toDatabaseError(q.lastError());
-        m_rowIds.erase(m_rowIds.begin() + m_current);
+        if (q.numRowsAffected() == 0)
+            raiseRowGone();
+        // the row after it, else the one before
+        dropCaches();
+        QVariantMap binds;
+        auto rows = readTable(seekCondition(m_row.order, true, binds), binds, false, 1);
+        int position = m_position;
+        if (rows.empty()) {
+            binds.clear();
+            rows = readTable(seekCondition(m_row.order, false, binds), binds, true, 1);
+            position = m_position > 0 ? m_position - 1 : -1;
+        }
+        if (rows.empty())
+            standOnNothing();
+        else
+            standOn(rows.front(), position);
+        m_eof = !m_hasRow;
+    } else {
+        m_rows.erase(m_rows.begin() + m_current);
+        if (m_count > 0)
+            --m_count;
+        if (m_current >= int(m_rows.size()))
+            m_current = int(m_rows.size()) - 1;
+        m_eof = m_rows.empty();
     }
-    m_rows.erase(m_rows.begin() + m_current);
-    if (m_count > 0)
-        --m_count;
-    fetchUntil(m_current);
-    if (m_current >= int(m_rows.size()))
-        m_current = int(m_rows.size()) - 1;
-    m_eof = m_rows.empty();
     emit rowsChanged();
     if (AfterDelete)
         AfterDelete(*this);

@@ -2,11 +2,22 @@
 // The record layer: datasets with states and events over QSqlQuery, in the way the windows
 // expect them (browse / edit / insert, append, edit, post, cancel, delete, refresh, locate by
 // key; before/after events with a silent abort; data-change naming the changed field), and the
-// fields with their run-time metadata. A dataset is a table (editable, written back by row), a
-// read-only query (SQL kept as a list of lines so criteria can be merged into it) or an
-// in-memory record set (criterion dialogs).
+// fields with their run-time metadata. A dataset is a table, a read-only query (SQL kept as a
+// list of lines so criteria can be merged into it) or an in-memory record set (criterion
+// dialogs).
+//
+// A table is a live cursor on the database, not a copy of its rows: it stands on one row,
+// known by its key; moving, locating, edit and refresh read that row from the database, and
+// post and delete address it by its key and fail unless exactly one row is affected. So rows
+// changed by SQL, or by a second dataset on the same table, are never shown stale when edited
+// nor written back over. A post runs in a savepoint together with the after-post handler: when
+// either fails, nothing of it is stored and the record stays in insert or edit with its values.
 //
 // Rows of a query are fetched as they are needed, so a long list opens without loading all of it.
+//
+// Field objects live as long as their dataset: closing, re-opening (also with other SQL) and
+// moving keep every Field* valid; a field that a re-opened query no longer has is only no
+// longer found by name.
 
 #include <QDate>
 #include <QHash>
@@ -77,12 +88,20 @@ public:
     bool asBoolean() const;
     void setAsFloat(double v) { setValue(v); }
 
-    // Converts to the stored form of this field's type (strings cut to Size, '' as null).
+    // Converts to the stored form of this field's type (strings cut to Size, '' as null; text
+    // into a number is read as the user types it, "1234,56"; text that code page 1250 cannot
+    // hold is refused).
     QVariant coerce(const QVariant &v) const;
 
 private:
+    friend class DataSet;
+    // Takes the structure of a re-opened dataset, keeping the run-time metadata.
+    void redefine(const FieldDef &def, int index, bool typedByValue);
+
     DataSet *m_owner;
     int m_index;
+    // A query column without a declared type (an expression): its values keep their own kind.
+    bool m_typedByValue = false;
 };
 
 class DataSet : public QObject {
@@ -134,13 +153,19 @@ public:
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool isEmpty();
-    int recNo() const { return m_current; }   // 0-based row, -1 when empty
+    int recNo() const;                        // 0-based row, -1 when empty
     int recordCount();                        // counts without loading the rows
-    int fetchedCount() const { return int(m_rows.size()); }
-    bool canFetchMore() const { return m_query && !m_allFetched; }
+    // Rows that valueAt reaches (a table reaches all of them).
+    int fetchedCount() const;
+    bool canFetchMore() const { return m_kind != Kind::Table && m_query && !m_allFetched; }
+    // Fetches up to `rows` more rows; raises when the engine fails on the way.
     int fetchMore(int rows);
-    // Moves to the row whose field has the value; true when found.
+    // Moves to the first row (in the dataset's order) whose field has the value; true when
+    // found, else it stays where it is. Several fields: "LLLL;ID_Delodajalec;OznakaPN" with a
+    // list of as many values. A table searches the database, so it finds rows that SQL or
+    // another dataset wrote after it opened.
     bool locate(const QString &field, const QVariant &value);
+    bool locate(const QString &fields, const QVariantList &values);
     bool locateKey(const QVariant &key) { return locate(KeyField, key); }
     // The value of a field in a fetched row (for grids), without moving.
     QVariant valueAt(int row, int fieldIndex) const;
@@ -166,6 +191,8 @@ public:
     // For fields
     QVariant currentValue(int index) const;
     void setCurrentValue(int index, const QVariant &v);
+    // A data-aware control holds a change that it has not handed over yet.
+    void notifyControlChange() { emit controlChanged(); }
 
 signals:
     void stateChanged();
@@ -174,13 +201,22 @@ signals:
     void updateRecord();
     // Rows were fetched, added or removed (grids).
     void rowsChanged();
+    // The rows were read anew (open, refresh, close): lists built from them are rebuilt.
+    void resultChanged();
+    // A data-aware control was changed by the user (typed, pasted, dropped, chosen).
+    void controlChanged();
 
 private:
+    struct TableRow {
+        QVariantList values;   // the fields, in the layer's form
+        QVariantList order;    // the order columns as stored (the key last)
+    };
+
     void buildFieldsFromTable();
+    void defineFields(const QList<FieldDef> &defs, const QList<bool> &typedByValue);
     QString selectSql() const;
     void runQuery();
-    // Runs the query again and stands on the row with that rowid (else the first); true when found.
-    bool requery(qint64 rowId);
+    void typeByValues();
     void fetchUntil(int row);
     void setState(DataSetState s);
     void fireDataChange(Field *f);
@@ -188,15 +224,30 @@ private:
     void writeRow();
     QVariant toSql(const Field &f, const QVariant &v) const;
     QVariant fromSql(const Field &f, const QVariant &v) const;
+    bool locateInRows(const QList<Field *> &fields, const QVariantList &want);
+
+    // The live table cursor
+    QStringList orderColumns() const;
+    QString tableSelect(const QString &where, bool descending, int limit, int offset = -1) const;
+    std::vector<TableRow> readTable(const QString &where, const QVariantMap &binds, bool descending, int limit, int offset = -1) const;
+    QString seekCondition(const QVariantList &order, bool after, QVariantMap &binds) const;
+    bool readByKey(const QVariant &key, TableRow &row) const;
+    void standOn(const TableRow &row, int position);
+    void standOnNothing();
+    void moveToTableRow(const TableRow &row, int position);
+    qint64 changeStamp() const;
+    void dropCaches();
+    QVariant currentKey() const;
+    [[noreturn]] void raiseRowGone() const;
 
     Kind m_kind;
     QString m_connection;
     DataSetState m_state = DataSetState::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
+    std::vector<std::unique_ptr<Field>> m_retired;   // fields a re-opened query no longer has
     QList<FieldDef> m_memoryDefs;
     QHash<QString, int> m_fieldIndex;   // lower-case name -> index
-    std::vector<QVariantList> m_rows;   // fetched rows; for tables the last item is the rowid
-    std::vector<qint64> m_rowIds;
+    std::vector<QVariantList> m_rows;   // queries and memory: the fetched rows
     std::unique_ptr<QSqlQuery> m_query;
     bool m_allFetched = true;
     int m_count = -1;
@@ -205,7 +256,21 @@ private:
     bool m_bof = true;
     QVariantList m_buffer;              // the record being edited or inserted
     bool m_modified = false;
-    int m_insertAt = -1;
+
+    // Tables
+    QString m_keyColumn;                // the primary key, else rowid
+    bool m_hasRow = false;
+    TableRow m_row;                     // the current row as last read
+    mutable int m_position = -1;        // its place in the order, -1 while unknown
+    QVariant m_editKey;                 // the key of the row being edited
+    QVariantList m_editOriginal;        // its values when the edit began
+    std::vector<TableRow> m_ahead;      // the rows after the current one, read ahead
+    qint64 m_aheadStamp = -1;
+    mutable std::vector<TableRow> m_page; // rows for valueAt (grids)
+    mutable int m_pageStart = -1;
+    mutable qint64 m_pageStamp = -1;
+    mutable int m_tableCount = -1;
+    mutable qint64 m_countStamp = -1;
 };
 
 } // namespace kqz

@@ -1,6 +1,9 @@
+#include "TextCollations.h"
+#include "database.h"
 #include "dbwidgets.h"
 #include "errors.h"
 #include "records.h"
+#include "tables.h"
 #include "testenv.h"
 
 #include <QSqlDatabase>
@@ -44,6 +47,70 @@ struct Db {
         return q.next() ? q.value(0) : QVariant(QStringLiteral("<no row>"));
     }
 };
+
+// Tables shaped like the income tables: a REAL key that is not the rowid, TEXT(n) columns with
+// the triggers that fit them, on a connection of the engine layer.
+TableDef pn2Table()
+{
+    TableDef t;
+    t.name = QStringLiteral("VirPN2");
+    const auto F = FieldType::Float;
+    const auto S = FieldType::String;
+    const auto D = FieldType::Date;
+    t.fields = {{"ID_VIRPN2", F, 0, true},       {"LLLL", S, 4, true},          {"ID_Delodajalec", F, 0, true},
+                {"NacinPlacila", S, 1, false},   {"ID_Zavarovanec", F, 0, true}, {"DatVplacila", D, 0, true},
+                {"ZnesekPremije", F, 0, true},   {"ZnesekObvPri", F, 0, false},  {"DatIzstopa", D, 0, false},
+                {"OznakaPN", S, 29, true},       {"StevPDR", S, 28, true},       {"StZaposlenih", F, 0, false},
+                {"DatVstopaZav", D, 0, false}};
+    t.indexes = {{QString(), {QStringLiteral("ID_VIRPN2")}, IndexKind::Primary}};
+    return t;
+}
+
+TableDef vdhTable()
+{
+    TableDef t;
+    t.name = QStringLiteral("VirDoh");
+    const auto F = FieldType::Float;
+    const auto S = FieldType::String;
+    t.fields = {{"ID_VIRDOH", F, 0, true},    {"LL", S, 4, true},    {"ID_POsebe", F, 0, true}, {"ID_Zavezanec", F, 0, true},
+                {"ID_VrstaDoh", F, 0, true}, {"Znesek", F, 0, false}, {"Rezident", S, 1, false}};
+    t.indexes = {{QString(), {QStringLiteral("ID_VIRDOH")}, IndexKind::Primary}};
+    return t;
+}
+
+struct IncomeDb {
+    test::TestEnvironment env;
+    QSqlDatabase db;
+    IncomeDb()
+    {
+        installTextCollations();
+        db = openDatabase(QStringLiteral("MORVIK"), env.dataDir());
+        createTable(db, pn2Table());
+        createTable(db, vdhTable());
+        // two insured persons of one employer's plan, and one of another plan
+        exec("INSERT INTO VirPN2 (ID_VIRPN2, LLLL, ID_Delodajalec, ID_Zavarovanec, DatVplacila, ZnesekPremije, OznakaPN, StevPDR) VALUES "
+             "(1, '2013', 10, 101, '2013-12-31', 100, 'PN1', 'SI56 111'), (2, '2013', 10, 102, '2013-12-31', 200, 'PN1', 'SI56 111'), "
+             "(3, '2013', 10, 103, '2013-12-31', 300, 'PN2', 'SI56 333')");
+        exec("INSERT INTO VirDoh VALUES (1, '2013', 10, 20, 1, 500, 'R')");
+    }
+    ~IncomeDb()
+    {
+        db = QSqlDatabase();
+        closeDatabase(QStringLiteral("MORVIK"));
+    }
+    void exec(const QString &sql, const QVariantList &values = {}) { execSql(db, sql, values); }
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) { return selectValue(db, sql, values); }
+};
+
+QString errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const Error &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
 
 void recordEvents(DataSet &ds, QStringList &log)
 {
@@ -469,6 +536,418 @@ private slots:
         QCOMPARE(grid.currentIndex().row(), 2);
         grid.setCurrentIndex(grid.model()->index(1, 0));
         QCOMPARE(ds.fieldByName(QStringLiteral("ID_Oseba")).asInteger(), 2);
+    }
+
+    // ---- a table is a live cursor on the database, addressed by its key ----
+
+    // A row that SQL changed after it became current is edited and written as it is now.
+    void editReadsTheRowAsItIsNow()
+    {
+        IncomeDb db;
+        DataSet ds(DataSet::Kind::Table);
+        ds.TableName = QStringLiteral("VirPN2");
+        ds.open();
+        QVERIFY(ds.locateKey(2));
+        QCOMPARE(ds.fieldByName("StevPDR").asString(), QStringLiteral("SI56 111"));
+        db.exec("UPDATE VirPN2 SET StevPDR = 'SI56 999', ZnesekObvPri = 7 WHERE ID_VIRPN2 = 2");
+        ds.edit();
+        QCOMPARE(ds.fieldByName("StevPDR").asString(), QStringLiteral("SI56 999"));
+        ds.fieldByName("ZnesekPremije").setValue(250.0);
+        ds.post();
+        QCOMPARE(db.scalar("SELECT StevPDR FROM VirPN2 WHERE ID_VIRPN2 = 2").toString(), QStringLiteral("SI56 999"));
+        QCOMPARE(db.scalar("SELECT ZnesekObvPri FROM VirPN2 WHERE ID_VIRPN2 = 2").toDouble(), 7.0);
+        QCOMPARE(db.scalar("SELECT ZnesekPremije FROM VirPN2 WHERE ID_VIRPN2 = 2").toDouble(), 250.0);
+        // what SQL changes while a row is being edited stays, unless the edit changed it too
+        ds.edit();
+        ds.fieldByName("ZnesekPremije").setValue(260.0);
+        db.exec("UPDATE VirPN2 SET StevPDR = 'SI56 777' WHERE ID_VIRPN2 = 2");
+        ds.post();
+        QCOMPARE(db.scalar("SELECT StevPDR FROM VirPN2 WHERE ID_VIRPN2 = 2").toString(), QStringLiteral("SI56 777"));
+        QCOMPARE(ds.fieldByName("StevPDR").asString(), QStringLiteral("SI56 777"));
+    }
+
+    // A second table dataset on the same table finds what the first one posted, by one field
+    // or several, and a refresh shows what SQL wrote.
+    void secondDatasetFindsWhatTheFirstPosted()
+    {
+        IncomeDb db;
+        DataSet ds(DataSet::Kind::Table), group(DataSet::Kind::Table);
+        ds.TableName = group.TableName = QStringLiteral("VirPN2");
+        ds.open();
+        group.open();
+        ds.append();
+        for (auto [f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                 {"ID_VIRPN2", 4}, {"LLLL", "2013"}, {"ID_Delodajalec", 11}, {"ID_Zavarovanec", 101}, {"DatVplacila", QDate(2013, 12, 31)},
+                 {"ZnesekPremije", 40.0}, {"OznakaPN", "PN1"}, {"StevPDR", "SI56 444"}})
+            ds.fieldByName(f).setValue(v);
+        ds.post();
+        QVERIFY(group.locateKey(4));
+        QVERIFY(group.locate(QStringLiteral("LLLL;ID_Delodajalec;ID_Zavarovanec;OznakaPN"), QVariantList{"2013", 11, 101, "PN1"}));
+        QCOMPARE(group.fieldByName("ID_VIRPN2").asInteger(), 4);
+        QVERIFY(!group.locate(QStringLiteral("LLLL;ID_Delodajalec;ID_Zavarovanec;OznakaPN"), QVariantList{"2013", 11, 101, "pn1"}));
+        QCOMPARE(group.fieldByName("ID_VIRPN2").asInteger(), 4); // stays where it was
+        QCOMPARE(group.recordCount(), 4);
+        db.exec("UPDATE VirPN2 SET ZnesekPremije = 41 WHERE ID_VIRPN2 = 4");
+        group.refresh();
+        QCOMPARE(group.fieldByName("ZnesekPremije").asFloat(), 41.0);
+        // walking the table sees every row once, in the order asked for
+        group.IndexFieldNames = QStringLiteral("OznakaPN;ID_Zavarovanec");
+        QList<int> keys;
+        for (group.first(); !group.eof(); group.next())
+            keys << int(group.fieldByName("ID_VIRPN2").asInteger());
+        QCOMPARE(keys, (QList<int>{1, 4, 2, 3}));
+        QCOMPARE(group.recNo(), 3);
+        group.prior();
+        QCOMPARE(group.fieldByName("ID_VIRPN2").asInteger(), 2);
+        QCOMPARE(group.recNo(), 2);
+    }
+
+    // After a row is deleted by SQL and another inserted, the engine may give the new row the
+    // old one's rowid: the stale row is then refused, never mistaken for the new one.
+    void staleRowIsNeverTheNewOne_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("edit") << "edit";
+        QTest::newRow("post an edit") << "post";
+        QTest::newRow("delete") << "delete";
+    }
+
+    void staleRowIsNeverTheNewOne()
+    {
+        QFETCH(QString, operation);
+        IncomeDb db;
+        DataSet ds(DataSet::Kind::Table);
+        ds.TableName = QStringLiteral("VirPN2");
+        ds.open();
+        QVERIFY(ds.locateKey(3));
+        const QVariant rowid = db.scalar("SELECT rowid FROM VirPN2 WHERE ID_VIRPN2 = 3");
+        if (operation == QLatin1String("post")) {
+            ds.edit();
+            ds.fieldByName("ZnesekPremije").setValue(999.0);
+        }
+        db.exec("DELETE FROM VirPN2 WHERE ID_VIRPN2 = 3");
+        db.exec("INSERT INTO VirPN2 (ID_VIRPN2, LLLL, ID_Delodajalec, ID_Zavarovanec, DatVplacila, ZnesekPremije, OznakaPN, StevPDR) "
+                "VALUES (50, '2013', 12, 120, '2013-12-31', 5, 'PN9', 'SI56 500')");
+        QCOMPARE(db.scalar("SELECT rowid FROM VirPN2 WHERE ID_VIRPN2 = 50"), rowid);
+        const QString gone = QStringLiteral("Zapisa ni več v tabeli VirPN2: medtem je bil zbrisan.");
+        if (operation == QLatin1String("edit")) {
+            QCOMPARE(errorOf([&] { ds.edit(); }), gone);
+            QCOMPARE(ds.state(), DataSetState::Browse);
+        } else if (operation == QLatin1String("post")) {
+            QCOMPARE(errorOf([&] { ds.post(); }), gone);
+            QCOMPARE(ds.state(), DataSetState::Edit);
+            QCOMPARE(ds.fieldByName("ZnesekPremije").asFloat(), 999.0);
+        } else {
+            QCOMPARE(errorOf([&] { ds.deleteRecord(); }), gone);
+        }
+        QCOMPARE(db.scalar("SELECT ZnesekPremije FROM VirPN2 WHERE ID_VIRPN2 = 50").toDouble(), 5.0);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM VirPN2").toInt(), 3);
+        // a refresh leaves the vanished row for its neighbour
+        ds.cancel();
+        ds.refresh();
+        QCOMPARE(ds.fieldByName("ID_VIRPN2").asInteger(), 50);
+    }
+
+    // Posting a new row reads back only that row: what the table stored (cut to its size).
+    void postStandsOnTheStoredRow()
+    {
+        IncomeDb db;
+        DataSet ds(DataSet::Kind::Table);
+        ds.TableName = QStringLiteral("VirDoh");
+        ds.open();
+        QStringList log;
+        ds.append();
+        ds.fieldByName("ID_VIRDOH").setValue(2);
+        ds.fieldByName("LL").setValue("2013");
+        ds.fieldByName("ID_POsebe").setValue(10);
+        ds.fieldByName("ID_Zavezanec").setValue(21);
+        ds.fieldByName("ID_VrstaDoh").setValue(1);
+        ds.fieldByName("Znesek").setAsString("1234,56");
+        ds.post();
+        QCOMPARE(ds.fieldByName("ID_VIRDOH").asInteger(), 2);
+        QCOMPARE(ds.fieldByName("Znesek").asFloat(), 1234.56);
+        // the same key twice is the engine's refusal, and the record keeps its values
+        ds.append();
+        ds.fieldByName("ID_VIRDOH").setValue(2);
+        ds.fieldByName("LL").setValue("2013");
+        ds.fieldByName("ID_POsebe").setValue(10);
+        ds.fieldByName("ID_Zavezanec").setValue(22);
+        ds.fieldByName("ID_VrstaDoh").setValue(1);
+        QVERIFY(errorOf([&] { ds.post(); }) != QLatin1String("<no error>"));
+        QCOMPARE(ds.state(), DataSetState::Insert);
+        QCOMPARE(ds.fieldByName("ID_Zavezanec").asInteger(), 22);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM VirDoh").toInt(), 2);
+    }
+
+    // The duplicate replacement: post the new row, the after-post step deletes the old one,
+    // all in one transaction. When the delete fails, nothing is stored and the record is back
+    // in insert with the user's values; the next save stores it.
+    void failedAfterPostLeavesTheRecordUnsaved_data()
+    {
+        QTest::addColumn<bool>("outerTransaction");
+        QTest::newRow("in the caller's transaction") << true;
+        QTest::newRow("alone") << false;
+    }
+
+    void failedAfterPostLeavesTheRecordUnsaved()
+    {
+        QFETCH(bool, outerTransaction);
+        IncomeDb db;
+        db.exec("CREATE TRIGGER VirDoh_keep BEFORE DELETE ON VirDoh WHEN OLD.ID_VIRDOH = 1 BEGIN SELECT RAISE(ABORT, 'zaklenjeno'); END");
+        DataSet ds(DataSet::Kind::Table);
+        ds.TableName = QStringLiteral("VirDoh");
+        ds.open();
+        double replace = 1;
+        ds.AfterPost = [&](DataSet &) {
+            if (replace != 0)
+                execSql(db.db, QStringLiteral("DELETE FROM VirDoh WHERE ID_VIRDOH = ?"), {replace});
+        };
+        ds.append();
+        ds.fieldByName("ID_VIRDOH").setValue(2);
+        ds.fieldByName("LL").setValue("2013");
+        ds.fieldByName("ID_POsebe").setValue(10);
+        ds.fieldByName("ID_Zavezanec").setValue(20);
+        ds.fieldByName("ID_VrstaDoh").setValue(1);
+        ds.fieldByName("Znesek").setValue(750.0);
+        auto save = [&] {
+            if (outerTransaction) {
+                Transaction t(db.db);
+                ds.post();
+                t.commit();
+            } else {
+                ds.post();
+            }
+        };
+        QCOMPARE(errorOf(save), QStringLiteral("zaklenjeno"));
+        QCOMPARE(ds.state(), DataSetState::Insert);
+        QVERIFY(ds.modified());
+        QCOMPARE(ds.fieldByName("Znesek").asFloat(), 750.0);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM VirDoh").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT Znesek FROM VirDoh WHERE ID_VIRDOH = 1").toDouble(), 500.0);
+        // the same again once the old row may go: one row, the new one
+        db.exec("DROP TRIGGER VirDoh_keep");
+        save();
+        QCOMPARE(ds.state(), DataSetState::Browse);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM VirDoh").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT Znesek FROM VirDoh WHERE ID_VIRDOH = 2").toDouble(), 750.0);
+        // an edit whose after-post fails is an edit again, with its values
+        replace = 99;
+        db.exec("CREATE TRIGGER VirDoh_keep2 BEFORE DELETE ON VirDoh BEGIN SELECT RAISE(ABORT, 'zaklenjeno'); END");
+        db.exec("INSERT INTO VirDoh VALUES (99, '2013', 10, 20, 1, 1, 'N')");
+        ds.edit();
+        ds.fieldByName("Znesek").setValue(800.0);
+        QCOMPARE(errorOf(save), QStringLiteral("zaklenjeno"));
+        QCOMPARE(ds.state(), DataSetState::Edit);
+        QCOMPARE(ds.fieldByName("Znesek").asFloat(), 800.0);
+        QCOMPARE(db.scalar("SELECT Znesek FROM VirDoh WHERE ID_VIRDOH = 2").toDouble(), 750.0);
+    }
+
+    // Field objects live as long as their dataset: kept across close and open, and across a
+    // query re-opened with other SQL (a column it no longer has is only no longer found).
+    void fieldsOutliveReopening()
+    {
+        IncomeDb db;
+        DataSet table(DataSet::Kind::Table);
+        table.TableName = QStringLiteral("VirPN2");
+        table.open();
+        Field *premija = &table.fieldByName("ZnesekPremije");
+        premija->DisplayLabel = QStringLiteral("Znesek premije");
+        premija->DisplayFormat = QStringLiteral("##,###,##0.00");
+        table.close();
+        table.IndexFieldNames = QStringLiteral("ID_VIRPN2");
+        table.open();
+        QCOMPARE(&table.fieldByName("ZnesekPremije"), premija);
+        QCOMPARE(premija->asString(), QStringLiteral("100,00"));
+        QCOMPARE(premija->displayName(), QStringLiteral("Znesek premije"));
+
+        DataSet query(DataSet::Kind::Query);
+        query.SQL = {QStringLiteral("SELECT ID_VIRPN2, StevPDR"), QStringLiteral("FROM VirPN2")};
+        query.open();
+        Field *stev = &query.fieldByName("StevPDR");
+        Field *key = &query.fieldByName("ID_VIRPN2");
+        query.close();
+        query.SQL = {QStringLiteral("SELECT ID_VIRPN2, OznakaPN"), QStringLiteral("FROM VirPN2")};
+        query.open();
+        QCOMPARE(&query.fieldByName("ID_VIRPN2"), key);
+        QCOMPARE(key->index(), 0);
+        QVERIFY(!query.findField(QStringLiteral("StevPDR")));
+        QCOMPARE(stev->FieldName, QStringLiteral("StevPDR")); // still a valid object
+        query.close();
+        query.SQL = {QStringLiteral("SELECT StevPDR, ID_VIRPN2"), QStringLiteral("FROM VirPN2")};
+        query.open();
+        QCOMPARE(&query.fieldByName("StevPDR"), stev);
+        QCOMPARE(stev->index(), 0);
+        QCOMPARE(stev->asString(), QStringLiteral("SI56 111"));
+    }
+
+    // The group rows of one plan: post a row, the after-post step copies its account number to
+    // the group by SQL; choosing another insured person moves the form, through a second
+    // dataset, to that person's row (re-opening the table, as the entry window does) while the
+    // change is being announced; the row is edited and posted. Nothing is undone, and the field
+    // whose change was announced is still there when the announcement ends.
+    void groupScenario()
+    {
+        IncomeDb db;
+        DataSet ds(DataSet::Kind::Table), group(DataSet::Kind::Table);
+        ds.TableName = group.TableName = QStringLiteral("VirPN2");
+        ds.open();
+        group.open();
+        Field *insured = &ds.fieldByName("ID_Zavarovanec");
+        Field *premija = &ds.fieldByName("ZnesekPremije");
+        Field *account = &ds.fieldByName("StevPDR");
+        ds.AfterPost = [&](DataSet &d) {
+            execSql(db.db,
+                    QStringLiteral("UPDATE VirPN2 SET StevPDR = ? WHERE ID_Delodajalec = ? AND LLLL = ? AND OznakaPN = ? AND StevPDR IS NOT ?"),
+                    {d.fieldByName("StevPDR").value(), d.fieldByName("ID_Delodajalec").value(), d.fieldByName("LLLL").value(),
+                     d.fieldByName("OznakaPN").value(), d.fieldByName("StevPDR").value()});
+        };
+        bool guard = false;
+        QStringList announced;
+        connect(&ds, &DataSet::dataChanged, &ds, [&](Field *f) {
+            if (f)
+                announced << f->FieldName;
+        });
+        ds.OnDataChange = [&](Field *f) {
+            if (guard || f != insured)
+                return;
+            guard = true;
+            const QVariantList key{ds.fieldByName("LLLL").value(), ds.fieldByName("ID_Delodajalec").value(), f->value(),
+                                   ds.fieldByName("OznakaPN").value()};
+            if (group.locate(QStringLiteral("LLLL;ID_Delodajalec;ID_Zavarovanec;OznakaPN"), key)) {
+                const QVariant found = group.fieldByName("ID_VIRPN2").value();
+                ds.cancel();
+                ds.close();
+                ds.IndexFieldNames = QStringLiteral("ID_VIRPN2");
+                ds.open();
+                QVERIFY(ds.locateKey(found));
+                ds.edit();
+            }
+            guard = false;
+        };
+        QVERIFY(ds.locateKey(1));
+        ds.edit();
+        account->setValue(QStringLiteral("SI56 222"));
+        ds.post();
+        QCOMPARE(db.scalar("SELECT StevPDR FROM VirPN2 WHERE ID_VIRPN2 = 2").toString(), QStringLiteral("SI56 222"));
+        QCOMPARE(db.scalar("SELECT StevPDR FROM VirPN2 WHERE ID_VIRPN2 = 3").toString(), QStringLiteral("SI56 333"));
+
+        ds.edit();
+        insured->setValue(102);
+        QCOMPARE(announced.last(), QStringLiteral("ID_Zavarovanec"));
+        QCOMPARE(ds.state(), DataSetState::Edit);
+        QCOMPARE(ds.fieldByName("ID_VIRPN2").asInteger(), 2);
+        QCOMPARE(account->asString(), QStringLiteral("SI56 222"));
+        premija->setValue(210.0);
+        ds.post();
+        QCOMPARE(db.scalar("SELECT StevPDR FROM VirPN2 WHERE ID_VIRPN2 = 2").toString(), QStringLiteral("SI56 222"));
+        QCOMPARE(db.scalar("SELECT ZnesekPremije FROM VirPN2 WHERE ID_VIRPN2 = 2").toDouble(), 210.0);
+        QCOMPARE(db.scalar("SELECT ZnesekPremije FROM VirPN2 WHERE ID_VIRPN2 = 1").toDouble(), 100.0);
+        QCOMPARE(db.scalar("SELECT ID_Zavarovanec FROM VirPN2 WHERE ID_VIRPN2 = 1").toInt(), 101);
+    }
+
+    // ---- queries ----
+
+    // A column without a declared type is typed by its values at every open: numbers stay
+    // numbers, whatever the first row held.
+    void expressionColumnsAreTypedByTheirValues_data()
+    {
+        QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("afterReopen");
+        QTest::newRow("CASE ... ELSE 0")
+            << QStringList{"SELECT CASE WHEN ID_VIRDOH = :k THEN 0 ELSE 1234.56 END AS v", "FROM VirDoh"} << "0" << "1.234,56";
+        QTest::newRow("SUM over nothing, then over rows")
+            << QStringList{"SELECT SUM(Znesek) AS v", "FROM VirDoh", "WHERE ID_VIRDOH <> :k"} << "" << "1.384,56";
+        QTest::newRow("text stays text") << QStringList{"SELECT LL || '/' || :k AS v", "FROM VirDoh"} << "2013/1" << "2013/2";
+    }
+
+    void expressionColumnsAreTypedByTheirValues()
+    {
+        QFETCH(QStringList, sql);
+        QFETCH(QString, first);
+        QFETCH(QString, afterReopen);
+        IncomeDb db;
+        db.exec("UPDATE VirDoh SET Znesek = 1384.56");
+        DataSet ds(DataSet::Kind::Query);
+        ds.SQL = sql;
+        ds.Params = {{QStringLiteral("k"), 1}};
+        ds.open();
+        Field *v = &ds.fieldByName("v");
+        v->DisplayFormat = QStringLiteral("#,##0.##");
+        QCOMPARE(v->asString(), first);
+        ds.close();
+        ds.Params = {{QStringLiteral("k"), 2}};
+        ds.open();
+        QCOMPARE(&ds.fieldByName("v"), v);
+        QCOMPARE(v->asString(), afterReopen);
+    }
+
+    // A step that fails while rows are fetched is raised, not taken for the end of the list.
+    void failedFetchIsRaised()
+    {
+        IncomeDb db;
+        DataSet ds(DataSet::Kind::Query);
+        // abs() of the smallest integer fails at the 401st row
+        ds.SQL = {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600)"),
+                  QStringLiteral("SELECT i, CASE WHEN i = 401 THEN abs(-9223372036854775807 - 1) ELSE i END AS v"), QStringLiteral("FROM n")};
+        ds.open();
+        QCOMPARE(ds.fetchedCount(), 256);
+        QVERIFY(errorOf([&] { ds.last(); }).contains(QLatin1String("integer overflow")));
+        QCOMPARE(ds.fetchedCount(), 400);
+        QVERIFY(!ds.canFetchMore());
+    }
+
+    // ---- fields ----
+
+    void fieldInput_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("error");     // empty: taken
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("text into a number, as typed") << "Znesek" << QVariant("1234,56") << "" << "1234,56";
+        QTest::newRow("C form is no typed number") << "Znesek" << QVariant("1.234") << "'1.234' is not a valid floating point value" << "";
+        QTest::newRow("computed float, 15 digits") << "Znesek" << QVariant(0.1 + 0.2) << "" << "0,3";
+        QTest::newRow("Slovene letters") << "LL" << QVariant("ČšŽđ") << "" << "ČšŽđ";
+        QTest::newRow("beyond code page 1250") << "Rezident" << QVariant("ñ") << "V polje Rezident ni mogoče vnesti znakov: ñ" << "";
+    }
+
+    void fieldInput()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QString, error);
+        QFETCH(QString, shown);
+        IncomeDb db;
+        DataSet ds(DataSet::Kind::Table);
+        ds.TableName = QStringLiteral("VirDoh");
+        ds.open();
+        ds.edit();
+        Field &f = ds.fieldByName(field);
+        const QVariant before = f.value();
+        const QString got = errorOf([&] { f.setValue(value); });
+        if (error.isEmpty()) {
+            QCOMPARE(got, QStringLiteral("<no error>"));
+            QCOMPARE(f.asString(), shown);
+        } else {
+            QCOMPARE(got, error);
+            QCOMPARE(f.value(), before);
+            // the control's path refuses the same
+            if (value.metaType().id() == QMetaType::QString)
+                QCOMPARE(errorOf([&] { f.setAsString(value.toString()); }), error);
+        }
+    }
+
+    void textBeyondTheCodePageIsRefused()
+    {
+        IncomeDb db;
+        DataSet ds(DataSet::Kind::Table);
+        ds.TableName = QStringLiteral("VirPN2");
+        ds.open();
+        ds.edit();
+        QCOMPARE(errorOf([&] { ds.fieldByName("StevPDR").setAsString(QStringLiteral("Muñoz Ørsted")); }),
+                 QStringLiteral("V polje StevPDR ni mogoče vnesti znakov: ñØ"));
+        QCOMPARE(ds.fieldByName("StevPDR").asString(), QStringLiteral("SI56 111"));
     }
 };
 
