@@ -10,6 +10,8 @@
 #include "F022XVzt.h"
 #include "KQZStr.h"
 #include "OAppl.h"
+#include "U022Evidence.h"
+#include "U022Vrste.h"
 #include "guard.h"
 #include "paths.h"
 
@@ -29,6 +31,12 @@ void InitialiseModules()
     }
 }
 
+void DodajEvidence()
+{
+    for (const EvidencaOken &e : Evidence())
+        KindTable::instance().addRegister({e.name, e.list, e.entry});
+}
+
 int runMorvik2013(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
@@ -42,6 +50,7 @@ int runMorvik2013(int argc, char **argv)
     // The database before any window: a failure here ends the program with its message.
     try {
         StartDatabase(BeriReg->PATH);
+        UstvariPodatkeEvidenc(qApp);
     } catch (const Error &e) {
         ShowException(e.message());
         return 1;
@@ -57,6 +66,8 @@ int runMorvik2013(int argc, char **argv)
     FRM022Uvod = new TFRM022Uvod(FRM022XMni);
     FRM022Napake = new TFRM022Napake(FRM022XMni);
     FRM022Dir = new TFRM022Dir(FRM022XMni);
+    UstvariOknaEvidenc(FRM022XMni);
+    DodajEvidence();
     FRM022XMni->showMaximized();
     return app.exec();
 }

@@ -6,6 +6,9 @@ namespace kqz {
 // (with the registry import on a first start), help file, application-wide handler.
 void InitialiseModules();
 
+// The registers' rows of the kind table, from their windows created at start-up.
+void DodajEvidence();
+
 // The main program: prepares settings, help, the exception handler and the database, creates
 // the windows and runs the message loop.
 int runMorvik2013(int argc, char **argv);

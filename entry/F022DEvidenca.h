@@ -1,0 +1,57 @@
+#pragma once
+// What the entry windows of the registers share: their settings, a form of labelled data
+// controls on the main panel, the "on exit" checks that only run for a changed value, and the
+// delete guard before the base's delete.
+
+#include "D022PodrejeniPosebe.h"
+#include "F000Dxxx.h"
+#include "F000Sxxx.h"
+
+#include <QHash>
+
+class QFormLayout;
+
+namespace kqz {
+
+class DBEdit;
+class TPoseba;
+
+class TFRM022DEvidenca : public TFRM000Dxxx {
+    Q_OBJECT
+public:
+    TFRM022DEvidenca(DataSet *table, const QString &keyField, const QString &caption, const QString &recordMenu,
+                     const QString &helpTopic, TDM022PodrejeniPosebe::Evidenca evidenca, QWidget *parent);
+
+    TPoseba *Poseba = nullptr;
+
+    void AZbrisiExecute() override;
+
+protected:
+    // A labelled edit bound to a column of the table, in the order of the form.
+    DBEdit *addEdit(const char *editName, const char *labelName, const QString &caption, const QString &column, int maxLength);
+    void addRow(QLabel *label, QWidget *control);
+    // Runs the handler, through the guard, whenever the edit is left.
+    void onExit(DBEdit *edit, void (TFRM022DEvidenca::*handler)());
+    template <typename W>
+    void onExit(DBEdit *edit, void (W::*handler)())
+    {
+        onExit(edit, static_cast<void (TFRM022DEvidenca::*)()>(handler));
+    }
+    // Whether the table is being edited or a new row entered.
+    bool Urejanje() const;
+    // The edit's column as it stood when the edit was entered.
+    QString VrednostObVstopu(DBEdit *edit) const { return m_entered.value(edit); }
+    QString Vrednost(const QString &column) const;
+    double LastniKljuc() const;
+    // The error list is shown; the focus goes back to the edit, whose column is emptied.
+    void Zavrni(DBEdit *edit);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QFormLayout *m_form = nullptr;
+    TDM022PodrejeniPosebe::Evidenca m_evidenca;
+    QHash<DBEdit *, QString> m_entered;
+};
+
+} // namespace kqz

@@ -1,0 +1,44 @@
+#include "F022DSkupnosti.h"
+
+#include "D022Skupnosti.h"
+#include "F022Napake.h"
+#include "LibDB.h"
+#include "Uhelp.h"
+#include "dbwidgets.h"
+
+namespace kqz {
+
+TFRM022DSkupnosti *FRM022DSkupnosti = nullptr;
+
+TFRM022DSkupnosti::TFRM022DSkupnosti(TDM022Skupnosti &data, QWidget *parent)
+    : TFRM022DEvidenca(&data.TZav, QStringLiteral("ID_Skupnosti"), QStringLiteral("FRM022DSkupnosti - Vnos skupnosti"), QStringLiteral("Skupnost"),
+                       HelpRec.Skupnosti, TDM022PodrejeniPosebe::Evidenca::Skupnosti, parent),
+      m_data(data)
+{
+    setObjectName(QStringLiteral("FRM022DSkupnosti"));
+    DBEKmgMid = addEdit("DBEKmgMid", "LKmgMid", QStringLiteral("Davčna št./KmgMid"), QStringLiteral("KmgMid"), 9);
+    DBENaziv = addEdit("DBENaziv", "LNaziv", QStringLiteral("Naziv"), QStringLiteral("Naziv"), 40);
+    onExit(DBEKmgMid, &TFRM022DSkupnosti::DBEKmgMidExit);
+}
+
+void TFRM022DSkupnosti::DBEKmgMidExit()
+{
+    const QString kmgMid = Vrednost(QStringLiteral("KmgMid"));
+    if (!Urejanje() || kmgMid == VrednostObVstopu(DBEKmgMid) || kmgMid.isEmpty())
+        return;
+    if (!m_data.PreveriKmgMid(kmgMid))
+        Zavrni(DBEKmgMid);
+}
+
+void TFRM022DSkupnosti::AShraniExecute()
+{
+    emit DSData()->updateRecord();
+    CheckTableRequired(*DSData());
+    if (FRM022Napake->ImaNapake) {
+        FRM022Napake->PrikaziNapake();
+        return;
+    }
+    TFRM022DEvidenca::AShraniExecute();
+}
+
+} // namespace kqz

@@ -1,0 +1,519 @@
+// The registers' windows as the user meets them: reached through the main window's register
+// commands, typed into, saved, listed, searched and deleted.
+
+#include "D022Izp.h"
+#include "D022PodrejeniPosebe.h"
+#include "D022Zav.h"
+#include "dbwidgets.h"
+#include "F022DIzp.h"
+#include "F022DSkupnosti.h"
+#include "F022DZav.h"
+#include "F022Dir.h"
+#include "F022Napake.h"
+#include "F022SIzp.h"
+#include "F022SSkupnosti.h"
+#include "F022SZav.h"
+#include "F022XLeto.h"
+#include "F022XMni.h"
+#include "Morvik2013.h"
+#include "U022Vrste.h"
+#include "UPoseba.h"
+#include "database.h"
+#include "registerfixture.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+
+using namespace kqz;
+
+namespace {
+
+const QString kNapaka = QStringLiteral("NAPAKA: ");
+
+bool activate(QWidget *window)
+{
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+// The next modal window is shown, made active and handed to the steps; it answers the result
+// it was closed with.
+void onModal(test::ScriptedDialogs &dialogs, std::function<void(QDialog *)> steps)
+{
+    dialogs.onDialog([steps](QDialog *d) {
+        d->setResult(0);
+        d->show();
+        activate(d);
+        steps(d);
+        if (d->isVisible()) {
+            qWarning("a modal window was left open: %s", qPrintable(d->objectName()));
+            d->hide();
+            return -1;
+        }
+        return d->result();
+    });
+}
+
+// Types over what the edit holds, letters beyond ASCII too.
+void type(QWidget *edit, const QString &text)
+{
+    edit->setFocus();
+    if (auto *line = qobject_cast<QLineEdit *>(edit))
+        line->selectAll();
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_A, QString(c), Qt::NoModifier);
+}
+
+// ... and leaves it with Tab.
+void typeAndLeave(QWidget *edit, const QString &text)
+{
+    type(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+QStringList column(TFRM000Sxxx *list, int visualColumn)
+{
+    QStringList out;
+    QAbstractItemModel *m = list->DBGTabela->model();
+    const int logical = list->DBGTabela->horizontalHeader()->logicalIndex(visualColumn);
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->data(m->index(r, logical)).toString();
+    return out;
+}
+
+QStringList titles(TFRM000Sxxx *list)
+{
+    QStringList out;
+    QHeaderView *h = list->DBGTabela->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v)
+        if (!h->isSectionHidden(h->logicalIndex(v)))
+            out << list->DBGTabela->model()->headerData(h->logicalIndex(v), Qt::Horizontal).toString();
+    return out;
+}
+
+void typeInGrid(TFRM000Sxxx *list, const QString &text)
+{
+    list->DBGTabela->setFocus();
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, list->DBGTabela, Qt::Key_A, QString(c), Qt::NoModifier);
+    QVERIFY(QTest::qWaitFor([list] { return !list->Timer1->isActive(); }, 3000));
+}
+
+// The main window with the registers in its kind table, on the registers' database.
+struct Program : test::RegisterFixture {
+    Program()
+    {
+        FRM022XLeto = new TFRM022XLeto;
+        FRM022Dir = new TFRM022Dir;
+        window = new TFRM022XMni;
+        FRM022XMni = window;
+        DodajEvidence();
+        window->UpdateMenu();
+    }
+    ~Program()
+    {
+        KindTable::instance().clear();
+        delete window;
+        FRM022XMni = nullptr;
+        delete FRM022Dir;
+        FRM022Dir = nullptr;
+        delete FRM022XLeto;
+        FRM022XLeto = nullptr;
+    }
+    void command(const char *handler) { window->HandlerAction(QLatin1String(handler))->trigger(); }
+    QString field(DataSet &t, const char *name) { return t.fieldByName(QLatin1String(name)).value().toString(); }
+    TFRM022XMni *window;
+};
+
+const char *kVnosZav = "ZavezanciZavarovanci3Click";
+const char *kVnosIzp = "IzplaevalciIzvajalciDelodajalci3Click";
+const char *kVnosSkupnosti = "Skupnosti1Click";
+const char *kPregledZav = "ZavezanciZavarovanci2Click";
+const char *kPregledIzp = "IzplaevalciIzvajalciDelodajalci2Click";
+
+} // namespace
+
+class TestEvidence : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The shipped register entries show once the registers are in the kind table.
+    void menu()
+    {
+        Program p;
+        const QStringList r = [&] {
+            QStringList out;
+            std::function<void(const QList<QAction *> &, const QString &)> walk = [&](const QList<QAction *> &actions, const QString &path) {
+                for (QAction *a : actions) {
+                    if (a->isSeparator() || !a->isVisible())
+                        continue;
+                    if (a->menu())
+                        walk(a->menu()->actions(), path + a->text() + QStringLiteral(" / "));
+                    else
+                        out << path + a->text();
+                }
+            };
+            walk(p.window->menuBar()->actions(), QString());
+            return out;
+        }();
+        for (const char *e : {"Evidence / Vnos / Zavezanci / Zavarovanci", "Evidence / Vnos / Zavezanci za dajanje podatkov", "Evidence / Vnos / Skupnosti",
+                              "Evidence / Pregled / Zavezanci / Zavarovanci", "Evidence / Pregled / Zavezanci za dajanje podatkov",
+                              "Evidence / Pregled / Skupnosti"})
+            QVERIFY2(r.contains(QLatin1String(e)), e);
+    }
+
+    // A payer and two taxpayers typed in through the register commands, the list in Slovene
+    // order, found by typing, and the payer without a tax office in the payers' list.
+    void enterListAndSearch()
+    {
+        Program p;
+        for (const char *s : {"Cvetko", "Sever", "Šuštar", "Zupan"})
+            p.addPerson(QStringLiteral("Z"), QStringLiteral("Ime"), QString::fromUtf8(s), QStringLiteral("00000000"));
+
+        onModal(p.env.dialogs, [&](QDialog *d) {
+            QCOMPARE(d, static_cast<QDialog *>(FRM022DIzp));
+            QCOMPARE(d->windowTitle(), QStringLiteral("FRM022DIzp - Vnos zavezancev za dajanje podatkov"));
+            QCOMPARE(FRM022DIzp->focusWidget(), static_cast<QWidget *>(FRM022DIzp->DBENaziv));
+            typeAndLeave(FRM022DIzp->DBENaziv, QStringLiteral("Kmetijska zadruga"));
+            typeAndLeave(FRM022DIzp->DBESedez, QStringLiteral("Celje"));
+            typeAndLeave(FRM022DIzp->DBEDavSt, QStringLiteral("12345679"));
+            typeAndLeave(FRM022DIzp->DBEMatSt, QStringLiteral("5000009"));
+            QTest::mouseClick(FRM022DIzp->BBShrani, Qt::LeftButton);
+            QTest::mouseClick(FRM022DIzp->BBZapri, Qt::LeftButton);
+        });
+        p.command(kVnosIzp);
+        QCOMPARE(p.count(QStringLiteral("POsebe")), 5);
+        QCOMPARE(selectValue(p.db(), QStringLiteral("SELECT P_Oseba || '|' || Sedez || '|' || DavSt || '|' || MatSt || '|' || PF || '|' || "
+                                                    "COALESCE(ID_davcna, 'brez') FROM POsebe WHERE PF = 'P'"))
+                     .toString(),
+                 QStringLiteral("Kmetijska zadruga|Celje|12345679|5000009|P|brez"));
+
+        onModal(p.env.dialogs, [&](QDialog *d) {
+            QCOMPARE(d, static_cast<QDialog *>(FRM022DZav));
+            typeAndLeave(FRM022DZav->DBEPriimek, QStringLiteral("Žagar"));
+            typeAndLeave(FRM022DZav->DBEIme, QStringLiteral("Marta"));
+            typeAndLeave(FRM022DZav->DBESedez, QStringLiteral("Maribor"));
+            typeAndLeave(FRM022DZav->DBEDavSt, QStringLiteral("00000060"));
+            QTest::mouseClick(FRM022DZav->BBShrani, Qt::LeftButton);
+            QTest::mouseClick(FRM022DZav->BBNov, Qt::LeftButton);
+            typeAndLeave(FRM022DZav->DBEPriimek, QStringLiteral("Čebular"));
+            typeAndLeave(FRM022DZav->DBEIme, QStringLiteral("Jože"));
+            typeAndLeave(FRM022DZav->DBESedez, QStringLiteral("Ptuj"));
+            typeAndLeave(FRM022DZav->DBEDavSt, QStringLiteral("12345679"));
+            QTest::mouseClick(FRM022DZav->BBShrani, Qt::LeftButton);
+            QTest::mouseClick(FRM022DZav->BBZapri, Qt::LeftButton);
+        });
+        p.command(kVnosZav);
+        QCOMPARE(p.names(QStringLiteral("Z")),
+                 (QStringList{QStringLiteral("Cvetko"), QStringLiteral("Sever"), QStringLiteral("Šuštar"), QStringLiteral("Zupan"), QStringLiteral("Žagar"),
+                              QStringLiteral("Čebular")}));
+
+        QString current;
+        onModal(p.env.dialogs, [&](QDialog *d) {
+            QCOMPARE(d, static_cast<QDialog *>(FRM022SZav));
+            QCOMPARE(titles(FRM022SZav), (QStringList{QStringLiteral("Priimek *"), QStringLiteral("Ime *"), QStringLiteral("Naslov *"),
+                                                      QStringLiteral("Davčna št.")}));
+            QCOMPARE(column(FRM022SZav, 0), (QStringList{QStringLiteral("Cvetko"), QStringLiteral("Čebular"), QStringLiteral("Sever"),
+                                                         QStringLiteral("Šuštar"), QStringLiteral("Zupan"), QStringLiteral("Žagar")}));
+            typeInGrid(FRM022SZav, QStringLiteral("šu"));
+            current = DM022Zav->QZav.fieldByName(QStringLiteral("Priimek")).asString();
+            QTest::qWait(800);
+            typeInGrid(FRM022SZav, QStringLiteral("Č"));
+            current += QLatin1Char('/') + DM022Zav->QZav.fieldByName(QStringLiteral("Priimek")).asString();
+            QTest::mouseClick(FRM022SZav->BBZapri, Qt::LeftButton);
+        });
+        p.command(kPregledZav);
+        QCOMPARE(current, QStringLiteral("Šuštar/Čebular"));
+
+        // A payer without a tax office is listed with an empty one.
+        QStringList payers;
+        onModal(p.env.dialogs, [&](QDialog *) {
+            payers = column(FRM022SIzp, 0) + column(FRM022SIzp, 4);
+            QTest::mouseClick(FRM022SIzp->BBZapri, Qt::LeftButton);
+        });
+        p.command(kPregledIzp);
+        QCOMPARE(payers, (QStringList{QStringLiteral("Kmetijska zadruga"), QString()}));
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+
+    // A number that another person of the same register has takes the window to that person.
+    void typedNumberOfAnotherPerson()
+    {
+        Program p;
+        const double ana = p.addPerson(QStringLiteral("Z"), QStringLiteral("Ana"), QStringLiteral("Novak"), QStringLiteral("00000060"));
+        const double firm = p.addPerson(QStringLiteral("P"), QStringLiteral("Podjetje"), {}, QStringLiteral("00000060"));
+        onModal(p.env.dialogs, [&](QDialog *) {
+            typeAndLeave(FRM022DZav->DBEPriimek, QStringLiteral("Kovač"));
+            typeAndLeave(FRM022DZav->DBEDavSt, QStringLiteral("00000060"));
+            QCOMPARE(DM022Zav->TZav.state(), DataSetState::Browse);
+            QCOMPARE(DM022Zav->TZav.fieldByName(QStringLiteral("ID_POsebe")).asFloat(), ana);
+            QCOMPARE(FRM022DZav->DBEPriimek->text(), QStringLiteral("Novak"));
+            QCOMPARE(FRM022DZav->PStatusStanje->text(), QStringLiteral("Odpri"));
+            QTest::mouseClick(FRM022DZav->BBZapri, Qt::LeftButton);
+        });
+        p.command(kVnosZav);
+        onModal(p.env.dialogs, [&](QDialog *) {
+            typeAndLeave(FRM022DIzp->DBENaziv, QStringLiteral("Drugo podjetje"));
+            typeAndLeave(FRM022DIzp->DBEDavSt, QStringLiteral("00000060"));
+            QCOMPARE(DM022Izp->TIzp.fieldByName(QStringLiteral("ID_POsebe")).asFloat(), firm);
+            QCOMPARE(FRM022DIzp->DBENaziv->text(), QStringLiteral("Podjetje"));
+            QTest::mouseClick(FRM022DIzp->BBZapri, Qt::LeftButton);
+        });
+        p.command(kVnosIzp);
+        QCOMPARE(p.count(QStringLiteral("POsebe")), 2);
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+
+    // Leaving the box with a wrong number shows the error, empties the box and keeps the focus.
+    void wrongNumberOnLeaving_data()
+    {
+        QTest::addColumn<bool>("payer");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("payer 00000000") << true << "00000000" << "Nepravilna davčna številka!";
+        QTest::newRow("payer 12000005") << true << "12000005" << "Nepravilna davčna številka!";
+        QTest::newRow("taxpayer 12345678") << false << "12345678" << "Nepravilna davčna številka! Za NEREZIDENTE je lahko 00000000!";
+        QTest::newRow("taxpayer with a quote") << false << "1234'679" << "Nepravilna davčna številka! Za NEREZIDENTE je lahko 00000000!";
+    }
+    void wrongNumberOnLeaving()
+    {
+        QFETCH(bool, payer);
+        QFETCH(QString, number);
+        QFETCH(QString, message);
+        Program p;
+        TFRM022DEvidenca *w = payer ? static_cast<TFRM022DEvidenca *>(FRM022DIzp) : FRM022DZav;
+        DBEdit *box = payer ? FRM022DIzp->DBEDavSt : FRM022DZav->DBEDavSt;
+        onModal(p.env.dialogs, [&](QDialog *) {
+            p.expectErrorList();
+            typeAndLeave(box, number);
+            QCOMPARE(p.lists, QStringList{kNapaka + message});
+            QCOMPARE(box->text(), QString());
+            QVERIFY(w->DSData()->fieldByName(QStringLiteral("DavSt")).isNull());
+            QCOMPARE(w->focusWidget(), static_cast<QWidget *>(box));
+            p.env.dialogs.answer(Button::Yes);
+            QTest::mouseClick(w->BBZapri, Qt::LeftButton);
+        });
+        p.command(payer ? kVnosIzp : kVnosZav);
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+
+    // Ctrl+S straight from the box: a wrong or taken number is refused and nothing is posted;
+    // "00000000" may belong to several taxpayers.
+    void shortcutSave_data()
+    {
+        QTest::addColumn<bool>("payer");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("payer wrong") << true << "12345678" << "Nepravilna davčna številka!";
+        QTest::newRow("payer 00000000") << true << "00000000" << "Nepravilna davčna številka!";
+        QTest::newRow("payer taken") << true << "12345679" << "Davčna številka (že) pripada izplačevalcu/delodajalcu!";
+        QTest::newRow("taxpayer wrong") << false << "00000061" << "Nepravilna davčna številka! Za NEREZIDENTE je lahko 00000000!";
+        QTest::newRow("taxpayer taken") << false << "00000060" << "Davčna številka (že) pripada zavezancu/zavarovancu!";
+        QTest::newRow("taxpayer SQL") << false << "';DROP--" << "Nepravilna davčna številka! Za NEREZIDENTE je lahko 00000000!";
+        QTest::newRow("another non-resident") << false << "00000000" << "";
+        QTest::newRow("payer free number") << true << "00000060" << "";
+    }
+    void shortcutSave()
+    {
+        QFETCH(bool, payer);
+        QFETCH(QString, number);
+        QFETCH(QString, message);
+        Program p;
+        p.addPerson(QStringLiteral("P"), QStringLiteral("Podjetje"), {}, QStringLiteral("12345679"));
+        p.addPerson(QStringLiteral("Z"), QStringLiteral("Ana"), QStringLiteral("Novak"), QStringLiteral("00000060"));
+        p.addPerson(QStringLiteral("Z"), QStringLiteral("John"), QStringLiteral("Smith"), QStringLiteral("00000000"));
+        TFRM022DEvidenca *w = payer ? static_cast<TFRM022DEvidenca *>(FRM022DIzp) : FRM022DZav;
+        onModal(p.env.dialogs, [&](QDialog *) {
+            if (payer) {
+                typeAndLeave(FRM022DIzp->DBENaziv, QStringLiteral("Novo podjetje"));
+                typeAndLeave(FRM022DIzp->DBESedez, QStringLiteral("Kranj"));
+                type(FRM022DIzp->DBEDavSt, number);
+            } else {
+                typeAndLeave(FRM022DZav->DBEPriimek, QStringLiteral("Mlakar"));
+                typeAndLeave(FRM022DZav->DBEIme, QStringLiteral("Eva"));
+                typeAndLeave(FRM022DZav->DBESedez, QStringLiteral("Kranj"));
+                type(FRM022DZav->DBEDavSt, number);
+            }
+            if (!message.isEmpty())
+                p.expectErrorList();
+            QTest::keyClick(w->focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            if (!message.isEmpty()) {
+                QCOMPARE(w->DSData()->state(), DataSetState::Insert);
+                p.env.dialogs.answer(Button::Yes);
+            }
+            // closed without leaving the box
+            w->reject();
+        });
+        p.command(payer ? kVnosIzp : kVnosZav);
+        QCOMPARE(p.lists, message.isEmpty() ? QStringList() : QStringList{kNapaka + message});
+        QCOMPARE(p.count(QStringLiteral("POsebe")), message.isEmpty() ? 4 : 3);
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+
+    // The registration number's findings are warnings, shown when the box is left.
+    void registrationNumber()
+    {
+        Program p;
+        p.addPerson(QStringLiteral("P"), QStringLiteral("Podjetje"), {}, QStringLiteral("12345679"), QStringLiteral("5000009"));
+        onModal(p.env.dialogs, [&](QDialog *) {
+            p.expectErrorList();
+            typeAndLeave(FRM022DIzp->DBEMatSt, QStringLiteral("1234567"));
+            p.expectErrorList();
+            typeAndLeave(FRM022DIzp->DBEMatSt, QStringLiteral("5000009"));
+            QCOMPARE(FRM022DIzp->DBEMatSt->text(), QStringLiteral("5000009"));
+            p.env.dialogs.answer(Button::Yes);
+            QTest::mouseClick(FRM022DIzp->BBZapri, Qt::LeftButton);
+        });
+        p.command(kVnosIzp);
+        QCOMPARE(p.lists, (QStringList{QStringLiteral("OPOZORILO: Preveri pravilnost matične številke"),
+                                       QStringLiteral("OPOZORILO: Matična številka je že vnešena drugemu zavezancu")}));
+    }
+
+    // Required fields and the placeholder tax office refuse the save.
+    void requiredFields()
+    {
+        Program p;
+        execSql(p.db(), QStringLiteral("UPDATE davcna SET Naziv = '-' WHERE ID_Davcna = 1"));
+        onModal(p.env.dialogs, [&](QDialog *) {
+            typeAndLeave(FRM022DIzp->DBENaziv, QStringLiteral("Podjetje"));
+            FRM022DIzp->DSData()->fieldByName(QStringLiteral("ID_davcna")).setValue(1);
+            p.expectErrorList();
+            QTest::mouseClick(FRM022DIzp->BBShrani, Qt::LeftButton);
+            p.env.dialogs.answer(Button::Yes);
+            QTest::mouseClick(FRM022DIzp->BBZapri, Qt::LeftButton);
+        });
+        p.command(kVnosIzp);
+        onModal(p.env.dialogs, [&](QDialog *) {
+            typeAndLeave(FRM022DZav->DBEIme, QStringLiteral("Eva"));
+            p.expectErrorList();
+            QTest::mouseClick(FRM022DZav->BBShrani, Qt::LeftButton);
+            p.env.dialogs.answer(Button::Yes);
+            QTest::mouseClick(FRM022DZav->BBZapri, Qt::LeftButton);
+        });
+        p.command(kVnosZav);
+        QCOMPARE(p.lists, (QStringList{QStringList{kNapaka + QStringLiteral("Polje Naslov ne sme biti prazno!"),
+                                                   kNapaka + QStringLiteral("Polje Davčna številka ne sme biti prazno!"),
+                                                   kNapaka + QStringLiteral("Davčna izpostava mora biti izbrana")}
+                                           .join(QLatin1Char('\n')),
+                                       QStringList{kNapaka + QStringLiteral("Polje Priimek ne sme biti prazno!"),
+                                                   kNapaka + QStringLiteral("Polje Naslov ne sme biti prazno!"),
+                                                   kNapaka + QStringLiteral("Polje Davčna številka ne sme biti prazno!")}
+                                           .join(QLatin1Char('\n'))}));
+        QCOMPARE(p.count(QStringLiteral("POsebe")), 0);
+    }
+
+    // The delete of a person with rows: one line per table, nothing deleted; the highest key is
+    // never given again while rows refer to it.
+    void deleteGuarded()
+    {
+        Program p;
+        const double firm = p.addPerson(QStringLiteral("P"), QStringLiteral("Podjetje"), {}, QStringLiteral("12345679"));
+        const double pon = p.addPerson(QStringLiteral("P"), QStringLiteral("Uprava"), {}, QStringLiteral("00000060"));
+        p.addRow(QStringLiteral("virdoh"), {{QStringLiteral("ID_POsebe"), firm}});
+        p.addRow(QStringLiteral("virpn2"), {{QStringLiteral("ID_Delodajalec"), firm}});
+        p.addRow(QStringLiteral("VirPon"), {{QStringLiteral("ID_POsebe"), pon}});
+
+        // The delete runs once the window has appeared.
+        for (double key : {firm, pon}) {
+            onModal(p.env.dialogs, [&](QDialog *) {
+                QTRY_COMPARE(p.lists.size(), key == firm ? 1 : 2);
+                QCOMPARE(FRM022DIzp->PStatusStanje->text(), QStringLiteral("Odpri"));
+                QTest::mouseClick(FRM022DIzp->BBZapri, Qt::LeftButton);
+            });
+            p.expectErrorList();
+            FRM022DIzp->ShowRecord(true, 2, key);
+        }
+        QCOMPARE(p.lists, (QStringList{kNapaka + QStringLiteral("Brisanje ni mogoče. Vnešeni so podatki navedeni v datoteki VIR.DAT.\n") + kNapaka
+                                           + QStringLiteral("Brisanje ni mogoče. Vnešeni so podatki navedeni v datoteki VIRPN2.DAT."),
+                                       kNapaka + QStringLiteral("Brisanje ni mogoče. Vnešeni so podatki navedeni v datoteki VIRPON.DAT.")}));
+        QCOMPARE(p.count(QStringLiteral("POsebe")), 2);
+
+        // A new payer takes the next key; no row is waiting for it.
+        onModal(p.env.dialogs, [&](QDialog *) {
+            typeAndLeave(FRM022DIzp->DBENaziv, QStringLiteral("Novo"));
+            typeAndLeave(FRM022DIzp->DBESedez, QStringLiteral("Kranj"));
+            typeAndLeave(FRM022DIzp->DBEDavSt, QStringLiteral("10000003"));
+            QTest::mouseClick(FRM022DIzp->BBShrani, Qt::LeftButton);
+            QTest::mouseClick(FRM022DIzp->BBZapri, Qt::LeftButton);
+        });
+        p.command(kVnosIzp);
+        QCOMPARE(FRM022DIzp->RecordIdent, pon + 1);
+
+        // Deleting one without rows asks and deletes.
+        p.env.dialogs.answer(Button::Yes);
+        onModal(p.env.dialogs, [&](QDialog *) {
+            QTRY_COMPARE(p.count(QStringLiteral("POsebe")), 2);
+            QTest::mouseClick(FRM022DIzp->BBZapri, Qt::LeftButton);
+        });
+        FRM022DIzp->ShowRecord(true, 2, pon + 1);
+        QCOMPARE(p.env.dialogs.texts(), QStringList{QStringLiteral("Želite zbrisati zapis oziroma podatke? ")});
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+
+    // The person lookup's new payer: the register opens on a new payer with the number filled in.
+    void newPersonThroughLookup()
+    {
+        Program p;
+        TPoseba lookup;
+        p.env.dialogs.answer(Button::Yes);
+        onModal(p.env.dialogs, [&](QDialog *d) {
+            QCOMPARE(d, static_cast<QDialog *>(FRM022DIzp));
+            QCOMPARE(FRM022DIzp->DBEDavSt->text(), QStringLiteral("00000060"));
+            typeAndLeave(FRM022DIzp->DBENaziv, QStringLiteral("Nova firma"));
+            typeAndLeave(FRM022DIzp->DBESedez, QStringLiteral("Koper"));
+            QTest::mouseClick(FRM022DIzp->BBShrani, Qt::LeftButton);
+            QTest::mouseClick(FRM022DIzp->BBZapri, Qt::LeftButton);
+        });
+        const double key = lookup.PoisciIzp(QStringLiteral("00000060"), true);
+        QCOMPARE(key, 1.0);
+        QCOMPARE(lookup.PoisciIzp(QStringLiteral("00000060"), false), 1.0);
+
+        // Closed without saving: 0, and the number does not linger for the next new payer.
+        onModal(p.env.dialogs, [&](QDialog *) {
+            QCOMPARE(FRM022DZav->DBEDavSt->text(), QStringLiteral("12345679"));
+            QTest::mouseClick(FRM022DZav->BBZapri, Qt::LeftButton);
+        });
+        QCOMPARE(lookup.NovZav(QStringLiteral("12345679")), 0.0);
+        QVERIFY(DM022Zav->PendingTaxNumber().isEmpty());
+        QCOMPARE(p.count(QStringLiteral("POsebe")), 1);
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+
+    // A community's identifier: nine characters pass unchecked, a short one is a tax number.
+    void communities()
+    {
+        Program p;
+        onModal(p.env.dialogs, [&](QDialog *d) {
+            QCOMPARE(d, static_cast<QDialog *>(FRM022DSkupnosti));
+            p.expectErrorList();
+            typeAndLeave(FRM022DSkupnosti->DBEKmgMid, QStringLiteral("12345678"));
+            QCOMPARE(FRM022DSkupnosti->DBEKmgMid->text(), QString());
+            typeAndLeave(FRM022DSkupnosti->DBEKmgMid, QStringLiteral("A1B2C3D4E"));
+            typeAndLeave(FRM022DSkupnosti->DBENaziv, QStringLiteral("Pašna skupnost"));
+            QTest::mouseClick(FRM022DSkupnosti->BBShrani, Qt::LeftButton);
+            QTest::mouseClick(FRM022DSkupnosti->BBNov, Qt::LeftButton);
+            typeAndLeave(FRM022DSkupnosti->DBENaziv, QStringLiteral("Agrarna skupnost"));
+            type(FRM022DSkupnosti->DBEKmgMid, QStringLiteral("1234567"));
+            p.expectErrorList();
+            QTest::keyClick(FRM022DSkupnosti->DBEKmgMid, Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(FRM022DSkupnosti->DSData()->state(), DataSetState::Insert);
+            p.env.dialogs.answer(Button::Yes);
+            FRM022DSkupnosti->reject();
+        });
+        p.command(kVnosSkupnosti);
+        const QString wrong = kNapaka + QStringLiteral("Nepravilna davčna številka! Za NEREZIDENTE je lahko 00000000!");
+        QCOMPARE(p.lists, (QStringList{wrong, wrong}));
+        QCOMPARE(selectValue(p.db(), QStringLiteral("SELECT group_concat(CAST(ID_Skupnosti AS INTEGER) || '|' || Naziv || '|' || KmgMid) FROM skupnosti")).toString(),
+                 QStringLiteral("1|Pašna skupnost|A1B2C3D4E"));
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+};
+
+KQZ_TEST_MAIN(TestEvidence)
+#include "tst_evidence.moc"
