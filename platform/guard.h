@@ -29,6 +29,26 @@ bool guarded(QObject *sender, F &&f)
     }
 }
 
+// Runs `body`, then `restore`, also when `body` raised; never from a destructor, so a restore
+// that raises cannot end the program. When both raise, the restore's error is reported through
+// the handler and the body's error goes on; when only the restore raises, its error goes on.
+template <typename Body, typename Restore>
+void withRestore(Body &&body, Restore &&restore)
+{
+    try {
+        std::forward<Body>(body)();
+    } catch (...) {
+        const std::exception_ptr first = std::current_exception();
+        try {
+            restore();
+        } catch (...) {
+            reportException(nullptr, std::current_exception());
+        }
+        std::rethrow_exception(first);
+    }
+    restore();
+}
+
 // The application object: every event and every slot called from it runs inside the guard.
 class GuardedApplication : public QApplication {
 public:

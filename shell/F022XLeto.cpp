@@ -108,8 +108,8 @@ void TFRM022XLeto::BBVReduClick()
     Leto = text;
     // These two criteria keep their lines between commands; every other command clears its
     // kind's criterion before use.
-    for (const char *file : {"VIR.DAT", "VIR5200.DAT"})
-        if (const KindRow *kind = KindTable::instance().kind(QLatin1String(file)); kind && kind->SestaviKriterij)
+    for (const KindFile &file : KindFiles())
+        if (const KindRow *kind = KindTable::instance().kind(QLatin1String(file.file)); kind && file.yearRebuild)
             kind->SestaviKriterij();
     Registry &reg = Registry::instance();
     if (!reg.createKey(NastavitveKey) || !reg.writeString(NastavitveKey, QStringLiteral("Leto"), Leto))

@@ -17,6 +17,7 @@
 #include "Uzlijsql.h"
 #include "dbwidgets.h"
 #include "dialogs.h"
+#include "guard.h"
 #include "help.h"
 #include "records.h"
 #include "registry.h"
@@ -26,7 +27,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -282,18 +282,10 @@ void TFRM022XMni::runEntry(int tableIndex)
 
 namespace {
 
-void setShown(QWidget *window, std::initializer_list<const char *> names, bool shown)
+void setShown(const QList<QWidget *> &widgets, bool shown)
 {
-    for (const char *name : names)
-        if (QWidget *w = window->findChild<QWidget *>(QLatin1String(name)))
-            w->setVisible(shown);
-}
-
-void hideTaxOffice(QWidget *criterion, bool hide = true) { setShown(criterion, {"lblDavIzp", "DBLDavIzp", "BBDavIzp"}, !hide); }
-
-bool isCapitalKind(const QString &file)
-{
-    return file == QLatin1String("VIR5200.DAT") || file == QLatin1String("VIR5900.DAT") || file == QLatin1String("VIRIFI.DAT");
+    for (QWidget *w : widgets)
+        w->setVisible(shown);
 }
 
 // Runs a query with the criterion's lines merged in, and puts its SQL back however it ends.
@@ -303,13 +295,16 @@ void withCriterion(DataSet &query, const QStringList &conditions, F &&use)
     if (query.active())
         query.close();
     const QStringList designed = query.SQL;
-    auto restore = qScopeGuard([&] {
-        query.close();
-        query.SQL = designed;
-    });
-    MergeSql(conditions, query.SQL);
-    query.open();
-    use();
+    withRestore(
+        [&] {
+            MergeSql(conditions, query.SQL);
+            query.open();
+            use();
+        },
+        [&] {
+            query.SQL = designed;
+            query.close();
+        });
 }
 
 const KindRow &kindRow(const QString &file)
@@ -406,6 +401,7 @@ void TFRM022XMni::PregledEvidence(const QString &name)
 void TFRM022XMni::Dostava(const QString &file)
 {
     const KindRow &k = kindRow(file);
+    const KindFile &traits = *KindFileOf(file);
     DeliveryWindows &delivery = KindTable::instance().delivery;
     const QString topic = HelpRec.Dostava.value(file);
     delivery.prepare(topic, k.code);
@@ -415,62 +411,65 @@ void TFRM022XMni::Dostava(const QString &file)
         return;
 
     TFRM000Kxxx *criterion = k.criterion;
-    const bool capital = isCapitalKind(file) && k.SetPrikaziVrstoKapitala;
-    const bool pn2 = file == QLatin1String("VIRPN2.DAT") && k.SetPrikaziOznakoPN;
-    // The criterion is given back as the users know it, whatever happens below.
-    auto restore = qScopeGuard([&] {
-        criterion->BitBtn1->setText(QStringLiteral("V redu"));
-        k.SetPrikaziZavezanca(true);
-        if (capital)
-            k.SetPrikaziVrstoKapitala(true);
-        if (pn2)
-            k.SetPrikaziOznakoPN(true);
-    });
-    k.PocistiKriterij();
-    k.SetPrikaziZavezanca(false);
-    if (capital)
-        k.SetPrikaziVrstoKapitala(false);
-    if (pn2)
-        k.SetPrikaziOznakoPN(false);
-    criterion->Pomoc = topic;
-    criterion->BitBtn1->setText(QStringLiteral("Pripravi"));
-
-    PreveriPovezavo();
-
-    if (file == QLatin1String("VIRSKUPKM.DAT") && k.PrikaziSkupnost) {
-        k.PrikaziSkupnost();
-    } else {
-        // Offline the portal cannot tell the tax office, so these two kinds let the user.
-        const bool byOffice = file == QLatin1String("VIROPR.DAT") || file == QLatin1String("VIRAPS.DAT");
-        hideTaxOffice(criterion, !(byOffice && !Povezava));
-        if (file == QLatin1String("VIRVDC.DAT"))
-            setShown(criterion, {"lblVir", "DBLVir", "BBVir"}, false);
-    }
-
-    if (DialogService::current().exec(criterion) != 1)
-        return;
-    const QString target = delivery.chosenFile();
     bool empty = false;
-    withCriterion(*k.query, criterion->Conditions, [&] {
-        // VIRPON.DAT writes its file for an empty selection too.
-        if (k.query->isEmpty() && file != QLatin1String("VIRPON.DAT")) {
-            empty = true;
-            return;
-        }
-        k.writer(*k.query, target);
-        const QFileInfo info(target);
-        const QString zip = info.dir().filePath(info.completeBaseName() + QStringLiteral(".zip"));
-        if (file == QLatin1String("VIRAPS.DAT")) {
-            if (Povezava)
-                delivery.ZapakirajInOdpri(target, zip);
-            else
+    // The criterion is given back as the users know it, whatever happens below.
+    withRestore(
+        [&] {
+            k.PocistiKriterij();
+            k.SetPrikaziZavezanca(false);
+            if (traits.capitalType)
+                k.SetPrikaziVrstoKapitala(false);
+            if (traits.pensionPlan)
+                k.SetPrikaziOznakoPN(false);
+            criterion->Pomoc = topic;
+            criterion->BitBtn1->setText(QStringLiteral("Pripravi"));
+
+            PreveriPovezavo();
+
+            if (traits.community) {
+                k.PrikaziSkupnost();
+            } else {
+                // Offline the portal cannot tell the tax office, so these kinds let the user.
+                setShown(k.controls.taxOffice, traits.taxOfficeOffline && !Povezava);
+                if (traits.hidesIncomeCode)
+                    setShown(k.controls.incomeCode, false);
+            }
+
+            if (DialogService::current().exec(criterion) != 1)
+                return;
+            const QString target = delivery.chosenFile();
+            WriterInput input;
+            input.payer = k.controls.payer ? k.controls.payer->keyValue().toInt() : 0;
+            input.conditions = criterion->Conditions;
+            input.description = criterion->Description;
+            withCriterion(*k.query, criterion->Conditions, [&] {
+                if (k.query->isEmpty() && !traits.writesWhenEmpty) {
+                    empty = true;
+                    return;
+                }
+                k.writer(*k.query, target, input);
+                const QFileInfo info(target);
+                const QString zip = info.dir().filePath(info.completeBaseName() + QStringLiteral(".zip"));
+                if (traits.zipWithoutPreview) {
+                    if (Povezava)
+                        delivery.ZapakirajInOdpri(target, zip);
+                    else
+                        delivery.IzpisiDatoteko(target);
+                    return;
+                }
                 delivery.IzpisiDatoteko(target);
-            return;
-        }
-        delivery.IzpisiDatoteko(target);
-        if (Povezava)
-            delivery.ZapakirajInOdpri(target, zip);
-    });
+                if (Povezava)
+                    delivery.ZapakirajInOdpri(target, zip);
+            });
+        },
+        [&] {
+            criterion->BitBtn1->setText(QStringLiteral("V redu"));
+            k.SetPrikaziZavezanca(true);
+            if (traits.capitalType)
+                k.SetPrikaziVrstoKapitala(true);
+            if (traits.pensionPlan)
+                k.SetPrikaziOznakoPN(true);
+        });
     if (empty)
         showMessage(MessageKind::Information, QStringLiteral("Ni podatkov za prenos!"));
 }
@@ -497,28 +496,30 @@ void TFRM022XMni::Izpis(const MenuEntry &e)
     if (!report)
         throw Error(QStringLiteral("No report %1").arg(QLatin1String(e.print.report)));
     TFRM000Kxxx *criterion = k.criterion;
-    auto restore = qScopeGuard([&] { criterion->BitBtn1->setText(QStringLiteral("V redu")); });
-    k.PocistiKriterij();
-    criterion->BitBtn1->setText(QStringLiteral("Tiskaj"));
-    if (!e.print.keepHelp)
-        criterion->Pomoc = HelpRec.IzpisPodatkov;
-    if (e.print.hideTaxOffice)
-        hideTaxOffice(criterion);
-    if (e.print.taxpayer >= 0)
-        k.SetPrikaziZavezanca(e.print.taxpayer == 1);
-    if (e.print.hideSumarni)
-        setShown(criterion, {"cbSumarni"}, false);
+    withRestore(
+        [&] {
+            k.PocistiKriterij();
+            criterion->BitBtn1->setText(QStringLiteral("Tiskaj"));
+            if (!e.print.keepHelp)
+                criterion->Pomoc = HelpRec.IzpisPodatkov;
+            if (e.print.hideTaxOffice)
+                setShown(k.controls.taxOffice, false);
+            if (e.print.taxpayer >= 0)
+                k.SetPrikaziZavezanca(e.print.taxpayer == 1);
+            if (e.print.hideSumarni)
+                k.controls.summary->setVisible(false);
 
-    if (DialogService::current().exec(criterion) != 1)
-        return;
-    runReport(*report, *criterion);
-    if (e.print.summaryReport) {
-        // All taxpayers: the summary as well.
-        const auto *taxpayer = criterion->findChild<QComboBox *>(QStringLiteral("DBLDavZav"));
-        const ReportRow *summary = KindTable::instance().report(QLatin1String(e.print.summaryReport));
-        if (summary && (!taxpayer || taxpayer->currentText().isEmpty()))
-            runReport(*summary, *criterion);
-    }
+            if (DialogService::current().exec(criterion) != 1)
+                return;
+            runReport(*report, *criterion);
+            if (e.print.summaryReport) {
+                // All taxpayers: the summary as well.
+                const ReportRow *summary = KindTable::instance().report(QLatin1String(e.print.summaryReport));
+                if (summary && k.controls.taxpayer->currentText().isEmpty())
+                    runReport(*summary, *criterion);
+            }
+        },
+        [&] { criterion->BitBtn1->setText(QStringLiteral("V redu")); });
 }
 
 void TFRM022XMni::Zdruzevanje(const QString &file)
@@ -526,26 +527,25 @@ void TFRM022XMni::Zdruzevanje(const QString &file)
     const KindRow &k = kindRow(file);
     TFRM000Kxxx *criterion = k.criterion;
     const QString savedHelp = criterion->Pomoc;
-    auto restore = qScopeGuard([&] {
-        criterion->BitBtn1->setText(QStringLiteral("V redu"));
-        setShown(criterion, {"BBIzp"}, true);
-        criterion->Pomoc = savedHelp;
-    });
-    k.PocistiKriterij();
-    k.SetPrikaziZavezanca(false);
-    criterion->BitBtn1->setText(QStringLiteral("Uvozi"));
-    // A payer must be chosen.
-    setShown(criterion, {"BBIzp"}, false);
-    hideTaxOffice(criterion);
-    setShown(criterion, {"lblVir", "DBLVir", "BBVir"}, false);
-    criterion->Pomoc = HelpRec.UvozPodatkov;
-
-    if (DialogService::current().exec(criterion) != 1)
-        return;
-    int payer = 0;
-    if (const auto *lookup = criterion->findChild<DBLookupCombo *>(QStringLiteral("DBLIzp")))
-        payer = lookup->keyValue().toInt();
-    KindTable::instance().importWindow(this, payer, k.code);
+    withRestore(
+        [&] {
+            k.PocistiKriterij();
+            k.SetPrikaziZavezanca(false);
+            criterion->BitBtn1->setText(QStringLiteral("Uvozi"));
+            // A payer must be chosen.
+            k.controls.payerAll->setVisible(false);
+            setShown(k.controls.taxOffice, false);
+            setShown(k.controls.incomeCode, false);
+            criterion->Pomoc = HelpRec.UvozPodatkov;
+            if (DialogService::current().exec(criterion) != 1)
+                return;
+            KindTable::instance().importWindow(this, k.controls.payer->keyValue().toInt(), k.code);
+        },
+        [&] {
+            criterion->BitBtn1->setText(QStringLiteral("V redu"));
+            k.controls.payerAll->setVisible(true);
+            criterion->Pomoc = savedHelp;
+        });
 }
 
 void TFRM022XMni::Umik() { KindTable::instance().withdrawal(Povezava); }

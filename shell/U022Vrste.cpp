@@ -1,29 +1,140 @@
 #include "U022Vrste.h"
 
+#include "U022Meni.h"
 #include "errors.h"
+
+#include <QWidget>
 
 namespace kqz {
 
 const QList<KindFile> &KindFiles()
 {
+    // clang-format off
     static const QList<KindFile> files = {
-        {"VIR.DAT", 0},      {"VIRPOVP.DAT", 1},   {"VIROPR.DAT", 2},   {"VIR5200.DAT", 3},   {"VIRPN2.DAT", 4},
-        {"VIRAPS.DAT", 6},   {"VIRVDC.DAT", 7},    {"VIROBR.DAT", 8},   {"VIRODIV.DAT", 9},   {"VIR5900.DAT", 10},
-        {"VIRINVA.DAT", 11}, {"VIRIFI.DAT", 13},   {"VIRPON.DAT", 14},  {"VIR6600.DAT", 15},  {"VIROPRKM.DAT", 16},
-        {"VIRSUB.DAT", 17},  {"VIRSKUPKM.DAT", 18},
+        //  file             code capital pension community offline incomeCode empty  zipOnly year
+        {"VIR.DAT",          0,   false,  false,  false,    false,  false,     false, false,  true},
+        {"VIRPOVP.DAT",      1},
+        {"VIROPR.DAT",       2,   false,  false,  false,    true},
+        {"VIR5200.DAT",      3,   true,   false,  false,    false,  false,     false, false,  true},
+        {"VIRPN2.DAT",       4,   false,  true},
+        {"VIRAPS.DAT",       6,   false,  false,  false,    true,   false,     false, true},
+        {"VIRVDC.DAT",       7,   false,  false,  false,    false,  true},
+        {"VIROBR.DAT",       8},
+        {"VIRODIV.DAT",      9},
+        {"VIR5900.DAT",      10,  true},
+        {"VIRINVA.DAT",      11},
+        {"VIRIFI.DAT",       13,  true},
+        {"VIRPON.DAT",       14,  false,  false,  false,    false,  false,     true},
+        {"VIR6600.DAT",      15},
+        {"VIROPRKM.DAT",     16},
+        {"VIRSUB.DAT",       17},
+        {"VIRSKUPKM.DAT",    18,  false,  false,  true},
     };
+    // clang-format on
     return files;
+}
+
+const KindFile *KindFileOf(const QString &file)
+{
+    for (const KindFile &k : KindFiles())
+        if (file == QLatin1String(k.file))
+            return &k;
+    return nullptr;
 }
 
 int KindCode(const QString &file)
 {
-    for (const KindFile &k : KindFiles())
-        if (file == QLatin1String(k.file))
-            return k.code;
-    return -1;
+    const KindFile *k = KindFileOf(file);
+    return k ? k->code : -1;
+}
+
+QStringList KindNeeds(const QString &file)
+{
+    const KindFile *k = KindFileOf(file);
+    if (!k)
+        return {};
+    QStringList needs{QStringLiteral("list"), QStringLiteral("entry"), QStringLiteral("criterion"), QStringLiteral("query"),
+                      QStringLiteral("writer"), QStringLiteral("PocistiKriterij"), QStringLiteral("SetPrikaziZavezanca")};
+    auto need = [&](const char *what) {
+        if (!needs.contains(QLatin1String(what)))
+            needs << QLatin1String(what);
+    };
+    // the delivery
+    if (k->capitalType)
+        need("SetPrikaziVrstoKapitala");
+    if (k->pensionPlan)
+        need("SetPrikaziOznakoPN");
+    if (k->community)
+        need("PrikaziSkupnost");
+    else
+        need("controls.taxOffice");
+    if (k->hidesIncomeCode)
+        need("controls.incomeCode");
+    if (k->writesWhenEmpty)
+        need("controls.payer");
+    // the year dialog
+    if (k->yearRebuild)
+        need("SestaviKriterij");
+    // the prints and imports of the menu
+    for (const MenuEntry &e : MainMenuTable()) {
+        if (!e.target || file != QLatin1String(e.target))
+            continue;
+        if (e.command == Command::Print) {
+            if (e.print.hideTaxOffice)
+                need("controls.taxOffice");
+            if (e.print.summaryReport)
+                need("controls.taxpayer");
+            if (e.print.hideSumarni)
+                need("controls.summary");
+        } else if (e.command == Command::Import) {
+            need("controls.payer");
+            need("controls.payerAll");
+            need("controls.taxOffice");
+            need("controls.incomeCode");
+        }
+    }
+    return needs;
 }
 
 namespace {
+bool allThere(const QList<QWidget *> &group)
+{
+    return !group.isEmpty() && !group.contains(nullptr);
+}
+
+bool has(const KindRow &row, const QString &what)
+{
+    const CriterionControls &c = row.controls;
+    static const QHash<QString, std::function<bool(const KindRow &)>> present = {
+        {QStringLiteral("list"), [](const KindRow &r) { return r.list != nullptr; }},
+        {QStringLiteral("entry"), [](const KindRow &r) { return r.entry != nullptr; }},
+        {QStringLiteral("criterion"), [](const KindRow &r) { return r.criterion != nullptr; }},
+        {QStringLiteral("query"), [](const KindRow &r) { return r.query != nullptr; }},
+        {QStringLiteral("writer"), [](const KindRow &r) { return bool(r.writer); }},
+        {QStringLiteral("PocistiKriterij"), [](const KindRow &r) { return bool(r.PocistiKriterij); }},
+        {QStringLiteral("SetPrikaziZavezanca"), [](const KindRow &r) { return bool(r.SetPrikaziZavezanca); }},
+        {QStringLiteral("SetPrikaziVrstoKapitala"), [](const KindRow &r) { return bool(r.SetPrikaziVrstoKapitala); }},
+        {QStringLiteral("SetPrikaziOznakoPN"), [](const KindRow &r) { return bool(r.SetPrikaziOznakoPN); }},
+        {QStringLiteral("SestaviKriterij"), [](const KindRow &r) { return bool(r.SestaviKriterij); }},
+        {QStringLiteral("PrikaziSkupnost"), [](const KindRow &r) { return bool(r.PrikaziSkupnost); }},
+    };
+    if (const auto it = present.constFind(what); it != present.constEnd())
+        return (*it)(row);
+    if (what == QLatin1String("controls.taxOffice"))
+        return allThere(c.taxOffice);
+    if (what == QLatin1String("controls.incomeCode"))
+        return allThere(c.incomeCode);
+    if (what == QLatin1String("controls.payer"))
+        return c.payer != nullptr;
+    if (what == QLatin1String("controls.payerAll"))
+        return c.payerAll != nullptr;
+    if (what == QLatin1String("controls.taxpayer"))
+        return c.taxpayer != nullptr;
+    if (what == QLatin1String("controls.summary"))
+        return c.summary != nullptr;
+    return false;
+}
+
 template <typename Row>
 const Row *findRow(const QHash<QString, Row> &rows, const QString &key)
 {
@@ -31,6 +142,15 @@ const Row *findRow(const QHash<QString, Row> &rows, const QString &key)
     return it == rows.constEnd() ? nullptr : &*it;
 }
 } // namespace
+
+QStringList KindMissing(const KindRow &row)
+{
+    QStringList missing;
+    for (const QString &what : KindNeeds(row.file))
+        if (!has(row, what))
+            missing << what;
+    return missing;
+}
 
 KindTable &KindTable::instance()
 {
@@ -43,8 +163,9 @@ void KindTable::addKind(KindRow row)
     row.code = KindCode(row.file);
     if (row.code < 0)
         throw Error(QStringLiteral("Not a delivery file: %1").arg(row.file));
-    if (!row.list || !row.entry || !row.criterion || !row.query || !row.writer || !row.PocistiKriterij || !row.SetPrikaziZavezanca)
-        throw Error(QStringLiteral("The kind %1 lacks its windows, query or criterion operations").arg(row.file));
+    const QStringList missing = KindMissing(row);
+    if (!missing.isEmpty())
+        throw Error(QStringLiteral("The kind %1 lacks what its commands call: %2").arg(row.file, missing.join(QStringLiteral(", "))));
     m_kinds.insert(row.file, std::move(row));
 }
 

@@ -4,29 +4,87 @@
 // it the registers' windows, the report forms, and the windows of the delivery, import and
 // withdrawal that the main window's commands use. Whoever builds a kind adds its row at
 // start-up; a kind without a row has no commands in the menu.
+//
+// The contract of a kind's row (KindRow):
+// - Every row carries its list, entry and criterion windows, its delivery query, its writer and
+//   the criterion operations PocistiKriterij and SetPrikaziZavezanca.
+// - Beyond that, each file's row carries what its own commands call (KindNeeds names them):
+//     VIR5200.DAT, VIR5900.DAT, VIRIFI.DAT  SetPrikaziVrstoKapitala (delivery)
+//     VIRPN2.DAT                            SetPrikaziOznakoPN (delivery)
+//     VIRSKUPKM.DAT                         PrikaziSkupnost (delivery; no tax-office row needed)
+//     VIR.DAT, VIR5200.DAT                  SestaviKriterij (the year dialog)
+//     every other file                      controls.taxOffice (hidden by its delivery)
+//     VIRVDC.DAT                            controls.incomeCode (delivery, import)
+//     VIRPON.DAT                            controls.payer (its writer's line for an empty selection)
+//     VIR.DAT, VIRVDC.DAT                   controls.payer, payerAll, incomeCode (import)
+//     VIR.DAT, VIRPOVP.DAT                  controls.taxpayer (per-taxpayer prints)
+//     VIR.DAT                               controls.summary (its prints hide it)
+//   addKind refuses a row that lacks any of them with an Error naming the file and each missing
+//   hook. Hand over every control your dialog has, also where nothing requires it: the writer
+//   input takes the payer from controls.payer whenever it is there.
+// - The commands never look a control up by name; they use only what the row hands over.
+// - Hooks may raise. The commands put the criterion back (OK caption "V redu", taxpayer and,
+//   where they were hidden, capital-type or plan criterion shown again) also when the writer,
+//   the report or the query failed, and never from a destructor: a hook that raises while
+//   restoring is reported through the application-wide handler, and a first error still wins.
+// - The writer gets the opened query with the criterion's lines merged in, the chosen file and
+//   a WriterInput: the payer chosen in the criterion (the key, 0 when none or when the row has
+//   no payer control), the condition lines and the description. It must not rely on anything
+//   else of the criterion dialog. The caller closes the query and puts its SQL back afterwards.
 
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
+class QComboBox;
 class QWidget;
 
 namespace kqz {
 
 class DataSet;
+class DBLookupCombo;
 class TFRM000Dxxx;
 class TFRM000Kxxx;
 class TFRM000Sxxx;
 
-// The delivery files in the order of the kind table, with their delivery kind codes.
+// The delivery files in the order of the kind table, with their delivery kind codes and what
+// their delivery command does beyond the common steps.
 struct KindFile {
     const char *file;
     int code;
+    bool capitalType = false;      // hides the capital-type criterion (SetPrikaziVrstoKapitala)
+    bool pensionPlan = false;      // hides the plan criterion (SetPrikaziOznakoPN)
+    bool community = false;        // shows the community criterion instead of hiding the tax office
+    bool taxOfficeOffline = false; // offers the tax-office criterion while offline
+    bool hidesIncomeCode = false;  // hides the income-code criterion
+    bool writesWhenEmpty = false;  // writes its file for an empty selection too
+    bool zipWithoutPreview = false; // online: zipped without the preview; offline: the preview only
+    bool yearRebuild = false;      // the year dialog rebuilds its criterion (SestaviKriterij)
 };
 const QList<KindFile> &KindFiles();
+// The file's entry; nullptr for a file that is not a delivery file.
+const KindFile *KindFileOf(const QString &file);
 // The code of a delivery file ("VIR5900.DAT" -> 10); -1 for none.
 int KindCode(const QString &file);
+
+// The criterion dialog's controls that the commands show, hide or read.
+struct CriterionControls {
+    QList<QWidget *> taxOffice;      // lblDavIzp, DBLDavIzp, BBDavIzp: the tax-office row
+    QList<QWidget *> incomeCode;     // lblVir, DBLVir, BBVir: the income-code (kind) row
+    DBLookupCombo *payer = nullptr;  // DBLIzp: its key is the payer chosen
+    QWidget *payerAll = nullptr;     // BBIzp "<< Vsi": the import hides it, so a payer is chosen
+    QComboBox *taxpayer = nullptr;   // DBLDavZav: an empty text means all taxpayers
+    QWidget *summary = nullptr;      // cbSumarni "Pripravi tudi sumarni izpis"
+};
+
+// What a writer may take from its criterion, besides the query into which its lines are merged.
+struct WriterInput {
+    int payer = 0;                   // the key of the payer chosen; 0 for none
+    QStringList conditions;          // the condition lines merged into the query
+    QString description;             // "Leto : ..."
+};
 
 struct KindRow {
     QString file;                    // "VIR5900.DAT"
@@ -36,7 +94,7 @@ struct KindRow {
     TFRM000Kxxx *criterion = nullptr;
     DataSet *query = nullptr;        // the delivery data module's query (QVdh, QVir41, ...)
     // Writes the delivery file from the opened query (PripraviDatoteko).
-    std::function<void(DataSet &query, const QString &file)> writer;
+    std::function<void(DataSet &query, const QString &file, const WriterInput &input)> writer;
 
     // The criterion dialog's own operations.
     std::function<void()> PocistiKriterij;
@@ -46,10 +104,18 @@ struct KindRow {
     // Rebuilds the condition lines and the description from the working year; the year dialog
     // calls it for VIR.DAT and VIR5200.DAT after a change of year.
     std::function<void()> SestaviKriterij;
-    // VIRSKUPKM.DAT: shows the community criterion ("Skupnost" on IdSkupnosti) in place of the
-    // tax office's and hides its "<< Vse" button, before a delivery.
+    // VIRSKUPKM.DAT: shows the community criterion ("Skupnost" on IdSkupnosti) and hides its
+    // "<< Vse" button, before a delivery. It stays so until the next command.
     std::function<void()> PrikaziSkupnost;
+
+    CriterionControls controls;
 };
+
+// The hooks and controls that the commands of the file call, by the names of KindRow's members
+// ("SetPrikaziOznakoPN", "controls.taxOffice"); empty for a file that is not a delivery file.
+QStringList KindNeeds(const QString &file);
+// Those of them that the row lacks (a control group with a null pointer counts as missing).
+QStringList KindMissing(const KindRow &row);
 
 // The registers: "Zavezanci", "Izplacevalci", "Skupnosti".
 struct RegisterRow {
@@ -85,7 +151,8 @@ public:
     static KindTable &instance();
 
     // Adds the row of a delivery file (replacing one it had); the code comes from the file.
-    // A file that is not a delivery file, or a row without its windows and query, raises Error.
+    // A file that is not a delivery file, or a row that lacks what the file's commands call
+    // (KindMissing), raises Error naming the file and every missing hook.
     void addKind(KindRow row);
     const KindRow *kind(const QString &file) const;
 

@@ -118,16 +118,16 @@ void TFRMTestKVir::done(int result)
 
 TestKind::TestKind(const QString &f) : file(f)
 {
-    KindRow row;
     row.file = file;
     row.list = &list;
     row.entry = &entry;
     row.criterion = &criterion;
     row.query = &data.QVdh;
-    row.writer = [this](DataSet &q, const QString &target) {
+    row.writer = [this](DataSet &q, const QString &target, const WriterInput &input) {
         if (!failWith.isEmpty())
             throw Error(failWith);
         written.append({target, q.SQL});
+        inputs.append(input);
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly))
             throw Error(QStringLiteral("cannot write ") + target);
@@ -138,6 +138,8 @@ TestKind::TestKind(const QString &f) : file(f)
     row.PocistiKriterij = [k] { k->PocistiKriterij(); };
     row.SetPrikaziZavezanca = [k](bool on) {
         k->calls << QStringLiteral("Zavezanec %1").arg(int(on));
+        if (on && !k->failShowingTaxpayer.isEmpty())
+            throw Error(k->failShowingTaxpayer);
         k->taxpayerShown = on;
     };
     row.SetPrikaziVrstoKapitala = [k](bool on) {
@@ -156,6 +158,12 @@ TestKind::TestKind(const QString &f) : file(f)
         k->DBLDavIzp->show();
         k->BBDavIzp->hide();
     };
+    row.controls.taxOffice = {k->lblDavIzp, k->DBLDavIzp, k->BBDavIzp};
+    row.controls.incomeCode = {k->lblVir, k->DBLVir, k->BBVir};
+    row.controls.payer = k->DBLIzp;
+    row.controls.payerAll = k->BBIzp;
+    row.controls.taxpayer = k->DBLDavZav;
+    row.controls.summary = k->cbSumarni;
     KindTable::instance().addKind(row);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Small income kinds for the tests of the main window's commands: a table "Vir" with a list
-// window, an entry window, a criterion dialog carrying the controls the commands reach by name,
+// window, an entry window, a criterion dialog with the controls its row hands to the commands,
 // a delivery query and a writer, all registered in the kind table under delivery file names.
 // Test support only.
 
@@ -76,6 +76,8 @@ public:
     bool taxpayerShown = true;
     bool capitalShown = true;
     bool pensionShown = true;
+    // SetPrikaziZavezanca(true) raises this error when it is not empty.
+    QString failShowingTaxpayer;
 
     void PocistiKriterij();
 
@@ -92,8 +94,11 @@ struct TestKind {
     TFRMTestSVir list{data};
     TFRMTestDVir entry{data};
     TFRMTestKVir criterion;
-    // Every write: the file and the query's SQL at the time.
+    // The row it registered: every hook and control the table knows.
+    KindRow row;
+    // Every write: the file and the query's SQL at the time, and what the writer was given.
     QList<QPair<QString, QStringList>> written;
+    QList<WriterInput> inputs;
     // The writer raises this error when it is not empty.
     QString failWith;
 };

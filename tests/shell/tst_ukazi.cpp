@@ -99,6 +99,32 @@ QStringList lines(const QString &file)
     return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
+// Takes one hook or control out of a row (of a control group, one control).
+void dropHook(KindRow &row, const QString &what)
+{
+    static const QHash<QString, std::function<void(KindRow &)>> drops = {
+        {QStringLiteral("list"), [](KindRow &r) { r.list = nullptr; }},
+        {QStringLiteral("entry"), [](KindRow &r) { r.entry = nullptr; }},
+        {QStringLiteral("criterion"), [](KindRow &r) { r.criterion = nullptr; }},
+        {QStringLiteral("query"), [](KindRow &r) { r.query = nullptr; }},
+        {QStringLiteral("writer"), [](KindRow &r) { r.writer = nullptr; }},
+        {QStringLiteral("PocistiKriterij"), [](KindRow &r) { r.PocistiKriterij = nullptr; }},
+        {QStringLiteral("SetPrikaziZavezanca"), [](KindRow &r) { r.SetPrikaziZavezanca = nullptr; }},
+        {QStringLiteral("SetPrikaziVrstoKapitala"), [](KindRow &r) { r.SetPrikaziVrstoKapitala = nullptr; }},
+        {QStringLiteral("SetPrikaziOznakoPN"), [](KindRow &r) { r.SetPrikaziOznakoPN = nullptr; }},
+        {QStringLiteral("SestaviKriterij"), [](KindRow &r) { r.SestaviKriterij = nullptr; }},
+        {QStringLiteral("PrikaziSkupnost"), [](KindRow &r) { r.PrikaziSkupnost = nullptr; }},
+        {QStringLiteral("controls.taxOffice"), [](KindRow &r) { r.controls.taxOffice[1] = nullptr; }},
+        {QStringLiteral("controls.incomeCode"), [](KindRow &r) { r.controls.incomeCode.clear(); }},
+        {QStringLiteral("controls.payer"), [](KindRow &r) { r.controls.payer = nullptr; }},
+        {QStringLiteral("controls.payerAll"), [](KindRow &r) { r.controls.payerAll = nullptr; }},
+        {QStringLiteral("controls.taxpayer"), [](KindRow &r) { r.controls.taxpayer = nullptr; }},
+        {QStringLiteral("controls.summary"), [](KindRow &r) { r.controls.summary = nullptr; }},
+    };
+    QVERIFY2(drops.contains(what), qPrintable(what));
+    drops.value(what)(row);
+}
+
 const QStringList kDesigned{QStringLiteral("SELECT ID_Vir, LL, ID_POsebe, Znesek"), QStringLiteral("FROM Vir VIR"),
                             QStringLiteral("ORDER BY ID_Vir")};
 
@@ -234,11 +260,19 @@ private slots:
         p.online(true);
         env.dialogs.onDialog([&](QDialog *d) {
             k.criterion.nothing = true;
+            k.criterion.DBLIzp->setKeyValue(5);
             d->done(1);
             return 1;
         });
         p.window->Dostava(file);
         QCOMPARE(k.written.size(), written ? 1 : 0);
+        if (written) {
+            // the writer is told the payer chosen, for its line of an empty selection
+            QCOMPARE(k.inputs.size(), 1);
+            QCOMPARE(k.inputs[0].payer, 5);
+            QCOMPARE(k.inputs[0].conditions, k.criterion.Conditions);
+            QCOMPARE(k.inputs[0].description, QStringLiteral("Leto : 2013"));
+        }
         QCOMPARE(QFile::exists(p.log.file), written);
         if (written) {
             QVERIFY(env.dialogs.messages.isEmpty());
@@ -294,6 +328,103 @@ private slots:
         QCOMPARE(k.data.QVdh.SQL, designed);
         QVERIFY(!k.data.QVdh.active());
         QVERIFY(p.log.zips.isEmpty());
+    }
+
+    void restoringHookThatRaisesIsReported_data()
+    {
+        QTest::addColumn<bool>("writerFails");
+        QTest::newRow("after a delivery") << false;
+        QTest::newRow("after a failed writer") << true;
+    }
+
+    void restoringHookThatRaisesIsReported()
+    {
+        QFETCH(bool, writerFails);
+        test::TestEnvironment env;
+        Program p(env);
+        TestKind &k = p.add(QStringLiteral("VIR5900.DAT"));
+        p.online(false);
+        k.criterion.failShowingTaxpayer = QStringLiteral("Napaka ob obnovi");
+        if (writerFails)
+            k.failWith = QStringLiteral("Disk je poln");
+        env.dialogs.onDialog([&](QDialog *d) {
+            d->done(1);
+            return 1;
+        });
+        QStringList reported;
+        setExceptionHandler([&](QObject *, const std::exception &e) { reported << QString::fromUtf8(e.what()); });
+        // a restore that raised inside a destructor would end the program here
+        QVERIFY(!guarded(p.window, [&] { p.window->Dostava(QStringLiteral("VIR5900.DAT")); }));
+        setExceptionHandler(nullptr);
+        QCOMPARE(reported, writerFails ? QStringList({QStringLiteral("Napaka ob obnovi"), QStringLiteral("Disk je poln")})
+                                       : QStringList{QStringLiteral("Napaka ob obnovi")});
+        QCOMPARE(k.criterion.BitBtn1->text(), QStringLiteral("V redu"));
+        QCOMPARE(k.data.QVdh.SQL, kDesigned);
+        QVERIFY(!k.data.QVdh.active());
+        QCOMPARE(k.written.size(), writerFails ? 0 : 1);
+    }
+
+    void registrationNamesWhatIsMissing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("own"); // beyond the windows, query, writer and the two common operations
+        const QString office = QStringLiteral("controls.taxOffice");
+        const QString capital = QStringLiteral("SetPrikaziVrstoKapitala");
+        const QString rebuild = QStringLiteral("SestaviKriterij");
+        const QStringList import = {QStringLiteral("controls.payer"), QStringLiteral("controls.payerAll"), QStringLiteral("controls.incomeCode")};
+        QTest::newRow("VIR.DAT") << "VIR.DAT"
+                                 << (QStringList{office, rebuild, QStringLiteral("controls.taxpayer"), QStringLiteral("controls.summary")} + import);
+        QTest::newRow("VIRPOVP.DAT") << "VIRPOVP.DAT" << QStringList{office, QStringLiteral("controls.taxpayer")};
+        QTest::newRow("VIR5200.DAT") << "VIR5200.DAT" << QStringList{capital, office, rebuild};
+        QTest::newRow("VIR5900.DAT") << "VIR5900.DAT" << QStringList{capital, office};
+        QTest::newRow("VIRIFI.DAT") << "VIRIFI.DAT" << QStringList{capital, office};
+        QTest::newRow("VIRPN2.DAT") << "VIRPN2.DAT" << QStringList{QStringLiteral("SetPrikaziOznakoPN"), office};
+        QTest::newRow("VIRSKUPKM.DAT") << "VIRSKUPKM.DAT" << QStringList{QStringLiteral("PrikaziSkupnost")};
+        QTest::newRow("VIRVDC.DAT") << "VIRVDC.DAT" << (QStringList{office} + import);
+        QTest::newRow("VIRPON.DAT") << "VIRPON.DAT" << QStringList{office, QStringLiteral("controls.payer")};
+        for (const char *file : {"VIROPR.DAT", "VIRAPS.DAT", "VIROBR.DAT", "VIRODIV.DAT", "VIRINVA.DAT", "VIR6600.DAT", "VIROPRKM.DAT", "VIRSUB.DAT"})
+            QTest::newRow(file) << file << QStringList{office};
+    }
+
+    void registrationNamesWhatIsMissing()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, own);
+        const QStringList common = {QStringLiteral("list"),   QStringLiteral("entry"),           QStringLiteral("criterion"),
+                                    QStringLiteral("query"),  QStringLiteral("writer"),          QStringLiteral("PocistiKriterij"),
+                                    QStringLiteral("SetPrikaziZavezanca")};
+        QStringList needs = KindNeeds(file);
+        QStringList expected = common + own;
+        needs.sort();
+        expected.sort();
+        QCOMPARE(needs, expected);
+
+        test::TestEnvironment env;
+        Program p(env);
+        TestKind &k = p.add(file); // every hook and control: registered
+        QVERIFY(KindMissing(k.row).isEmpty());
+        for (const QString &need : std::as_const(needs)) {
+            KindRow row = k.row;
+            dropHook(row, need);
+            QString message;
+            try {
+                KindTable::instance().addKind(row);
+            } catch (const Error &e) {
+                message = QString::fromUtf8(e.what());
+            }
+            QVERIFY2(message.contains(file) && message.contains(need), qPrintable(need + QStringLiteral(": ") + message));
+            // the row registered before stays
+            QCOMPARE(KindTable::instance().kind(file)->criterion, static_cast<TFRM000Kxxx *>(&k.criterion));
+        }
+        // what no command of this file calls may be left out
+        KindRow lean = k.row;
+        for (const QString &hook : {QStringLiteral("SetPrikaziVrstoKapitala"), QStringLiteral("SetPrikaziOznakoPN"), QStringLiteral("SestaviKriterij"),
+                                    QStringLiteral("PrikaziSkupnost"), QStringLiteral("controls.taxOffice"), QStringLiteral("controls.incomeCode"),
+                                    QStringLiteral("controls.payer"), QStringLiteral("controls.payerAll"), QStringLiteral("controls.taxpayer"),
+                                    QStringLiteral("controls.summary")})
+            if (!needs.contains(hook))
+                dropHook(lean, hook);
+        KindTable::instance().addKind(lean);
     }
 
     void deliveryCancelled_data()
