@@ -54,7 +54,7 @@ void check(sqlite3 *h, int rc, const char *what)
         throw DatabaseError(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(h))), rc);
 }
 
-void prepareConnection(QSqlDatabase &db)
+void prepareConnection(QSqlDatabase &db, bool readOnly)
 {
     sqlite3 *h = sqliteHandle(db);
     sqlite3_extended_result_codes(h, 1);
@@ -64,6 +64,15 @@ void prepareConnection(QSqlDatabase &db)
     const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
     check(h, sqlite3_create_function_v2(h, "upper", 1, flags, nullptr, &changeCase<true>, nullptr, nullptr, nullptr), "upper");
     check(h, sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, &changeCase<false>, nullptr, nullptr, nullptr), "lower");
+    if (readOnly) {
+        // A file of another installation is data, not code: its schema may not call functions
+        // that have side effects, and nothing may write to it, not even by a pragma.
+        int unused = 0;
+        check(h, sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, &unused), "defensive");
+        check(h, sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &unused), "trusted schema");
+        execSql(db, QStringLiteral("PRAGMA query_only = ON")).finish();
+        return;
+    }
     for (const QString &pragma : connectionPragmas())
         execSql(db, pragma).finish();
 }
@@ -135,6 +144,33 @@ QSqlDatabase openDatabase(const QString &connectionName, const QString &director
     return openDatabaseFile(connectionName, QDir(directory).filePath(databaseFileName()));
 }
 
+namespace {
+
+QSqlDatabase connect(const QString &connectionName, const QString &filePath, bool readOnly)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(filePath);
+    if (readOnly)
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!db.open()) {
+        const DatabaseError e = toDatabaseError(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw e;
+    }
+    try {
+        prepareConnection(db, readOnly);
+    } catch (...) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw;
+    }
+    return db;
+}
+
+} // namespace
+
 QSqlDatabase openDatabaseFile(const QString &connectionName, const QString &filePath)
 {
     if (!textCollationsSet())
@@ -148,23 +184,17 @@ QSqlDatabase openDatabaseFile(const QString &connectionName, const QString &file
             throw DatabaseError(QStringLiteral("Unable to create database file '%1': %2")
                                     .arg(QDir::toNativeSeparators(filePath), f.errorString()));
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(filePath);
-    if (!db.open()) {
-        const DatabaseError e = toDatabaseError(db.lastError());
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
-        throw e;
-    }
-    try {
-        prepareConnection(db);
-    } catch (...) {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
-        throw;
-    }
-    return db;
+    return connect(connectionName, filePath, false);
+}
+
+QSqlDatabase openDatabaseFileReadOnly(const QString &connectionName, const QString &filePath)
+{
+    if (!textCollationsSet())
+        throw DatabaseError(QStringLiteral("The text collations are not installed"));
+    closeDatabase(connectionName);
+    if (!QFileInfo(filePath).isFile())
+        throw DatabaseError(QStringLiteral("Database file '%1' does not exist").arg(QDir::toNativeSeparators(filePath)));
+    return connect(connectionName, filePath, true);
 }
 
 void closeDatabase(const QString &connectionName)

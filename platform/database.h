@@ -48,6 +48,10 @@ inline constexpr int kDefaultBusyTimeoutMs = 1500;
 QSqlDatabase openDatabase(const QString &connectionName, const QString &directory);
 // The same for a database file given by its path (the utilities, tests, benchmarks).
 QSqlDatabase openDatabaseFile(const QString &connectionName, const QString &filePath);
+// Opens an existing database file for reading only (another installation's data): nothing is
+// created or written there, and its schema is not trusted to run functions with side effects.
+// Raises DatabaseError when the file is missing or cannot be opened.
+QSqlDatabase openDatabaseFileReadOnly(const QString &connectionName, const QString &filePath);
 // Closes and forgets the connection; nothing happens when it is not there.
 void closeDatabase(const QString &connectionName);
 // The open connection of that name; raises DatabaseError when there is none.

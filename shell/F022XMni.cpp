@@ -5,6 +5,7 @@
 #include "F000Kxxx.h"
 #include "F000Sxxx.h"
 #include "F022Dir.h"
+#include "F022KPrp.h"
 #include "F022KVerzija.h"
 #include "F022Napake.h"
 #include "F022Uvod.h"
@@ -109,6 +110,7 @@ TFRM022XMni::TFRM022XMni(QWidget *parent) : QMainWindow(parent)
     IdHTTPVerzija.accept = VersionHttpAccept;
     IdHTTPVerzija.userAgent = VersionHttpUserAgent;
 
+    CarryOverOffer = [](QWidget *owner) { kqz::PrenesiStarePodatke(owner); };
     EndProgram = [this] {
         close();
         QCoreApplication::exit(0);

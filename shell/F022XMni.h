@@ -62,7 +62,7 @@ public:
     // Shows what exists now: entries whose kind, register, report or window is there.
     void UpdateMenu();
 
-    // The carry-over offer, set by the carry-over module.
+    // The carry-over offer: the carry-over dialog's, unless a test puts its own here.
     std::function<void(QWidget *owner)> CarryOverOffer;
     // Ends the program (the missing registry addresses); tests put their own here.
     std::function<void()> EndProgram;

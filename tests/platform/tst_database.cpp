@@ -120,6 +120,40 @@ private slots:
         QVERIFY2(msg.contains(QLatin1String("does not exist")), qPrintable(msg));
     }
 
+    // Another installation's database is read, never created or written.
+    void readOnlyOpenNeverWrites()
+    {
+        test::TestEnvironment env;
+        const QString dir = env.dataDir();
+        const QString file = QDir(dir).filePath(databaseFileName());
+        const QString missing = errorOf([&] { openDatabaseFileReadOnly(QStringLiteral("T2"), file); });
+        QVERIFY2(missing.contains(QLatin1String("does not exist")), qPrintable(missing));
+        QVERIFY(!QFileInfo::exists(file));
+        {
+            QSqlDatabase db = openDatabase(QStringLiteral("T"), dir);
+            createTable(db, sampleTable());
+            insertRows(db, sampleTable(), {{1.0, QStringLiteral("Žan"), QVariant(), QVariant(), QVariant(), QVariant()},
+                                           {2.0, QStringLiteral("Črt"), QVariant(), QVariant(), QVariant(), QVariant()}});
+        }
+        closeDatabase(QStringLiteral("T"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+
+        QSqlDatabase db = openDatabaseFileReadOnly(QStringLiteral("T2"), file);
+        // the collations of the schema are there
+        QCOMPARE(column(db, QStringLiteral("SELECT Ime FROM Vzorec ORDER BY Ime")), (QStringList{"Črt", "Žan"}));
+        const QString write = errorOf([&] { execSql(db, QStringLiteral("DELETE FROM Vzorec")); });
+        QVERIFY(!write.isEmpty());
+        QVERIFY(!errorOf([&] { execSql(db, QStringLiteral("PRAGMA user_version = 7")); }).isEmpty());
+        QCOMPARE(column(db, QStringLiteral("SELECT ID_Vzorec FROM Vzorec")).size(), 2);
+        db = QSqlDatabase();
+        closeDatabase(QStringLiteral("T2"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
     // SL and the list order are one piece of code: C < Ć < Č, S < Š, Z < Ž, case breaks ties.
     void sqlOrderAgreesWithCollation()
     {
