@@ -105,4 +105,17 @@ void TFRM022DEvidenca::AZbrisiExecute()
     TFRM000Dxxx::AZbrisiExecute();
 }
 
+double OdpriNovZapis(TFRM000Sxxx *list, TFRM000Dxxx *entry)
+{
+    if (!list || !entry)
+        throw Error(QStringLiteral("The register's windows do not exist"));
+    entry->SetSeznam(list);
+    list->SetPodrobnosti(entry);
+    entry->OpenAllowed = true;
+    list->NewInSelectMode = false;
+    list->OpenInSelectMode = false;
+    entry->ShowRecordNoIdent(true, 0);
+    return entry->RecordIdent;
+}
+
 } // namespace kqz

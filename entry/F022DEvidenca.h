@@ -54,4 +54,8 @@ private:
     QHash<DBEdit *, QString> m_entered;
 };
 
+// A register's windows wired as the main window's entry command wires them, the entry window
+// shown modally on a new record; the key of the record saved there, or 0 when none was saved.
+double OdpriNovZapis(TFRM000Sxxx *list, TFRM000Dxxx *entry);
+
 } // namespace kqz

@@ -2,6 +2,7 @@
 
 #include "D022Skupnosti.h"
 #include "F022Napake.h"
+#include "F022SSkupnosti.h"
 #include "LibDB.h"
 #include "Uhelp.h"
 #include "dbwidgets.h"
@@ -40,5 +41,7 @@ void TFRM022DSkupnosti::AShraniExecute()
     }
     TFRM022DEvidenca::AShraniExecute();
 }
+
+double NovaSkupnost() { return OdpriNovZapis(FRM022SSkupnosti, FRM022DSkupnosti); }
 
 } // namespace kqz

@@ -24,4 +24,8 @@ private:
 
 extern TFRM022DSkupnosti *FRM022DSkupnosti;
 
+// "Nova sku.": the communities' entry window on a new community; its key, or 0 when none was
+// saved.
+double NovaSkupnost();
+
 } // namespace kqz

@@ -33,8 +33,7 @@ void TFRM022SEvidenca::FormShow()
     // Switching it off runs the query that was left pending.
     if (AOsvezuj->isChecked())
         AOsvezuj->trigger();
-    if (QWidget *button = ToolBar1->widgetForAction(AOsvezuj))
-        button->setVisible(false);
+    ToolBar1->removeAction(AOsvezuj);
 }
 
 } // namespace kqz

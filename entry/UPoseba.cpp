@@ -52,22 +52,13 @@ bool checkDigitMatches(const QString &number, const std::array<int, N> &weights)
 void napaka(const QString &text) { FRM022Napake->DodajNapako(text); }
 void opozorilo(const QString &text) { FRM022Napake->DodajOpozorilo(text); }
 
-// The register windows wired as the main window's entry command wires them, shown modally on a
-// new person with the tax number waiting in the data module.
+// The register's windows opened on a new person with the tax number waiting in the data module.
 double newPerson(TFRM000Sxxx *list, TFRM000Dxxx *entry, const std::function<void(const QString &)> &preset, const QString &davSt)
 {
-    if (!list || !entry)
-        throw Error(QStringLiteral("The register's windows do not exist"));
-    entry->SetSeznam(list);
-    list->SetPodrobnosti(entry);
-    entry->OpenAllowed = true;
-    list->NewInSelectMode = false;
-    list->OpenInSelectMode = false;
     preset(davSt);
     // the number belongs to this showing only
     auto forget = qScopeGuard([&] { preset(QString()); });
-    entry->ShowRecordNoIdent(true, 0);
-    return entry->RecordIdent;
+    return OdpriNovZapis(list, entry);
 }
 
 } // namespace

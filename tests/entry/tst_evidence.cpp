@@ -19,6 +19,7 @@
 #include "U022Vrste.h"
 #include "UPoseba.h"
 #include "database.h"
+#include "registry.h"
 #include "registerfixture.h"
 
 #include <QAction>
@@ -166,6 +167,41 @@ private slots:
                               "Evidence / Pregled / Zavezanci / Zavarovanci", "Evidence / Pregled / Zavezanci za dajanje podatkov",
                               "Evidence / Pregled / Skupnosti"})
             QVERIFY2(r.contains(QLatin1String(e)), e);
+    }
+
+    // The register lists as designed: refresh on demand is never left on and has no button, and
+    // their settings menu is hidden.
+    void listSettings()
+    {
+        Program p;
+        p.addPerson(QStringLiteral("Z"), QStringLiteral("Ana"), QStringLiteral("Novak"), QStringLiteral("00000060"));
+        for (TFRM000Sxxx *list : {static_cast<TFRM000Sxxx *>(FRM022SZav), static_cast<TFRM000Sxxx *>(FRM022SIzp), static_cast<TFRM000Sxxx *>(FRM022SSkupnosti)})
+            Registry::instance().writeBool(ViewSettingsKey(list->RegistryKey, list), QStringLiteral("OsvezujNaZahtevo"), true);
+        QStringList seen;
+        const auto look = [&](QDialog *d) {
+            auto *list = qobject_cast<TFRM000Sxxx *>(d);
+            seen << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                        .arg(d->windowTitle(), list->MIZapis->title())
+                        .arg(list->AOsvezuj->isChecked())
+                        .arg(list->ToolBar1->actions().contains(list->AOsvezuj))
+                        .arg(list->MINastavitve->menuAction()->isVisible())
+                        .arg(list->minimumWidth())
+                        .arg(list->PStatusOpombe->text());
+            QTest::mouseClick(list->BBZapri, Qt::LeftButton);
+        };
+        onModal(p.env.dialogs, look);
+        p.command(kPregledZav);
+        onModal(p.env.dialogs, look);
+        p.command(kPregledIzp);
+        onModal(p.env.dialogs, look);
+        p.command("Skupnosti2Click");
+        QCOMPARE(seen, (QStringList{QStringLiteral("FRM022SZav - Pregled zavezancev/zavarovancev|Zavezanec|0|0|0|406|Število zapisov: 1"),
+                                    QStringLiteral("FRM022SIzp - Pregled zavezancev za dajanje podatkov|Zavezanec za dajanje podatkov|0|0|0|406|Število zapisov: 0"),
+                                    QStringLiteral("FRM022SSkupnosti - Pregled skupnosti|Skupnost|0|0|0|406|Število zapisov: 0")}));
+        QCOMPARE(FRM022SZav->PrintTitle, QStringLiteral("Seznam zavezancev"));
+        QCOMPARE(FRM022SIzp->PrintTitle, QStringLiteral("Seznam zavezancev za dajanje podatkov"));
+        QCOMPARE(FRM022SSkupnosti->PrintTitle, QStringLiteral("Seznam skupnosti"));
+        QCOMPARE(p.env.dialogs.unexpected, 0);
     }
 
     // A payer and two taxpayers typed in through the register commands, the list in Slovene
@@ -511,6 +547,19 @@ private slots:
         QCOMPARE(p.lists, (QStringList{wrong, wrong}));
         QCOMPARE(selectValue(p.db(), QStringLiteral("SELECT group_concat(CAST(ID_Skupnosti AS INTEGER) || '|' || Naziv || '|' || KmgMid) FROM skupnosti")).toString(),
                  QStringLiteral("1|Pašna skupnost|A1B2C3D4E"));
+
+        // "Nova sku." of the members' entry window: the new community's key, or 0.
+        onModal(p.env.dialogs, [&](QDialog *) {
+            QCOMPARE(FRM022DSkupnosti->PStatusStanje->text(), QStringLiteral("Nov"));
+            typeAndLeave(FRM022DSkupnosti->DBEKmgMid, QStringLiteral("00000000"));
+            typeAndLeave(FRM022DSkupnosti->DBENaziv, QStringLiteral("Skupni pašnik"));
+            QTest::mouseClick(FRM022DSkupnosti->BBShrani, Qt::LeftButton);
+            QTest::mouseClick(FRM022DSkupnosti->BBZapri, Qt::LeftButton);
+        });
+        QCOMPARE(NovaSkupnost(), 2.0);
+        onModal(p.env.dialogs, [&](QDialog *) { QTest::mouseClick(FRM022DSkupnosti->BBZapri, Qt::LeftButton); });
+        QCOMPARE(NovaSkupnost(), 0.0);
+        QCOMPARE(p.count(QStringLiteral("skupnosti")), 2);
         QCOMPARE(p.env.dialogs.unexpected, 0);
     }
 };
