@@ -1,5 +1,8 @@
 #include "ArchiveStream.h"
 
+#include "FTP.h"
+#include "Tape.h"
+
 #include "codepage.h"
 #include "fileattributes.h"
 
@@ -339,11 +342,23 @@ void TDiskMedium::finish()
 TArchiveStream::TArchiveStream(TArchiveStreamOwner &owner, Direction direction, const QString &path)
     : m_owner(owner), m_direction(direction)
 {
-    if (owner.streamToTape())
-        throw EUB_CreateStreamError(kCreateStreamText);   // no tape medium on this platform yet
-    if (owner.streamToFTP())
-        throw EUB_FTPError(QStringLiteral("Cannot create a FTP connection"));
-    m_medium = std::make_unique<TDiskMedium>(owner, direction == Writing, path);
+    const bool writing = direction == Writing;
+    try {
+        if (owner.streamToTape())
+            m_medium = std::make_unique<TTapeMedium>(owner, writing);
+        else if (owner.streamToFTP())
+            m_medium = std::make_unique<TFTPMedium>(owner.streamFTPConnection(), writing, path);
+        else
+            m_medium = std::make_unique<TDiskMedium>(owner, writing, path);
+    } catch (const EUB_Error &) {
+        throw;
+    } catch (const std::exception &) {
+        // A missing SCSI driver, for one.
+        throw EUB_CreateStreamError(kCreateStreamText);
+    }
+    // Tape blocks are padded with FF.
+    if (m_medium->isTape())
+        m_buffer.fill(char(0xFF));
 }
 
 TArchiveStream::~TArchiveStream()
@@ -452,6 +467,20 @@ void TArchiveStream::EndOfFile()
     } else {
         m_pos = m_filled;
     }
+    m_buffer.fill(char(0xFF));
+}
+
+void TArchiveStream::SpaceFileMarks(int count)
+{
+    if (!m_medium->isTape() || m_direction != Reading || count <= 0)
+        return;
+    try {
+        m_medium->spaceFileMarks(count);
+    } catch (...) {
+        m_failed = true;
+        throw;
+    }
+    m_pos = m_filled;
     m_buffer.fill(char(0xFF));
 }
 

@@ -3,7 +3,7 @@
 // header, the file list (an int32 count and 150-byte entries), then each file's blocks (a
 // 10-byte block header and the stored bytes) ended by an end block. The stream cuts it into
 // whole 4096-byte buffers and hands them to a medium: a disk file, optionally spread over
-// numbered volumes. Other media plug in behind TArchiveMedium.
+// numbered volumes, a SCSI tape or a file on an FTP server, each behind TArchiveMedium.
 
 #include "UBackProErrors.h"
 
@@ -75,6 +75,14 @@ double ToArchiveDate(const QDateTime &time);
 // Invalid when the stored value is no usable date.
 QDateTime FromArchiveDate(double value);
 
+// The FTP endpoint of an archive on an FTP server.
+struct TFTPConnection {
+    QString HostName;
+    int Port = 21;
+    QString UserName;
+    QString Password;
+};
+
 // What the stream needs from the engine that owns it.
 class TArchiveStreamOwner {
 public:
@@ -83,6 +91,9 @@ public:
     virtual bool streamEraseTargetDir() const = 0;
     virtual bool streamToTape() const { return false; }
     virtual bool streamToFTP() const { return false; }
+    virtual TFTPConnection streamFTPConnection() const { return {}; }
+    // Unload the tape when the stream ends.
+    virtual bool streamEjectTape() const { return false; }
     // Whether a volume that cannot be created or opened ends the work (AW_ABORT) or is asked for again.
     virtual TReaction streamVolumeOpenReaction() const = 0;
     // Bytes a volume takes before its writes fail; 0: as many as the medium takes.
@@ -105,11 +116,14 @@ public:
     // Tape media start every file on a fresh buffer and end it with a file mark.
     virtual bool isTape() const { return false; }
     virtual void writeFileMark() {}
+    // Reading a tape: moves past count file marks.
+    virtual void spaceFileMarks(int) {}
     // After writing: push everything to the device and close. May raise.
     virtual void finish() = 0;
 };
 
-// A disk file, or with spanning numbered volumes base.001, base.002, ...
+// A disk file, or with spanning numbered volumes base.001, base.002, ... (the tape and FTP
+// media are in Tape.h and FTP.h)
 class TDiskMedium final : public TArchiveMedium {
 public:
     TDiskMedium(TArchiveStreamOwner &owner, bool writing, const QString &path);
@@ -160,6 +174,8 @@ public:
     void FillBuffer();
     void EndOfFile();
     void WriteFileMark();
+    // Tape, reading: passes over count file marks and drops the rest of the buffer.
+    void SpaceFileMarks(int count);
     // After writing: writes a partly filled buffer whole and closes the medium.
     void Close();
 

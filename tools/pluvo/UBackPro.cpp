@@ -790,6 +790,8 @@ int TUBackPro::Restore()
         m_inflating = true;
 
         m_streamLost = false;
+        m_tapeSkipped = 0;
+        m_tapeAfterFile = false;
         for (const ArchiveFileEntry &e : std::as_const(m_files)) {
             if (e.Skip) {
                 skipEntry(e, encrypted);
@@ -932,12 +934,30 @@ void TUBackPro::readBlockHeader(BlockHeader &header)
     }
 }
 
-void TUBackPro::skipEntry(const ArchiveFileEntry &entry, bool encrypted) { RestoreFile(entry, encrypted, QString()); }
+void TUBackPro::skipEntry(const ArchiveFileEntry &entry, bool encrypted)
+{
+    // A tape is not read through: the file marks of the files passed over are spaced over
+    // before the next file that is restored.
+    if (m_stream->isTape())
+        ++m_tapeSkipped;
+    else
+        RestoreFile(entry, encrypted, QString());
+}
 
 void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const QString &target)
 {
     std::unique_ptr<QSaveFile> out;
     std::exception_ptr failure;
+    if (m_tapeSkipped > 0) {
+        // The file restored last still has its own mark ahead.
+        try {
+            m_stream->SpaceFileMarks(m_tapeSkipped + (m_tapeAfterFile ? 1 : 0));
+        } catch (...) {
+            m_streamLost = true;
+            throw;
+        }
+        m_tapeSkipped = 0;
+    }
     if (!target.isEmpty()) {
         const QString dir = QFileInfo(target).absolutePath();
         if (!QFileInfo::exists(dir)) {
@@ -975,8 +995,12 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
     for (;;) {
         BlockHeader h;
         readBlockHeader(h);
-        if (h.StoredLength == 0)
+        if (h.StoredLength == 0) {
+            // The rest of a tape block is filler.
+            m_stream->EndOfFile();
+            m_tapeAfterFile = true;
             break;
+        }
         const int length = encrypted ? (h.StoredLength + 7) / 8 * 8 : h.StoredLength;
         try {
             m_stream->Read(m_ciphered, length);

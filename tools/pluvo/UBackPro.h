@@ -27,13 +27,6 @@ enum TCompressData { CDM_NoCompression, CDM_QuickCompression, CDM_MaxCompression
 enum TBackupMode { BM_Full, BM_Incremental, BM_Differential, BM_Special };
 enum TRestoreMode { RM_All, RM_Newer, RM_NewerAndNew };
 
-struct TFTPConnection {
-    QString HostName;
-    int Port = 21;
-    QString UserName;
-    QString Password;
-};
-
 struct TBackupStatistic {
     int PercentDone = 0;
     qint64 TotalBytes = 0;
@@ -131,6 +124,8 @@ private:
     bool streamEraseTargetDir() const override { return EraseTargetDir; }
     bool streamToTape() const override { return BackupToTape; }
     bool streamToFTP() const override { return BackupToFTP && !BackupToTape; }
+    TFTPConnection streamFTPConnection() const override { return FTPConnection; }
+    bool streamEjectTape() const override { return EjectTape; }
     TReaction streamVolumeOpenReaction() const override { return HandleFileReadError; }
     qint64 streamVolumeCapacity() const override { return VolumeCapacity; }
     bool streamVerifyWrites() const override { return m_writing && VerifyDuringBackup; }
@@ -175,6 +170,9 @@ private:
     bool m_writing = false;
     // A block header or block data could not be read: the entries after it cannot be found.
     bool m_streamLost = false;
+    // Tape restore: files passed over since the last one read, and whether one was read.
+    int m_tapeSkipped = 0;
+    bool m_tapeAfterFile = false;
 
     TBlowFish m_cipher;
     std::unique_ptr<z_stream_s> m_zip;
