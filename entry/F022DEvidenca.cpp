@@ -2,6 +2,7 @@
 
 #include "BeriReg.h"
 #include "F022Napake.h"
+#include "LibDB.h"
 #include "UPoseba.h"
 #include "dbwidgets.h"
 #include "guard.h"
@@ -88,6 +89,32 @@ void TFRM022DEvidenca::Zavrni(DBEdit *edit)
     m_entered.insert(edit, QString());
     if (Field *f = edit->link().field())
         f->clear();
+}
+
+void TFRM022DEvidenca::PreveriVpisanoDavSt(DBEdit *box, bool (TPoseba::*check)(const QString &), double (TPoseba::*find)(const QString &, bool))
+{
+    const QString davSt = box->link().field()->value().toString();
+    if (!Urejanje() || davSt == VrednostObVstopu(box) || davSt.isEmpty())
+        return;
+    if (!(Poseba->*check)(davSt)) {
+        Zavrni(box);
+        return;
+    }
+    const double ident = (Poseba->*find)(davSt, false);
+    if (ident != 0 && ident != LastniKljuc())
+        PositionOnIdent(ident);
+}
+
+void TFRM022DEvidenca::AShraniExecute()
+{
+    emit DSData()->updateRecord();
+    CheckTableRequired(*DSData());
+    PreveriPredShranjevanjem();
+    if (FRM022Napake->ImaNapake) {
+        FRM022Napake->PrikaziNapake();
+        return;
+    }
+    TFRM000Dxxx::AShraniExecute();
 }
 
 void TFRM022DEvidenca::AZbrisiExecute()

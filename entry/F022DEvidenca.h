@@ -25,6 +25,9 @@ public:
     TPoseba *Poseba = nullptr;
 
     void AZbrisiExecute() override;
+    // The edits handed over, the required fields and the window's own checks; errors are shown
+    // and stop the save, otherwise the base saves.
+    void AShraniExecute() override;
 
 protected:
     // A labelled edit bound to a column of the table, in the order of the form.
@@ -45,6 +48,11 @@ protected:
     double LastniKljuc() const;
     // The error list is shown; the focus goes back to the edit, whose column is emptied.
     void Zavrni(DBEdit *edit);
+    // A tax number typed into the box and left: a wrong one is refused; one that another person
+    // of this register has takes the window to that person.
+    void PreveriVpisanoDavSt(DBEdit *box, bool (TPoseba::*check)(const QString &), double (TPoseba::*find)(const QString &, bool));
+    // Checks of the window's own before a save, into the error list.
+    virtual void PreveriPredShranjevanjem() {}
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

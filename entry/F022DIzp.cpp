@@ -2,7 +2,6 @@
 
 #include "D022Izp.h"
 #include "F022Napake.h"
-#include "LibDB.h"
 #include "UKSplosno.h"
 #include "UPoseba.h"
 #include "Uhelp.h"
@@ -48,16 +47,7 @@ void TFRM022DIzp::FormShow()
 // A valid number that another payer has takes the window to that payer.
 void TFRM022DIzp::DBEDavStExit()
 {
-    const QString davSt = Vrednost(QStringLiteral("DavSt"));
-    if (!Urejanje() || davSt == VrednostObVstopu(DBEDavSt) || davSt.isEmpty())
-        return;
-    if (!Poseba->PreveriDavStIzp(davSt)) {
-        Zavrni(DBEDavSt);
-        return;
-    }
-    const double ident = Poseba->PoisciIzp(davSt, false);
-    if (ident != 0 && ident != LastniKljuc())
-        PositionOnIdent(ident);
+    PreveriVpisanoDavSt(DBEDavSt, &TPoseba::PreveriDavStIzp, &TPoseba::PoisciIzp);
 }
 
 // Both findings are warnings.
@@ -73,16 +63,6 @@ void TFRM022DIzp::DBEMatStExit()
         FRM022Napake->PrikaziNapake();
 }
 
-void TFRM022DIzp::AShraniExecute()
-{
-    emit DSData()->updateRecord();
-    CheckTableRequired(*DSData());
-    PreveriIzpostavo(DSData()->fieldByName(QStringLiteral("ID_davcna")).asFloat());
-    if (FRM022Napake->ImaNapake) {
-        FRM022Napake->PrikaziNapake();
-        return;
-    }
-    TFRM022DEvidenca::AShraniExecute();
-}
+void TFRM022DIzp::PreveriPredShranjevanjem() { PreveriIzpostavo(DSData()->fieldByName(QStringLiteral("ID_davcna")).asFloat()); }
 
 } // namespace kqz

@@ -16,7 +16,6 @@ public:
     // The tax number that the next new payer takes (the person lookup's new payer).
     void PresetTaxNumber(const QString &davSt);
 
-    void AShraniExecute() override;
 
     DBEdit *DBENaziv = nullptr;
     DBEdit *DBESedez = nullptr;
@@ -26,6 +25,7 @@ public:
 
 protected:
     void FormShow() override;
+    void PreveriPredShranjevanjem() override;
 
 private:
     void DBEDavStExit();

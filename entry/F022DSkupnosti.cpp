@@ -1,9 +1,7 @@
 #include "F022DSkupnosti.h"
 
 #include "D022Skupnosti.h"
-#include "F022Napake.h"
 #include "F022SSkupnosti.h"
-#include "LibDB.h"
 #include "Uhelp.h"
 #include "dbwidgets.h"
 
@@ -29,17 +27,6 @@ void TFRM022DSkupnosti::DBEKmgMidExit()
         return;
     if (!m_data.PreveriKmgMid(kmgMid))
         Zavrni(DBEKmgMid);
-}
-
-void TFRM022DSkupnosti::AShraniExecute()
-{
-    emit DSData()->updateRecord();
-    CheckTableRequired(*DSData());
-    if (FRM022Napake->ImaNapake) {
-        FRM022Napake->PrikaziNapake();
-        return;
-    }
-    TFRM022DEvidenca::AShraniExecute();
 }
 
 double NovaSkupnost() { return OdpriNovZapis(FRM022SSkupnosti, FRM022DSkupnosti); }

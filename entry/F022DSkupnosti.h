@@ -12,7 +12,6 @@ class TFRM022DSkupnosti : public TFRM022DEvidenca {
 public:
     explicit TFRM022DSkupnosti(TDM022Skupnosti &data, QWidget *parent = nullptr);
 
-    void AShraniExecute() override;
 
     DBEdit *DBEKmgMid = nullptr;
     DBEdit *DBENaziv = nullptr;

@@ -1,9 +1,7 @@
 #include "F022DZav.h"
 
 #include "D022Zav.h"
-#include "F022Napake.h"
 #include "KQZNamig.h"
-#include "LibDB.h"
 #include "UPoseba.h"
 #include "Uhelp.h"
 #include "dbwidgets.h"
@@ -38,27 +36,7 @@ void TFRM022DZav::PresetTaxNumber(const QString &davSt) { m_data.PresetTaxNumber
 // non-residents without a number are not looked up.
 void TFRM022DZav::DBEDavStExit()
 {
-    const QString davSt = Vrednost(QStringLiteral("DavSt"));
-    if (!Urejanje() || davSt == VrednostObVstopu(DBEDavSt) || davSt.isEmpty())
-        return;
-    if (!Poseba->PreveriDavStZav(davSt)) {
-        Zavrni(DBEDavSt);
-        return;
-    }
-    const double ident = Poseba->PoisciZav(davSt, false);
-    if (ident != 0 && ident != LastniKljuc())
-        PositionOnIdent(ident);
-}
-
-void TFRM022DZav::AShraniExecute()
-{
-    emit DSData()->updateRecord();
-    CheckTableRequired(*DSData());
-    if (FRM022Napake->ImaNapake) {
-        FRM022Napake->PrikaziNapake();
-        return;
-    }
-    TFRM022DEvidenca::AShraniExecute();
+    PreveriVpisanoDavSt(DBEDavSt, &TPoseba::PreveriDavStZav, &TPoseba::PoisciZav);
 }
 
 } // namespace kqz

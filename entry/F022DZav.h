@@ -16,7 +16,6 @@ public:
     // The tax number that the next new taxpayer takes (the person lookup's new taxpayer).
     void PresetTaxNumber(const QString &davSt);
 
-    void AShraniExecute() override;
 
     DBEdit *DBEPriimek = nullptr;
     DBEdit *DBEIme = nullptr;

@@ -21,6 +21,8 @@
 #include "database.h"
 #include "registry.h"
 #include "registerfixture.h"
+#include "../framework/testwindows.h"
+#include "../shell/menutools.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -36,30 +38,6 @@ using namespace kqz;
 namespace {
 
 const QString kNapaka = QStringLiteral("NAPAKA: ");
-
-bool activate(QWidget *window)
-{
-    window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
-}
-
-// The next modal window is shown, made active and handed to the steps; it answers the result
-// it was closed with.
-void onModal(test::ScriptedDialogs &dialogs, std::function<void(QDialog *)> steps)
-{
-    dialogs.onDialog([steps](QDialog *d) {
-        d->setResult(0);
-        d->show();
-        activate(d);
-        steps(d);
-        if (d->isVisible()) {
-            qWarning("a modal window was left open: %s", qPrintable(d->objectName()));
-            d->hide();
-            return -1;
-        }
-        return d->result();
-    });
-}
 
 // Types over what the edit holds, letters beyond ASCII too.
 void type(QWidget *edit, const QString &text)
@@ -148,21 +126,7 @@ private slots:
     void menu()
     {
         Program p;
-        const QStringList r = [&] {
-            QStringList out;
-            std::function<void(const QList<QAction *> &, const QString &)> walk = [&](const QList<QAction *> &actions, const QString &path) {
-                for (QAction *a : actions) {
-                    if (a->isSeparator() || !a->isVisible())
-                        continue;
-                    if (a->menu())
-                        walk(a->menu()->actions(), path + a->text() + QStringLiteral(" / "));
-                    else
-                        out << path + a->text();
-                }
-            };
-            walk(p.window->menuBar()->actions(), QString());
-            return out;
-        }();
+        const QStringList r = test::reachable(p.window->menuBar());
         for (const char *e : {"Evidence / Vnos / Zavezanci / Zavarovanci", "Evidence / Vnos / Zavezanci za dajanje podatkov", "Evidence / Vnos / Skupnosti",
                               "Evidence / Pregled / Zavezanci / Zavarovanci", "Evidence / Pregled / Zavezanci za dajanje podatkov",
                               "Evidence / Pregled / Skupnosti"})
@@ -189,11 +153,11 @@ private slots:
                         .arg(list->PStatusOpombe->text());
             QTest::mouseClick(list->BBZapri, Qt::LeftButton);
         };
-        onModal(p.env.dialogs, look);
+        test::onModal(p.env.dialogs, look);
         p.command(kPregledZav);
-        onModal(p.env.dialogs, look);
+        test::onModal(p.env.dialogs, look);
         p.command(kPregledIzp);
-        onModal(p.env.dialogs, look);
+        test::onModal(p.env.dialogs, look);
         p.command("Skupnosti2Click");
         QCOMPARE(seen, (QStringList{QStringLiteral("FRM022SZav - Pregled zavezancev/zavarovancev|Zavezanec|0|0|0|406|Število zapisov: 1"),
                                     QStringLiteral("FRM022SIzp - Pregled zavezancev za dajanje podatkov|Zavezanec za dajanje podatkov|0|0|0|406|Število zapisov: 0"),
@@ -212,7 +176,7 @@ private slots:
         for (const char *s : {"Cvetko", "Sever", "Šuštar", "Zupan"})
             p.addPerson(QStringLiteral("Z"), QStringLiteral("Ime"), QString::fromUtf8(s), QStringLiteral("00000000"));
 
-        onModal(p.env.dialogs, [&](QDialog *d) {
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
             QCOMPARE(d, static_cast<QDialog *>(FRM022DIzp));
             QCOMPARE(d->windowTitle(), QStringLiteral("FRM022DIzp - Vnos zavezancev za dajanje podatkov"));
             QCOMPARE(FRM022DIzp->focusWidget(), static_cast<QWidget *>(FRM022DIzp->DBENaziv));
@@ -230,7 +194,7 @@ private slots:
                      .toString(),
                  QStringLiteral("Kmetijska zadruga|Celje|12345679|5000009|P|brez"));
 
-        onModal(p.env.dialogs, [&](QDialog *d) {
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
             QCOMPARE(d, static_cast<QDialog *>(FRM022DZav));
             typeAndLeave(FRM022DZav->DBEPriimek, QStringLiteral("Žagar"));
             typeAndLeave(FRM022DZav->DBEIme, QStringLiteral("Marta"));
@@ -251,7 +215,7 @@ private slots:
                               QStringLiteral("Čebular")}));
 
         QString current;
-        onModal(p.env.dialogs, [&](QDialog *d) {
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
             QCOMPARE(d, static_cast<QDialog *>(FRM022SZav));
             QCOMPARE(titles(FRM022SZav), (QStringList{QStringLiteral("Priimek *"), QStringLiteral("Ime *"), QStringLiteral("Naslov *"),
                                                       QStringLiteral("Davčna št.")}));
@@ -269,7 +233,7 @@ private slots:
 
         // A payer without a tax office is listed with an empty one.
         QStringList payers;
-        onModal(p.env.dialogs, [&](QDialog *) {
+        test::onModal(p.env.dialogs, [&](QDialog *) {
             payers = column(FRM022SIzp, 0) + column(FRM022SIzp, 4);
             QTest::mouseClick(FRM022SIzp->BBZapri, Qt::LeftButton);
         });
@@ -284,7 +248,7 @@ private slots:
         Program p;
         const double ana = p.addPerson(QStringLiteral("Z"), QStringLiteral("Ana"), QStringLiteral("Novak"), QStringLiteral("00000060"));
         const double firm = p.addPerson(QStringLiteral("P"), QStringLiteral("Podjetje"), {}, QStringLiteral("00000060"));
-        onModal(p.env.dialogs, [&](QDialog *) {
+        test::onModal(p.env.dialogs, [&](QDialog *) {
             typeAndLeave(FRM022DZav->DBEPriimek, QStringLiteral("Kovač"));
             typeAndLeave(FRM022DZav->DBEDavSt, QStringLiteral("00000060"));
             QCOMPARE(DM022Zav->TZav.state(), DataSetState::Browse);
@@ -294,7 +258,7 @@ private slots:
             QTest::mouseClick(FRM022DZav->BBZapri, Qt::LeftButton);
         });
         p.command(kVnosZav);
-        onModal(p.env.dialogs, [&](QDialog *) {
+        test::onModal(p.env.dialogs, [&](QDialog *) {
             typeAndLeave(FRM022DIzp->DBENaziv, QStringLiteral("Drugo podjetje"));
             typeAndLeave(FRM022DIzp->DBEDavSt, QStringLiteral("00000060"));
             QCOMPARE(DM022Izp->TIzp.fieldByName(QStringLiteral("ID_POsebe")).asFloat(), firm);
@@ -325,7 +289,7 @@ private slots:
         Program p;
         TFRM022DEvidenca *w = payer ? static_cast<TFRM022DEvidenca *>(FRM022DIzp) : FRM022DZav;
         DBEdit *box = payer ? FRM022DIzp->DBEDavSt : FRM022DZav->DBEDavSt;
-        onModal(p.env.dialogs, [&](QDialog *) {
+        test::onModal(p.env.dialogs, [&](QDialog *) {
             p.expectErrorList();
             typeAndLeave(box, number);
             QCOMPARE(p.lists, QStringList{kNapaka + message});
@@ -365,7 +329,7 @@ private slots:
         p.addPerson(QStringLiteral("Z"), QStringLiteral("Ana"), QStringLiteral("Novak"), QStringLiteral("00000060"));
         p.addPerson(QStringLiteral("Z"), QStringLiteral("John"), QStringLiteral("Smith"), QStringLiteral("00000000"));
         TFRM022DEvidenca *w = payer ? static_cast<TFRM022DEvidenca *>(FRM022DIzp) : FRM022DZav;
-        onModal(p.env.dialogs, [&](QDialog *) {
+        test::onModal(p.env.dialogs, [&](QDialog *) {
             if (payer) {
                 typeAndLeave(FRM022DIzp->DBENaziv, QStringLiteral("Novo podjetje"));
                 typeAndLeave(FRM022DIzp->DBESedez, QStringLiteral("Kranj"));
@@ -397,7 +361,7 @@ private slots:
     {
         Program p;
         p.addPerson(QStringLiteral("P"), QStringLiteral("Podjetje"), {}, QStringLiteral("12345679"), QStringLiteral("5000009"));
-        onModal(p.env.dialogs, [&](QDialog *) {
+        test::onModal(p.env.dialogs, [&](QDialog *) {
             p.expectErrorList();
             typeAndLeave(FRM022DIzp->DBEMatSt, QStringLiteral("1234567"));
             p.expectErrorList();
@@ -416,7 +380,7 @@ private slots:
     {
         Program p;
         execSql(p.db(), QStringLiteral("UPDATE davcna SET Naziv = '-' WHERE ID_Davcna = 1"));
-        onModal(p.env.dialogs, [&](QDialog *) {
+        test::onModal(p.env.dialogs, [&](QDialog *) {
             typeAndLeave(FRM022DIzp->DBENaziv, QStringLiteral("Podjetje"));
             FRM022DIzp->DSData()->fieldByName(QStringLiteral("ID_davcna")).setValue(1);
             p.expectErrorList();
@@ -425,7 +389,7 @@ private slots:
             QTest::mouseClick(FRM022DIzp->BBZapri, Qt::LeftButton);
         });
         p.command(kVnosIzp);
-        onModal(p.env.dialogs, [&](QDialog *) {
+        test::onModal(p.env.dialogs, [&](QDialog *) {
             typeAndLeave(FRM022DZav->DBEIme, QStringLiteral("Eva"));
             p.expectErrorList();
             QTest::mouseClick(FRM022DZav->BBShrani, Qt::LeftButton);
@@ -457,7 +421,7 @@ private slots:
 
         // The delete runs once the window has appeared.
         for (double key : {firm, pon}) {
-            onModal(p.env.dialogs, [&](QDialog *) {
+            test::onModal(p.env.dialogs, [&](QDialog *) {
                 QTRY_COMPARE(p.lists.size(), key == firm ? 1 : 2);
                 QCOMPARE(FRM022DIzp->PStatusStanje->text(), QStringLiteral("Odpri"));
                 QTest::mouseClick(FRM022DIzp->BBZapri, Qt::LeftButton);
@@ -471,7 +435,7 @@ private slots:
         QCOMPARE(p.count(QStringLiteral("POsebe")), 2);
 
         // A new payer takes the next key; no row is waiting for it.
-        onModal(p.env.dialogs, [&](QDialog *) {
+        test::onModal(p.env.dialogs, [&](QDialog *) {
             typeAndLeave(FRM022DIzp->DBENaziv, QStringLiteral("Novo"));
             typeAndLeave(FRM022DIzp->DBESedez, QStringLiteral("Kranj"));
             typeAndLeave(FRM022DIzp->DBEDavSt, QStringLiteral("10000003"));
@@ -483,7 +447,7 @@ private slots:
 
         // Deleting one without rows asks and deletes.
         p.env.dialogs.answer(Button::Yes);
-        onModal(p.env.dialogs, [&](QDialog *) {
+        test::onModal(p.env.dialogs, [&](QDialog *) {
             QTRY_COMPARE(p.count(QStringLiteral("POsebe")), 2);
             QTest::mouseClick(FRM022DIzp->BBZapri, Qt::LeftButton);
         });
@@ -498,7 +462,7 @@ private slots:
         Program p;
         TPoseba lookup;
         p.env.dialogs.answer(Button::Yes);
-        onModal(p.env.dialogs, [&](QDialog *d) {
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
             QCOMPARE(d, static_cast<QDialog *>(FRM022DIzp));
             QCOMPARE(FRM022DIzp->DBEDavSt->text(), QStringLiteral("00000060"));
             typeAndLeave(FRM022DIzp->DBENaziv, QStringLiteral("Nova firma"));
@@ -511,7 +475,7 @@ private slots:
         QCOMPARE(lookup.PoisciIzp(QStringLiteral("00000060"), false), 1.0);
 
         // Closed without saving: 0, and the number does not linger for the next new payer.
-        onModal(p.env.dialogs, [&](QDialog *) {
+        test::onModal(p.env.dialogs, [&](QDialog *) {
             QCOMPARE(FRM022DZav->DBEDavSt->text(), QStringLiteral("12345679"));
             QTest::mouseClick(FRM022DZav->BBZapri, Qt::LeftButton);
         });
@@ -525,7 +489,7 @@ private slots:
     void communities()
     {
         Program p;
-        onModal(p.env.dialogs, [&](QDialog *d) {
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
             QCOMPARE(d, static_cast<QDialog *>(FRM022DSkupnosti));
             p.expectErrorList();
             typeAndLeave(FRM022DSkupnosti->DBEKmgMid, QStringLiteral("12345678"));
@@ -549,7 +513,7 @@ private slots:
                  QStringLiteral("1|Pašna skupnost|A1B2C3D4E"));
 
         // "Nova sku." of the members' entry window: the new community's key, or 0.
-        onModal(p.env.dialogs, [&](QDialog *) {
+        test::onModal(p.env.dialogs, [&](QDialog *) {
             QCOMPARE(FRM022DSkupnosti->PStatusStanje->text(), QStringLiteral("Nov"));
             typeAndLeave(FRM022DSkupnosti->DBEKmgMid, QStringLiteral("00000000"));
             typeAndLeave(FRM022DSkupnosti->DBENaziv, QStringLiteral("Skupni pašnik"));
@@ -557,7 +521,7 @@ private slots:
             QTest::mouseClick(FRM022DSkupnosti->BBZapri, Qt::LeftButton);
         });
         QCOMPARE(NovaSkupnost(), 2.0);
-        onModal(p.env.dialogs, [&](QDialog *) { QTest::mouseClick(FRM022DSkupnosti->BBZapri, Qt::LeftButton); });
+        test::onModal(p.env.dialogs, [&](QDialog *) { QTest::mouseClick(FRM022DSkupnosti->BBZapri, Qt::LeftButton); });
         QCOMPARE(NovaSkupnost(), 0.0);
         QCOMPARE(p.count(QStringLiteral("skupnosti")), 2);
         QCOMPARE(p.env.dialogs.unexpected, 0);
