@@ -8,14 +8,15 @@
 #include "F022XLeto.h"
 #include "F022XMni.h"
 #include "F022XVzt.h"
+#include "KQZSeznam.h"
 #include "KQZStr.h"
 #include "OAppl.h"
 #include "U022Evidence.h"
 #include "U022Vrste.h"
+#include "fonts.h"
 #include "guard.h"
 #include "paths.h"
 
-#include <QFont>
 #include <QScreen>
 
 namespace kqz {
@@ -25,6 +26,7 @@ void InitialiseModules()
     SelectNotation(0);
     OberiReg();
     setHelpFile(BeriReg->Help + QStringLiteral("/morvik.chm"));
+    InstallKQZSeznam();
     if (!Appl) {
         Appl = new TAppl(qApp);
         Appl->install();
@@ -40,9 +42,7 @@ void DodajEvidence()
 int runMorvik2013(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
-    // The windows were designed in these fonts; here they come from the metric-compatible ones.
-    QFont::insertSubstitution(QStringLiteral("Arial CE"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Courier"), QStringLiteral("Liberation Mono"));
+    installFontSubstitutions();
     InitialiseModules();
     QCoreApplication::setApplicationName(QStringLiteral("Morvik2013"));
     QGuiApplication::setApplicationDisplayName(QString());

@@ -1,0 +1,539 @@
+#include "bandreport.h"
+
+#include "dialogs.h"
+#include "errors.h"
+#include "fonts.h"
+#include "guard.h"
+#include "numbers.h"
+#include "records.h"
+
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cmath>
+
+namespace kqz {
+
+namespace {
+
+constexpr double kPixelsPerInch = 96.0;
+constexpr double kMmPerInch = 25.4;
+// A band that ends this close below the limit still fits (positions are doubles).
+constexpr double kFitSlack = 0.01;
+
+QString &printRedirect()
+{
+    static QString path;
+    return path;
+}
+
+double mmToPixels(double mm) { return mm / kMmPerInch * kPixelsPerInch; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Items and bands
+
+ReportItem ReportItem::label(const QString &name, const QRectF &rect, const QString &text)
+{
+    ReportItem i;
+    i.name = name;
+    i.rect = rect;
+    i.text = text;
+    return i;
+}
+
+ReportItem ReportItem::computed(const QString &name, const QRectF &rect, std::function<QString()> value)
+{
+    ReportItem i = label(name, rect, QString());
+    i.value = std::move(value);
+    return i;
+}
+
+ReportItem ReportItem::dataField(const QString &name, const QRectF &rect, DataSet *data, const QString &field)
+{
+    // By name at every row: the dataset may have made its fields anew since the item was built.
+    return computed(name, rect, [data, field] {
+        const Field *f = data ? data->findField(field) : nullptr;
+        return f ? f->asString() : QString();
+    });
+}
+
+ReportItem ReportItem::memo(const QString &name, const QRectF &rect, const QStringList &lines, double lineHeight)
+{
+    ReportItem i = label(name, rect, lines.join(QLatin1Char('\n')));
+    i.kind = Kind::Memo;
+    i.lineHeight = lineHeight;
+    return i;
+}
+
+ReportItem ReportItem::line(const QString &name, const QPointF &from, const QPointF &to, double penWidth)
+{
+    ReportItem i;
+    i.name = name;
+    i.kind = Kind::Line;
+    i.rect = QRectF(from, to);
+    i.penWidth = penWidth;
+    return i;
+}
+
+QFont reportPixelFont(const QString &family, double pixels, bool bold)
+{
+    QFont f(family);
+    f.setPointSizeF(pixels * 72.0 / kPixelsPerInch);
+    f.setBold(bold);
+    return f;
+}
+
+ReportBand::ReportBand(BandKind kind, QString name, double height) : name(std::move(name)), height(height), m_kind(kind) {}
+
+ReportItem &ReportBand::add(ReportItem item)
+{
+    items.push_back(std::move(item));
+    return items.back();
+}
+
+ReportItem *ReportBand::item(const QString &itemName)
+{
+    return const_cast<ReportItem *>(std::as_const(*this).item(itemName));
+}
+
+const ReportItem *ReportBand::item(const QString &itemName) const
+{
+    for (const ReportItem &i : items)
+        if (i.name == itemName)
+            return &i;
+    return nullptr;
+}
+
+int ReportBand::removeItems(const std::function<bool(const ReportItem &)> &which)
+{
+    const auto before = items.size();
+    std::erase_if(items, which);
+    return int(before - items.size());
+}
+
+ReportBand &ReportBand::child()
+{
+    if (!m_child)
+        m_child = std::make_unique<ReportBand>(BandKind::Child, name + QStringLiteral("Child"), 20);
+    return *m_child;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running totals
+
+RunningTotal::RunningTotal(std::function<double()> value, int decimals, int group)
+    : m_value(std::move(value)), m_decimals(decimals), m_group(group)
+{
+}
+
+void RunningTotal::add(double value)
+{
+    // Whole units of the last shown decimal, so that the sum is exact.
+    const double rounded = roundDecimal(value, m_decimals);
+    m_units += qint64(std::llround(rounded * std::pow(10.0, m_decimals)));
+}
+
+double RunningTotal::sum() const { return double(m_units) / std::pow(10.0, m_decimals); }
+
+// ---------------------------------------------------------------------------------------------
+// Pages
+
+QStringList ReportPage::texts() const
+{
+    QStringList out;
+    for (const ReportItem &i : items)
+        if (i.kind != ReportItem::Kind::Line)
+            out << i.text;
+    return out;
+}
+
+const PlacedBand *ReportPage::band(const QString &name) const
+{
+    for (const PlacedBand &b : bands)
+        if (b.name == name)
+            return &b;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The report
+
+BandReport::BandReport() = default;
+BandReport::~BandReport() = default;
+
+ReportBand &BandReport::ensure(std::unique_ptr<ReportBand> &slot, BandKind kind, const char *name, double height)
+{
+    if (!slot)
+        slot = std::make_unique<ReportBand>(kind, QLatin1String(name), height);
+    return *slot;
+}
+
+ReportBand &BandReport::pageHeader() { return ensure(m_pageHeader, BandKind::PageHeader, "PageHeader", 40); }
+ReportBand &BandReport::title() { return ensure(m_title, BandKind::Title, "Title", 90); }
+ReportBand &BandReport::columnHeader() { return ensure(m_columnHeader, BandKind::ColumnHeader, "ColumnHeader", 20); }
+ReportBand &BandReport::detail() { return ensure(m_detail, BandKind::Detail, "Detail", 20); }
+ReportBand &BandReport::summary() { return ensure(m_summary, BandKind::Summary, "Summary", 20); }
+ReportBand &BandReport::pageFooter() { return ensure(m_pageFooter, BandKind::PageFooter, "PageFooter", 40); }
+
+ReportBand *BandReport::band(BandKind kind) const
+{
+    switch (kind) {
+    case BandKind::PageHeader:
+        return m_pageHeader.get();
+    case BandKind::Title:
+        return m_title.get();
+    case BandKind::ColumnHeader:
+        return m_columnHeader.get();
+    case BandKind::Detail:
+        return m_detail.get();
+    case BandKind::Summary:
+        return m_summary.get();
+    case BandKind::PageFooter:
+        return m_pageFooter.get();
+    case BandKind::GroupHeader:
+    case BandKind::SubDetail:
+    case BandKind::GroupFooter:
+    case BandKind::Child:
+        break;
+    }
+    return nullptr;
+}
+
+ReportGroup &BandReport::addGroup(std::function<QVariant()> key, bool newPage)
+{
+    auto g = std::make_unique<ReportGroup>();
+    const QString n = QString::number(m_groups.size() + 1);
+    g->key = std::move(key);
+    g->newPage = newPage;
+    g->header = std::make_unique<ReportBand>(BandKind::GroupHeader, QStringLiteral("GroupHeader") + n, 20);
+    g->footer = std::make_unique<ReportBand>(BandKind::GroupFooter, QStringLiteral("GroupFooter") + n, 20);
+    m_groups.push_back(std::move(g));
+    return *m_groups.back();
+}
+
+ReportBand &BandReport::addSubDetail(const QString &name, double height, DataSet *subData, std::function<void()> prepare)
+{
+    auto b = std::make_unique<ReportBand>(BandKind::SubDetail, name, height);
+    b->data = subData;
+    b->prepare = std::move(prepare);
+    m_subDetails.push_back(std::move(b));
+    return *m_subDetails.back();
+}
+
+RunningTotal &BandReport::addTotal(std::function<double()> value, int decimals, int group)
+{
+    m_totals.push_back(std::make_unique<RunningTotal>(std::move(value), decimals, group));
+    return *m_totals.back();
+}
+
+double BandReport::pageWidth() const
+{
+    const double mm = orientation == QPageLayout::Portrait ? 210 : 297;
+    return mmToPixels(mm - 2 * marginMm);
+}
+
+double BandReport::pageHeight() const
+{
+    const double mm = orientation == QPageLayout::Portrait ? 297 : 210;
+    return mmToPixels(mm - 2 * marginMm);
+}
+
+// One run of the bands over the data.
+struct BandReport::Run {
+    BandReport &r;
+    std::vector<ReportPage> pages;
+    double y = 0;
+    double limit = 0;
+    bool bodyStarted = false;   // something besides the page's top bands is on the page
+
+    explicit Run(BandReport &report) : r(report) {}
+
+    void place(ReportBand &b, double top)
+    {
+        ReportPage &page = pages.back();
+        page.bands.push_back({b.name, b.kind(), top, b.height});
+        for (const ReportItem &i : b.items) {
+            ReportItem placed = i;
+            if (placed.value) {
+                placed.text = placed.value();
+                placed.value = nullptr;
+            }
+            placed.rect.translate(0, top);
+            page.items.push_back(std::move(placed));
+        }
+    }
+
+    // Places the band and its child where the page goes on; a body band that does not fit
+    // goes to a new page. False when the band is off or refused to print.
+    bool put(ReportBand &b, bool body)
+    {
+        if (!b.enabled)
+            return false;
+        if (b.beforePrint && !b.beforePrint(b))
+            return false;
+        if (body && bodyStarted && y + b.height > limit + kFitSlack) {
+            endPage(false);
+            startPage(true);
+        }
+        place(b, y);
+        y += b.height;
+        if (body)
+            bodyStarted = true;
+        if (b.afterPrint)
+            b.afterPrint(b);
+        if (ReportBand *c = b.childIfAny())
+            put(*c, body);
+        return true;
+    }
+
+    void startPage(bool continuation)
+    {
+        pages.emplace_back();
+        pages.back().number = ++r.m_pageNumber;
+        y = 0;
+        bodyStarted = false;
+        limit = r.pageHeight() - (r.m_pageFooter && r.m_pageFooter->enabled ? r.m_pageFooter->height : 0);
+        const bool first = pages.size() == 1;
+        if (r.m_pageHeader && (!first || r.pageHeaderOnFirstPage))
+            put(*r.m_pageHeader, false);
+        if (first && r.m_title)
+            put(*r.m_title, false);
+        if (r.m_columnHeader && (r.columnHeaderPages == ColumnHeaderPages::Every || continuation))
+            put(*r.m_columnHeader, false);
+    }
+
+    void endPage(bool last)
+    {
+        ReportBand *f = r.m_pageFooter.get();
+        if (!f || !f->enabled || (last && !r.pageFooterOnLastPage))
+            return;
+        if (f->beforePrint && !f->beforePrint(*f))
+            return;
+        place(*f, r.pageHeight() - f->height);
+        if (f->afterPrint)
+            f->afterPrint(*f);
+    }
+
+    QVariantList keys() const
+    {
+        QVariantList k;
+        for (const auto &g : r.m_groups)
+            k << (g->key ? g->key() : QVariant());
+        return k;
+    }
+
+    // The first group whose key differs; the number of groups when none does.
+    int firstChange(const QVariantList &a, const QVariantList &b) const
+    {
+        for (int i = 0; i < a.size(); ++i)
+            if (a.at(i) != b.at(i))
+                return i;
+        return int(a.size());
+    }
+
+    void groupHeader(int g)
+    {
+        ReportGroup &grp = *r.m_groups[size_t(g)];
+        if (grp.newPage && bodyStarted) {
+            endPage(false);
+            startPage(false);
+        }
+        if (grp.header)
+            put(*grp.header, true);
+    }
+
+    void groupFooter(int g)
+    {
+        ReportGroup &grp = *r.m_groups[size_t(g)];
+        if (grp.footer)
+            put(*grp.footer, true);
+        for (const auto &t : r.m_totals)
+            if (t->group() == g)
+                t->reset();
+    }
+
+    void subDetails()
+    {
+        for (const auto &sub : r.m_subDetails) {
+            if (sub->prepare)
+                sub->prepare();
+            DataSet *d = sub->data;
+            if (!d || !d->active())
+                continue;
+            for (d->first(); !d->eof(); d->next())
+                put(*sub, true);
+        }
+    }
+
+    void rows()
+    {
+        DataSet *d = r.data;
+        if (!d || !d->active())
+            return;
+        const int saved = d->recNo();
+        const int groups = int(r.m_groups.size());
+        QVariantList current;
+        bool firstRow = true;
+        d->first();
+        bool atEnd = d->eof();
+        while (!atEnd) {
+            const int row = d->recNo();
+            const QVariantList now = keys();
+            for (int g = firstRow ? 0 : firstChange(current, now); g < groups; ++g)
+                groupHeader(g);
+            current = now;
+            firstRow = false;
+            if (r.m_detail)
+                put(*r.m_detail, true);
+            for (const auto &t : r.m_totals)
+                if (t->value())
+                    t->add(t->value()());
+            subDetails();
+
+            d->next();
+            atEnd = d->eof();
+            const int ending = atEnd ? 0 : firstChange(current, keys());
+            if (ending < groups) {
+                // Footers see the group's last row.
+                if (!atEnd)
+                    d->moveTo(row);
+                for (int g = groups - 1; g >= ending; --g)
+                    groupFooter(g);
+                if (!atEnd)
+                    d->moveTo(row + 1);
+            }
+        }
+        if (saved >= 0)
+            d->moveTo(saved);
+    }
+};
+
+std::vector<ReportPage> BandReport::layout()
+{
+    m_pageNumber = 0;
+    m_printedAt = QDateTime::currentDateTime();
+    for (const auto &t : m_totals)
+        t->reset();
+    if (beforePrint)
+        beforePrint();
+    Run run(*this);
+    run.startPage(false);
+    run.rows();
+    if (m_summary)
+        run.put(*m_summary, true);
+    run.endPage(true);
+    return std::move(run.pages);
+}
+
+void BandReport::applyLayout(QPagedPaintDevice &device) const
+{
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation,
+                                     QMarginsF(marginMm, marginMm, marginMm, marginMm), QPageLayout::Millimeter));
+}
+
+void BandReport::paint(QPainter &painter, QPagedPaintDevice &device, const std::vector<ReportPage> &pages) const
+{
+    const double fx = device.logicalDpiX() / kPixelsPerInch;
+    const double fy = device.logicalDpiY() / kPixelsPerInch;
+    auto map = [&](const QRectF &r) { return QRectF(r.x() * fx, r.y() * fy, r.width() * fx, r.height() * fy); };
+    bool firstPage = true;
+    for (const ReportPage &page : pages) {
+        if (!firstPage)
+            device.newPage();
+        firstPage = false;
+        for (const ReportItem &i : page.items) {
+            const QRectF rect = map(i.rect);
+            if (i.kind == ReportItem::Kind::Line) {
+                QPen pen(Qt::black, i.penWidth * fx);
+                pen.setCapStyle(Qt::FlatCap);
+                painter.setPen(pen);
+                painter.drawLine(rect.topLeft(), rect.bottomRight());
+                continue;
+            }
+            if (i.background.isValid())
+                painter.fillRect(rect, i.background);
+            painter.setPen(Qt::black);
+            painter.setFont(QFont(i.font, &device));
+            if (i.kind == ReportItem::Kind::Memo) {
+                const QStringList lines = i.text.split(QLatin1Char('\n'));
+                const double step = (i.lineHeight > 0 ? i.lineHeight * fy : painter.fontMetrics().lineSpacing());
+                painter.save();
+                painter.setClipRect(rect);
+                for (int n = 0; n < lines.size(); ++n)
+                    painter.drawText(QRectF(rect.x(), rect.y() + n * step, rect.width(), step), int(i.alignment), lines.at(n));
+                painter.restore();
+            } else {
+                painter.drawText(rect, int(i.alignment), i.text);
+            }
+        }
+    }
+}
+
+void BandReport::render(QPagedPaintDevice &device)
+{
+    installFontSubstitutions();
+    const std::vector<ReportPage> pages = layout();
+    applyLayout(device);
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw Error(QStringLiteral("Tiskanje ni uspelo."));
+    paint(painter, device, pages);
+    painter.end();
+}
+
+bool BandReport::writePdf(const QString &path)
+{
+    QPdfWriter pdf(path);
+    pdf.setResolution(1200);
+    pdf.setTitle(jobName);
+    installFontSubstitutions();
+    const std::vector<ReportPage> pages = layout();
+    applyLayout(pdf);
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        return false;
+    paint(painter, pdf, pages);
+    return painter.end();
+}
+
+void BandReport::redirectPrinting(const QString &pdfPath) { printRedirect() = pdfPath; }
+
+bool BandReport::print(QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(jobName);
+    if (!printRedirect().isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printRedirect());
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        QPrintDialog dialog(&printer, parent);
+        if (DialogService::current().exec(&dialog) != QDialog::Accepted)
+            return false;
+    }
+    render(printer);
+    return true;
+}
+
+void BandReport::preview(QWidget *parent, const QString &caption)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(jobName);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("ReportPreview"));
+    if (!caption.isEmpty())
+        dialog.setWindowTitle(caption);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this, &dialog](QPrinter *p) {
+        guarded(&dialog, [&] { render(*p); });
+    });
+    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+    DialogService::current().exec(&dialog);
+}
+
+} // namespace kqz

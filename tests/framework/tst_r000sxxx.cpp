@@ -1,0 +1,282 @@
+#include "KQZSeznam.h"
+#include "R000Sxxx.h"
+#include "database.h"
+#include "dbwidgets.h"
+#include "records.h"
+#include "testwindows.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QToolBar>
+
+using namespace kqz;
+
+namespace {
+
+// The text of a PDF file, page by page.
+QStringList pdfPages(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {QStringLiteral("pdftotext failed: ") + QString::fromUtf8(p.readAllStandardError())};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+QList<QStringList> persons(int count)
+{
+    QList<QStringList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows << QStringList{QStringLiteral("Oseba %1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Ulica %1").arg(i),
+                            QString::number(10000000 + i)};
+    return rows;
+}
+
+// A query over the test table: a hidden key, three text columns and an amount.
+struct Columns {
+    DataSet q{DataSet::Kind::Query};
+    explicit Columns(const QList<int> &widths)
+    {
+        q.SQL = QStringList{QStringLiteral("SELECT ID_Oseba, P_Oseba, Sedez, DavSt, 1.5 AS Znesek"), QStringLiteral("FROM Oseba")};
+        q.open();
+        q.fieldByName(QStringLiteral("ID_Oseba")).Visible = false;
+        for (int i = 0; i < widths.size(); ++i)
+            q.fields().at(size_t(i + 1))->DisplayWidth = widths.at(i);
+    }
+};
+
+QList<double> lefts(const ReportBand &band, const QString &prefix)
+{
+    QList<double> out;
+    for (const ReportItem &i : band.items)
+        if (i.name.startsWith(prefix) && i.kind == ReportItem::Kind::Text)
+            out << i.rect.left();
+    return out;
+}
+
+QList<double> widths(const ReportBand &band, const QString &prefix)
+{
+    QList<double> out;
+    for (const ReportItem &i : band.items)
+        if (i.name.startsWith(prefix) && i.kind == ReportItem::Kind::Text)
+            out << i.rect.width();
+    return out;
+}
+
+QString withoutDate(QString text)
+{
+    static const QRegularExpression date(QStringLiteral("Datum : \\d{1,2}\\.\\d{1,2}\\.\\d{4} \\d{1,2}:\\d{2}:\\d{2}"));
+    return text.replace(date, QStringLiteral("Datum : -"));
+}
+
+} // namespace
+
+class TestR000Sxxx : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { InstallKQZSeznam(); }
+    void cleanup()
+    {
+        InstallListPrinting({});
+        BandReport::redirectPrinting(QString());
+    }
+
+    void columnsAcrossThePage_data()
+    {
+        QTest::addColumn<QList<int>>("displayWidths");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QList<double>>("expectedLefts");
+        QTest::addColumn<QList<double>>("expectedWidths");
+        QTest::newRow("810 turns the page, unscaled")
+            << QList<int>{28, 30, 8, 7} << true << 810.0 << QList<double>{3, 286, 589, 672} << QList<double>{280, 300, 80, 70};
+        QTest::newRow("760 stays upright") << QList<int>{20, 20, 15, 13} << false << 760.0 << QList<double>{3, 206, 409, 562}
+                                           << QList<double>{200, 200, 150, 130};
+        // s = 1047 / 1380
+        QTest::newRow("1380 shrinks to 1047") << QList<int>{50, 40, 30, 10} << true << 1380.0 << QList<double>{3, 385, 691, 922}
+                                              << QList<double>{379, 303, 228, 76};
+    }
+    // Headings and data fields stand side by side, 3 pixels apart, each as wide as its display
+    // width (scaled when the list is too wide), with the grid lines around them.
+    void columnsAcrossThePage()
+    {
+        QFETCH(QList<int>, displayWidths);
+        QFETCH(bool, landscape);
+        QFETCH(double, total);
+        QFETCH(QList<double>, expectedLefts);
+        QFETCH(QList<double>, expectedWidths);
+        test::Register reg;
+        Columns c(displayWidths);
+        TRPT000SXXX r;
+        r.DSData = &c.q;
+        r.Naslov = QStringLiteral("Seznam");
+        r.RPT000SXXXBeforePrint();
+        QCOMPARE(r.TotalWidth(), total);
+        QCOMPARE(r.orientation, landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        QCOMPARE(r.Scale(), total > 1047 ? 1047 / total : 1.0);
+        QCOMPARE(qRound(r.pageWidth()), landscape ? 1047 : 718);
+        QCOMPARE(r.title().item(QStringLiteral("QRNaslov"))->rect.width(), landscape ? 1000.0 : 700.0);
+        QCOMPARE(r.title().item(QStringLiteral("QRNaslovMemo"))->rect.width(), landscape ? 995.0 : 694.0);
+
+        const ReportBand &header = r.columnHeader();
+        QVERIFY(header.enabled);
+        QCOMPARE(lefts(header, QStringLiteral("Labela")), expectedLefts);
+        QCOMPARE(widths(header, QStringLiteral("Labela")), expectedWidths);
+        QCOMPARE(lefts(r.detail(), QStringLiteral("DBtekst")), expectedLefts);
+        QCOMPARE(widths(r.detail(), QStringLiteral("DBtekst")), expectedWidths);
+        QCOMPARE(r.detail().width, expectedLefts.last() + expectedWidths.last());
+        // the hidden key is not printed: the first heading is the name, with its label
+        QCOMPARE(header.items.at(1).name, QStringLiteral("Labela1"));
+        QCOMPARE(header.items.at(1).text, QStringLiteral("P_Oseba"));
+        QVERIFY(header.items.at(1).font.bold());
+        QCOMPARE(header.item(QStringLiteral("Labela4"))->alignment & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+
+        // grid: a vertical line before the first heading and 2 after each one; lines above and
+        // below each heading reach 3 to its left and 2 beyond it
+        const ReportItem *first = header.item(QStringLiteral("QRCrtaLabela"));
+        QCOMPARE(first->rect, QRectF(0, 0, 0, 20));
+        for (int k = 0; k < expectedLefts.size(); ++k) {
+            const QString n = QString::number(k + 1);
+            const double l = expectedLefts[k], w = expectedWidths[k];
+            QCOMPARE(header.items.at(size_t(1 + 4 * k)).name, QStringLiteral("Labela") + n);
+            const ReportItem *after = header.item(QStringLiteral("QRCrtaLabela") + n);
+            QCOMPARE(after->rect, QRectF(l + w + 2, 0, 0, 20));
+            QCOMPARE(after->penWidth, 2.0);
+            QCOMPARE(header.item(QStringLiteral("QRCrtaLabelaZg") + n)->rect, QRectF(l - 3, 0, w + 5, 0));
+            QCOMPARE(header.item(QStringLiteral("QRCrtaLabelaSp") + n)->rect, QRectF(l - 3, 19, w + 5, 0));
+            QCOMPARE(r.detail().item(QStringLiteral("QRCrtaDBtekstSp") + n)->rect, QRectF(l - 3, 19, w + 5, 0));
+            QCOMPARE(r.detail().item(QStringLiteral("QRCrtaDBtekst") + n)->rect, QRectF(l + w + 2, 0, 0, 20));
+        }
+
+        // built again for the next printing, nothing doubles
+        const size_t headerItems = header.items.size(), detailItems = r.detail().items.size(), titleItems = r.title().items.size();
+        r.RPT000SXXXBeforePrint();
+        QCOMPARE(header.items.size(), headerItems);
+        QCOMPARE(r.detail().items.size(), detailItems);
+        QCOMPARE(r.title().items.size(), titleItems);
+    }
+
+    // A list of 200 rows printed with Ctrl+P: title, the criterion as subtitle, the headings
+    // on every page, page numbers and the footer; printed twice, the same pages.
+    void listOf200RowsPrints()
+    {
+        test::Register reg(persons(200));
+        reg.list->SetKriterij(reg.criterion.get());
+        reg.criterion->Description = QStringLiteral("Leto : 2013");
+        reg.list->ShowList(0);
+        QVERIFY(test::activate(reg.list.get()));
+        QVERIFY(reg.list->ANatisni->isEnabled());
+        reg.list->DBGTabela->setFocus();
+        reg.query().moveTo(17);
+
+        const QString first = reg.env.root() + QStringLiteral("/prvi.pdf");
+        BandReport::redirectPrinting(first);
+        QTest::keyClick(reg.list.get(), Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(reg.errors.isEmpty());
+        QVERIFY(QFile::exists(first));
+        QCOMPARE(reg.query().recNo(), 17);
+
+        const QStringList pages = pdfPages(first);
+        QVERIFY2(pages.size() >= 4, qPrintable(pages.join(QStringLiteral("\n====\n"))));
+        const QRegularExpression date(QStringLiteral("Datum : \\d{1,2}\\.\\d{1,2}\\.\\d{4} \\d{1,2}:\\d{2}:\\d{2}"));
+        int rows = 0;
+        for (int p = 0; p < pages.size(); ++p) {
+            const QString &page = pages[p];
+            QVERIFY2(page.contains(QStringLiteral("Stran : %1").arg(p + 1)), qPrintable(page));
+            QVERIFY(page.contains(IzdajateljSeznamov()));
+            QVERIFY(page.contains(date));
+            QVERIFY(page.contains(IzdajateljSeznamov() + QStringLiteral(" / RPT000SXXX")));
+            QCOMPARE(page.count(QStringLiteral("Naziv *")), 1);
+            QCOMPARE(page.count(QStringLiteral("Naslov *")), 1);
+            QCOMPARE(page.count(QStringLiteral("Davčna št.")), 1);
+            QCOMPARE(page.contains(QStringLiteral("Seznam oseb")), p == 0);
+            QCOMPARE(page.contains(QStringLiteral("Leto : 2013")), p == 0);
+            rows += int(page.count(QStringLiteral("Oseba ")));
+        }
+        QCOMPARE(rows, 200);
+        QVERIFY(pages.first().indexOf(QStringLiteral("Seznam oseb")) < pages.first().indexOf(QStringLiteral("Leto : 2013")));
+        QVERIFY(pages.first().indexOf(QStringLiteral("Leto : 2013")) < pages.first().indexOf(QStringLiteral("Naziv *")));
+        QVERIFY(pages.last().contains(QStringLiteral("Oseba 200")));
+
+        const QString second = reg.env.root() + QStringLiteral("/drugi.pdf");
+        BandReport::redirectPrinting(second);
+        reg.list->ANatisni->trigger();
+        QCOMPARE(withoutDate(pdfPages(second).join(QLatin1Char('\f'))), withoutDate(pages.join(QLatin1Char('\f'))));
+    }
+
+    // With no rows, the headings stand in the title band under the subtitle, and no line
+    // of data is printed.
+    void emptyListPrintsItsHeadingsUnderTheSubtitle()
+    {
+        test::Register reg(QList<QStringList>{});
+        reg.list->SetKriterij(reg.criterion.get());
+        reg.criterion->Description = QStringLiteral("Leto : 2013");
+        reg.list->ShowList(0);
+        const QString pdf = reg.env.root() + QStringLiteral("/prazen.pdf");
+        BandReport::redirectPrinting(pdf);
+        reg.list->ANatisni->trigger();
+        QVERIFY(reg.errors.isEmpty());
+
+        auto *seznam = reg.list->findChild<TKQZSeznam *>();
+        QVERIFY(seznam && seznam->Report());
+        TRPT000SXXX &r = *seznam->Report();
+        QVERIFY(!r.columnHeader().enabled);
+        QVERIFY(r.detail().items.empty());
+        const ReportItem *memo = r.title().item(QStringLiteral("QRNaslovMemo"));
+        QCOMPARE(memo->text, QStringLiteral("Leto : 2013"));
+        QCOMPARE(memo->rect.height(), 19.0);
+        const double top = memo->rect.bottom() + 8;
+        QCOMPARE(lefts(r.title(), QStringLiteral("Labela")).size(), 3);
+        for (const ReportItem &i : r.title().items)
+            if (i.name.startsWith(QStringLiteral("Labela")))
+                QCOMPARE(i.rect.top(), top);
+        QCOMPARE(r.title().height, 90 + 19 + 3 * 30.0);
+        const std::vector<ReportPage> pages = r.layout();
+        QCOMPARE(int(pages.size()), 1);
+        QVERIFY(!pages[0].band(QStringLiteral("Detail")) && !pages[0].band(QStringLiteral("ColumnHeader")));
+
+        const QStringList text = pdfPages(pdf);
+        QCOMPARE(text.size(), 1);
+        for (const char *s : {"Seznam oseb", "Leto : 2013", "Naziv *", "Naslov *", "Davčna št.", "Stran : 1"})
+            QVERIFY2(text[0].contains(QString::fromUtf8(s)), s);
+    }
+
+    // "Predogled tiskanja" opens the preview of the list's pages, which closes cleanly.
+    void previewFromTheListWindow()
+    {
+        test::Register reg(persons(60));
+        reg.list->ShowList(0);
+        int pages = 0;
+        QString caption;
+        test::onModal(reg.env.dialogs, [&](QDialog *d) {
+            auto *preview = qobject_cast<QPrintPreviewDialog *>(d);
+            QVERIFY(preview);
+            caption = d->windowTitle();
+            auto *widget = d->findChild<QPrintPreviewWidget *>();
+            QVERIFY(widget);
+            widget->updatePreview();
+            QTRY_VERIFY(widget->pageCount() > 0);
+            pages = widget->pageCount();
+            if (!qEnvironmentVariableIsEmpty("KQZ_PREVIEW_PNG"))
+                d->grab().save(qEnvironmentVariable("KQZ_PREVIEW_PNG"));
+            d->reject();
+        });
+        reg.list->APredogled->trigger();
+        QVERIFY(reg.errors.isEmpty());
+        QCOMPARE(reg.env.dialogs.unexpected, 0);
+        QCOMPARE(caption, QStringLiteral("Predogled tiskanja"));
+        QCOMPARE(pages, 3);
+        // the preview is gone, the window still works
+        QVERIFY(!reg.list->findChild<QPrintPreviewDialog *>());
+        QVERIFY(reg.list->ANatisni->isEnabled());
+    }
+};
+
+KQZ_TEST_MAIN(TestR000Sxxx)
+#include "tst_r000sxxx.moc"

@@ -1,0 +1,252 @@
+#include "bandreport.h"
+#include "numbers.h"
+#include "records.h"
+#include "testenv.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+using namespace kqz;
+
+namespace {
+
+// Income rows of payers: a payer, a kind and an amount each.
+struct Db {
+    test::TestEnvironment env;
+    QSqlDatabase db;
+    explicit Db(const QList<QVariantList> &rows)
+    {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("MORVIK"));
+        db.setDatabaseName(env.dataDir() + QStringLiteral("/morvik.db"));
+        db.open();
+        QSqlQuery q(db);
+        q.exec("CREATE TABLE Vir (ID_Vir INTEGER PRIMARY KEY, Izp VARCHAR(20), Vrsta INTEGER, Znesek REAL)");
+        q.exec("CREATE TABLE Placilo (Vrsta INTEGER, Datum VARCHAR(10))");
+        q.exec("INSERT INTO Placilo VALUES (1, '1.2.2013'), (1, '1.3.2013'), (2, '5.5.2013')");
+        int id = 0;
+        for (const QVariantList &r : rows) {
+            q.prepare("INSERT INTO Vir VALUES (?, ?, ?, ?)");
+            q.addBindValue(++id);
+            for (const QVariant &v : r)
+                q.addBindValue(v);
+            q.exec();
+        }
+    }
+    ~Db()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("MORVIK"));
+    }
+};
+
+QString money(double v) { return formatFloat(QStringLiteral("#,##0.00"), v); }
+
+double amount(DataSet &d) { return d.fieldByName(QStringLiteral("Znesek")).asFloat(); }
+
+// A report per payer: page number on top, a group per payer on a new page with its name, one
+// line per row with the rounded amount, the payer's total with the payer's name, and the
+// total of all.
+struct PayerReport {
+    DataSet rows{DataSet::Kind::Query};
+    BandReport report;
+    RunningTotal *perPayer = nullptr;
+    RunningTotal *all = nullptr;
+
+    explicit PayerReport(bool newPage = true)
+    {
+        rows.SQL = QStringList{QStringLiteral("SELECT Izp, Vrsta, Znesek"), QStringLiteral("FROM Vir"), QStringLiteral("ORDER BY ID_Vir")};
+        rows.open();
+        report.data = &rows;
+        report.pageHeader().add(ReportItem::computed(QStringLiteral("Stran"), {0, 0, 200, 20}, [this] {
+            return QStringLiteral("Stran ") + QString::number(report.pageNumber());
+        }));
+        ReportGroup &g = report.addGroup([this] { return rows.fieldByName(QStringLiteral("Izp")).value(); }, newPage);
+        g.header->add(ReportItem::computed(QStringLiteral("Izp"), {0, 0, 300, 20}, [this] {
+            return QStringLiteral("Izplačevalec: ") + rows.fieldByName(QStringLiteral("Izp")).asString();
+        }));
+        report.detail().add(ReportItem::computed(QStringLiteral("Znesek"), {0, 0, 100, 20}, [this] {
+            return money(roundDecimal(amount(rows), 2));
+        }));
+        perPayer = &report.addTotal([this] { return amount(rows); }, 2, 0);
+        all = &report.addTotal([this] { return amount(rows); }, 2);
+        g.footer->add(ReportItem::computed(QStringLiteral("Skupaj"), {0, 0, 300, 20}, [this] {
+            return QStringLiteral("SKUPAJ ") + rows.fieldByName(QStringLiteral("Izp")).asString() + QLatin1Char(' ') + money(perPayer->sum());
+        }));
+        report.summary().add(ReportItem::computed(QStringLiteral("Vse"), {0, 0, 300, 20}, [this] {
+            return QStringLiteral("VSE ") + money(all->sum());
+        }));
+    }
+};
+
+QStringList bandsOf(const ReportPage &page)
+{
+    QStringList out;
+    for (const PlacedBand &b : page.bands)
+        out << b.name;
+    return out;
+}
+
+} // namespace
+
+class TestBandReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each payer starts a page; its footer sees its own last row (not the next payer's) and
+    // sums the rounded amounts; the summary sums them all.
+    void groupsOnNewPagesWithTotals()
+    {
+        Db db({{"Ana", 1, 1.006}, {"Ana", 2, 1.006}, {"Bor", 1, 2.5}, {"Cene", 1, 0.004}});
+        PayerReport r;
+        r.rows.moveTo(2);
+        const std::vector<ReportPage> pages = r.report.layout();
+        QCOMPARE(int(pages.size()), 3);
+        QCOMPARE(pages[0].texts(), (QStringList{"Stran 1", "Izplačevalec: Ana", "1,01", "1,01", "SKUPAJ Ana 2,02"}));
+        QCOMPARE(pages[1].texts(), (QStringList{"Stran 2", "Izplačevalec: Bor", "2,50", "SKUPAJ Bor 2,50"}));
+        QCOMPARE(pages[2].texts(), (QStringList{"Stran 3", "Izplačevalec: Cene", "0,00", "SKUPAJ Cene 0,00", "VSE 4,52"}));
+        // the dataset stands where it stood
+        QCOMPARE(r.rows.recNo(), 2);
+        // a second run starts the totals and page numbers again
+        QCOMPARE(r.report.layout().back().texts().last(), QStringLiteral("VSE 4,52"));
+        QCOMPARE(r.report.layout().front().texts().first(), QStringLiteral("Stran 1"));
+    }
+
+    // Without a new page the groups follow each other; groups keyed by several values compare
+    // value by value, so ("A", 12) and ("A1", 2) stay apart.
+    void groupsOnOnePageAndCompositeKeys()
+    {
+        Db db({{"A", 12, 1.0}, {"A1", 2, 2.0}, {"A1", 2, 3.0}});
+        PayerReport r(false);
+        r.report.group(0).key = [&r] {
+            return QVariant(QVariantList{r.rows.fieldByName(QStringLiteral("Izp")).value(), r.rows.fieldByName(QStringLiteral("Vrsta")).value()});
+        };
+        const std::vector<ReportPage> pages = r.report.layout();
+        QCOMPARE(int(pages.size()), 1);
+        QCOMPARE(pages[0].texts(), (QStringList{"Stran 1", "Izplačevalec: A", "1,00", "SKUPAJ A 1,00", "Izplačevalec: A1", "2,00",
+                                                "3,00", "SKUPAJ A1 5,00", "VSE 6,00"}));
+    }
+
+    void roundedTotals_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<double>("total");
+        QTest::newRow("1,006 twice") << QList<double>{1.006, 1.006} << 2.02;
+        QTest::newRow("halves away from zero") << QList<double>{0.005, 0.005, -0.005} << 0.01;
+        QTest::newRow("no binary drift") << QList<double>{0.1, 0.2} << 0.3;
+        QTest::newRow("large") << QList<double>{999999999.995, 0.004} << 1000000000.0;
+    }
+    void roundedTotals()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(double, total);
+        RunningTotal t({}, 2, -1);
+        for (double v : values)
+            t.add(v);
+        QCOMPARE(t.sum(), total);
+        t.reset();
+        QCOMPARE(t.sum(), 0.0);
+    }
+
+    // A long group goes on over pages: the column header stands on those continuation pages
+    // only, not on the pages its groups begin; no band crosses the page footer.
+    void columnHeaderOnContinuationPages()
+    {
+        QList<QVariantList> rows;
+        for (int i = 0; i < 60; ++i)
+            rows << QVariantList{"Ana", 1, 1.0};
+        rows << QVariantList{"Bor", 1, 1.0};
+        Db db(rows);
+        PayerReport r;
+        r.report.columnHeader().add(ReportItem::label(QStringLiteral("Naslovi"), {0, 0, 300, 20}, QStringLiteral("Znesek")));
+        r.report.pageFooter().add(ReportItem::label(QStringLiteral("Noga"), {0, 0, 300, 20}, QStringLiteral("noga")));
+        r.report.columnHeaderPages = BandReport::ColumnHeaderPages::Continuation;
+        std::vector<ReportPage> pages = r.report.layout();
+        QCOMPARE(int(pages.size()), 3);
+        QVERIFY(!pages[0].band(QStringLiteral("ColumnHeader")));
+        QVERIFY(pages[1].band(QStringLiteral("ColumnHeader")));
+        QCOMPARE(bandsOf(pages[1]).mid(0, 3), (QStringList{"PageHeader", "ColumnHeader", "Detail"}));
+        QVERIFY(!pages[2].band(QStringLiteral("ColumnHeader")));
+        QCOMPARE(pages[2].texts().mid(0, 2), (QStringList{"Stran 3", "Izplačevalec: Bor"}));
+        const double bottom = r.report.pageHeight() - r.report.pageFooter().height;
+        for (const ReportPage &p : pages) {
+            for (const PlacedBand &b : p.bands)
+                if (b.kind != BandKind::PageFooter)
+                    QVERIFY2(b.top + b.height <= bottom + 0.01, qPrintable(b.name));
+            QCOMPARE(p.bands.back().kind, BandKind::PageFooter);
+            QCOMPARE(p.bands.back().top, bottom);
+        }
+        // on every page
+        r.report.columnHeaderPages = BandReport::ColumnHeaderPages::Every;
+        pages = r.report.layout();
+        for (const ReportPage &p : pages)
+            QCOMPARE(bandsOf(p).mid(0, 2), (QStringList{"PageHeader", "ColumnHeader"}));
+    }
+
+    void firstAndLastPageOptions_data()
+    {
+        QTest::addColumn<bool>("headerOnFirst");
+        QTest::addColumn<bool>("footerOnLast");
+        QTest::newRow("both") << true << true;
+        QTest::newRow("neither") << false << false;
+        QTest::newRow("header only") << true << false;
+    }
+    void firstAndLastPageOptions()
+    {
+        QFETCH(bool, headerOnFirst);
+        QFETCH(bool, footerOnLast);
+        Db db({{"Ana", 1, 1.0}, {"Bor", 1, 1.0}, {"Cene", 1, 1.0}});
+        PayerReport r;
+        r.report.title().add(ReportItem::label(QStringLiteral("Naslov"), {0, 0, 300, 20}, QStringLiteral("Naslov")));
+        r.report.pageFooter();
+        r.report.pageHeaderOnFirstPage = headerOnFirst;
+        r.report.pageFooterOnLastPage = footerOnLast;
+        const std::vector<ReportPage> pages = r.report.layout();
+        QCOMPARE(int(pages.size()), 3);
+        QCOMPARE(bool(pages[0].band(QStringLiteral("PageHeader"))), headerOnFirst);
+        QCOMPARE(bandsOf(pages[0]).value(headerOnFirst ? 1 : 0), QStringLiteral("Title"));
+        QVERIFY(pages[1].band(QStringLiteral("PageHeader")) && !pages[1].band(QStringLiteral("Title")));
+        QVERIFY(pages[0].band(QStringLiteral("PageFooter")) && pages[1].band(QStringLiteral("PageFooter")));
+        QCOMPARE(bool(pages[2].band(QStringLiteral("PageFooter"))), footerOnLast);
+    }
+
+    // Under each row, the lines of a query made for that row; a sub-detail band that refuses
+    // leaves its line out; a band's child follows it.
+    void subDetailWithItsOwnQuery()
+    {
+        Db db({{"Ana", 1, 1.0}, {"Ana", 2, 2.0}, {"Ana", 3, 3.0}});
+        PayerReport r;
+        DataSet payments(DataSet::Kind::Query);
+        QList<int> prepared;
+        ReportBand &sub = r.report.addSubDetail(QStringLiteral("Placila"), 20, &payments, [&] {
+            const int kind = int(r.rows.fieldByName(QStringLiteral("Vrsta")).asInteger());
+            prepared << kind;
+            payments.close();
+            payments.SQL = QStringList{QStringLiteral("SELECT Datum FROM Placilo"), QStringLiteral("WHERE Vrsta = :vrsta"),
+                                       QStringLiteral("ORDER BY Datum")};
+            payments.Params = {{QStringLiteral("vrsta"), kind}};
+            payments.open();
+        });
+        sub.add(ReportItem::dataField(QStringLiteral("Datum"), {0, 0, 100, 20}, &payments, QStringLiteral("Datum")));
+        sub.beforePrint = [&](ReportBand &) { return payments.fieldByName(QStringLiteral("Datum")).asString() != QLatin1String("1.3.2013"); };
+        r.report.group(0).footer->child().add(ReportItem::label(QStringLiteral("Crta"), {0, 0, 100, 20}, QStringLiteral("----")));
+        const std::vector<ReportPage> pages = r.report.layout();
+        QCOMPARE(prepared, (QList<int>{1, 2, 3}));
+        QCOMPARE(pages[0].texts(), (QStringList{"Stran 1", "Izplačevalec: Ana", "1,00", "1.2.2013", "2,00", "5.5.2013", "3,00",
+                                                "SKUPAJ Ana 6,00", "----", "VSE 6,00"}));
+    }
+
+    // An empty dataset prints the page's bands, the title and the summary, and no group.
+    void emptyData()
+    {
+        Db db({});
+        PayerReport r;
+        r.report.title().add(ReportItem::memo(QStringLiteral("Podnaslov"), {0, 0, 300, 38}, {QStringLiteral("a"), QStringLiteral("b")}, 19));
+        const std::vector<ReportPage> pages = r.report.layout();
+        QCOMPARE(int(pages.size()), 1);
+        QCOMPARE(pages[0].texts(), (QStringList{"Stran 1", "a\nb", "VSE 0,00"}));
+    }
+};
+
+KQZ_TEST_MAIN(TestBandReport)
+#include "tst_bandreport.moc"
