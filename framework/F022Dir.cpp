@@ -229,7 +229,11 @@ void TFRM022Dir::SpeedButton1Click()
     const QString path = base.endsWith(QLatin1Char('/')) ? base + name : base + QLatin1Char('/') + name;
     // Only a new directory right here: a name must not lead anywhere else.
     const bool refused = name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String("..");
-    if (refused || !QFileInfo::exists(path)) {
+    const QFileInfo existing(path);
+    if (!refused && existing.exists() && !existing.isDir())
+        throw Error(QStringLiteral("Datoteka ") + QDir::toNativeSeparators(path)
+                    + QStringLiteral(" že obstaja. Direktorija s tem imenom ni mogoče skreirati!"));
+    if (refused || !existing.isDir()) {
         if (refused || !QDir().mkdir(path))
             throw Error(QStringLiteral("Direktorija ") + QDir::toNativeSeparators(path) + QStringLiteral("ni mogoče skreirati!"));
     }

@@ -42,7 +42,8 @@ public:
 
     void BIzberiClick();
     // Creates the directory named in Edit1 inside the list's directory; raises Error when that
-    // is not possible (names with a path separator or ".." are refused).
+    // is not possible (names with a path separator or ".." are refused) and when a file of that
+    // name is in the way.
     void SpeedButton1Click();
 
 public slots:

@@ -17,24 +17,32 @@ const TNotacija kAlternative{QString(), QString(), QStringLiteral("*-"), QString
 // agrees with the order: an accented letter sorts right after its base letter, blanks and
 // punctuation before everything, anything else after the order; within one such place the
 // code point decides. So the order is total and the database can index by it.
+// A letter may also stand for two (ß for SS): it weighs as its first, and the second follows.
 struct Collation {
     TNotacija table;
     std::array<qint64, 0x10000> weight;
     std::array<int, 0x10000> position; // 1-based position in Order of the key character, 0 when absent
+    std::array<char16_t, 0x10000> second; // the unit that follows in an expansion, 0 for none
 };
 
 std::unique_ptr<Collation> g_current;
+
+// Letters of code page 1250 that Unicode does not decompose, with the letter they sort by, as a
+// Slovene collator puts them: Ł after L, ß as SS.
+QChar baseLetter(QChar c) { return c == QChar(0x0141) ? QLatin1Char('L') : QChar(); }
+const QChar kSharpS(0x00DF);
 
 qint64 fallbackWeight(const QString &order, QChar c)
 {
     const qint64 tail = qint64(order.size() + 1) * 4;
     if (c.isLetter()) {
+        QChar base = baseLetter(c);
         const QString d = c.decomposition();
-        if (!d.isEmpty() && c.decompositionTag() == QChar::Canonical) {
-            const int p = order.indexOf(d.at(0).toUpper());
-            if (p >= 0)
-                return ((qint64(p + 1) * 4 + 1) << 16) | c.unicode();
-        }
+        if (base.isNull() && !d.isEmpty() && c.decompositionTag() == QChar::Canonical)
+            base = d.at(0).toUpper();
+        const int p = base.isNull() ? -1 : order.indexOf(base);
+        if (p >= 0)
+            return ((qint64(p + 1) * 4 + 1) << 16) | c.unicode();
         return (tail << 16) | c.unicode();
     }
     if (c.isDigit())
@@ -58,6 +66,11 @@ void build(const TNotacija &t)
         if (tp >= 0 && t.TranslateTo.size() > tp)
             k = t.TranslateTo.at(tp);
         k = k.toUpper();
+        col->second[u] = 0;
+        if (k == kSharpS && t.Order.contains(QLatin1Char('S'))) {
+            col->second[u] = u'S';
+            k = QLatin1Char('S');
+        }
         const int p = t.Order.indexOf(k);
         col->position[u] = p + 1;
         col->weight[u] = p >= 0 ? (qint64(p + 1) * 4) << 16 : fallbackWeight(t.Order, k);
@@ -73,6 +86,12 @@ const Collation &current()
 }
 
 } // namespace
+
+int NotationOrderVersion()
+{
+    // 1: Ł with L and ß as SS (before, they sorted after Ž)
+    return current().table.Order == kDefault.Order ? 1 : 101;
+}
 
 void SelectNotation(int table) { build(table == 1 ? kAlternative : kDefault); }
 
@@ -138,23 +157,54 @@ int CompareNotationChar(const QString &a, const QString &b)
     const int pb = col.table.Order.indexOf(cb) + 1;
     if (pa > 0 && pb > 0)
         return pa - pb;
-    const qint64 wa = pa > 0 ? (qint64(pa) * 4) << 16 : fallbackWeight(col.table.Order, ca);
-    const qint64 wb = pb > 0 ? (qint64(pb) * 4) << 16 : fallbackWeight(col.table.Order, cb);
-    return wa < wb ? -1 : (wa > wb ? 1 : 0);
+    return CompareNotation(&ca, a.isEmpty() ? 0 : 1, &cb, b.isEmpty() ? 0 : 1);
 }
+
+namespace {
+// The units of a text as the collation compares them: ignored ones left out, expansions
+// spelled out.
+class CollationUnits {
+public:
+    CollationUnits(const Collation &col, const QChar *s, qsizetype n) : m_col(col), m_s(s), m_n(n) {}
+    // The next unit, or false at the end of the text.
+    bool next(char16_t &u)
+    {
+        if (m_pending) {
+            u = m_pending;
+            m_pending = 0;
+            return true;
+        }
+        while (m_i < m_n && m_col.weight[m_s[m_i].unicode()] < 0)
+            ++m_i;
+        if (m_i >= m_n)
+            return false;
+        u = m_s[m_i++].unicode();
+        m_pending = m_col.second[u];
+        return true;
+    }
+
+private:
+    const Collation &m_col;
+    const QChar *m_s;
+    qsizetype m_n;
+    qsizetype m_i = 0;
+    char16_t m_pending = 0;
+};
+} // namespace
 
 int CompareNotation(const QChar *a, qsizetype na, const QChar *b, qsizetype nb)
 {
     const Collation &col = current();
-    qsizetype i = 0, j = 0, la = 0, lb = 0;
+    CollationUnits ka(col, a, na), kb(col, b, nb);
+    qsizetype la = 0, lb = 0;
+    char16_t ua = 0, ub = 0;
     for (;;) {
-        while (i < na && col.weight[a[i].unicode()] < 0)
-            ++i;
-        while (j < nb && col.weight[b[j].unicode()] < 0)
-            ++j;
-        if (i >= na || j >= nb)
+        const bool moreA = ka.next(ua);
+        const bool moreB = kb.next(ub);
+        la += moreA;
+        lb += moreB;
+        if (!moreA || !moreB)
             break;
-        const char16_t ua = a[i].unicode(), ub = b[j].unicode();
         const qint64 wa = col.weight[ua], wb = col.weight[ub];
         if (wa != wb) {
             const int pa = col.position[ua], pb = col.position[ub];
@@ -162,15 +212,12 @@ int CompareNotation(const QChar *a, qsizetype na, const QChar *b, qsizetype nb)
                 return pa - pb;
             return wa < wb ? -1 : 1;
         }
-        ++i, ++j, ++la, ++lb;
     }
     // one key ended: the rest of each key counts towards its length
-    for (; i < na; ++i)
-        if (col.weight[a[i].unicode()] >= 0)
-            ++la;
-    for (; j < nb; ++j)
-        if (col.weight[b[j].unicode()] >= 0)
-            ++lb;
+    while (ka.next(ua))
+        ++la;
+    while (kb.next(ub))
+        ++lb;
     return int(la - lb);
 }
 

@@ -33,6 +33,10 @@ QString PadRight(const QString &text, int width, QChar fill);
 QString PadLeft(const QString &text, int width, QChar fill);
 QString DeleteAll(const QString &text, const QString &sub);
 
+// The version of the current table's order. It is raised whenever a character changes its
+// place, so that a database rebuilds the indexes it built with an earlier order.
+int NotationOrderVersion();
+
 // The database's SL order: the collation, then case (exact text) as the tie-break.
 int CompareNotationCaseTieBreak(const QChar *a, qsizetype na, const QChar *b, qsizetype nb);
 

@@ -8,7 +8,7 @@ namespace kqz {
 void installTextCollations()
 {
     using Compare = int (*)(const QChar *, qsizetype, const QChar *, qsizetype);
-    setTextCollations(&CompareNotationCaseTieBreak, static_cast<Compare>(&CompareNotation));
+    setTextCollations(&CompareNotationCaseTieBreak, static_cast<Compare>(&CompareNotation), NotationOrderVersion());
 }
 
 } // namespace kqz

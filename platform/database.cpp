@@ -18,6 +18,7 @@ namespace {
 
 TextCompare g_sl = nullptr;
 TextCompare g_slCi = nullptr;
+int g_orderVersion = 0;
 
 int sign(int r) { return r < 0 ? -1 : (r > 0 ? 1 : 0); }
 
@@ -77,6 +78,27 @@ void prepareConnection(QSqlDatabase &db, bool readOnly)
         execSql(db, pragma).finish();
 }
 
+// Rebuilds the indexes over text when the file's were built with another order of the
+// collations (see setTextCollations).
+void reindexForOrder(QSqlDatabase &db)
+{
+    if (selectValue(db, QStringLiteral("PRAGMA user_version")).toInt() == g_orderVersion)
+        return;
+    if (sqlite3_db_readonly(sqliteHandle(db), "main") == 1)
+        return;
+    try {
+        Transaction t(db);
+        execSql(db, QStringLiteral("REINDEX SL")).finish();
+        execSql(db, QStringLiteral("REINDEX SL_CI")).finish();
+        execSql(db, QStringLiteral("PRAGMA user_version = %1").arg(g_orderVersion)).finish();
+        t.commit();
+    } catch (const DatabaseError &e) {
+        throw DatabaseError(QStringLiteral("The indexes of '%1' could not be rebuilt for the text order: %2")
+                                .arg(QDir::toNativeSeparators(db.databaseName()), e.message()),
+                            e.code());
+    }
+}
+
 bool convertsToNumber(const QVariant &v)
 {
     bool ok = false;
@@ -129,10 +151,11 @@ QStringList connectionPragmas()
             QStringLiteral("PRAGMA synchronous = FULL"), QStringLiteral("PRAGMA foreign_keys = OFF")};
 }
 
-void setTextCollations(TextCompare sl, TextCompare slCi)
+void setTextCollations(TextCompare sl, TextCompare slCi, int orderVersion)
 {
     g_sl = sl;
     g_slCi = slCi;
+    g_orderVersion = orderVersion;
 }
 
 bool textCollationsSet() { return g_sl && g_slCi; }
@@ -160,6 +183,8 @@ QSqlDatabase connect(const QString &connectionName, const QString &filePath, boo
     }
     try {
         prepareConnection(db, readOnly);
+        if (!readOnly)
+            reindexForOrder(db);
     } catch (...) {
         db.close();
         db = QSqlDatabase();

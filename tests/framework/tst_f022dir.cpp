@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -254,16 +255,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("created");
         QTest::addColumn<bool>("raises");
+        QTest::addColumn<bool>("fileInTheWay"); // a file of that name is there
 
-        QTest::newRow("new") << "Dostava 2013" << true << false;
-        QTest::newRow("existing") << "a" << false << false;
-        QTest::newRow("empty") << "" << false << false;
-        QTest::newRow("parent") << ".." << false << true;
-        QTest::newRow("up and out") << "../ven" << false << true;
-        QTest::newRow("path") << "x/y" << false << true;
-        QTest::newRow("backslash") << "x\\y" << false << true;
-        QTest::newRow("absolute") << "{root}/absolutno" << false << true;
-        QTest::newRow("cannot be made") << QString(300, QLatin1Char('d')) << false << true;
+        QTest::newRow("new") << "Dostava 2013" << true << false << false;
+        QTest::newRow("existing") << "a" << false << false << false;
+        QTest::newRow("empty") << "" << false << false << false;
+        QTest::newRow("parent") << ".." << false << true << false;
+        QTest::newRow("up and out") << "../ven" << false << true << false;
+        QTest::newRow("path") << "x/y" << false << true << false;
+        QTest::newRow("backslash") << "x\\y" << false << true << false;
+        QTest::newRow("absolute") << "{root}/absolutno" << false << true << false;
+        QTest::newRow("cannot be made") << QString(300, QLatin1Char('d')) << false << true << false;
+        QTest::newRow("a file of that name") << "VIR.DAT" << false << true << true;
     }
 
     void newDirectory()
@@ -271,7 +274,15 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, created);
         QFETCH(bool, raises);
+        QFETCH(bool, fileInTheWay);
         TFRM022Dir *f = FRM022Dir;
+        QFile inTheWay(other + QLatin1Char('/') + name);
+        if (fileInTheWay)
+            QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+        const auto removeFile = qScopeGuard([&] {
+            if (fileInTheWay)
+                inTheWay.remove();
+        });
         const QString typed = name.contains(QLatin1String("{root}")) ? expand(name) : name;
         const QStringList before = QDir(other).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         const QStringList rootBefore = QDir(env->root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -292,7 +303,11 @@ private slots:
         } else {
             QCOMPARE(after, before);
         }
-        if (raises) {
+        if (fileInTheWay) {
+            QCOMPARE(exceptions, QStringList{QStringLiteral("Datoteka ") + native(other + QLatin1Char('/') + typed)
+                                             + QStringLiteral(" že obstaja. Direktorija s tem imenom ni mogoče skreirati!")});
+            QCOMPARE(f->Edit1->text(), typed);
+        } else if (raises) {
             QCOMPARE(exceptions, QStringList{QStringLiteral("Direktorija ") + native(other + QLatin1Char('/') + typed)
                                              + QStringLiteral("ni mogoče skreirati!")});
             QCOMPARE(f->Edit1->text(), typed); // left for the user to correct

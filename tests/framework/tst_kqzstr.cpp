@@ -1,4 +1,5 @@
 #include "KQZStr.h"
+#include "codepage.h"
 #include "testenv.h"
 
 #include <algorithm>
@@ -100,6 +101,35 @@ private slots:
         QTest::newRow("blank before letters") << "A B" << "AB" << -1;
         QTest::newRow("accented letter after its base") << "Ü" << "U" << 1;
         QTest::newRow("accented letter before the next") << "Ü" << "V" << -1;
+        QTest::newRow("Ł after L") << "Łukasz" << "Lz" << 1;
+        QTest::newRow("Ł before M") << "Łukasz" << "Marko" << -1;
+        QTest::newRow("ł as Ł") << "łuk" << "ŁUK" << 0;
+        QTest::newRow("ß as ss") << "Weiß" << "WEISS" << 0;
+        QTest::newRow("ß before z") << "Weiß" << "Weiz" << -1;
+        QTest::newRow("ß after s") << "Weiß" << "Weis" << 1;
+        QTest::newRow("ß before t") << "ßa" << "T" << -1;
+    }
+
+    void slovenePlacesOfOtherLetters()
+    {
+        QStringList names{QStringLiteral("Žan"), QStringLiteral("Weiz"), QStringLiteral("Łukasz"), QStringLiteral("Weiß"),
+                          QStringLiteral("Marko"), QStringLiteral("Lana")};
+        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return CompareNotation(a, b) < 0; });
+        QCOMPARE(names, (QStringList{QStringLiteral("Lana"), QStringLiteral("Łukasz"), QStringLiteral("Marko"), QStringLiteral("Weiß"),
+                                     QStringLiteral("Weiz"), QStringLiteral("Žan")}));
+        // no Latin letter of code page 1250 sorts after Ž unless it is one (the micro sign is a
+        // Greek letter, as for a Slovene collator)
+        for (int byte = 0x80; byte < 0x100; ++byte) {
+            const QString c = fromCp1250(QByteArray(1, char(byte)));
+            if (c.size() != 1 || !(c.at(0).isUpper() || c.at(0).isLower()) || c.at(0) == QChar(0x00B5))
+                continue;
+            if (c.at(0).toUpper() == QChar(0x017D))
+                continue;
+            QVERIFY2(CompareNotation(c, QStringLiteral("Ž")) < 0, qPrintable(c));
+        }
+        QCOMPARE(CompareNotationChar(QStringLiteral("ß"), QStringLiteral("S")), 1);
+        QVERIFY(CompareNotationChar(QStringLiteral("ß"), QStringLiteral("T")) < 0);
+        QVERIFY(CompareNotationChar(QStringLiteral("Ł"), QStringLiteral("M")) < 0);
     }
 
     void collation()
@@ -127,7 +157,9 @@ private slots:
         const QStringList words = {QStringLiteral("Čebela"), QStringLiteral("cvet"), QStringLiteral("Cvet"), QStringLiteral("Ünal"),
                                    QStringLiteral("Dan"), QStringLiteral("Đuro"), QStringLiteral("9a"), QStringLiteral("*x"),
                                    QStringLiteral("-x"), QStringLiteral(" a"), QStringLiteral("Ž"), QStringLiteral("Ö"),
-                                   QStringLiteral("Ωmega"), QStringLiteral("a.b"), QStringLiteral("Ćao")};
+                                   QStringLiteral("Ωmega"), QStringLiteral("a.b"), QStringLiteral("Ćao"),
+                                   QStringLiteral("Łuka"), QStringLiteral("Luka"), QStringLiteral("Weiß"), QStringLiteral("Weiss"),
+                                   QStringLiteral("Weis"), QStringLiteral("ß")};
         for (const QString &a : words)
             for (const QString &b : words)
                 for (const QString &c : words)

@@ -72,7 +72,7 @@ private slots:
     void refusesToOpenWithoutCollations()
     {
         test::TestEnvironment env;
-        setTextCollations(nullptr, nullptr);
+        setTextCollations(nullptr, nullptr, 0);
         const QString msg = errorOf([&] { open(env); });
         installTextCollations();
         QVERIFY2(msg.contains(QLatin1String("collations")), qPrintable(msg));
@@ -189,6 +189,76 @@ private slots:
         QCOMPARE(selectValue(db, QStringLiteral("SELECT count(*) FROM Vzorec WHERE Ime = 'ana'")).toInt(), 1);
         QCOMPARE(selectValue(db, QStringLiteral("SELECT count(*) FROM Vzorec WHERE Ime = 'ana' COLLATE SL_CI")).toInt(), 2);
         QCOMPARE(selectValue(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
+    // Letters that Unicode does not decompose take their Slovene places: Ł with L, ß as SS.
+    void lettersOutsideTheOrderInSql()
+    {
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        TableDef def = sampleTable();
+        def.fields[1].size = 20;
+        createTable(db, def);
+        const QStringList names{QStringLiteral("Žan"), QStringLiteral("Weiz"), QStringLiteral("Łukasz"), QStringLiteral("Weiß"),
+                                QStringLiteral("Marko"), QStringLiteral("Lana")};
+        for (int i = 0; i < names.size(); ++i)
+            execSql(db, QStringLiteral("INSERT INTO Vzorec (ID_Vzorec, Ime, Leto) VALUES (?, ?, 2013)"), {i + 1, names.at(i)});
+        const QStringList expected{QStringLiteral("Lana"), QStringLiteral("Łukasz"), QStringLiteral("Marko"), QStringLiteral("Weiß"),
+                                   QStringLiteral("Weiz"), QStringLiteral("Žan")};
+        QCOMPARE(column(db, QStringLiteral("SELECT Ime FROM Vzorec ORDER BY Ime")), expected);
+        QCOMPARE(column(db, QStringLiteral("SELECT Ime FROM Vzorec ORDER BY Ime COLLATE SL_CI")), expected);
+        // through the indexes as well
+        QCOMPARE(column(db, QStringLiteral("SELECT Ime FROM Vzorec INDEXED BY Vzorec_I_1 WHERE Leto = 2013 ORDER BY Leto, Ime")), expected);
+        QCOMPARE(column(db, QStringLiteral("SELECT Ime FROM Vzorec WHERE Ime COLLATE SL_CI BETWEEN 'l' AND 'm'")).size(), 2);
+    }
+
+    // Indexes built with another order are rebuilt once, when the file is opened.
+    void indexesFollowAChangedOrder()
+    {
+        test::TestEnvironment env;
+        const QString dir = env.dataDir();
+        const auto reversed = [](const QChar *a, qsizetype na, const QChar *b, qsizetype nb) {
+            return -CompareNotationCaseTieBreak(a, na, b, nb);
+        };
+        const auto reversedCi = [](const QChar *a, qsizetype na, const QChar *b, qsizetype nb) { return -CompareNotation(a, na, b, nb); };
+        // a file whose indexes were built with an earlier order (here: the reverse), version 7
+        setTextCollations(reversed, reversedCi, 7);
+        {
+            QSqlDatabase db = openDatabase(QStringLiteral("T"), dir);
+            createTable(db, sampleTable());
+            const QStringList names{QStringLiteral("Ana"), QStringLiteral("Łuka"), QStringLiteral("Weiß"), QStringLiteral("Žan"),
+                                    QStringLiteral("Cvet"), QStringLiteral("Čop"), QStringLiteral("ana")};
+            for (int i = 0; i < names.size(); ++i)
+                execSql(db, QStringLiteral("INSERT INTO Vzorec (ID_Vzorec, Ime, Leto) VALUES (?, ?, 2013)"), {i + 1, names.at(i)});
+            QCOMPARE(selectValue(db, QStringLiteral("PRAGMA user_version")).toInt(), 7);
+            QCOMPARE(selectValue(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        }
+        closeDatabase(QStringLiteral("T"));
+        // the order changes, the version not: the indexes no longer agree with it
+        installTextCollations();
+        const int current = NotationOrderVersion();
+        setTextCollations(&CompareNotationCaseTieBreak, [](const QChar *a, qsizetype na, const QChar *b, qsizetype nb) {
+            return CompareNotation(a, na, b, nb);
+        }, 7);
+        {
+            QSqlDatabase db = openDatabase(QStringLiteral("T"), dir);
+            QVERIFY(selectValue(db, QStringLiteral("PRAGMA integrity_check")).toString() != QLatin1String("ok"));
+        }
+        closeDatabase(QStringLiteral("T"));
+        // with the version of the order: rebuilt at the opening
+        installTextCollations();
+        {
+            QSqlDatabase db = openDatabase(QStringLiteral("T"), dir);
+            QCOMPARE(selectValue(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+            QCOMPARE(selectValue(db, QStringLiteral("PRAGMA user_version")).toInt(), current);
+            QCOMPARE(selectValue(db, QStringLiteral("SELECT count(*) FROM Vzorec INDEXED BY Vzorec_INaziv WHERE Ime = 'ANA' COLLATE SL_CI")).toInt(), 2);
+            QCOMPARE(selectValue(db, QStringLiteral("SELECT count(*) FROM Vzorec INDEXED BY Vzorec_I_1 WHERE Leto = 2013 AND Ime = 'Łuka'")).toInt(), 1);
+        }
+        closeDatabase(QStringLiteral("T"));
+        // a new file takes the current version at once
+        test::TestEnvironment other;
+        QSqlDatabase db = openDatabase(QStringLiteral("T2"), other.dataDir());
+        QCOMPARE(selectValue(db, QStringLiteral("PRAGMA user_version")).toInt(), current);
     }
 
     void unicodeUpperAndLower()
