@@ -3,44 +3,20 @@
 
 #include "FTP.h"
 #include "UBackPro.h"
+#include "archivefiles.h"
 #include "testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
 using namespace kqz;
+using namespace kqz::test;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-    f.flush();
-    f.setFileTime(QDateTime(QDate(2013, 3, 5), QTime(10, 20, 30)), QFileDevice::FileModificationTime);
-}
-
-QByteArray randomBytes(int size, quint32 seed)
-{
-    QRandomGenerator g(seed);
-    QByteArray b(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        b[i] = char(g.bounded(256));
-    return b;
-}
 
 const QList<std::pair<QString, QByteArray>> kFiles = {
     {QStringLiteral("prazna.dat"), QByteArray()},
@@ -104,17 +80,8 @@ private slots:
         QCOMPARE(e.Backup(), 0);
         const QByteArray onServer = readAll(serverRoot.filePath(QStringLiteral("arhivi/A121326")));
 
-        TUBackPro d;
-        d.RunInBackground = false;
-        d.VerifyDuringBackup = false;
-        d.KeepArchiveFlags = true;
-        d.RecurseSubDir = true;
-        d.IncludeNames = e.IncludeNames;
-        d.BackupDestination = work->filePath(QStringLiteral("disk"));
-        d.ArchiveBaseName = QStringLiteral("A121326");
-        QCOMPARE(d.Backup(), 0);
         QCOMPARE(onServer.size() % 4096, 0);
-        QCOMPARE(onServer, readAll(work->filePath(QStringLiteral("disk/A121326"))));
+        QCOMPARE(onServer, diskArchive(e.IncludeNames, e.CompressData, work->filePath(QStringLiteral("disk"))));
 
         TUBackPro r;
         prepare(r);

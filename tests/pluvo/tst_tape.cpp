@@ -3,11 +3,11 @@
 
 #include "UBackPro.h"
 #include "scsi_sg.h"
+#include "archivefiles.h"
 #include "testenv.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cerrno>
@@ -15,6 +15,7 @@
 #include <scsi/sg.h>
 
 using namespace kqz;
+using namespace kqz::test;
 
 namespace {
 
@@ -164,31 +165,6 @@ SgIoHost::Node node(int host, int target, EmulatedDevice *device)
     return {{host, 0, target, 0}, [device]() -> std::unique_ptr<SgDevice> { return std::make_unique<DeviceProxy>(device); }};
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-    f.flush();
-    f.setFileTime(QDateTime(QDate(2013, 3, 5), QTime(10, 20, 30)), QFileDevice::FileModificationTime);
-}
-
-QByteArray randomBytes(int size, quint32 seed)
-{
-    QRandomGenerator g(seed);
-    QByteArray b(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        b[i] = char(g.bounded(256));
-    return b;
-}
-
 QByteArray cdb(std::initializer_list<int> bytes)
 {
     QByteArray c;
@@ -271,15 +247,8 @@ private slots:
         QCOMPARE(disk.cdbs, QList<QByteArray>{cdb({0x12, 0, 0, 0, 32, 0})});
         QVERIFY(other.cdbs.isEmpty());
 
-        TUBackPro d;
-        d.RunInBackground = false;
-        d.VerifyDuringBackup = false;
-        d.CompressData = CDM_QuickCompression;
-        d.IncludeNames = e.IncludeNames;
-        d.BackupDestination = srcDir->filePath(QStringLiteral("disk"));
-        d.ArchiveBaseName = QStringLiteral("A121326");
-        QCOMPARE(d.Backup(), 0);
-        const QByteArray onDisk = readAll(srcDir->filePath(QStringLiteral("disk/A121326")));
+        const QByteArray onDisk = diskArchive(e.IncludeNames, e.CompressData, srcDir->filePath(QStringLiteral("disk")));
+        QVERIFY(!onDisk.isEmpty());
 
         QByteArray meaningful;
         int file = 0;

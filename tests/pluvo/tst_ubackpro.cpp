@@ -1,45 +1,19 @@
 #include "UBackPro.h"
 #include "codepage.h"
 #include "fileattributes.h"
+#include "archivefiles.h"
 #include "testenv.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 using namespace kqz;
+using namespace kqz::test;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Writes a file with an even-second modification time (the archive keeps two-second precision).
-void writeFile(const QString &path, const QByteArray &content, const QDateTime &modified = QDateTime(QDate(2013, 3, 5), QTime(10, 20, 30)))
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-    f.flush();
-    f.setFileTime(modified, QFileDevice::FileModificationTime);
-    f.close();
-}
-
-QByteArray randomBytes(int size, quint32 seed)
-{
-    QRandomGenerator g(seed);
-    QByteArray b(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        b[i] = char(g.bounded(256));
-    return b;
-}
 
 QByteArray text(int size)
 {

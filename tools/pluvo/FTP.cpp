@@ -93,7 +93,7 @@ void TU_FTP::Connect(const QString &host, int port, const QString &user, const Q
     case TcpConnection::ConnectResult::Failed: throw TUFTPException(QStringLiteral("Couldnt open output socket"));
     }
     // 120: ready in a while; the greeting follows.
-    while (readReply() == 120) {
+    for (int i = 0; readReply() == 120 && i < 10; ++i) {
     }
     if (m_code < 200 || m_code > 299)
         throw TUFTPException(QStringLiteral("Greeting resulted in ") + QString::number(m_code));

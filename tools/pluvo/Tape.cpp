@@ -165,8 +165,7 @@ void TTapeMedium::readBuffer(char *buffer)
     const int r = m_tape.ReadBlock(buffer, kArchiveBufferSize);
     if (TSCSITape::Succeeded(r))
         return;
-    // Blank tape after the last block: the archive ends before its end.
-    if (r >= 0 && (r & 0x0F) == TSCSITape::kBlankCheck)
+    if (TSCSITape::BlankCheck(r))
         throw EUB_BackupReadError(QStringLiteral("Early end of file detected"));
     throw EUB_BackupReadError(QStringLiteral("File I/O error during read of backup archive"));
 }
@@ -184,7 +183,7 @@ void TTapeMedium::spaceFileMarks(int count)
     const int r = m_tape.SpaceFileMarks(count);
     if (TSCSITape::Succeeded(r))
         return;
-    if (r >= 0 && (r & 0x0F) == TSCSITape::kBlankCheck)
+    if (TSCSITape::BlankCheck(r))
         throw EUB_BackupReadError(QStringLiteral("Early end of file detected"));
     throw EUB_TapeError(QStringLiteral("Tape error during space over filemarks"));
 }

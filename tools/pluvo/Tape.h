@@ -52,6 +52,8 @@ public:
     static constexpr int kBlankCheck = 0x08;
     // A result that leaves the command done: no sense key, or a recovered error.
     static bool Succeeded(int result) { return result >= 0 && (result & 0x0F) <= 1; }
+    // Blank tape after the last block: an archive that ends before its end.
+    static bool BlankCheck(int result) { return result >= 0 && (result & 0x0F) == kBlankCheck; }
 
     // 0; -1 no SCSI driver available, -2 no host adapter, -3 no tape drive, -9 other failure.
     int Open();
