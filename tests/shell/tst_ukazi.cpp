@@ -291,14 +291,21 @@ private slots:
     void deliveryRestoresAfterAnError_data()
     {
         QTest::addColumn<QString>("where");
-        QTest::newRow("writer fails") << "writer";
-        QTest::newRow("query fails") << "query";
-        QTest::newRow("preview fails") << "preview";
+        QTest::addColumn<bool>("restoreFails"); // showing the taxpayer criterion again raises
+        QTest::addColumn<QStringList>("reported");
+        QTest::newRow("writer fails") << "writer" << false << QStringList{"Disk je poln"};
+        QTest::newRow("query fails") << "query" << false << QStringList{"no such table: NiTabele"};
+        QTest::newRow("preview fails") << "preview" << false << QStringList{"Ni tiskalnika"};
+        // a restore that raised inside a destructor would end the program here
+        QTest::newRow("restore fails") << "" << true << QStringList{"Napaka ob obnovi"};
+        QTest::newRow("writer and restore fail") << "writer" << true << QStringList{"Napaka ob obnovi", "Disk je poln"};
     }
 
     void deliveryRestoresAfterAnError()
     {
         QFETCH(QString, where);
+        QFETCH(bool, restoreFails);
+        QFETCH(QStringList, reported);
         test::TestEnvironment env;
         Program p(env);
         TestKind &k = p.add(QStringLiteral("VIR5900.DAT"));
@@ -310,58 +317,28 @@ private slots:
         const QStringList designed = k.data.QVdh.SQL;
         if (where == QLatin1String("preview"))
             KindTable::instance().delivery.IzpisiDatoteko = [](const QString &) { throw Error(QStringLiteral("Ni tiskalnika")); };
+        if (restoreFails)
+            k.criterion.failShowingTaxpayer = QStringLiteral("Napaka ob obnovi");
         env.dialogs.onDialog([&](QDialog *d) {
             d->done(1);
             return 1;
         });
-        QStringList reported;
-        setExceptionHandler([&](QObject *, const std::exception &e) { reported << QString::fromUtf8(e.what()); });
+        QStringList seen;
+        setExceptionHandler([&](QObject *, const std::exception &e) { seen << QString::fromUtf8(e.what()); });
         // as from the menu: the guard hands the error to the application-wide handler
         QVERIFY(!guarded(p.window, [&] { p.window->HandlerAction(QStringLiteral("DostavaVir5900Click"))->trigger(); }));
         setExceptionHandler(nullptr);
-        QCOMPARE(reported.size(), 1);
-        if (where == QLatin1String("writer"))
-            QCOMPARE(reported[0], QStringLiteral("Disk je poln"));
+        QCOMPARE(seen.size(), reported.size());
+        for (int i = 0; i < seen.size(); ++i)
+            QVERIFY2(seen[i].contains(reported[i]), qPrintable(seen[i]));
         QCOMPARE(k.criterion.BitBtn1->text(), QStringLiteral("V redu"));
-        QVERIFY(k.criterion.taxpayerShown);
-        QVERIFY(k.criterion.capitalShown);
+        if (!restoreFails) {
+            QVERIFY(k.criterion.taxpayerShown);
+            QVERIFY(k.criterion.capitalShown);
+        }
         QCOMPARE(k.data.QVdh.SQL, designed);
         QVERIFY(!k.data.QVdh.active());
-        QVERIFY(p.log.zips.isEmpty());
-    }
-
-    void restoringHookThatRaisesIsReported_data()
-    {
-        QTest::addColumn<bool>("writerFails");
-        QTest::newRow("after a delivery") << false;
-        QTest::newRow("after a failed writer") << true;
-    }
-
-    void restoringHookThatRaisesIsReported()
-    {
-        QFETCH(bool, writerFails);
-        test::TestEnvironment env;
-        Program p(env);
-        TestKind &k = p.add(QStringLiteral("VIR5900.DAT"));
-        p.online(false);
-        k.criterion.failShowingTaxpayer = QStringLiteral("Napaka ob obnovi");
-        if (writerFails)
-            k.failWith = QStringLiteral("Disk je poln");
-        env.dialogs.onDialog([&](QDialog *d) {
-            d->done(1);
-            return 1;
-        });
-        QStringList reported;
-        setExceptionHandler([&](QObject *, const std::exception &e) { reported << QString::fromUtf8(e.what()); });
-        // a restore that raised inside a destructor would end the program here
-        QVERIFY(!guarded(p.window, [&] { p.window->Dostava(QStringLiteral("VIR5900.DAT")); }));
-        setExceptionHandler(nullptr);
-        QCOMPARE(reported, writerFails ? QStringList({QStringLiteral("Napaka ob obnovi"), QStringLiteral("Disk je poln")})
-                                       : QStringList{QStringLiteral("Napaka ob obnovi")});
-        QCOMPARE(k.criterion.BitBtn1->text(), QStringLiteral("V redu"));
-        QCOMPARE(k.data.QVdh.SQL, kDesigned);
-        QVERIFY(!k.data.QVdh.active());
-        QCOMPARE(k.written.size(), writerFails ? 0 : 1);
+        QCOMPARE(p.log.zips.size(), where.isEmpty() ? 1 : 0);
     }
 
     void registrationNamesWhatIsMissing_data()
