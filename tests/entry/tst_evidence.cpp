@@ -15,9 +15,11 @@
 #include "F022SZav.h"
 #include "F022XLeto.h"
 #include "F022XMni.h"
+#include "KQZSeznam.h"
 #include "Morvik2013.h"
 #include "U022Vrste.h"
 #include "UPoseba.h"
+#include "bandreport.h"
 #include "database.h"
 #include "registry.h"
 #include "registerfixture.h"
@@ -25,6 +27,7 @@
 #include "../shell/menutools.h"
 
 #include <QAction>
+#include <QProcess>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -226,10 +229,33 @@ private slots:
             QTest::qWait(800);
             typeInGrid(FRM022SZav, QStringLiteral("Č"));
             current += QLatin1Char('/') + DM022Zav->QZav.fieldByName(QStringLiteral("Priimek")).asString();
+            // Ctrl+P prints the list as it is shown
+            QTest::keyClick(FRM022SZav->DBGTabela, Qt::Key_P, Qt::ControlModifier);
             QTest::mouseClick(FRM022SZav->BBZapri, Qt::LeftButton);
         });
+        const QString pdf = p.env.root() + QStringLiteral("/zavezanci.pdf");
+        InstallKQZSeznam();
+        BandReport::redirectPrinting(pdf);
         p.command(kPregledZav);
+        BandReport::redirectPrinting(QString());
+        InstallListPrinting({});
         QCOMPARE(current, QStringLiteral("Šuštar/Čebular"));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QStringList printed = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n'));
+        QVERIFY2(printed.join(QLatin1Char('\n')).contains(QStringLiteral("Seznam zavezancev")), qPrintable(printed.join(QLatin1Char('\n'))));
+        QStringList printedSurnames;
+        for (const QString &line : printed) {
+            const QString first = line.simplified().section(QLatin1Char(' '), 0, 0);
+            if (QStringList{QStringLiteral("Cvetko"), QStringLiteral("Čebular"), QStringLiteral("Sever"), QStringLiteral("Šuštar"), QStringLiteral("Zupan"),
+                            QStringLiteral("Žagar")}
+                    .contains(first))
+                printedSurnames << first;
+        }
+        QCOMPARE(printedSurnames, (QStringList{QStringLiteral("Cvetko"), QStringLiteral("Čebular"), QStringLiteral("Sever"), QStringLiteral("Šuštar"),
+                                               QStringLiteral("Zupan"), QStringLiteral("Žagar")}));
+        QVERIFY(printed.join(QLatin1Char('\n')).contains(QStringLiteral("Davčna št.")));
 
         // A payer without a tax office is listed with an empty one.
         QStringList payers;
