@@ -1,5 +1,7 @@
 #include "BeriReg.h"
 
+#include "UOrodja.h"
+
 #include "dialogs.h"
 #include "paths.h"
 #include "registry.h"
@@ -85,10 +87,13 @@ bool ImportShippedRegistryFile(const QString &regFile)
 
 void OberiReg(const QString &regFile)
 {
-    if (!Registry::instance().keyExists(QStringLiteral("\\Software\\KQZ\\Morvik2013")))
+    const bool firstStart = !Registry::instance().keyExists(QStringLiteral("\\Software\\KQZ\\Morvik2013"));
+    if (firstStart)
         ImportShippedRegistryFile(regFile);
     if (!BeriReg)
         BeriReg = new TBeriReg(ProgramKey);
+    if (firstStart)
+        RegisterUtilityAreas(*BeriReg);
 }
 
 } // namespace kqz

@@ -1,0 +1,51 @@
+#include "UOrodja.h"
+
+#include "BeriReg.h"
+#include "registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace kqz {
+
+const QString PluvoKey = QStringLiteral("\\Software\\KQZ\\Pluvo");
+const QString ObnovaKey = QStringLiteral("\\Software\\KQZ\\KQZObnova");
+
+QString UtilitySuffix(const QStringList &arguments)
+{
+    return arguments.size() > 1 ? QStringLiteral("_") + arguments.at(1) : QString();
+}
+
+QString ReadRegistryText(const QString &key, const QString &name)
+{
+    return Registry::instance().readString(key, name).value_or(QString());
+}
+
+QList<QPair<QString, QString>> RegisteredAreas(const QString &key)
+{
+    Registry &reg = Registry::instance();
+    QList<QPair<QString, QString>> out;
+    for (const QString &name : reg.valueNames(key))
+        out.append({name, reg.readString(key, name).value_or(QString())});
+    return out;
+}
+
+void RegisterUtilityAreas(const TBeriReg &settings)
+{
+    Registry &reg = Registry::instance();
+    const QString name = QStringLiteral("Morvik2013");
+    for (const QString &key : {PluvoKey + QStringLiteral("\\Podatki"), ObnovaKey + QStringLiteral("\\Podatki")})
+        if (!settings.PATH.isEmpty() && !reg.valueExists(key, name))
+            reg.writeString(key, name, settings.PATH);
+    const QString dirs = PluvoKey + QStringLiteral("\\Direktoriji");
+    if (!reg.valueExists(dirs, QStringLiteral("Aplikacija")))
+        reg.writeString(dirs, QStringLiteral("Aplikacija"), QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+}
+
+QString DirectoryInUseText(const QString &directory)
+{
+    return QStringLiteral("Podatke v mapi\n%1\nuporablja zagnan program Morvik2013. Zaprite ga in poskusite znova.")
+        .arg(QDir::toNativeSeparators(directory));
+}
+
+} // namespace kqz

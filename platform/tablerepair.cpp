@@ -1,0 +1,586 @@
+#include "tablerepair.h"
+
+#include "database.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <limits>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace kqz {
+
+namespace {
+
+// One prepared statement, finalised on every path.
+class Statement {
+public:
+    Statement(sqlite3 *h, const QString &sql) : m_h(h)
+    {
+        const QByteArray text = sql.toUtf8();
+        m_rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &m_stmt, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool ok() const { return m_rc == SQLITE_OK && m_stmt; }
+    int prepareCode() const { return m_rc; }
+    sqlite3_stmt *get() const { return m_stmt; }
+    int step() { return sqlite3_step(m_stmt); }
+    void reset() { sqlite3_reset(m_stmt); }
+    QString text(int column) const
+    {
+        const void *t = sqlite3_column_text16(m_stmt, column);
+        return t ? QString(static_cast<const QChar *>(t), sqlite3_column_bytes16(m_stmt, column) / 2) : QString();
+    }
+    void bind(int index, const QString &value) { sqlite3_bind_text16(m_stmt, index, value.utf16(), int(value.size() * 2), SQLITE_TRANSIENT); }
+    void bind(int index, sqlite3_int64 value) { sqlite3_bind_int64(m_stmt, index, value); }
+
+private:
+    sqlite3 *m_h;
+    sqlite3_stmt *m_stmt = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+QString errorText(sqlite3 *h) { return QString::fromUtf8(sqlite3_errmsg(h)); }
+
+[[noreturn]] void fail(sqlite3 *h, const QString &what)
+{
+    throw DatabaseError(what + QStringLiteral(": ") + errorText(h), sqlite3_extended_errcode(h));
+}
+
+void exec(sqlite3 *h, const QString &sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(h));
+        sqlite3_free(message);
+        throw DatabaseError(text, sqlite3_extended_errcode(h));
+    }
+}
+
+// Damage, as opposed to a lock, a full disk or a missing permission.
+bool isDamage(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+QString literal(const QString &text)
+{
+    QString r = text;
+    r.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + r + QLatin1Char('\'');
+}
+
+int percentOf(sqlite3_int64 part, sqlite3_int64 whole)
+{
+    if (whole <= 0 || part <= 0)
+        return 0;
+    return int(std::min<double>(100.0, double(part) * 100.0 / double(whole)));
+}
+
+// Pushes a written file to the disk before it is put in place of another.
+bool syncFile(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+#else
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.flush();
+#endif
+}
+
+// Keeps the damaged file under a second name and puts the rebuilt one in its place; at no moment
+// is there no database file under the program's name.
+void replaceKeeping(const QString &target, const QString &replacement, const QString &kept)
+{
+#ifdef Q_OS_UNIX
+    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()) != 0 && !QFile::copy(target, kept))
+        throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
+    if (std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(target).constData()) != 0)
+        throw DatabaseError(QStringLiteral("Obnovljene baze ni mogoče postaviti na mesto %1").arg(QDir::toNativeSeparators(target)));
+    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+#else
+    if (!QFile::copy(target, kept))
+        throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
+    if (!QFile::remove(target) || !QFile::rename(replacement, target))
+        throw DatabaseError(QStringLiteral("Obnovljene baze ni mogoče postaviti na mesto %1").arg(QDir::toNativeSeparators(target)));
+#endif
+}
+
+int connectionCounter = 0;
+
+} // namespace
+
+TableRepair::TableRepair(const QString &directory)
+    : m_directory(directory), m_file(QDir(directory).filePath(databaseFileName())),
+      m_connection(QStringLiteral("TableRepair-%1").arg(++connectionCounter))
+{
+}
+
+TableRepair::~TableRepair() { close(); }
+
+bool TableRepair::databaseExists() const { return QFileInfo(m_file).isFile(); }
+
+void TableRepair::close() { closeDatabase(m_connection); }
+
+sqlite3 *TableRepair::handle()
+{
+    if (!QSqlDatabase::contains(m_connection)) {
+        if (!databaseExists())
+            throw DatabaseError(QStringLiteral("Baze %1 ni").arg(QDir::toNativeSeparators(m_file)));
+        openDatabaseFile(m_connection, m_file);
+    }
+    return sqliteHandle(openConnection(m_connection));
+}
+
+void TableRepair::log(const QString &text)
+{
+    if (OnRepairLog)
+        OnRepairLog(text);
+}
+
+void TableRepair::progress(qint64 record, int percent)
+{
+    m_record = record;
+    m_percent = percent;
+    if (OnRepairProgress)
+        OnRepairProgress(record, percent);
+}
+
+QStringList TableRepair::tables()
+{
+    sqlite3 *h = handle();
+    Statement q(h, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    if (!q.ok())
+        fail(h, QStringLiteral("Seznama tabel ni mogoče prebrati"));
+    QStringList out;
+    int rc;
+    while ((rc = q.step()) == SQLITE_ROW)
+        out << q.text(0);
+    if (rc != SQLITE_DONE)
+        fail(h, QStringLiteral("Seznama tabel ni mogoče prebrati"));
+    return out;
+}
+
+void TableRepair::openAndClose(const QString &table)
+{
+    sqlite3 *h = handle();
+    Statement q(h, QStringLiteral("SELECT * FROM ") + quoteIdentifier(table) + QStringLiteral(" LIMIT 1"));
+    if (!q.ok())
+        fail(h, QStringLiteral("Tabele %1 ni mogoče odpreti").arg(table));
+    const int rc = q.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(h, QStringLiteral("Tabele %1 ni mogoče odpreti").arg(table));
+}
+
+// Reads every row with every column; the progress is the row id reached against the largest.
+TableRepair::Scan TableRepair::scanTable(const QString &table)
+{
+    sqlite3 *h = handle();
+    const QString name = quoteIdentifier(table);
+    sqlite3_int64 last = 0;
+    {
+        Statement max(h, QStringLiteral("SELECT max(rowid) FROM ") + name);
+        if (max.ok() && max.step() == SQLITE_ROW)
+            last = sqlite3_column_int64(max.get(), 0);
+    }
+    Statement all(h, QStringLiteral("SELECT rowid, * FROM ") + name);
+    Statement plain(h, QStringLiteral("SELECT * FROM ") + name);
+    Statement &q = all.ok() ? all : plain;
+    if (!q.ok()) {
+        if (isDamage(sqlite3_extended_errcode(h))) {
+            log(QStringLiteral("Tabele %1 ni mogoče brati: %2").arg(table, errorText(h)));
+            return Scan::Damaged;
+        }
+        fail(h, QStringLiteral("Tabele %1 ni mogoče brati").arg(table));
+    }
+    const bool rowid = all.ok();
+    progress(0, 0);
+    qint64 rows = 0;
+    int rc;
+    while ((rc = q.step()) == SQLITE_ROW) {
+        ++rows;
+        if (rows % 1024 == 0)
+            progress(rows, rowid ? percentOf(sqlite3_column_int64(q.get(), 0), last) : 0);
+    }
+    if (rc != SQLITE_DONE) {
+        if (!isDamage(sqlite3_extended_errcode(h)))
+            fail(h, QStringLiteral("Tabele %1 ni mogoče brati").arg(table));
+        log(QStringLiteral("Tabele %1 ni mogoče prebrati do konca (za vrstico %2): %3").arg(table).arg(rows).arg(errorText(h)));
+        return Scan::Damaged;
+    }
+    progress(rows, 100);
+    return Scan::Readable;
+}
+
+// The findings of the engine's check of a table with its indexes; empty when all is well.
+QStringList TableRepair::checkTable(const QString &table)
+{
+    sqlite3 *h = handle();
+    // The check gives no progress of its own: the window is kept alive meanwhile.
+    sqlite3_progress_handler(h, 200000, [](void *self) -> int {
+        auto *r = static_cast<TableRepair *>(self);
+        r->progress(r->m_record, r->m_percent);
+        return 0;
+    }, this);
+    QStringList out;
+    {
+        Statement q(h, QStringLiteral("PRAGMA integrity_check(") + literal(table) + QLatin1Char(')'));
+        int rc = q.ok() ? SQLITE_OK : q.prepareCode();
+        if (q.ok()) {
+            while ((rc = q.step()) == SQLITE_ROW) {
+                const QString line = q.text(0);
+                if (line != QLatin1String("ok"))
+                    out << line;
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            sqlite3_progress_handler(h, 0, nullptr, nullptr);
+            if (!isDamage(sqlite3_extended_errcode(h)))
+                fail(h, QStringLiteral("Tabele %1 ni mogoče preveriti").arg(table));
+            out << errorText(h);
+        }
+    }
+    sqlite3_progress_handler(h, 0, nullptr, nullptr);
+    return out;
+}
+
+void TableRepair::repair(const QString &table)
+{
+    log(QStringLiteral("Preverjanje tabele %1.").arg(table));
+    const Scan scan = scanTable(table);
+    if (scan == Scan::Readable) {
+        const QStringList problems = checkTable(table);
+        if (problems.isEmpty()) {
+            log(QStringLiteral("Tabela %1 je brez napak.").arg(table));
+            return;
+        }
+        for (const QString &p : problems)
+            log(QStringLiteral("Napaka v tabeli %1: %2").arg(table, p));
+        log(QStringLiteral("Gradnja indeksov tabele %1.").arg(table));
+        try {
+            exec(handle(), QStringLiteral("REINDEX ") + quoteIdentifier(table));
+            if (checkTable(table).isEmpty()) {
+                log(QStringLiteral("Indeksi tabele %1 so obnovljeni.").arg(table));
+                return;
+            }
+        } catch (const DatabaseError &e) {
+            if (!isDamage(e.code()))
+                throw;
+            log(QStringLiteral("Indeksov tabele %1 ni mogoče zgraditi: %2").arg(table, e.message()));
+        }
+    }
+    log(QStringLiteral("Tabela %1 se obnavlja iz vrstic, ki jih je mogoče prebrati.").arg(table));
+    rebuildDatabase();
+    const QStringList after = checkTable(table);
+    if (!after.isEmpty())
+        throw DatabaseError(QStringLiteral("Tabele %1 ni bilo mogoče obnoviti: %2").arg(table, after.first()));
+    log(QStringLiteral("Tabela %1 je obnovljena.").arg(table));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rebuilding the file
+
+namespace {
+
+struct SchemaRow {
+    QString type, name, table, sql;
+};
+
+QString columnList(const QStringList &columns)
+{
+    QStringList q;
+    for (const QString &c : columns)
+        q << quoteIdentifier(c);
+    return q.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void TableRepair::rebuildDatabase()
+{
+    sqlite3 *old = handle();
+    QList<SchemaRow> schema;
+    {
+        Statement q(old, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY rowid"));
+        if (!q.ok())
+            fail(old, QStringLiteral("Zgradbe baze ni mogoče prebrati"));
+        int rc;
+        while ((rc = q.step()) == SQLITE_ROW)
+            schema.append({q.text(0), q.text(1), q.text(2), q.text(3)});
+        if (rc != SQLITE_DONE)
+            fail(old, QStringLiteral("Zgradbe baze ni mogoče prebrati"));
+    }
+    auto pragmaText = [&](const char *pragma) {
+        Statement q(old, QStringLiteral("PRAGMA ") + QLatin1String(pragma));
+        return q.ok() && q.step() == SQLITE_ROW ? q.text(0) : QString();
+    };
+    const QString encoding = pragmaText("encoding");
+    const QString pageSize = pragmaText("page_size");
+    const QString userVersion = pragmaText("user_version");
+    const QString applicationId = pragmaText("application_id");
+    close();
+
+    const QString fresh = m_file + QStringLiteral(".obnova");
+    QFile::remove(fresh);
+    QFile::remove(fresh + QStringLiteral("-journal"));
+    const QString freshConnection = m_connection + QStringLiteral("-nova");
+    bool done = false;
+    auto cleanup = [&] {
+        closeDatabase(freshConnection);
+        close();
+        if (!done) {
+            QFile::remove(fresh);
+            QFile::remove(fresh + QStringLiteral("-journal"));
+        }
+    };
+    try {
+        sqlite3 *h = sqliteHandle(openDatabaseFile(freshConnection, fresh));
+        if (!encoding.isEmpty())
+            exec(h, QStringLiteral("PRAGMA encoding = ") + literal(encoding));
+        if (pageSize.toInt() > 0)
+            exec(h, QStringLiteral("PRAGMA page_size = %1").arg(pageSize.toInt()));
+        // Written in one go and pushed to the disk before it takes the old file's place.
+        exec(h, QStringLiteral("PRAGMA journal_mode = MEMORY"));
+        exec(h, QStringLiteral("PRAGMA synchronous = OFF"));
+        exec(h, QStringLiteral("BEGIN"));
+        for (const SchemaRow &r : std::as_const(schema))
+            if (r.type == QLatin1String("table") && !r.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+                exec(h, r.sql);
+        exec(h, QStringLiteral("COMMIT"));
+        {
+            Statement attach(h, QStringLiteral("ATTACH ? AS okvarjena"));
+            attach.bind(1, m_file);
+            if (!attach.ok() || attach.step() != SQLITE_DONE)
+                fail(h, QStringLiteral("Okvarjene baze ni mogoče odpreti"));
+        }
+        for (const SchemaRow &r : std::as_const(schema)) {
+            if (r.type != QLatin1String("table") || r.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+                continue;
+            Statement probe(h, QStringLiteral("SELECT rowid FROM okvarjena.") + quoteIdentifier(r.name) + QStringLiteral(" LIMIT 0"));
+            const qint64 rows = copyTable(h, r.name, probe.ok());
+            log(QStringLiteral("Tabela %1: prepisanih vrstic: %2.").arg(r.name).arg(rows));
+        }
+        if (std::any_of(schema.cbegin(), schema.cend(), [](const SchemaRow &r) { return r.name.compare(QLatin1String("sqlite_sequence"), Qt::CaseInsensitive) == 0; })) {
+            try {
+                exec(h, QStringLiteral("INSERT INTO main.sqlite_sequence SELECT * FROM okvarjena.sqlite_sequence"));
+            } catch (const DatabaseError &e) {
+                log(QStringLiteral("Števcev ključev ni mogoče prepisati: %1").arg(e.message()));
+            }
+        }
+        exec(h, QStringLiteral("BEGIN"));
+        for (const SchemaRow &r : std::as_const(schema)) {
+            if (r.type == QLatin1String("table"))
+                continue;
+            try {
+                exec(h, r.sql);
+            } catch (const DatabaseError &e) {
+                // A unique index that the salvaged rows break: the old file stays as it was.
+                throw DatabaseError(QStringLiteral("Indeksa %1 ni mogoče zgraditi: %2").arg(r.name, e.message()), e.code());
+            }
+        }
+        if (userVersion.toLongLong() != 0)
+            exec(h, QStringLiteral("PRAGMA user_version = %1").arg(userVersion.toLongLong()));
+        if (applicationId.toLongLong() != 0)
+            exec(h, QStringLiteral("PRAGMA application_id = %1").arg(applicationId.toLongLong()));
+        exec(h, QStringLiteral("COMMIT"));
+        exec(h, QStringLiteral("DETACH okvarjena"));
+        closeDatabase(freshConnection);
+        close();
+        if (!syncFile(fresh))
+            throw DatabaseError(QStringLiteral("Obnovljene baze ni mogoče zapisati na disk"));
+        m_kept = m_file + QStringLiteral(".pred-obnovo-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        for (int n = 2; QFileInfo::exists(m_kept); ++n)
+            m_kept = m_kept.section(QLatin1Char('~'), 0, 0) + QLatin1Char('~') + QString::number(n);
+        replaceKeeping(m_file, fresh, m_kept);
+        done = true;
+        log(QStringLiteral("Baza je zgrajena na novo; okvarjena baza je shranjena kot %1.").arg(QDir::toNativeSeparators(m_kept)));
+    } catch (...) {
+        cleanup();
+        throw;
+    }
+    cleanup();
+}
+
+// Copies one table into the new file: in one statement when it reads whole, else row by row
+// around the pages that cannot be read. Answers the number of rows copied.
+qint64 TableRepair::copyTable(sqlite3 *h, const QString &table, bool hasRowid)
+{
+    QStringList columns;
+    {
+        Statement q(h, QStringLiteral("SELECT name FROM pragma_table_info(?, 'okvarjena')"));
+        q.bind(1, table);
+        if (!q.ok())
+            fail(h, QStringLiteral("Stolpcev tabele %1 ni mogoče prebrati").arg(table));
+        int rc;
+        while ((rc = q.step()) == SQLITE_ROW)
+            columns << q.text(0);
+        if (rc != SQLITE_DONE || columns.isEmpty())
+            fail(h, QStringLiteral("Stolpcev tabele %1 ni mogoče prebrati").arg(table));
+    }
+    const QString cols = columnList(columns);
+    const QString target = quoteIdentifier(table);
+    const QString key = hasRowid ? QStringLiteral("rowid, ") : QString();
+    exec(h, QStringLiteral("BEGIN"));
+    Statement whole(h, QStringLiteral("INSERT INTO main.%1(%2%3) SELECT %2%3 FROM okvarjena.%1").arg(target, key, cols));
+    if (whole.ok() && whole.step() == SQLITE_DONE) {
+        const qint64 n = sqlite3_changes64(h);
+        exec(h, QStringLiteral("COMMIT"));
+        return n;
+    }
+    const int rc = sqlite3_extended_errcode(h);
+    if (!isDamage(rc))
+        fail(h, QStringLiteral("Tabele %1 ni mogoče prepisati").arg(table));
+    if (!sqlite3_get_autocommit(h))
+        exec(h, QStringLiteral("ROLLBACK"));
+    exec(h, QStringLiteral("BEGIN"));
+    const qint64 n = salvageTable(h, table, columns, hasRowid);
+    exec(h, QStringLiteral("COMMIT"));
+    return n;
+}
+
+qint64 TableRepair::salvageTable(sqlite3 *h, const QString &table, const QStringList &columns, bool hasRowid)
+{
+    // The damaged file is read through a connection of its own: its errors never reach the
+    // transaction that writes the new file.
+    sqlite3 *src = handle();
+    const QString source = quoteIdentifier(table);
+    const QString cols = columnList(columns);
+    const int width = int(columns.size()) + (hasRowid ? 1 : 0);
+    QStringList marks;
+    for (int i = 0; i < width; ++i)
+        marks << QStringLiteral("?");
+    Statement insert(h, QStringLiteral("INSERT INTO main.%1(%2%3) VALUES (%4)")
+                            .arg(quoteIdentifier(table), hasRowid ? QStringLiteral("rowid, ") : QString(), cols, marks.join(QLatin1Char(','))));
+    if (!insert.ok())
+        fail(h, QStringLiteral("Tabele %1 ni mogoče prepisati").arg(table));
+    auto put = [&](sqlite3_stmt *row) {
+        for (int i = 0; i < width; ++i)
+            sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(row, i));
+        if (insert.step() != SQLITE_DONE)
+            fail(h, QStringLiteral("Vrstice tabele %1 ni mogoče zapisati").arg(table));
+        insert.reset();
+    };
+
+    qint64 copied = 0;
+    if (!hasRowid) {
+        // Without row ids there is no way past a damaged page: what comes before it is kept.
+        Statement q(src, QStringLiteral("SELECT %1 FROM %2").arg(cols, source));
+        int rc = q.ok() ? SQLITE_OK : SQLITE_CORRUPT;
+        while (q.ok() && (rc = q.step()) == SQLITE_ROW) {
+            put(q.get());
+            ++copied;
+        }
+        if (rc != SQLITE_DONE)
+            log(QStringLiteral("Tabela %1: vrstic za %2. ni mogoče prebrati.").arg(table).arg(copied));
+        return copied;
+    }
+
+    sqlite3_int64 last = 0;
+    {
+        Statement max(src, QStringLiteral("SELECT max(rowid) FROM ") + source);
+        if (max.ok() && max.step() == SQLITE_ROW)
+            last = sqlite3_column_int64(max.get(), 0);
+    }
+    Statement scan(src, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid >= ? ORDER BY rowid").arg(cols, source));
+    Statement seek(src, QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ? ORDER BY rowid LIMIT 1").arg(source));
+    if (!scan.ok() || !seek.ok())
+        fail(src, QStringLiteral("Tabele %1 ni mogoče brati").arg(table));
+    // The first row id at or after `from` that a search can reach; false when the search itself
+    // runs into damage.
+    enum class Seek { Row, End, Damaged };
+    auto seekFrom = [&](sqlite3_int64 from, sqlite3_int64 &found) {
+        seek.reset();
+        seek.bind(1, from);
+        const int rc = seek.step();
+        if (rc == SQLITE_ROW) {
+            found = sqlite3_column_int64(seek.get(), 0);
+            return Seek::Row;
+        }
+        return rc == SQLITE_DONE ? Seek::End : Seek::Damaged;
+    };
+
+    constexpr sqlite3_int64 kMax = std::numeric_limits<sqlite3_int64>::max();
+    sqlite3_int64 from = std::numeric_limits<sqlite3_int64>::min();
+    for (;;) {
+        scan.reset();
+        scan.bind(1, from);
+        bool any = false;
+        sqlite3_int64 good = from;
+        int rc;
+        while ((rc = scan.step()) == SQLITE_ROW) {
+            put(scan.get());
+            good = sqlite3_column_int64(scan.get(), 0);
+            any = true;
+            if (++copied % 1024 == 0)
+                progress(copied, percentOf(good, last));
+        }
+        if (rc == SQLITE_DONE)
+            break;
+        if (!isDamage(sqlite3_extended_errcode(src)))
+            fail(src, QStringLiteral("Tabele %1 ni mogoče brati").arg(table));
+        // Past the damage: the row after the last one read (or the unreadable row the scan began
+        // with) is searched for ever further ahead, then the nearest reachable row is narrowed down.
+        const sqlite3_int64 bad = any ? good : from;
+        if (bad == kMax)
+            break;
+        sqlite3_int64 lo = bad, hi = kMax, step = 1, found = 0;
+        bool haveRow = false;
+        for (;;) {
+            const sqlite3_int64 probe = quint64(kMax) - quint64(lo) < quint64(step) ? kMax : lo + step;
+            sqlite3_int64 f = 0;
+            const Seek s = seekFrom(probe, f);
+            if (s == Seek::Damaged && probe != kMax) {
+                lo = probe;
+                step = step > kMax / 2 ? kMax : step * 2;
+                continue;
+            }
+            hi = probe;
+            if (s == Seek::Row) {
+                found = f;
+                haveRow = true;
+            }
+            break;
+        }
+        // The smallest search start that gets past the damage; a start beyond every row narrows
+        // down as well.
+        while (quint64(hi) - quint64(lo) > 1) {
+            const sqlite3_int64 mid = sqlite3_int64(quint64(lo) + (quint64(hi) - quint64(lo)) / 2);
+            sqlite3_int64 f = 0;
+            switch (seekFrom(mid, f)) {
+            case Seek::Damaged: lo = mid; break;
+            case Seek::Row: hi = mid; found = f; haveRow = true; break;
+            case Seek::End: hi = mid; haveRow = false; break;
+            }
+        }
+        if (!haveRow) {
+            log(QStringLiteral("Tabela %1: vrstic za vrstico %2 ni mogoče prebrati.").arg(table).arg(bad));
+            break;
+        }
+        log(QStringLiteral("Tabela %1: vrstic med vrsticama %2 in %3 ni mogoče prebrati.").arg(table).arg(bad).arg(found));
+        from = found;
+    }
+    return copied;
+}
+
+} // namespace kqz

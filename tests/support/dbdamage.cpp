@@ -1,0 +1,109 @@
+#include "dbdamage.h"
+
+#include "database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace kqz::test {
+
+namespace {
+
+const QString kConnection = QStringLiteral("dbdamage");
+
+QString file(const QString &dir) { return QDir(dir).filePath(databaseFileName()); }
+
+template <typename F>
+auto withDatabase(const QString &dir, F &&f)
+{
+    struct Close {
+        ~Close() { closeDatabase(kConnection); }
+    } close;
+    QSqlDatabase db = openDatabaseFile(kConnection, file(dir));
+    return f(db);
+}
+
+} // namespace
+
+void makeSampleDatabase(const QString &dir, int rows, int textSize)
+{
+    withDatabase(dir, [&](QSqlDatabase &db) {
+        execSql(db, QStringLiteral("CREATE TABLE Osebe (ID REAL NOT NULL PRIMARY KEY, Ime TEXT COLLATE SL, Opis TEXT)"));
+        execSql(db, QStringLiteral("CREATE INDEX Osebe_Ime ON Osebe (Ime COLLATE SL_CI)"));
+        execSql(db, QStringLiteral("CREATE TABLE Dohodki (ID REAL NOT NULL PRIMARY KEY, ID_Osebe REAL, Znesek REAL)"));
+        execSql(db, QStringLiteral("CREATE INDEX Dohodki_Osebe ON Dohodki (ID_Osebe)"));
+        Transaction t(db);
+        QSqlQuery a(db), b(db);
+        a.prepare(QStringLiteral("INSERT INTO Osebe VALUES (?, ?, ?)"));
+        b.prepare(QStringLiteral("INSERT INTO Dohodki VALUES (?, ?, ?)"));
+        const QStringList names{QStringLiteral("Čebular"), QStringLiteral("Šušteršič"), QStringLiteral("Žagar"), QStringLiteral("Novak")};
+        for (int i = 1; i <= rows; ++i) {
+            a.addBindValue(i);
+            a.addBindValue(names.at(i % names.size()) + QString::number(i));
+            a.addBindValue(QString(textSize, QChar(u'a' + i % 26)));
+            a.exec();
+            b.addBindValue(i);
+            b.addBindValue(i);
+            b.addBindValue(i * 10.5);
+            b.exec();
+        }
+        t.commit();
+        return 0;
+    });
+}
+
+QList<int> leafPages(const QString &dir, const QString &name)
+{
+    return withDatabase(dir, [&](QSqlDatabase &db) {
+        QList<int> pages;
+        QSqlQuery q = execSql(db, QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY path"), {name});
+        while (q.next())
+            pages << q.value(0).toInt();
+        return pages;
+    });
+}
+
+bool damagePage(const QString &dir, int page)
+{
+    const int size = withDatabase(dir, [](QSqlDatabase &db) { return selectValue(db, QStringLiteral("PRAGMA page_size")).toInt(); });
+    QFile f(file(dir));
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(qint64(page - 1) * size))
+        return false;
+    return f.write(QByteArray(size, char(0xA5))) == size;
+}
+
+qint64 rowCount(const QString &dir, const QString &table)
+{
+    return withDatabase(dir, [&](QSqlDatabase &db) {
+        return selectValue(db, QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(table)).toLongLong();
+    });
+}
+
+QList<qint64> keys(const QString &dir, const QString &table)
+{
+    return withDatabase(dir, [&](QSqlDatabase &db) {
+        QList<qint64> out;
+        QSqlQuery q = execSql(db, QStringLiteral("SELECT ID FROM ") + quoteIdentifier(table) + QStringLiteral(" ORDER BY ID"));
+        while (q.next())
+            out << q.value(0).toLongLong();
+        return out;
+    });
+}
+
+QStringList integrityProblems(const QString &dir)
+{
+    return withDatabase(dir, [&](QSqlDatabase &db) {
+        QStringList out;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
+            return QStringList{q.lastError().text()};
+        while (q.next())
+            if (q.value(0).toString() != QLatin1String("ok"))
+                out << q.value(0).toString();
+        return out;
+    });
+}
+
+} // namespace kqz::test

@@ -1,0 +1,27 @@
+#pragma once
+// Databases to repair: a sample with two tables and their indexes, and the means to damage
+// single pages of it as a failing disk would.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kqz::test {
+
+// dir/morvik.db with "Osebe" (key, name under the SL collation, a text of textSize
+// characters, indexed by name) and "Dohodki" (key, person, amount; indexed by person), each
+// with `rows` rows keyed 1..rows. The text collations must be installed.
+void makeSampleDatabase(const QString &dir, int rows, int textSize = 60);
+
+// The leaf pages of a table or index, in key order.
+QList<int> leafPages(const QString &dir, const QString &name);
+// Overwrites one page with bytes no page can hold.
+bool damagePage(const QString &dir, int page);
+
+// Rows of a table, the keys that were read, and the findings of the whole database's check
+// (empty when sound); each through a connection of its own.
+qint64 rowCount(const QString &dir, const QString &table);
+QList<qint64> keys(const QString &dir, const QString &table);
+QStringList integrityProblems(const QString &dir);
+
+} // namespace kqz::test

@@ -1,0 +1,555 @@
+#include "F015XArhiv.h"
+
+#include "DirectoryBrowser.h"
+#include "F015XArh.h"
+#include "F015XRes.h"
+#include "KQZmsg.h"
+#include "UOrodja.h"
+#include "database.h"
+#include "dialogs.h"
+#include "guard.h"
+#include "registry.h"
+#include "removable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace kqz {
+
+TFRM015XArhiv *FRM015XArhiv = nullptr;
+
+namespace {
+
+const QString kNiArhiva = QStringLiteral("Dani arhiv ne obstaja");
+const QString kVstaviteDisketo = QStringLiteral("Vstavite disketo.");
+
+void processMessages() { QCoreApplication::processEvents(); }
+
+bool isDir(const QString &path) { return QFileInfo(QDir::fromNativeSeparators(path)).isDir(); }
+bool isFile(const QString &path) { return QFileInfo(QDir::fromNativeSeparators(path)).isFile(); }
+
+QString directoryOf(const QString &path)
+{
+    const QString p = QDir::fromNativeSeparators(path);
+    return QDir::toNativeSeparators(p.left(p.lastIndexOf(QLatin1Char('/')) + 1));
+}
+
+QString fileNameOf(const QString &path)
+{
+    const QString p = QDir::fromNativeSeparators(path);
+    return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString extensionOf(const QString &path)
+{
+    const QString name = fileNameOf(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+QString withoutExtension(const QString &path)
+{
+    const QString ext = extensionOf(path);
+    return path.left(path.size() - ext.size());
+}
+
+// The medium a removable location lies on.
+QString mediumRoot(const QString &location)
+{
+    const QString p = QDir::cleanPath(QDir::fromNativeSeparators(location));
+    QString best;
+    for (const QString &r : removableMediaRoots()) {
+        const QString c = QDir::cleanPath(QDir::fromNativeSeparators(r));
+        if ((p == c || p.startsWith(c + QLatin1Char('/'))) && c.size() > best.size())
+            best = c;
+    }
+    return best.isEmpty() ? QDir::fromNativeSeparators(directoryOf(location)) : best;
+}
+
+bool readableDir(const QString &dir)
+{
+    const QFileInfo i(QDir::fromNativeSeparators(dir));
+    return i.isDir() && i.isReadable();
+}
+
+// With no location stored, a new archive goes to the removable medium, as to the diskette.
+QString defaultLocation()
+{
+    const QStringList roots = removableMediaRoots();
+    return roots.isEmpty() ? QString() : withTrailingSeparator(roots.first());
+}
+
+} // namespace
+
+TFRM015XArhiv::TFRM015XArhiv(QWidget *parent) : QDialog(parent), UBackPro1(std::make_unique<TUBackPro>())
+{
+    setObjectName(QStringLiteral("FRM015XArhiv"));
+    setFont(QFont(QStringLiteral("Arial CE"), 8));
+
+    Label1 = new QLabel(QStringLiteral("Lokacija arhiva"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    ELokacija = new QLineEdit(this);
+    ELokacija->setObjectName(QStringLiteral("ELokacija"));
+    Label1->setBuddy(ELokacija);
+    BBPrebrskaj = new QPushButton(QStringLiteral("Prebrskaj"), this);
+    BBPrebrskaj->setObjectName(QStringLiteral("BBPrebrskaj"));
+    LIzbira = new QLabel(this);
+    LIzbira->setObjectName(QStringLiteral("LIzbira"));
+    CLBIzbira = new QListWidget(this);
+    CLBIzbira->setObjectName(QStringLiteral("CLBIzbira"));
+    CLBIzbira->setMinimumHeight(90);
+    LIzbira->setBuddy(CLBIzbira);
+
+    GBStatus = new QGroupBox(QStringLiteral("Status"), this);
+    GBStatus->setObjectName(QStringLiteral("GBStatus"));
+    PBNapredovanje = new QProgressBar(GBStatus);
+    PBNapredovanje->setObjectName(QStringLiteral("PBNapredovanje"));
+    PBNapredovanje->setRange(0, 100);
+    Label3 = new QLabel(QStringLiteral("Disketa št.:"), GBStatus);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    LDisketa = new QLabel(GBStatus);
+    LDisketa->setObjectName(QStringLiteral("LDisketa"));
+    LStatus = new QLabel(GBStatus);
+    LStatus->setObjectName(QStringLiteral("LStatus"));
+    LStatus->setMinimumWidth(320);
+    LPrekini = new QLabel(QStringLiteral("postopek prekinitve je v teku ..."), this);
+    LPrekini->setObjectName(QStringLiteral("LPrekini"));
+    LPrekini->hide();
+    BBIzvedi = new QPushButton(this);
+    BBIzvedi->setObjectName(QStringLiteral("BBIzvedi"));
+    BBIzvedi->setDefault(true);
+    BBPreklici = new QPushButton(QStringLiteral("Prekliči"), this);
+    BBPreklici->setObjectName(QStringLiteral("BBPreklici"));
+
+    auto *location = new QHBoxLayout;
+    location->addWidget(ELokacija, 1);
+    location->addWidget(BBPrebrskaj);
+    auto *disk = new QHBoxLayout;
+    disk->addWidget(Label3);
+    disk->addWidget(LDisketa);
+    disk->addStretch();
+    auto *status = new QVBoxLayout(GBStatus);
+    status->addWidget(PBNapredovanje);
+    status->addLayout(disk);
+    status->addWidget(LStatus);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(LPrekini);
+    buttons->addStretch();
+    buttons->addWidget(BBIzvedi);
+    buttons->addWidget(BBPreklici);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addLayout(location);
+    layout->addWidget(LIzbira);
+    layout->addWidget(CLBIzbira, 1);
+    layout->addWidget(GBStatus);
+    layout->addLayout(buttons);
+    resize(420, 380);
+
+    connect(BBIzvedi, &QPushButton::clicked, this, [this] { guarded(this, [this] { BBIzvediClick(); }); });
+    connect(BBPreklici, &QPushButton::clicked, this, [this] {
+        guarded(this, [this] { BBPrekliciClick(); });
+        if (m_cancelCloses)
+            done(2);
+    });
+    connect(BBPrebrskaj, &QPushButton::clicked, this, [this] { guarded(this, [this] { BBPrebrskajClick(); }); });
+
+    // The engine as the program is set up: no log, best compression, files retried, the window
+    // kept alive during the work.
+    TUBackPro &e = *UBackPro1;
+    e.LogFileMode = LFM_NoLog;
+    e.CompressData = CDM_MaxCompression;
+    e.RunInBackground = true;
+    e.Messages = QStringList{QStringLiteral("Vstavite disketo št. %d v pogon %s in pritisnite  OK ali ABORT za prekinitev!")};
+    e.BackupHiddenSysFiles = true;
+    e.BackupMode = BM_Full;
+    e.VerifyDuringBackup = true;
+    e.HandleOpenError = AW_RETRY;
+    e.HandleFileReadError = AW_RETRY;
+    e.RecurseSubDir = false;
+    e.SpanDisks = false;
+    e.RestoreMode = RM_All;
+    e.RestoreAttributes = true;
+    e.OnStartFileScan = [this](const QString &d, TReaction &r) { UBackPro1StartFileScan(d, r); };
+    e.OnScanNextFile = [this](const QString &f, TReaction &r) { UBackPro1ScanNextFile(f, r); };
+    e.OnEndFileScan = [this](const QString &d, TReaction &r) { UBackPro1EndFileScan(d, r); };
+    e.OnWarning = [this](int t, const QString &f, TReaction &r) { UBackPro1Warning(t, f, r); };
+    e.OnNextDisk = [this](int n, TReaction &r) { UBackPro1NextDisk(n, r); };
+    e.OnStatistic = [this](const TBackupStatistic &s, bool &c) { UBackPro1Statistic(s, c); };
+
+    FormCreate();
+}
+
+TFRM015XArhiv::~TFRM015XArhiv() = default;
+
+void TFRM015XArhiv::FormCreate() { m_suffix = UtilitySuffix(QCoreApplication::arguments()); }
+
+QString TFRM015XArhiv::podatkiKey() const { return PluvoKey + QStringLiteral("\\Podatki") + m_suffix; }
+
+int TFRM015XArhiv::ShowArchive()
+{
+    m_mode = Mode::Archive;
+    return DialogService::current().exec(this);
+}
+
+int TFRM015XArhiv::ShowRestore()
+{
+    m_mode = Mode::Restore;
+    return DialogService::current().exec(this);
+}
+
+void TFRM015XArhiv::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guarded(this, [this] { FormShow(); });
+}
+
+void TFRM015XArhiv::setCancelCloses(bool closes) { m_cancelCloses = closes; }
+
+void TFRM015XArhiv::FormShow()
+{
+    LStatus->clear();
+    LDisketa->clear();
+    LDisketa->hide();
+    Label3->hide();
+    BBIzvedi->setEnabled(true);
+    setCancelCloses(true);
+    PBNapredovanje->setValue(0);
+    LPrekini->hide();
+    m_lokacija = ReadRegistryText(PluvoKey, QStringLiteral("ImeLokacije") + m_suffix);
+    if (!m_lokacija.isEmpty())
+        m_lokacija = withTrailingSeparator(m_lokacija);
+    m_imeArhiva = ReadRegistryText(PluvoKey, QStringLiteral("ImeArhiva") + m_suffix);
+    if (m_mode == Mode::Archive) {
+        LIzbira->setText(QStringLiteral("Izberi programe, ki jih želiš arhivirati:"));
+        LIzbira->show();
+        CLBIzbira->show();
+        CLBIzbira->clear();
+        for (const auto &[name, dir] : RegisteredAreas(podatkiKey())) {
+            auto *item = new QListWidgetItem(name, CLBIzbira);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
+        }
+        CLBIzbira->setEnabled(CLBIzbira->count() != 1);
+        ELokacija->setText(m_lokacija.isEmpty() ? defaultLocation() : m_lokacija);
+        setWindowTitle(QStringLiteral("FRM015XArhiv - Arhiviranje"));
+        BBIzvedi->setText(QStringLiteral("Arhiviraj"));
+    } else {
+        LIzbira->hide();
+        CLBIzbira->hide();
+        ELokacija->setText(!m_lokacija.isEmpty() && !m_imeArhiva.isEmpty() ? m_lokacija + m_imeArhiva : defaultLocation());
+        setWindowTitle(QStringLiteral("FRM015XArhiv - Restavriranje"));
+        BBIzvedi->setText(QStringLiteral("Restavriraj"));
+    }
+    BBIzvedi->setFocus();
+}
+
+void TFRM015XArhiv::BBPrebrskajClick()
+{
+    if (m_mode == Mode::Archive) {
+        FRM015XArh->Lokacija = ELokacija->text();
+        if (DialogService::current().exec(FRM015XArh) == 1)
+            ELokacija->setText(FRM015XArh->Izbira);
+    } else {
+        FRM015XRes->Lokacija = ELokacija->text();
+        if (DialogService::current().exec(FRM015XRes) == 1)
+            ELokacija->setText(FRM015XRes->Izbira);
+    }
+}
+
+void TFRM015XArhiv::BBPrekliciClick()
+{
+    LPrekini->show();
+    m_prekini = true;
+}
+
+void TFRM015XArhiv::reject()
+{
+    // Closing the window while the engine runs only asks it to stop.
+    if (m_running)
+        BBPrekliciClick();
+    else
+        done(2);
+}
+
+bool TFRM015XArhiv::lockDirectories(const QStringList &directories)
+{
+    m_locks.clear();
+    for (const QString &d : directories) {
+        if (!isDir(d))
+            continue;
+        auto lock = std::make_unique<DataDirectoryLock>(QDir::fromNativeSeparators(d));
+        if (DataDirectoryLock::isHeldElsewhere(QDir::fromNativeSeparators(d)) || !lock->tryLock()) {
+            m_locks.clear();
+            showMessage(MessageKind::Warning, DirectoryInUseText(d));
+            return false;
+        }
+        m_locks.push_back(std::move(lock));
+    }
+    return true;
+}
+
+void TFRM015XArhiv::BBIzvediClick()
+{
+    ELokacija->setReadOnly(true);
+    BBPrebrskaj->setEnabled(false);
+    CLBIzbira->setEnabled(false);
+    m_prekini = false;
+    m_disk = 1;
+    // Whatever happens, the window is editable again afterwards and no directory stays locked.
+    const auto editable = qScopeGuard([this] {
+        m_running = false;
+        m_locks.clear();
+        ELokacija->setReadOnly(false);
+        BBPrebrskaj->setEnabled(true);
+        CLBIzbira->setEnabled(true);
+        Label3->hide();
+        LDisketa->hide();
+    });
+
+    QString location = ELokacija->text();
+    if (location.isEmpty()) {
+        ShowFieldEmpty(QStringLiteral("LOKACIJA ARHIVA"));
+        return;
+    }
+    const bool removable = isOnRemovableMedia(location);
+    if (removable) {
+        Label3->show();
+        LDisketa->show();
+    }
+
+    int result = 0;
+    if (m_mode == Mode::Archive) {
+        QStringList directories;
+        for (int i = 0; i < CLBIzbira->count(); ++i)
+            if (CLBIzbira->item(i)->checkState() == Qt::Checked)
+                directories << ReadRegistryText(podatkiKey(), CLBIzbira->item(i)->text());
+        if (directories.isEmpty()) {
+            showMessage(MessageKind::Information, QStringLiteral("Izberite program(e), ki ga želite arhivirati"));
+            return;
+        }
+        location = withTrailingSeparator(location);
+        ELokacija->setText(location);
+        if (!isDir(location) && !removable
+            && askUser(MessageKind::Confirmation, QStringLiteral("Izbrani direktorij ali disk ne obstaja. Ali želite direktorij kreirati?"),
+                       {Button::Yes, Button::No})
+                   != Button::Yes)
+            return;
+        while (!isDir(location) && removable)
+            if (askUser(MessageKind::Information, kVstaviteDisketo, {Button::Ok, Button::Cancel}) != Button::Ok)
+                return;
+        QStringList include;
+        for (const QString &d : std::as_const(directories))
+            include << withTrailingSeparator(d) + QStringLiteral("*.*");
+        if (!lockDirectories(directories))
+            return;
+        BBIzvedi->setEnabled(false);
+        setCancelCloses(false);
+        LDisketa->setText(QStringLiteral("1"));
+        m_running = true;
+        result = IzvediArhiviraj(include, ArchiveName(Datum.isValid() ? Datum : QDate::currentDate()));
+    } else {
+        if (removable) {
+            const QString root = mediumRoot(location);
+            while (!readableDir(root))
+                if (askUser(MessageKind::Information, kVstaviteDisketo, {Button::Ok, Button::Cancel}) != Button::Ok)
+                    return;
+            if (!isDir(directoryOf(location))) {
+                showMessage(MessageKind::Information, kNiArhiva);
+                return;
+            }
+            if (extensionOf(location).isEmpty()) {
+                const QDir dir(QDir::fromNativeSeparators(directoryOf(location)));
+                const QStringList volumes = dir.entryList({fileNameOf(location) + QStringLiteral(".0??")}, QDir::Files);
+                if (volumes.isEmpty()) {
+                    showMessage(MessageKind::Information, kNiArhiva);
+                    return;
+                }
+                QString first;
+                for (int n = 1; n <= 99 && first.isEmpty(); ++n)
+                    if (isFile(ArchiveVolumeName(location, n)))
+                        first = ArchiveVolumeName(location, n);
+                if (first.isEmpty()) {
+                    showMessage(MessageKind::Information, kNiArhiva);
+                    return;
+                }
+                location = first;
+            }
+            if (extensionOf(location) != QLatin1String(".001") && isDir(directoryOf(location))) {
+                for (;;) {
+                    if (askUser(MessageKind::Confirmation, QStringLiteral("Vstavite disketo št. 1."), {Button::Ok, Button::Cancel}) != Button::Ok)
+                        return;
+                    if (!isFile(location)) {
+                        location = ArchiveVolumeName(withoutExtension(location), 1);
+                        break;
+                    }
+                }
+            }
+        }
+        if (!isFile(location)) {
+            showMessage(MessageKind::Information, QStringLiteral("Dani arhiv ne obstaja."));
+            return;
+        }
+        QStringList directories;
+        for (const auto &area : RegisteredAreas(podatkiKey()))
+            directories << area.second;
+        if (!lockDirectories(directories))
+            return;
+        BBIzvedi->setEnabled(false);
+        setCancelCloses(false);
+        LDisketa->setText(QStringLiteral("1"));
+        m_running = true;
+        result = IzvediRestavriraj(location);
+    }
+    m_running = false;
+    m_locks.clear();
+
+    if (m_prekini || result != 0) {
+        LStatus->setText(QStringLiteral("Operacija prekinjena (") + QString::number(result) + QStringLiteral(")."));
+        LDisketa->clear();
+        BBIzvedi->setEnabled(true);
+        setCancelCloses(true);
+        PBNapredovanje->setValue(0);
+        LPrekini->hide();
+    } else {
+        done(1);
+    }
+}
+
+QString TFRM015XArhiv::ArchiveName(const QDate &date) { return QStringLiteral("A") + date.toString(QStringLiteral("MMddyy")); }
+
+QString TFRM015XArhiv::FreeArchiveName(const QString &location, const QString &baseName, bool spanned)
+{
+    // On removable media the archive is its volumes: the first of them marks the name as taken.
+    auto taken = [&](const QString &name) {
+        const QString path = location + name;
+        return QFileInfo::exists(QDir::fromNativeSeparators(path)) || (spanned && QFileInfo::exists(QDir::fromNativeSeparators(ArchiveVolumeName(path, 1))));
+    };
+    QString name = baseName;
+    for (int n = 2; taken(name); ++n)
+        name = baseName.left(baseName.size() - 2) + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    return name;
+}
+
+int TFRM015XArhiv::IzvediArhiviraj(const QStringList &include, QString baseName)
+{
+    m_disk = 1;
+    const QString location = withTrailingSeparator(ELokacija->text());
+    const bool removable = isOnRemovableMedia(location);
+    baseName = FreeArchiveName(location, baseName, removable);
+    TUBackPro &e = *UBackPro1;
+    e.BackupDestination = location;
+    e.ArchiveBaseName = baseName;
+    e.RecurseSubDir = true;
+    e.IncludeNames = include;
+    // The lock by which Morvik2013 claims its directory never goes into an archive.
+    QStringList exclude;
+    for (const QString &line : include)
+        exclude << directoryOf(line) + DataDirectoryLock::lockFileName();
+    e.ExcludeNames = exclude;
+    e.SpanDisks = removable;
+    const auto spanOff = qScopeGuard([&e] { e.SpanDisks = false; });
+    const int result = e.Backup();
+    if (result == 0) {
+        const QString path = location + baseName;
+        if (!isFile(path) && !isFile(path + QStringLiteral(".%1").arg(m_disk, 3, 10, QLatin1Char('0')))) {
+            showMessage(MessageKind::Information, QStringLiteral("Noben direktorij oziroma datoteka za arhiviranje ne obstaja."));
+            return result;
+        }
+        showMessage(MessageKind::Information, QStringLiteral("Arhiviranje končano. Ime arhiva je ") + baseName + QStringLiteral("."));
+        if (removable)
+            showMessage(MessageKind::Information, QStringLiteral("Vzemite disketo iz disketne enote."));
+        Registry &reg = Registry::instance();
+        if (!reg.writeString(PluvoKey, QStringLiteral("ImeArhiva") + m_suffix, baseName)
+            || !reg.writeString(PluvoKey, QStringLiteral("ImeLokacije") + m_suffix, location))
+            showMessage(MessageKind::Error, QStringLiteral("Napaka pri zapisovanju v register."));
+    } else if (result == 7) {
+        showMessage(MessageKind::Information, QStringLiteral("Izbranega direktorija za lokacijo arhiva ni mogoče kreirati (trdi disk ne obstaja)."));
+    }
+    return result;
+}
+
+int TFRM015XArhiv::IzvediRestavriraj(const QString &path)
+{
+    TUBackPro &e = *UBackPro1;
+    e.RedirectRestore = false;
+    e.ArchiveBaseName = fileNameOf(path);
+    e.BackupDestination = directoryOf(path);
+    e.IncludeNames = QStringList{QStringLiteral("*.*")};
+    e.ExcludeNames.clear();
+    // Files go back only into the registered data directories; with none registered there is
+    // nowhere to restore to.
+    QStringList roots;
+    for (const auto &area : RegisteredAreas(podatkiKey()))
+        if (!area.second.isEmpty())
+            roots << QDir::fromNativeSeparators(area.second);
+    if (roots.isEmpty())
+        return EUB_ParameterError(QString()).code();
+    e.RestoreRoots = roots;
+    if (isOnRemovableMedia(path)) {
+        e.SpanDisks = true;
+        e.ArchiveBaseName = withoutExtension(e.ArchiveBaseName);
+    }
+    const auto spanOff = qScopeGuard([&e] { e.SpanDisks = false; });
+    return e.Restore();
+}
+
+void TFRM015XArhiv::scanEvent(const QString &status, TReaction &reaction)
+{
+    LStatus->setText(status);
+    if (m_prekini)
+        reaction = AW_ABORT;
+    processMessages();
+}
+
+void TFRM015XArhiv::UBackPro1StartFileScan(const QString &, TReaction &reaction) { scanEvent(QStringLiteral("pregledujem datoteke ..."), reaction); }
+
+void TFRM015XArhiv::UBackPro1ScanNextFile(const QString &fileName, TReaction &reaction)
+{
+    scanEvent(QStringLiteral("Pregledujem: ") + QDir::toNativeSeparators(fileName), reaction);
+}
+
+void TFRM015XArhiv::UBackPro1EndFileScan(const QString &, TReaction &reaction) { scanEvent(QStringLiteral("konec pregledovanja ..."), reaction); }
+
+void TFRM015XArhiv::UBackPro1Warning(int, const QString &, TReaction &reaction) { reaction = AW_ABORT; }
+
+void TFRM015XArhiv::UBackPro1NextDisk(int diskNo, TReaction &reaction)
+{
+    if (m_prekini) {
+        reaction = AW_ABORT;
+    } else if (askUser(MessageKind::Confirmation, QStringLiteral("Vstavite disketo št. ") + QString::number(diskNo) + QStringLiteral(". "),
+                       {Button::Ok, Button::Cancel})
+               == Button::Ok) {
+        LDisketa->setText(QString::number(diskNo));
+        m_disk = diskNo;
+    } else {
+        reaction = AW_ABORT;
+    }
+    processMessages();
+}
+
+void TFRM015XArhiv::UBackPro1Statistic(const TBackupStatistic &stat, bool &cancel)
+{
+    processMessages();
+    if (m_prekini) {
+        cancel = true;
+        return;
+    }
+    PBNapredovanje->setValue(stat.PercentDone);
+    LStatus->setText((m_mode == Mode::Archive ? QStringLiteral("Arhiviram: ") : QStringLiteral("Restavriram: ")) + fileNameOf(stat.CurrentFile));
+    processMessages();
+}
+
+} // namespace kqz

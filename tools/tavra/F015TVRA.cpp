@@ -1,0 +1,347 @@
+#include "F015TVRA.h"
+
+#include "BeriReg.h"
+#include "UOrodja.h"
+#include "codepage.h"
+#include "database.h"
+#include "dialogs.h"
+#include "guard.h"
+#include "numbers.h"
+#include "tablerepair.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace kqz {
+
+TFRM015TVRA *FRM015TVRA = nullptr;
+
+namespace {
+
+QString withSeparator(const QString &dir)
+{
+    QString d = QDir::toNativeSeparators(dir);
+    if (!d.isEmpty() && !d.endsWith(QDir::separator()))
+        d += QDir::separator();
+    return d;
+}
+
+QString now()
+{
+    const QDateTime t = QDateTime::currentDateTime();
+    return formatDate(t.date()) + QLatin1Char(' ') + t.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString pluvoExecutable()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("Pluvo.exe");
+#else
+    return QStringLiteral("pluvo");
+#endif
+}
+
+} // namespace
+
+TFRM015TVRA::TFRM015TVRA(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FRM015TVRA"));
+    setFont(QFont(QStringLiteral("Arial CE"), 8));
+
+    Label1 = new QLabel(QStringLiteral("Izberite program, katerega podatke želite obnoviti..."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    LIzbira = new QLabel(this);
+    LIzbira->setObjectName(QStringLiteral("LIzbira"));
+    CLBIzbira = new QListWidget(this);
+    CLBIzbira->setObjectName(QStringLiteral("CLBIzbira"));
+    CLBIzbira->setMaximumHeight(90);
+    LIzbira->setBuddy(CLBIzbira);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TS1 = new QWidget;
+    TS1->setObjectName(QStringLiteral("TS1"));
+    TS2 = new QWidget;
+    TS2->setObjectName(QStringLiteral("TS2"));
+    LBRezultati = new QListWidget(TS1);
+    LBRezultati->setObjectName(QStringLiteral("LBRezultati"));
+    LBPodrobnosti = new QListWidget(TS2);
+    LBPodrobnosti->setObjectName(QStringLiteral("LBPodrobnosti"));
+    for (QListWidget *l : {LBRezultati, LBPodrobnosti}) {
+        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        auto *box = new QVBoxLayout(l->parentWidget());
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(l);
+    }
+    PageControl1->addTab(TS1, QStringLiteral("Rezultati"));
+    PageControl1->addTab(TS2, QStringLiteral("Podrobnosti"));
+
+    GBStatus = new QGroupBox(QStringLiteral("Status"), this);
+    GBStatus->setObjectName(QStringLiteral("GBStatus"));
+    PBNapredovanje = new QProgressBar(GBStatus);
+    PBNapredovanje->setObjectName(QStringLiteral("PBNapredovanje"));
+    PBNapredovanje->setRange(0, 100);
+    Label3 = new QLabel(QStringLiteral("Obdelujem tabelo: "), GBStatus);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    LTabela = new QLabel(GBStatus);
+    LTabela->setObjectName(QStringLiteral("LTabela"));
+    LStatus = new QLabel(GBStatus);
+    LStatus->setObjectName(QStringLiteral("LStatus"));
+    LPrekini = new QLabel(QStringLiteral("postopek prekinitve je v teku ..."), this);
+    LPrekini->setObjectName(QStringLiteral("LPrekini"));
+    LPrekini->hide();
+    BBIzvedi = new QPushButton(QStringLiteral("Obnovi"), this);
+    BBIzvedi->setObjectName(QStringLiteral("BBIzvedi"));
+    BBIzvedi->setDefault(true);
+    BBPreklici = new QPushButton(QStringLiteral("Prekliči"), this);
+    BBPreklici->setObjectName(QStringLiteral("BBPreklici"));
+
+    auto *table = new QHBoxLayout;
+    table->addWidget(Label3);
+    table->addWidget(LTabela, 1);
+    auto *status = new QVBoxLayout(GBStatus);
+    status->addWidget(PBNapredovanje);
+    status->addLayout(table);
+    status->addWidget(LStatus);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(LPrekini);
+    buttons->addStretch();
+    buttons->addWidget(BBIzvedi);
+    buttons->addWidget(BBPreklici);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(LIzbira);
+    layout->addWidget(CLBIzbira);
+    layout->addWidget(PageControl1, 1);
+    layout->addWidget(GBStatus);
+    layout->addLayout(buttons);
+    resize(600, 520);
+
+    connect(BBIzvedi, &QPushButton::clicked, this, [this] { guarded(this, [this] { BBIzvediClick(); }); });
+    // The cancel button keeps its Cancel result during a run: the dialog closes once the run
+    // has ended.
+    connect(BBPreklici, &QPushButton::clicked, this, [this] {
+        guarded(this, [this] { BBPrekliciClick(); });
+        if (m_running)
+            connect(this, &TFRM015TVRA::finishedRun, this, [this] { done(2); }, Qt::SingleShotConnection);
+        else
+            done(2);
+    });
+
+    FormCreate();
+}
+
+TFRM015TVRA::~TFRM015TVRA() = default;
+
+void TFRM015TVRA::FormCreate()
+{
+    m_suffix = UtilitySuffix(QCoreApplication::arguments());
+    const QString app = QCoreApplication::applicationDirPath();
+    PluvoPath = QDir(app).filePath(pluvoExecutable());
+    ReportDirectory = app;
+    if (!QFileInfo(app).isWritable() && BeriReg && makePrivateDirectory(BeriReg->Skupni))
+        ReportDirectory = BeriReg->Skupni;
+}
+
+int TFRM015TVRA::ShowRepair() { return DialogService::current().exec(this); }
+
+void TFRM015TVRA::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guarded(this, [this] { FormShow(); });
+}
+
+void TFRM015TVRA::FormShow()
+{
+    CLBIzbira->setEnabled(true);
+    PageControl1->setCurrentWidget(TS1);
+    LBRezultati->clear();
+    LBPodrobnosti->clear();
+    LStatus->clear();
+    LStatus->show();
+    LTabela->clear();
+    LTabela->hide();
+    Label3->hide();
+    BBIzvedi->setEnabled(true);
+    PBNapredovanje->setValue(0);
+    LPrekini->hide();
+    LIzbira->setText(QStringLiteral("Izberi programe, ki jih želiš obnoviti:"));
+    LIzbira->show();
+    CLBIzbira->show();
+    CLBIzbira->clear();
+    for (const auto &[name, dir] : RegisteredAreas(ObnovaKey + QStringLiteral("\\Podatki") + m_suffix)) {
+        auto *item = new QListWidgetItem(name, CLBIzbira);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    CLBIzbira->setEnabled(CLBIzbira->count() != 1);
+    setWindowTitle(QStringLiteral("FRM015TVRA - Obnova tabel"));
+    BBIzvedi->setText(QStringLiteral("Obnovi"));
+    m_vrstica = 0;
+}
+
+void TFRM015TVRA::BBPrekliciClick()
+{
+    LPrekini->show();
+    m_prekini = true;
+}
+
+void TFRM015TVRA::reject()
+{
+    if (m_running)
+        BBPrekliciClick();
+    else
+        done(2);
+}
+
+void TFRM015TVRA::T1RepairProgress(qint64 record, int percent)
+{
+    PBNapredovanje->setValue(percent);
+    LStatus->setText(QStringLiteral("Obdelujem vrstico ") + QString::number(record) + QStringLiteral("..."));
+    QCoreApplication::processEvents();
+}
+
+void TFRM015TVRA::T1RepairLog(const QString &message)
+{
+    ++m_vrstica;
+    LBPodrobnosti->addItem(QString::number(m_vrstica) + QStringLiteral(". ") + message);
+}
+
+void TFRM015TVRA::repairTable(TableRepair &t1, const QString &directory, const QString &table)
+{
+    LTabela->setText(table);
+    ++m_tabela;
+    try {
+        t1.repair(table);
+        t1.openAndClose(table);
+        LBRezultati->addItem(QString::number(m_tabela) + QStringLiteral(". Obnova uspela. Tabela: ") + directory + table
+                             + QStringLiteral(". Datum: ") + now());
+    } catch (const std::exception &e) {
+        T1RepairLog(QString::fromUtf8(e.what()));
+        LBRezultati->addItem(QString::number(m_tabela) + QStringLiteral(". Napaka pri obnovi tabele: ") + directory + table
+                             + QStringLiteral(". Datum: ") + now());
+        m_napaka = true;
+    }
+    t1.close();
+}
+
+void TFRM015TVRA::repairArea(const QString &directory)
+{
+    if (directory.isEmpty())
+        return;
+    TableRepair t1(QDir::fromNativeSeparators(directory));
+    t1.OnRepairProgress = [this](qint64 r, int p) { T1RepairProgress(r, p); };
+    t1.OnRepairLog = [this](const QString &m) { T1RepairLog(m); };
+    if (!t1.databaseExists())
+        return;
+    Label3->show();
+    LTabela->show();
+    QStringList tables;
+    try {
+        tables = t1.tables();
+    } catch (const std::exception &e) {
+        // Without its list of tables the database is one damaged whole.
+        ++m_tabela;
+        T1RepairLog(QString::fromUtf8(e.what()));
+        LBRezultati->addItem(QString::number(m_tabela) + QStringLiteral(". Napaka pri obnovi tabele: ") + directory
+                             + databaseFileName() + QStringLiteral(". Datum: ") + now());
+        m_napaka = true;
+        return;
+    }
+    t1.close();
+    for (const QString &table : std::as_const(tables))
+        repairTable(t1, directory, table);
+}
+
+bool TFRM015TVRA::writeReport(const QString &fileName, const QListWidget *list) const
+{
+    QFile f(QDir(ReportDirectory).filePath(fileName));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray bytes;
+    for (int i = 0; i < list->count(); ++i)
+        bytes += toCp1250(list->item(i)->text()) + "\r\n";
+    return f.write(bytes) == bytes.size() && f.flush();
+}
+
+void TFRM015TVRA::BBIzvediClick()
+{
+    PBNapredovanje->setValue(0);
+    CLBIzbira->setEnabled(false);
+    LBRezultati->clear();
+    LBPodrobnosti->clear();
+    m_tabela = 0;
+    m_vrstica = 0;
+    m_napaka = false;
+    m_prekini = false;
+    const auto listBack = qScopeGuard([this] {
+        m_running = false;
+        CLBIzbira->setEnabled(CLBIzbira->count() != 1);
+        emit finishedRun();
+    });
+
+    QStringList directories;
+    const QString key = ObnovaKey + QStringLiteral("\\Podatki") + m_suffix;
+    for (int i = 0; i < CLBIzbira->count(); ++i)
+        if (CLBIzbira->item(i)->checkState() == Qt::Checked)
+            directories << withSeparator(ReadRegistryText(key, CLBIzbira->item(i)->text()));
+    if (directories.isEmpty()) {
+        showMessage(MessageKind::Information, QStringLiteral("Izberite podatke, ki jih želite obnoviti."));
+        return;
+    }
+    // A database that a running Morvik2013 holds is never touched; the others stay locked for
+    // the run, so that Morvik2013 cannot start on them meanwhile.
+    std::vector<std::unique_ptr<DataDirectoryLock>> locks;
+    for (const QString &d : std::as_const(directories)) {
+        const QString dir = QDir::fromNativeSeparators(d);
+        if (!QFileInfo(dir).isDir())
+            continue;
+        auto lock = std::make_unique<DataDirectoryLock>(dir);
+        if (DataDirectoryLock::isHeldElsewhere(dir) || !lock->tryLock()) {
+            showMessage(MessageKind::Warning, DirectoryInUseText(d));
+            return;
+        }
+        locks.push_back(std::move(lock));
+    }
+
+    m_running = true;
+    for (const QString &d : std::as_const(directories))
+        repairArea(d);
+    locks.clear();
+
+    if (m_prekini) {
+        LStatus->setText(QStringLiteral("Operacija prekinjena (") + QString::number(0) + QStringLiteral(")."));
+        LTabela->clear();
+        BBIzvedi->setEnabled(true);
+        PBNapredovanje->setValue(0);
+        LPrekini->hide();
+        return;
+    }
+    LStatus->hide();
+    const bool results = writeReport(QStringLiteral("OBNOVAR.TXT"), LBRezultati);
+    const bool details = writeReport(QStringLiteral("OBNOVAP.TXT"), LBPodrobnosti);
+    if (results && details) {
+        const QString dir = withSeparator(ReportDirectory);
+        LBRezultati->addItem(QStringLiteral("Rezultati so v datoteki ") + dir + QStringLiteral("OBNOVAR.TXT"));
+        LBPodrobnosti->addItem(QStringLiteral("Rezultati so v datoteki ") + dir + QStringLiteral("OBNOVAP.TXT"));
+    }
+    if (m_napaka)
+        showMessage(MessageKind::Information, QStringLiteral("Pri obnovi so se pojavile napake.\rPreglejte rezultate."));
+    else
+        showMessage(MessageKind::Information, QStringLiteral("Obnova uspešno končana."));
+}
+
+} // namespace kqz

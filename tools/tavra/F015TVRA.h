@@ -1,0 +1,84 @@
+#pragma once
+// Tavra's repair dialog: the registered data areas, each repaired table by table with the
+// database engine's repair, a result line per table and the engine's findings, written into
+// two report files at the end of a run.
+
+#include <QDialog>
+#include <memory>
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace kqz {
+
+class DataDirectoryLock;
+class TableRepair;
+
+class TFRM015TVRA : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFRM015TVRA(QWidget *parent = nullptr);
+    ~TFRM015TVRA() override;
+
+    int ShowRepair();
+    void BBIzvediClick();
+    void BBPrekliciClick();
+
+    // Pluvo's executable: beside Tavra's own.
+    QString PluvoPath;
+    // Where OBNOVAR.TXT and OBNOVAP.TXT are written: beside the executable, or the shared
+    // directory when that cannot be written.
+    QString ReportDirectory;
+
+    QLabel *Label1 = nullptr;
+    QLabel *LIzbira = nullptr;
+    QListWidget *CLBIzbira = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TS1 = nullptr;
+    QWidget *TS2 = nullptr;
+    QListWidget *LBRezultati = nullptr;
+    QListWidget *LBPodrobnosti = nullptr;
+    QGroupBox *GBStatus = nullptr;
+    QProgressBar *PBNapredovanje = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *LTabela = nullptr;
+    QLabel *LStatus = nullptr;
+    QLabel *LPrekini = nullptr;
+    QPushButton *BBIzvedi = nullptr;
+    QPushButton *BBPreklici = nullptr;
+
+signals:
+    void finishedRun();
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void T1RepairProgress(qint64 record, int percent);
+    void T1RepairLog(const QString &message);
+    void repairArea(const QString &directory);
+    void repairTable(TableRepair &t1, const QString &directory, const QString &table);
+    bool writeReport(const QString &fileName, const QListWidget *list) const;
+
+    bool m_prekini = false;
+    bool m_napaka = false;
+    bool m_running = false;
+    int m_tabela = 0;
+    int m_vrstica = 0;
+    QString m_suffix;
+};
+
+extern TFRM015TVRA *FRM015TVRA;
+
+} // namespace kqz
