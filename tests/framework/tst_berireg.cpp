@@ -54,6 +54,10 @@ private slots:
         QVERIFY(BeriReg->SQLQRYMODE.isEmpty());
         QVERIFY(BeriReg->USERNAME.isEmpty() && BeriReg->USERPASSWORD.isEmpty() && BeriReg->DATABASENAME.isEmpty());
         QCOMPARE(BeriReg->SERVERNAME.size(), 2);
+        // What the installation writes for the two utilities: this user's data directory.
+        QCOMPARE(r.readString(QStringLiteral("\\Software\\KQZ\\Pluvo\\Podatki"), QStringLiteral("Morvik2013")), BeriReg->PATH);
+        QCOMPARE(r.readString(QStringLiteral("\\Software\\KQZ\\KQZObnova\\Podatki"), QStringLiteral("Morvik2013")), BeriReg->PATH);
+        QCOMPARE(r.readString(QStringLiteral("\\Software\\KQZ\\Pluvo\\Direktoriji"), QStringLiteral("Aplikacija")), app);
     }
 
     void missingRegistryFileIsReportedAndDefaultsHold()

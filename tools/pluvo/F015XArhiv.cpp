@@ -193,9 +193,9 @@ TFRM015XArhiv::TFRM015XArhiv(QWidget *parent) : QDialog(parent), UBackPro1(std::
 
 TFRM015XArhiv::~TFRM015XArhiv() = default;
 
-void TFRM015XArhiv::FormCreate() { m_suffix = UtilitySuffix(QCoreApplication::arguments()); }
+void TFRM015XArhiv::FormCreate() { Pripona = UtilitySuffix(QCoreApplication::arguments()); }
 
-QString TFRM015XArhiv::podatkiKey() const { return PluvoKey + QStringLiteral("\\Podatki") + m_suffix; }
+QString TFRM015XArhiv::podatkiKey() const { return PluvoKey + QStringLiteral("\\Podatki") + Pripona; }
 
 int TFRM015XArhiv::ShowArchive()
 {
@@ -228,10 +228,10 @@ void TFRM015XArhiv::FormShow()
     setCancelCloses(true);
     PBNapredovanje->setValue(0);
     LPrekini->hide();
-    m_lokacija = ReadRegistryText(PluvoKey, QStringLiteral("ImeLokacije") + m_suffix);
+    m_lokacija = ReadRegistryText(PluvoKey, QStringLiteral("ImeLokacije") + Pripona);
     if (!m_lokacija.isEmpty())
         m_lokacija = withTrailingSeparator(m_lokacija);
-    m_imeArhiva = ReadRegistryText(PluvoKey, QStringLiteral("ImeArhiva") + m_suffix);
+    m_imeArhiva = ReadRegistryText(PluvoKey, QStringLiteral("ImeArhiva") + Pripona);
     if (m_mode == Mode::Archive) {
         LIzbira->setText(QStringLiteral("Izberi programe, ki jih želiš arhivirati:"));
         LIzbira->show();
@@ -472,8 +472,8 @@ int TFRM015XArhiv::IzvediArhiviraj(const QStringList &include, QString baseName)
         if (removable)
             showMessage(MessageKind::Information, QStringLiteral("Vzemite disketo iz disketne enote."));
         Registry &reg = Registry::instance();
-        if (!reg.writeString(PluvoKey, QStringLiteral("ImeArhiva") + m_suffix, baseName)
-            || !reg.writeString(PluvoKey, QStringLiteral("ImeLokacije") + m_suffix, location))
+        if (!reg.writeString(PluvoKey, QStringLiteral("ImeArhiva") + Pripona, baseName)
+            || !reg.writeString(PluvoKey, QStringLiteral("ImeLokacije") + Pripona, location))
             showMessage(MessageKind::Error, QStringLiteral("Napaka pri zapisovanju v register."));
     } else if (result == 7) {
         showMessage(MessageKind::Information, QStringLiteral("Izbranega direktorija za lokacijo arhiva ni mogoče kreirati (trdi disk ne obstaja)."));

@@ -48,6 +48,9 @@ public:
     bool cancelRequested() const { return m_prekini; }
     // The day the archive is named after; invalid: today.
     QDate Datum;
+    // "_" + the program's first command-line parameter, or empty: the suffix of its registry
+    // values and key.
+    QString Pripona;
 
     QLabel *Label1 = nullptr;
     QLineEdit *ELokacija = nullptr;
@@ -90,7 +93,6 @@ private:
     bool m_prekini = false;
     bool m_cancelCloses = true;
     bool m_running = false;
-    QString m_suffix;
     QString m_lokacija;
     QString m_imeArhiva;
     int m_disk = 1;

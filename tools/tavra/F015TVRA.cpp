@@ -147,7 +147,7 @@ TFRM015TVRA::~TFRM015TVRA() = default;
 
 void TFRM015TVRA::FormCreate()
 {
-    m_suffix = UtilitySuffix(QCoreApplication::arguments());
+    Pripona = UtilitySuffix(QCoreApplication::arguments());
     const QString app = QCoreApplication::applicationDirPath();
     PluvoPath = QDir(app).filePath(pluvoExecutable());
     ReportDirectory = app;
@@ -182,7 +182,7 @@ void TFRM015TVRA::FormShow()
     LIzbira->show();
     CLBIzbira->show();
     CLBIzbira->clear();
-    for (const auto &[name, dir] : RegisteredAreas(ObnovaKey + QStringLiteral("\\Podatki") + m_suffix)) {
+    for (const auto &[name, dir] : RegisteredAreas(ObnovaKey + QStringLiteral("\\Podatki") + Pripona)) {
         auto *item = new QListWidgetItem(name, CLBIzbira);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
@@ -294,7 +294,7 @@ void TFRM015TVRA::BBIzvediClick()
     });
 
     QStringList directories;
-    const QString key = ObnovaKey + QStringLiteral("\\Podatki") + m_suffix;
+    const QString key = ObnovaKey + QStringLiteral("\\Podatki") + Pripona;
     for (int i = 0; i < CLBIzbira->count(); ++i)
         if (CLBIzbira->item(i)->checkState() == Qt::Checked)
             directories << withSeparator(ReadRegistryText(key, CLBIzbira->item(i)->text()));

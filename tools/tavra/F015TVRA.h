@@ -35,6 +35,8 @@ public:
     // Where OBNOVAR.TXT and OBNOVAP.TXT are written: beside the executable, or the shared
     // directory when that cannot be written.
     QString ReportDirectory;
+    // "_" + the program's first command-line parameter, or empty: the suffix of its registry key.
+    QString Pripona;
 
     QLabel *Label1 = nullptr;
     QLabel *LIzbira = nullptr;
@@ -76,7 +78,6 @@ private:
     bool m_running = false;
     int m_tabela = 0;
     int m_vrstica = 0;
-    QString m_suffix;
 };
 
 extern TFRM015TVRA *FRM015TVRA;

@@ -1,0 +1,356 @@
+#include "F015XArh.h"
+#include "F015XArhiv.h"
+#include "F015XMni.h"
+#include "F015XRes.h"
+#include "UOrodja.h"
+#include "database.h"
+#include "registry.h"
+#include "removable.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace kqz;
+using namespace kqz::test;
+
+namespace {
+
+const QString kPodatki = QStringLiteral("\\Software\\KQZ\\Pluvo\\Podatki");
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray bulk(int size, char seed)
+{
+    QByteArray b;
+    quint32 x = quint32(seed) * 2654435761u;
+    while (b.size() < size) {
+        x = x * 1103515245u + 12345u;
+        b += char(x >> 24);
+    }
+    return b;
+}
+
+} // namespace
+
+class TestPluvoWindows : public QObject {
+    Q_OBJECT
+
+    TestEnvironment *env = nullptr;
+    QString dataA, dataB, archives;
+
+    // Shows the archive or restore dialog and runs `steps` on it while it is open; answers its
+    // result.
+    int runDialog(bool archive, const std::function<void(TFRM015XArhiv *)> &steps)
+    {
+        int result = -1;
+        env->dialogs.onDialog([&](QDialog *d) {
+            auto *w = qobject_cast<TFRM015XArhiv *>(d);
+            w->show();
+            steps(w);
+            if (w->isVisible()) {
+                w->BBPreklici->click();
+            }
+            result = w->result();
+            return result;
+        });
+        archive ? FRM015XMni->BArh->click() : FRM015XMni->BRes->click();
+        return result;
+    }
+
+private slots:
+    void init()
+    {
+        env = new TestEnvironment;
+        setRemovableMediaRoots(QStringList{});
+        dataA = env->dataDir();
+        dataB = env->dataDir();
+        archives = env->root() + QStringLiteral("/arhivi");
+        writeFile(dataA + QStringLiteral("/morvik.db"), bulk(30000, 1));
+        writeFile(dataA + QStringLiteral("/pod/opombe.txt"), "Opombe za leto 2013\r\n");
+        writeFile(dataB + QStringLiteral("/morvik.db"), bulk(9000, 2));
+        Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2013"), dataA);
+        Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2012"), dataB);
+        FRM015XMni = new TFRM015XMni();
+        FRM015XArhiv = new TFRM015XArhiv(FRM015XMni);
+        FRM015XArhiv->Datum = QDate(2026, 12, 13);
+        FRM015XArhiv->Pripona.clear();
+        FRM015XArh = new TFRM015XArh(FRM015XArhiv);
+        FRM015XRes = new TFRM015XRes(FRM015XArhiv);
+    }
+
+    void cleanup()
+    {
+        delete FRM015XMni;
+        FRM015XMni = nullptr;
+        FRM015XArhiv = nullptr;
+        delete env;
+        env = nullptr;
+        setRemovableMediaRoots(std::nullopt);
+    }
+
+    void startWindow()
+    {
+        QCOMPARE(FRM015XMni->windowTitle(), QStringLiteral("FRM015XMni - Arhiviranje/Restavriranje ver.1.2"));
+        QCOMPARE(FRM015XMni->BArh->text(), QStringLiteral("Arhiviraj"));
+        QCOMPARE(FRM015XMni->BRes->text(), QStringLiteral("Restavriraj"));
+        QCOMPARE(FRM015XMni->BIzhod->text(), QStringLiteral("Izhod"));
+        QVERIFY(FRM015XMni->MPozdrav->toPlainText().startsWith(QStringLiteral("Pozdravljeni!!\n\n\nPred pričetkom arhiviranja")));
+    }
+
+    // The whole road: an empty location is refused, the directory is created on request, two
+    // archives on one day get two names, the registry remembers the last, and the restore
+    // writes every file back.
+    void archiveAndRestoreFromTheWindows()
+    {
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            QCOMPARE(w->windowTitle(), QStringLiteral("FRM015XArhiv - Arhiviranje"));
+            QCOMPARE(w->BBIzvedi->text(), QStringLiteral("Arhiviraj"));
+            QCOMPARE(w->LIzbira->text(), QStringLiteral("Izberi programe, ki jih želiš arhivirati:"));
+            QCOMPARE(w->CLBIzbira->count(), 2);
+            QVERIFY(w->CLBIzbira->isEnabled());
+            QCOMPARE(w->CLBIzbira->item(0)->checkState(), Qt::Checked);
+            QCOMPARE(w->ELokacija->text(), QString());
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Polje LOKACIJA ARHIVA ne sme biti prazno! ")});
+            QVERIFY(w->isVisible());
+            QVERIFY(!w->ELokacija->isReadOnly());
+            env->dialogs.clear();
+            QTest::keyClicks(w->ELokacija, archives);
+            env->dialogs.answer(Button::Yes);
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+        });
+        QCOMPARE(env->dialogs.texts(), (QStringList{QStringLiteral("Izbrani direktorij ali disk ne obstaja. Ali želite direktorij kreirati?"),
+                                                   QStringLiteral("Arhiviranje končano. Ime arhiva je A121326.")}));
+        QVERIFY(!FRM015XArhiv->isVisible());
+        QCOMPARE(FRM015XArhiv->result(), 1);
+        QVERIFY(QFileInfo::exists(archives + QStringLiteral("/A121326")));
+        QCOMPARE(ReadRegistryText(PluvoKey, QStringLiteral("ImeArhiva")), QStringLiteral("A121326"));
+        QCOMPARE(ReadRegistryText(PluvoKey, QStringLiteral("ImeLokacije")), archives + QStringLiteral("/"));
+
+        // The same day again: the stored location is offered and the name changes.
+        env->dialogs.clear();
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            QCOMPARE(w->ELokacija->text(), archives + QStringLiteral("/"));
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+        });
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Arhiviranje končano. Ime arhiva je A121302.")});
+        QCOMPARE(ReadRegistryText(PluvoKey, QStringLiteral("ImeArhiva")), QStringLiteral("A121302"));
+
+        const QByteArray a = readFile(dataA + QStringLiteral("/morvik.db"));
+        const QByteArray b = readFile(dataB + QStringLiteral("/morvik.db"));
+        writeFile(dataA + QStringLiteral("/morvik.db"), "pokvarjeno");
+        QFile::remove(dataA + QStringLiteral("/pod/opombe.txt"));
+        writeFile(dataB + QStringLiteral("/morvik.db"), "");
+
+        env->dialogs.clear();
+        runDialog(false, [&](TFRM015XArhiv *w) {
+            QCOMPARE(w->windowTitle(), QStringLiteral("FRM015XArhiv - Restavriranje"));
+            QCOMPARE(w->BBIzvedi->text(), QStringLiteral("Restavriraj"));
+            QVERIFY(!w->CLBIzbira->isVisible());
+            QCOMPARE(w->ELokacija->text(), archives + QStringLiteral("/A121302"));
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+        });
+        QVERIFY2(env->dialogs.messages.isEmpty(), qPrintable(env->dialogs.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(FRM015XArhiv->result(), 1);
+        QCOMPARE(readFile(dataA + QStringLiteral("/morvik.db")), a);
+        QCOMPARE(readFile(dataB + QStringLiteral("/morvik.db")), b);
+        QCOMPARE(readFile(dataA + QStringLiteral("/pod/opombe.txt")), QByteArray("Opombe za leto 2013\r\n"));
+    }
+
+    void cancelDuringTheBackupStopsWithUserAbort()
+    {
+        Registry::instance().writeString(PluvoKey, QStringLiteral("ImeLokacije"), archives);
+        QDir().mkpath(archives);
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            // The click arrives while the engine lets the window process its messages.
+            QTimer::singleShot(0, w->BBPreklici, [w] { QTest::mouseClick(w->BBPreklici, Qt::LeftButton); });
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            QCOMPARE(w->LStatus->text(), QStringLiteral("Operacija prekinjena (12)."));
+            QVERIFY(w->isVisible());
+            QVERIFY(w->BBIzvedi->isEnabled());
+            QVERIFY(!w->ELokacija->isReadOnly());
+            QVERIFY(w->LPrekini->isHidden());
+            QCOMPARE(w->PBNapredovanje->value(), 0);
+            // Without a running operation the button closes the window.
+            QTest::mouseClick(w->BBPreklici, Qt::LeftButton);
+            QVERIFY(!w->isVisible());
+        });
+        QCOMPARE(FRM015XArhiv->result(), 2);
+        QVERIFY(env->dialogs.messages.isEmpty());
+        QVERIFY(!Registry::instance().valueExists(PluvoKey, QStringLiteral("ImeArhiva")));
+    }
+
+    void choiceOfPrograms()
+    {
+        // No program checked: said, and the window stays.
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            w->ELokacija->setText(archives);
+            for (int i = 0; i < w->CLBIzbira->count(); ++i)
+                w->CLBIzbira->item(i)->setCheckState(Qt::Unchecked);
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            QVERIFY(w->isVisible());
+        });
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Izberite program(e), ki ga želite arhivirati")});
+        QVERIFY(!QFileInfo::exists(archives));
+
+        // One registered program: checked, and the list cannot be changed.
+        Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            QCOMPARE(w->CLBIzbira->count(), 1);
+            QCOMPARE(w->CLBIzbira->item(0)->text(), QStringLiteral("Morvik2013"));
+            QCOMPARE(w->CLBIzbira->item(0)->checkState(), Qt::Checked);
+            QVERIFY(!w->CLBIzbira->isEnabled());
+        });
+    }
+
+    // A directory that a running Morvik2013 holds is neither archived nor restored into.
+    void directoryInUseIsRefused()
+    {
+        QDir().mkpath(archives);
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            w->ELokacija->setText(archives);
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+        });
+        QCOMPARE(ReadRegistryText(PluvoKey, QStringLiteral("ImeArhiva")), QStringLiteral("A121326"));
+        const QByteArray before = readFile(dataA + QStringLiteral("/morvik.db"));
+        writeFile(dataA + QStringLiteral("/morvik.db"), "spremenjeno");
+
+        DataDirectoryLock running(dataA);
+        QVERIFY(running.tryLock());
+        env->dialogs.clear();
+        runDialog(true, [&](TFRM015XArhiv *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        QCOMPARE(env->dialogs.texts(), QStringList{DirectoryInUseText(dataA)});
+        QVERIFY(!QFileInfo::exists(archives + QStringLiteral("/A121302")));
+
+        env->dialogs.clear();
+        runDialog(false, [&](TFRM015XArhiv *w) {
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            QVERIFY(w->isVisible());
+            QVERIFY(w->BBIzvedi->isEnabled());
+        });
+        QCOMPARE(env->dialogs.texts(), QStringList{DirectoryInUseText(dataA)});
+        QCOMPARE(readFile(dataA + QStringLiteral("/morvik.db")), QByteArray("spremenjeno"));
+        running.unlock();
+
+        env->dialogs.clear();
+        runDialog(false, [&](TFRM015XArhiv *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        QVERIFY(env->dialogs.messages.isEmpty());
+        QCOMPARE(readFile(dataA + QStringLiteral("/morvik.db")), before);
+        // The lock file never went into the archive, nor came back.
+        QVERIFY(!QFileInfo::exists(dataA + QStringLiteral("/") + DataDirectoryLock::lockFileName()));
+    }
+
+    void missingArchiveIsSaid()
+    {
+        runDialog(false, [&](TFRM015XArhiv *w) {
+            w->ELokacija->setText(archives + QStringLiteral("/A010126"));
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            QVERIFY(w->isVisible());
+        });
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Dani arhiv ne obstaja.")});
+    }
+
+    // Removable media: numbered volumes, one per medium, with a prompt for each next one; the
+    // restore finds the first volume by the base name and asks for the next.
+    void spanningRemovableMedia()
+    {
+        const QString medium = env->root() + QStringLiteral("/medij");
+        const QString drawer = env->root() + QStringLiteral("/predal");
+        QDir().mkpath(medium);
+        QDir().mkpath(drawer);
+        setRemovableMediaRoots(QStringList{medium});
+        // Changing the medium: what lies on it goes to the drawer, the wanted volume comes back.
+        env->dialogs.duringAsk = [&](const Message &m) {
+            if (!m.text.startsWith(QStringLiteral("Vstavite disketo št. ")))
+                return;
+            for (const QString &f : QDir(medium).entryList(QDir::Files))
+                QFile::rename(medium + QLatin1Char('/') + f, drawer + QLatin1Char('/') + f);
+            const QString wanted = QStringLiteral("A121326.%1").arg(m.text.mid(21).section(QLatin1Char('.'), 0, 0).toInt(), 3, 10, QLatin1Char('0'));
+            QFile::rename(drawer + QLatin1Char('/') + wanted, medium + QLatin1Char('/') + wanted);
+        };
+        FRM015XArhiv->UBackPro1->VolumeCapacity = 4 * 4096;
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            QCOMPARE(w->ELokacija->text(), medium + QStringLiteral("/"));
+            for (int i = 0; i < 3; ++i)
+                env->dialogs.answer(Button::Ok);
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+        });
+        const QStringList texts = env->dialogs.texts();
+        QVERIFY2(texts.size() >= 3, qPrintable(texts.join(QLatin1Char('\n'))));
+        QCOMPARE(texts.first(), QStringLiteral("Vstavite disketo št. 2. "));
+        QCOMPARE(texts.at(texts.size() - 2), QStringLiteral("Arhiviranje končano. Ime arhiva je A121326."));
+        QCOMPARE(texts.last(), QStringLiteral("Vzemite disketo iz disketne enote."));
+        QCOMPARE(ReadRegistryText(PluvoKey, QStringLiteral("ImeArhiva")), QStringLiteral("A121326"));
+        const int volumes = int(texts.size()) - 1;
+        QVERIFY(QFileInfo::exists(medium + QStringLiteral("/A121326.%1").arg(volumes, 3, 10, QLatin1Char('0'))));
+
+        const QByteArray a = readFile(dataA + QStringLiteral("/morvik.db"));
+        writeFile(dataA + QStringLiteral("/morvik.db"), "pokvarjeno");
+        // The last volume is still in the drive: the user is asked for the first.
+        env->dialogs.clear();
+        for (int i = 0; i < volumes + 1; ++i)
+            env->dialogs.answer(Button::Ok);
+        runDialog(false, [&](TFRM015XArhiv *w) {
+            QCOMPARE(w->ELokacija->text(), medium + QStringLiteral("/A121326"));
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+        });
+        QCOMPARE(env->dialogs.texts().first(), QStringLiteral("Vstavite disketo št. 1."));
+        QCOMPARE(env->dialogs.texts().last(), QStringLiteral("Vstavite disketo št. %1. ").arg(volumes));
+        QCOMPARE(FRM015XArhiv->result(), 1);
+        QCOMPARE(readFile(dataA + QStringLiteral("/morvik.db")), a);
+
+        // A second archive of the day on the medium does not overwrite the first.
+        env->dialogs.clear();
+        for (const QString &f : QDir(medium).entryList(QDir::Files))
+            QFile::rename(medium + QLatin1Char('/') + f, drawer + QLatin1Char('/') + f);
+        QFile::rename(drawer + QStringLiteral("/A121326.001"), medium + QStringLiteral("/A121326.001"));
+        QCOMPARE(TFRM015XArhiv::FreeArchiveName(medium + QStringLiteral("/"), QStringLiteral("A121326"), true), QStringLiteral("A121302"));
+    }
+
+    void archiveNames_data()
+    {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("free") << QStringList{} << "A121326";
+        QTest::newRow("taken once") << QStringList{"A121326"} << "A121302";
+        QTest::newRow("taken twice") << QStringList{"A121326", "A121302"} << "A121303";
+        QStringList many{"A121326"};
+        for (int n = 2; n <= 99; ++n)
+            many << QStringLiteral("A1213%1").arg(n, 2, 10, QLatin1Char('0'));
+        QTest::newRow("past 99") << many << "A1213100";
+    }
+
+    void archiveNames()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, expected);
+        QCOMPARE(TFRM015XArhiv::ArchiveName(QDate(2026, 12, 13)), QStringLiteral("A121326"));
+        QDir().mkpath(archives);
+        for (const QString &p : present)
+            writeFile(archives + QLatin1Char('/') + p, "x");
+        QCOMPARE(TFRM015XArhiv::FreeArchiveName(archives + QStringLiteral("/"), QStringLiteral("A121326"), false), expected);
+    }
+};
+
+KQZ_TEST_MAIN(TestPluvoWindows)
+#include "tst_pluvowindows.moc"

@@ -1,0 +1,275 @@
+#include "F015OMni.h"
+#include "F015TVRA.h"
+#include "TextCollations.h"
+#include "UOrodja.h"
+#include "UProcess.h"
+#include "codepage.h"
+#include "database.h"
+#include "dbdamage.h"
+#include "registry.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+using namespace kqz;
+using namespace kqz::test;
+
+namespace {
+
+const QString kPodatki = QStringLiteral("\\Software\\KQZ\\KQZObnova\\Podatki");
+
+QStringList items(const QListWidget *l)
+{
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i)
+        out << l->item(i)->text();
+    return out;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The lines of a list as the report file holds them.
+QByteArray reportOf(const QStringList &lines)
+{
+    QByteArray b;
+    for (const QString &l : lines)
+        b += toCp1250(l) + "\r\n";
+    return b;
+}
+
+// "n. Obnova uspela. Tabela: <dir><table>. Datum: ..." without the date and time.
+QStringList withoutDates(const QStringList &lines)
+{
+    QStringList out;
+    for (const QString &l : lines)
+        out << l.section(QStringLiteral(". Datum: "), 0, 0);
+    return out;
+}
+
+} // namespace
+
+class TestTavra : public QObject {
+    Q_OBJECT
+
+    TestEnvironment *env = nullptr;
+    QString areaA, areaB, reports;
+
+    // Shows the repair dialog and runs `steps` on it while it is open.
+    void runDialog(const std::function<void(TFRM015TVRA *)> &steps)
+    {
+        env->dialogs.onDialog([&](QDialog *d) {
+            auto *w = qobject_cast<TFRM015TVRA *>(d);
+            w->show();
+            steps(w);
+            if (w->isVisible())
+                w->BBPreklici->click();
+            return w->result();
+        });
+        FRM015OMni->BObn->click();
+    }
+
+    QString sep(const QString &dir) const { return QDir::toNativeSeparators(dir) + QDir::separator(); }
+
+private slots:
+    void initTestCase() { installTextCollations(); }
+
+    void init()
+    {
+        env = new TestEnvironment;
+        areaA = env->dataDir();
+        areaB = env->dataDir();
+        reports = env->root() + QStringLiteral("/porocila");
+        QDir().mkpath(reports);
+        makeSampleDatabase(areaA, 3000);
+        makeSampleDatabase(areaB, 100);
+        Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2013"), areaA);
+        Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2012"), areaB);
+        FRM015OMni = new TFRM015OMni();
+        FRM015TVRA = new TFRM015TVRA(FRM015OMni);
+        FRM015TVRA->Pripona.clear();
+        FRM015TVRA->ReportDirectory = reports;
+    }
+
+    void cleanup()
+    {
+        delete FRM015OMni;
+        FRM015OMni = nullptr;
+        FRM015TVRA = nullptr;
+        delete env;
+        env = nullptr;
+    }
+
+    void windows()
+    {
+        QCOMPARE(FRM015OMni->windowTitle(), QStringLiteral("FRM015TVRA - Obnova podatkovnih tabel ver.1.2"));
+        QVERIFY(FRM015OMni->MPozdrav->toPlainText().endsWith(QStringLiteral("\n\nNasvet: Pred obnovo zelo priporočamo arhiviranje podatkov!")));
+        runDialog([&](TFRM015TVRA *w) {
+            QCOMPARE(w->windowTitle(), QStringLiteral("FRM015TVRA - Obnova tabel"));
+            QCOMPARE(w->LIzbira->text(), QStringLiteral("Izberi programe, ki jih želiš obnoviti:"));
+            QCOMPARE(items(w->CLBIzbira), (QStringList{QStringLiteral("Morvik2012"), QStringLiteral("Morvik2013")}));
+            QVERIFY(w->CLBIzbira->isEnabled());
+            QCOMPARE(w->PageControl1->currentWidget(), w->TS1);
+            QVERIFY(w->LTabela->isHidden() && w->Label3->isHidden() && w->LPrekini->isHidden());
+        });
+    }
+
+    void soundDatabasesReportSuccess()
+    {
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Obnova uspešno končana.")});
+        const QStringList results = items(FRM015TVRA->LBRezultati);
+        QCOMPARE(withoutDates(results.mid(0, 4)),
+                 (QStringList{QStringLiteral("1. Obnova uspela. Tabela: ") + sep(areaB) + QStringLiteral("Osebe"),
+                              QStringLiteral("2. Obnova uspela. Tabela: ") + sep(areaB) + QStringLiteral("Dohodki"),
+                              QStringLiteral("3. Obnova uspela. Tabela: ") + sep(areaA) + QStringLiteral("Osebe"),
+                              QStringLiteral("4. Obnova uspela. Tabela: ") + sep(areaA) + QStringLiteral("Dohodki")}));
+        QCOMPARE(results.last(), QStringLiteral("Rezultati so v datoteki ") + sep(reports) + QStringLiteral("OBNOVAR.TXT"));
+        const QStringList details = items(FRM015TVRA->LBPodrobnosti);
+        QCOMPARE(details.first(), QStringLiteral("1. Preverjanje tabele Osebe."));
+        QCOMPARE(details.last(), QStringLiteral("Rezultati so v datoteki ") + sep(reports) + QStringLiteral("OBNOVAP.TXT"));
+        QCOMPARE(readFile(reports + QStringLiteral("/OBNOVAR.TXT")), reportOf(results.mid(0, results.size() - 1)));
+        QCOMPARE(readFile(reports + QStringLiteral("/OBNOVAP.TXT")), reportOf(details.mid(0, details.size() - 1)));
+        QVERIFY(FRM015TVRA->LStatus->isHidden());
+    }
+
+    // A damaged index and a damaged table page: both repaired, the readable rows kept, the
+    // findings in the details and the report files.
+    void damagedDatabasesAreRepaired()
+    {
+        const QList<int> index = leafPages(areaB, QStringLiteral("Dohodki_Osebe"));
+        QVERIFY(!index.isEmpty());
+        QVERIFY(damagePage(areaB, index.first()));
+        const QList<int> table = leafPages(areaA, QStringLiteral("Osebe"));
+        QVERIFY(damagePage(areaA, table.at(table.size() / 2)));
+
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Obnova uspešno končana.")});
+        const QStringList results = items(FRM015TVRA->LBRezultati);
+        QCOMPARE(results.size(), 5);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(results.at(i).contains(QStringLiteral(". Obnova uspela. Tabela: ")), qPrintable(results.at(i)));
+        QVERIFY(integrityProblems(areaA).isEmpty());
+        QVERIFY(integrityProblems(areaB).isEmpty());
+        QCOMPARE(rowCount(areaB, QStringLiteral("Dohodki")), 100);
+        const qint64 kept = rowCount(areaA, QStringLiteral("Osebe"));
+        QVERIFY(kept > 2900 && kept < 3000);
+        QCOMPARE(rowCount(areaA, QStringLiteral("Dohodki")), 3000);
+        const QString details = items(FRM015TVRA->LBPodrobnosti).join(QLatin1Char('\n'));
+        QVERIFY(details.contains(QStringLiteral(". Tabela Osebe je obnovljena.")));
+        QVERIFY(details.contains(QStringLiteral("okvarjena baza je shranjena kot")));
+        QVERIFY(readFile(reports + QStringLiteral("/OBNOVAP.TXT")).contains("Tabela Osebe je obnovljena."));
+    }
+
+    void unrepairableDatabaseIsAnError()
+    {
+        QVERIFY(damagePage(areaB, 1));
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Pri obnovi so se pojavile napake.\rPreglejte rezultate.")});
+        const QStringList results = items(FRM015TVRA->LBRezultati);
+        QCOMPARE(results.first().section(QStringLiteral(". Datum: "), 0, 0),
+                 QStringLiteral("1. Napaka pri obnovi tabele: ") + sep(areaB) + databaseFileName());
+        // The other area is repaired all the same.
+        QVERIFY(results.at(1).startsWith(QStringLiteral("2. Obnova uspela. Tabela: ") + sep(areaA)));
+    }
+
+    // Cancel is read only after every checked area was repaired; nothing is written and the
+    // dialog closes.
+    void cancelDuringTheRun()
+    {
+        QFile f(reports + QStringLiteral("/OBNOVAR.TXT"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("prejsnji\r\n");
+        f.close();
+        QVERIFY(damagePage(areaB, leafPages(areaB, QStringLiteral("Osebe")).first()));
+        QString status;
+        runDialog([&](TFRM015TVRA *w) {
+            QTimer::singleShot(0, w->BBPreklici, [w] { QTest::mouseClick(w->BBPreklici, Qt::LeftButton); });
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            status = w->LStatus->text();
+            QVERIFY(!w->isVisible());
+        });
+        QCOMPARE(status, QStringLiteral("Operacija prekinjena (0)."));
+        QCOMPARE(FRM015TVRA->result(), 2);
+        QVERIFY(env->dialogs.messages.isEmpty());
+        QCOMPARE(items(FRM015TVRA->LBRezultati).size(), 4);
+        QCOMPARE(readFile(reports + QStringLiteral("/OBNOVAR.TXT")), QByteArray("prejsnji\r\n"));
+        QVERIFY(!QFileInfo::exists(reports + QStringLiteral("/OBNOVAP.TXT")));
+        // Both areas were repaired all the same.
+        QVERIFY(integrityProblems(areaB).isEmpty());
+    }
+
+    void areaInUseIsRefused()
+    {
+        QVERIFY(damagePage(areaA, leafPages(areaA, QStringLiteral("Osebe")).at(5)));
+        const QByteArray before = readFile(areaA + QStringLiteral("/morvik.db"));
+        DataDirectoryLock running(areaA);
+        QVERIFY(running.tryLock());
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        QCOMPARE(env->dialogs.texts(), QStringList{DirectoryInUseText(sep(areaA))});
+        QVERIFY(items(FRM015TVRA->LBRezultati).isEmpty());
+        QCOMPARE(readFile(areaA + QStringLiteral("/morvik.db")), before);
+        QCOMPARE(QDir(areaA).entryList(QDir::Files), (QStringList{databaseFileName(), DataDirectoryLock::lockFileName()}));
+    }
+
+    void choiceOfAreas()
+    {
+        runDialog([&](TFRM015TVRA *w) {
+            for (int i = 0; i < w->CLBIzbira->count(); ++i)
+                w->CLBIzbira->item(i)->setCheckState(Qt::Unchecked);
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            QVERIFY(w->isVisible());
+            QVERIFY(w->CLBIzbira->isEnabled());
+        });
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Izberite podatke, ki jih želite obnoviti.")});
+
+        // One area without a database: checked, fixed, no lines, empty reports, success.
+        Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
+        Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2013"), env->dataDir());
+        env->dialogs.clear();
+        runDialog([&](TFRM015TVRA *w) {
+            QVERIFY(!w->CLBIzbira->isEnabled());
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            QVERIFY(!w->CLBIzbira->isEnabled());
+        });
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Obnova uspešno končana.")});
+        QCOMPARE(readFile(reports + QStringLiteral("/OBNOVAR.TXT")), QByteArray());
+        QCOMPARE(readFile(reports + QStringLiteral("/OBNOVAP.TXT")), QByteArray());
+    }
+
+    void startingPluvo()
+    {
+        // Missing: said, nothing else.
+        FRM015TVRA->PluvoPath = env->root() + QStringLiteral("/ni/pluvo");
+        FRM015OMni->BArh->click();
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Ni programa \"Pluvo.exe\" za arhiviranje.\rPodatke arhivirajte na drug način.")});
+
+        // Present: started without arguments, and waited for.
+        const QString marker = env->root() + QStringLiteral("/zagnan");
+        const QString script = env->root() + QStringLiteral("/pluvo");
+        QFile s(script);
+        QVERIFY(s.open(QIODevice::WriteOnly));
+        s.write("#!/bin/sh\nsleep 0.2\necho \"$#\" > '" + marker.toLocal8Bit() + "'\n");
+        s.close();
+        s.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        FRM015TVRA->PluvoPath = script;
+        env->dialogs.clear();
+        FRM015OMni->BArh->click();
+        QVERIFY(env->dialogs.messages.isEmpty());
+        QCOMPARE(readFile(marker), QByteArray("0\n"));
+        QVERIFY_THROWS_EXCEPTION(Error, WinExecAndWait32(env->root() + QStringLiteral("/ni/program")));
+    }
+};
+
+KQZ_TEST_MAIN(TestTavra)
+#include "tst_tavra.moc"
