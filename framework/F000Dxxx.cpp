@@ -143,7 +143,14 @@ TFRM000Dxxx::TFRM000Dxxx(QWidget *parent)
 
     ConnectGuarded(ANov, this, &TFRM000Dxxx::ANovExecute);
     ConnectGuarded(AOdpri, this, &TFRM000Dxxx::AOdpriExecute);
-    ConnectGuarded(AShrani, this, &TFRM000Dxxx::AShraniExecute);
+    // Every control hands over what it holds before any save handler runs: a tool button or
+    // Ctrl+S takes no focus from the edit that was typed into.
+    connect(AShrani, &QAction::triggered, this, [this] {
+        guarded(this, [this] {
+            HandOverEdits();
+            AShraniExecute();
+        });
+    });
     ConnectGuarded(AZbrisi, this, &TFRM000Dxxx::AZbrisiExecute);
     ConnectGuarded(AZapri, this, &TFRM000Dxxx::AZapriExecute);
     ConnectGuarded(APomoc, this, &TFRM000Dxxx::APomocExecute);
@@ -217,6 +224,7 @@ void TFRM000Dxxx::installDataChangeHook()
     if (m_hooked)
         m_hooked->OnDataChange = m_keptDataChange;
     disconnect(m_stateHook);
+    disconnect(m_controlHook);
     m_hooked = m_table;
     // A record that starts to be edited counts as changed, as it does for the class library's
     // data sources; a new record counts only once a field has changed.
@@ -224,6 +232,8 @@ void TFRM000Dxxx::installDataChangeHook()
         if (m_table && m_table->state() == DataSetState::Edit)
             SetShrani(true);
     });
+    // so does a control the user changed before it handed the change over
+    m_controlHook = connect(m_table, &DataSet::controlChanged, this, [this] { SetShrani(true); });
     m_keptDataChange = m_table->OnDataChange;
     QPointer<TFRM000Dxxx> self(this);
     m_table->OnDataChange = [self](Field *f) {
@@ -397,9 +407,15 @@ void TFRM000Dxxx::ZapisPotrdi(DataSet &table) { table.post(); }
 
 void TFRM000Dxxx::ZapisBrisi(DataSet &table) { table.deleteRecord(); }
 
+void TFRM000Dxxx::HandOverEdits()
+{
+    if (m_table && m_table->active())
+        emit m_table->updateRecord();
+}
+
 void TFRM000Dxxx::Potrjevanje()
 {
-    emit m_table->updateRecord();
+    HandOverEdits();
     StampAuditFields(*m_table);
     Field &key = m_table->fieldByName(KeyField);
     if (key.isNull() && editing(m_table))

@@ -62,6 +62,9 @@ public:
     // module allocates it), required fields, post, the list is told.
     void Potrjevanje();
 
+    // The data controls write what they hold into the record (before every save).
+    void HandOverEdits();
+
     // Whether a change was made since the last save (the "Shrani" mark).
     bool ShraniOn() const { return m_changed; }
 
@@ -151,6 +154,7 @@ private:
     QPointer<DataSet> m_hooked;
     std::function<void(Field *)> m_keptDataChange;
     QMetaObject::Connection m_stateHook;
+    QMetaObject::Connection m_controlHook;
     DisabledWindow m_disabled;
 };
 

@@ -25,7 +25,7 @@ bool editing(const DataSet &ds) { return ds.state() == DataSetState::Edit || ds.
 bool isEmptyInput(const QWidget *w)
 {
     if (auto *lookup = qobject_cast<const DBLookupCombo *>(w))
-        return lookup->currentText().isEmpty() && lookup->isEnabled();
+        return lookup->currentText().isEmpty() && lookup->isEnabled() && !lookup->isReadOnly();
     if (auto *edit = qobject_cast<const QLineEdit *>(w)) {
         // the text part of a date edit or an editable box is no edit box of its own
         if (qobject_cast<const QAbstractSpinBox *>(w->parentWidget()) || qobject_cast<const QComboBox *>(w->parentWidget()))
@@ -81,7 +81,7 @@ void SetDataControlsReadOnly(QWidget *window)
     for (DBDateEdit *e : window->findChildren<DBDateEdit *>())
         e->setReadOnly(true);
     for (DBLookupCombo *c : window->findChildren<DBLookupCombo *>())
-        c->setEnabled(false);
+        c->setReadOnly(true);
     for (DBCheckBox *c : window->findChildren<DBCheckBox *>())
         c->setEnabled(false);
     for (DBRadioGroup *g : window->findChildren<DBRadioGroup *>())

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QScopeGuard>
+#include <QWheelEvent>
 
 namespace kqz {
 
@@ -59,16 +61,28 @@ void FieldLink::bind(DataSet *ds, const QString &field)
 
 Field *FieldLink::field() const { return m_ds && m_ds->active() ? m_ds->findField(m_field) : nullptr; }
 
-bool FieldLink::beginChange()
+bool FieldLink::changeable() const
 {
-    if (m_loading || !m_ds || !m_ds->active())
+    if (!m_ds || !m_ds->active() || m_ds->kind() == DataSet::Kind::Query)
         return false;
     Field *f = field();
-    if (!f || f->ReadOnly)
+    return f && !f->ReadOnly;
+}
+
+bool FieldLink::beginChange()
+{
+    if (m_loading || !changeable())
         return false;
     if (m_ds->state() == DataSetState::Browse)
         m_ds->edit();
     return editing(m_ds);
+}
+
+void FieldLink::markDirty()
+{
+    m_dirty = true;
+    if (m_ds)
+        m_ds->notifyControlChange();
 }
 
 void FieldLink::storeNow()
@@ -101,16 +115,40 @@ DBEdit::DBEdit(QWidget *parent)
               if (f && f->DataType == FieldType::String && f->Size > 0)
                   setMaxLength(f->Size);
               setAlignment(f ? (f->Alignment | Qt::AlignVCenter) : Qt::AlignLeft | Qt::AlignVCenter);
+              QLineEdit::setReadOnly(m_readOnly || (m_link.dataSet() && !m_link.changeable()));
           },
           [this] {
               if (Field *f = m_link.field())
                   f->setAsString(text());
           })
 {
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (!m_link.loading())
-            m_link.markDirty();
-    });
+    // every change the user makes (typed, pasted, dropped, undone), and nothing else
+    connect(this, &QLineEdit::textEdited, this, [this] { guarded(this, [this] { userEdited(); }); });
+}
+
+void DBEdit::userEdited()
+{
+    if (m_link.loading() || !m_link.dataSet())
+        return;
+    const QString typed = text();
+    const int cursor = cursorPosition();
+    if (!m_link.beginChange()) {
+        // the field takes nothing: show what it holds
+        m_link.loadNow();
+        return;
+    }
+    // starting the edit may have read the row anew; the user's text stays
+    if (text() != typed) {
+        setText(typed);
+        setCursorPosition(cursor);
+    }
+    m_link.markDirty();
+}
+
+void DBEdit::setReadOnly(bool on)
+{
+    m_readOnly = on;
+    QLineEdit::setReadOnly(on || (m_link.dataSet() && !m_link.changeable()));
 }
 
 void DBEdit::focusInEvent(QFocusEvent *e)
@@ -119,14 +157,6 @@ void DBEdit::focusInEvent(QFocusEvent *e)
     if (!m_link.dirty())
         if (Field *f = m_link.field())
             setText(f->editText());
-}
-
-void DBEdit::keyPressEvent(QKeyEvent *e)
-{
-    const bool changes = !e->text().isEmpty() || e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace;
-    if (changes && !isReadOnly() && !guarded(this, [this] { m_link.beginChange(); }))
-        return;
-    QLineEdit::keyPressEvent(e);
 }
 
 void DBEdit::focusOutEvent(QFocusEvent *e)
@@ -164,23 +194,33 @@ DBLookupCombo::DBLookupCombo(QWidget *parent)
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
         if (m_filling || i < 0 || i >= m_keys.size())
             return;
-        guarded(this, [this, i] {
-            setKeyValue(m_keys[i]);
-        });
+        const QVariant key = m_keys[i];
+        bool taken = false;
+        guarded(this, [this, &key, &taken] { taken = setKeyValue(key); });
+        if (!taken)
+            showKey(); // the entry the user moved to is not what the field holds
     });
 }
 
 void DBLookupCombo::setList(DataSet *list, const QString &keyField, const QString &listFields)
 {
+    disconnect(m_listConnection);
     m_list = list;
     m_keyField = keyField;
     m_listFields = listFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (list)
+        m_listConnection = connect(list, &DataSet::resultChanged, this, [this] { guarded(this, [this] { reloadList(); }); });
     reloadList();
 }
 
+bool DBLookupCombo::isReadOnly() const { return m_readOnly || (m_link.dataSet() && !m_link.changeable()); }
+
 void DBLookupCombo::reloadList()
 {
+    if (m_filling)
+        return;
     m_filling = true;
+    const auto done = qScopeGuard([this] { m_filling = false; });
     clear();
     m_keys.clear();
     if (m_list && m_list->active()) {
@@ -221,23 +261,32 @@ void DBLookupCombo::showKey()
     m_filling = false;
 }
 
-void DBLookupCombo::setKeyValue(const QVariant &key)
+bool DBLookupCombo::setKeyValue(const QVariant &key)
 {
     if (m_link.dataSet()) {
-        if (!m_link.beginChange())
-            return;
+        if (m_readOnly || !m_link.beginChange()) {
+            showKey();
+            return false;
+        }
         m_key = key;
         m_link.markDirty();
         m_link.storeNow();
     } else {
+        if (m_readOnly) {
+            showKey();
+            return false;
+        }
         m_key = key;
     }
     showKey();
     emit keyChanged();
+    return true;
 }
 
 void DBLookupCombo::showPopup()
 {
+    if (isReadOnly())
+        return;
     QComboBox::showPopup();
     if (m_dropDownWidth > 0 && view())
         view()->setMinimumWidth(m_dropDownWidth);
@@ -245,11 +294,35 @@ void DBLookupCombo::showPopup()
 
 void DBLookupCombo::keyPressEvent(QKeyEvent *e)
 {
+    if (isReadOnly()) {
+        // moving the focus on and closing the window still work; choosing does not
+        switch (e->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            QComboBox::keyPressEvent(e);
+            break;
+        default:
+            e->accept();
+        }
+        return;
+    }
     if (e->key() == Qt::Key_Delete) {
         guarded(this, [this] { setKeyValue(QVariant()); });
         return;
     }
     QComboBox::keyPressEvent(e);
+}
+
+void DBLookupCombo::wheelEvent(QWheelEvent *e)
+{
+    if (isReadOnly()) {
+        e->accept();
+        return;
+    }
+    QComboBox::wheelEvent(e);
 }
 
 void DBLookupCombo::focusOutEvent(QFocusEvent *e)
@@ -363,6 +436,7 @@ DBDateEdit::DBDateEdit(QWidget *parent)
           [this] {
               Field *f = m_link.field();
               setValue(f ? f->asDate() : QDate());
+              QDateEdit::setReadOnly(m_readOnly || (m_link.dataSet() && !m_link.changeable()));
           },
           [this] {
               if (Field *f = m_link.field())
@@ -373,13 +447,24 @@ DBDateEdit::DBDateEdit(QWidget *parent)
     setCalendarPopup(true);
     setSpecialValueText(QStringLiteral(" "));
     setRange(QDate(1900, 1, 1), QDate(2099, 12, 31));
+    setValue(QDate());
+    // only the user's changes count; showing a value or a range changes nothing
     connect(this, &QDateEdit::dateChanged, this, [this] {
-        if (!m_link.loading() && m_link.dataSet())
-            guarded(this, [this] {
-                if (m_link.beginChange())
-                    m_link.markDirty();
-            });
+        if (!m_showing && !m_link.loading() && m_link.dataSet())
+            guarded(this, [this] { userChanged(); });
     });
+}
+
+void DBDateEdit::userChanged()
+{
+    const QDate picked = value();
+    if (!m_link.beginChange()) {
+        m_link.loadNow();
+        return;
+    }
+    if (value() != picked) // starting the edit read the row anew; the user's date stays
+        setValue(picked);
+    m_link.markDirty();
 }
 
 void DBDateEdit::setRange(const QDate &min, const QDate &max)
@@ -387,8 +472,6 @@ void DBDateEdit::setRange(const QDate &min, const QDate &max)
     const QDate keep = value();
     m_min = min;
     m_max = max;
-    // the day before the minimum stands for "no date"
-    QDateEdit::setDateRange(min.addDays(-1), max);
     setValue(keep);
 }
 
@@ -400,7 +483,23 @@ QDate DBDateEdit::value() const
 
 void DBDateEdit::setValue(const QDate &d)
 {
-    setDate(d.isValid() ? std::clamp(d, m_min, m_max) : minimumDate());
+    // the range reaches out to a held date beyond it, so the date is shown as it is; the day
+    // before the lowest date stands for "no date"
+    QDate low = m_min, high = m_max;
+    if (d.isValid()) {
+        low = std::min(low, d);
+        high = std::max(high, d);
+    }
+    m_showing = true;
+    QDateEdit::setDateRange(low.addDays(-1), high);
+    setDate(d.isValid() ? d : minimumDate());
+    m_showing = false;
+}
+
+void DBDateEdit::setReadOnly(bool on)
+{
+    m_readOnly = on;
+    QDateEdit::setReadOnly(on || (m_link.dataSet() && !m_link.changeable()));
 }
 
 void DBDateEdit::focusOutEvent(QFocusEvent *e)
@@ -416,10 +515,11 @@ void DBDateEdit::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Delete || (e->key() == Qt::Key_Backspace && value().isValid() && lineEdit()->selectedText() == text())) {
         guarded(this, [this] {
-            if (m_link.dataSet() && !m_link.beginChange())
+            if (isReadOnly() || (m_link.dataSet() && !m_link.beginChange()))
                 return;
             setValue(QDate());
-            m_link.markDirty();
+            if (m_link.dataSet())
+                m_link.markDirty();
         });
         return;
     }
@@ -481,19 +581,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return int(f->Alignment | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return QVariant();
-    const QVariant v = m_ds->valueAt(index.row(), f->index());
-    if (v.isNull())
-        return QString();
-    switch (f->DataType) {
-    case FieldType::Float:
-        return formatFloat(f->DisplayFormat, v.toDouble());
-    case FieldType::Date:
-        return formatDate(v.toDate());
-    case FieldType::Integer:
-        return f->DisplayFormat.isEmpty() ? QString::number(v.toLongLong()) : formatFloat(f->DisplayFormat, v.toDouble());
-    default:
-        return v.toString();
-    }
+    return f->textOf(m_ds->valueAt(index.row(), f->index()));
 }
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) const
@@ -511,8 +599,10 @@ void DataSetModel::fetchMore(const QModelIndex &parent)
     if (parent.isValid() || !m_ds)
         return;
     const int before = m_rows;
-    const QSignalBlocker block(m_ds.data());
-    m_ds->fetchMore(256);
+    {
+        const QSignalBlocker block(m_ds.data());
+        guarded(m_ds.data(), [this] { m_ds->fetchMore(256); });
+    }
     const int after = m_ds->fetchedCount();
     if (after > before) {
         beginInsertRows(QModelIndex(), before, after - 1);

@@ -1,7 +1,9 @@
 #pragma once
 // Data-aware controls on the record layer: each is bound to a field of a dataset, shows its
-// value, puts a browsing dataset into edit when the user changes it, and hands what it holds
-// to the field when it loses focus and when the dataset posts.
+// value, puts a browsing dataset into edit when the user changes it (typing, pasting, dropping,
+// choosing; not a key that changes nothing), and hands what it holds to the field when it loses
+// focus and when the dataset posts. A control whose field cannot be changed (a read-only field
+// or control, a query) takes no input, so it never shows what is not stored.
 
 #include "records.h"
 
@@ -30,7 +32,10 @@ public:
     QString fieldName() const { return m_field; }
     // Puts the dataset into edit (a browsing dataset) before the control changes its field.
     bool beginChange();
-    void markDirty() { m_dirty = true; }
+    // Whether the field can be changed through the control at all.
+    bool changeable() const;
+    // The control holds a change that it has not handed over yet.
+    void markDirty();
     bool dirty() const { return m_dirty; }
     void storeNow();
     void loadNow();
@@ -52,6 +57,8 @@ public:
     explicit DBEdit(QWidget *parent = nullptr);
     void bind(DataSet *ds, const QString &field) { m_link.bind(ds, field); }
     FieldLink &link() { return m_link; }
+    // The control's own read-only mark; the field's ReadOnly counts as well.
+    void setReadOnly(bool on);
 
 signals:
     void exited();
@@ -59,11 +66,12 @@ signals:
 protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    void userEdited();
     FieldLink m_link;
     bool m_inExit = false;
+    bool m_readOnly = false;
 };
 
 // A lookup combo: holds the key of its data field and shows the list field(s) of the row of the
@@ -78,11 +86,16 @@ public:
     void setDropDownWidth(int w) { m_dropDownWidth = w; }
     // The key held (the data field's value, or the chosen key when unbound).
     QVariant keyValue() const { return m_key; }
-    void setKeyValue(const QVariant &key);
-    // Reloads the entries from the list dataset (after it was refreshed).
+    // Chooses the key as the user would; false (and the key shown stays) when the field
+    // cannot be changed.
+    bool setKeyValue(const QVariant &key);
+    // Reloads the entries from the list dataset. Done by itself whenever the list is opened,
+    // refreshed or closed, so the entries are never an old copy.
     void reloadList();
     FieldLink &link() { return m_link; }
     void showPopup() override;
+    void setReadOnly(bool on) { m_readOnly = on; }
+    bool isReadOnly() const;
 
 signals:
     void exited();
@@ -90,18 +103,21 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
 
 private:
     void showKey();
     FieldLink m_link;
     QPointer<DataSet> m_list;
+    QMetaObject::Connection m_listConnection;
     QString m_keyField;
     QStringList m_listFields;
     QVariant m_key;
     QVariantList m_keys;
     int m_dropDownWidth = 0;
     bool m_filling = false;
+    bool m_readOnly = false;
 };
 
 class DBCheckBox : public QCheckBox {
@@ -137,7 +153,9 @@ private:
     QVariantList m_values;
 };
 
-// A date edit that also holds "no date" (shown empty), with a minimum and a maximum.
+// A date edit that also holds "no date" (shown empty), with a minimum and a maximum. The range
+// limits what the user picks; it never changes the date held: a stored date outside it is
+// shown as it is (the save's range check reports it).
 class DBDateEdit : public QDateEdit {
     Q_OBJECT
 public:
@@ -147,8 +165,10 @@ public:
     QDate minimum() const { return m_min; }
     QDate maximum() const { return m_max; }
     QDate value() const;          // invalid when empty
+    // Shows the date (or none); the field changes only when the user changes the date.
     void setValue(const QDate &d);
     FieldLink &link() { return m_link; }
+    void setReadOnly(bool on);
 
 signals:
     void exited();
@@ -158,8 +178,11 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    void userChanged();
     FieldLink m_link;
     QDate m_min, m_max;
+    bool m_showing = false;
+    bool m_readOnly = false;
 };
 
 // A read-only table of a dataset's visible fields, fetching rows as it scrolls; its current row

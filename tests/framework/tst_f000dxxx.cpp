@@ -11,7 +11,10 @@
 #include "testenv.h"
 #include "testwindows.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QVBoxLayout>
+#include <cmath>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +34,33 @@ using Fixture = test::Register;
 QSqlDatabase database() { return openConnection(QStringLiteral("MORVIK")); }
 QWidget *focused() { return QApplication::focusWidget(); }
 void click(QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+// An entry window on an amount whose own check (nine integer digits) runs before the base's save.
+class TFRMAmountD : public TFRM000Dxxx {
+public:
+    explicit TFRMAmountD(DataSet &table)
+    {
+        SetDSData(&table);
+        EZnesek = new DBEdit(POsnova);
+        EZnesek->setObjectName(QStringLiteral("EZnesek"));
+        EZnesek->bind(&table, QStringLiteral("Znesek"));
+        auto *other = new DBEdit(POsnova);
+        other->bind(&table, QStringLiteral("Opis"));
+        auto *l = new QVBoxLayout(POsnova);
+        l->addWidget(EZnesek);
+        l->addWidget(other);
+    }
+    void AShraniExecute() override
+    {
+        const double v = DSData()->fieldByName(QStringLiteral("Znesek")).asFloat();
+        checked << v;
+        if (std::fabs(v) >= 1e9)
+            throw SilentAbort();
+        TFRM000Dxxx::AShraniExecute();
+    }
+    DBEdit *EZnesek = nullptr;
+    QList<double> checked;
+};
 
 } // namespace
 
@@ -582,6 +612,95 @@ private slots:
             QCOMPARE(e.message(), QStringLiteral("EKQZLibDB: Test obvetnih polj se izvaja le nad T(DBISAM)Table"));
         }
         t.cancel();
+    }
+
+    // A save from the tool bar or with Ctrl+S (neither takes the focus from the edit) checks
+    // and stores what was typed, not what the field held before.
+    void saveHandsOverFirst_data()
+    {
+        QTest::addColumn<bool>("shortcut");
+        QTest::newRow("tool button") << false;
+        QTest::newRow("Ctrl+S") << true;
+    }
+
+    void saveHandsOverFirst()
+    {
+        QFETCH(bool, shortcut);
+        Fixture f;
+        execSql(database(), QStringLiteral("CREATE TABLE Vir (ID_Vir REAL NOT NULL PRIMARY KEY, Znesek REAL, Opis TEXT)"));
+        execSql(database(), QStringLiteral("INSERT INTO Vir VALUES (1, 1234.56, 'a')"));
+        DataSet table(DataSet::Kind::Table);
+        table.TableName = QStringLiteral("Vir");
+        table.open();
+        table.fieldByName(QStringLiteral("Znesek")).EditFormat = QStringLiteral("#########0.00");
+        TFRMAmountD d(table);
+        auto save = [&] {
+            if (shortcut)
+                QTest::keyClick(&d, Qt::Key_S, Qt::ControlModifier);
+            else
+                QTest::mouseClick(d.TBShrani, Qt::LeftButton);
+        };
+        QString stateAfterRefusal;
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            d.EZnesek->setFocus();
+            d.EZnesek->selectAll();
+            QTest::keyClicks(d.EZnesek, QStringLiteral("2000000000"));
+            save();
+            stateAfterRefusal = table.state() == DataSetState::Edit ? QStringLiteral("edit") : QStringLiteral("other");
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d.EZnesek));
+            d.EZnesek->selectAll();
+            QTest::keyClicks(d.EZnesek, QStringLiteral("999,5"));
+            save();
+            click(d.BBZapri);
+        });
+        QCOMPARE(d.ShowRecord(true, 1, 1), 2);
+        QCOMPARE(d.checked, (QList<double>{2000000000.0, 999.5}));
+        QCOMPARE(stateAfterRefusal, QStringLiteral("edit"));
+        QCOMPARE(selectValue(database(), QStringLiteral("SELECT Znesek FROM Vir WHERE ID_Vir = 1")).toDouble(), 999.5);
+        QVERIFY(f.env.dialogs.messages.isEmpty());
+        QVERIFY(f.errors.isEmpty());
+    }
+
+    // Whether closing asks follows what changed: pasted text asks, a key that changes
+    // nothing (Ctrl+C, then Esc to close) does not, text typed into a new record asks.
+    void closeAsksAfterChangesOnly_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("copied") << 1 << "copy" << false;
+        QTest::newRow("pasted") << 1 << "paste" << true;
+        QTest::newRow("typed into a new record") << 0 << "type" << true;
+    }
+
+    void closeAsksAfterChangesOnly()
+    {
+        QFETCH(int, operation);
+        QFETCH(QString, action);
+        QFETCH(bool, asks);
+        Fixture f;
+        auto *d = f.detail.get();
+        bool shraniOn = false;
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            d->ENaziv->setFocus();
+            d->ENaziv->selectAll();
+            if (action == QLatin1String("copy")) {
+                QTest::keyClick(d->ENaziv, Qt::Key_C, Qt::ControlModifier);
+            } else if (action == QLatin1String("paste")) {
+                QApplication::clipboard()->setText(QStringLiteral("Prilepljeno"));
+                QTest::keyClick(d->ENaziv, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(d->ENaziv, QStringLiteral("Eva"));
+            }
+            shraniOn = d->AShrani->isEnabled();
+            f.env.dialogs.answer(Button::Yes);
+            QTest::keyClick(d->ENaziv, Qt::Key_Escape);
+        });
+        QCOMPARE(operation == 0 ? d->ShowRecordNoIdent(true, 0) : d->ShowRecord(true, 1, 2), 2);
+        QCOMPARE(shraniOn, asks);
+        QCOMPARE(f.env.dialogs.texts(), asks ? QStringList{kCancelEntry} : QStringList());
+        QCOMPARE(f.name(2), QVariant(QStringLiteral("Čebela")));
+        QCOMPARE(f.rows(), 3);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "tables.h"
 #include "testenv.h"
 
+#include <QClipboard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -948,6 +949,174 @@ private slots:
         QCOMPARE(errorOf([&] { ds.fieldByName("StevPDR").setAsString(QStringLiteral("Muñoz Ørsted")); }),
                  QStringLiteral("V polje StevPDR ni mogoče vnesti znakov: ñØ"));
         QCOMPARE(ds.fieldByName("StevPDR").asString(), QStringLiteral("SI56 111"));
+    }
+
+    // ---- data-aware controls ----
+
+    // The combo's entries are the list's rows as they are now: re-opened with a person added
+    // and another deleted, the new key shows its name and the deleted one is not offered.
+    void lookupComboFollowsItsReopenedList()
+    {
+        Db db;
+        DataSet list(DataSet::Kind::Query);
+        list.SQL = QStringList{QStringLiteral("SELECT ID_Vrsta, Naziv"), QStringLiteral("FROM Vrsta"), QStringLiteral("ORDER BY Naziv")};
+        list.open();
+        DataSet ds(DataSet::Kind::Table);
+        ds.TableName = QStringLiteral("Oseba");
+        ds.open();
+        DBLookupCombo combo;
+        combo.setList(&list, QStringLiteral("ID_Vrsta"), QStringLiteral("Naziv"));
+        combo.bind(&ds, QStringLiteral("Sifra"));
+        QSqlQuery(db.db).exec(QStringLiteral("INSERT INTO Vrsta VALUES (8,'Osma')"));
+        QSqlQuery(db.db).exec(QStringLiteral("DELETE FROM Vrsta WHERE ID_Vrsta = 2"));
+        list.close();
+        list.open();
+        ds.edit();
+        ds.fieldByName(QStringLiteral("Sifra")).setValue(8);
+        QCOMPARE(combo.currentText(), QStringLiteral("Osma"));
+        QStringList offered;
+        for (int i = 0; i < combo.count(); ++i)
+            offered << combo.itemText(i);
+        QCOMPARE(offered, (QStringList{"Osma", "Prva"}));
+        // a refresh of the list counts the same
+        QSqlQuery(db.db).exec(QStringLiteral("UPDATE Vrsta SET Naziv = 'Osmica' WHERE ID_Vrsta = 8"));
+        list.refresh();
+        QCOMPARE(combo.currentText(), QStringLiteral("Osmica"));
+    }
+
+    // Setting a date edit's range leaves the date held alone: a stored date outside the range
+    // is shown as it is and saved as it is when another field changes.
+    void dateRangeChangesNoRecord()
+    {
+        Db db;
+        QSqlQuery(db.db).exec(QStringLiteral("UPDATE Oseba SET Datum = '2012-06-15' WHERE ID_Oseba = 1"));
+        DataSet ds(DataSet::Kind::Table);
+        ds.TableName = QStringLiteral("Oseba");
+        ds.open();
+        DBDateEdit date;
+        date.bind(&ds, QStringLiteral("Datum"));
+        DBEdit naziv;
+        naziv.bind(&ds, QStringLiteral("Naziv"));
+        bool changed = false;
+        connect(&ds, &DataSet::controlChanged, &ds, [&] { changed = true; });
+        date.setRange(QDate(2013, 1, 1), QDate(2013, 12, 31));
+        QCOMPARE(date.value(), QDate(2012, 6, 15));
+        QCOMPARE(date.minimum(), QDate(2013, 1, 1));
+        QCOMPARE(ds.state(), DataSetState::Browse);
+        QVERIFY(!changed);
+        ds.edit();
+        ds.fieldByName(QStringLiteral("Naziv")).setValue(QStringLiteral("Cvetka"));
+        ds.post();
+        QCOMPARE(db.scalar("SELECT Datum FROM Oseba WHERE ID_Oseba=1").toString(), QStringLiteral("2012-06-15"));
+        // no date stays no date
+        ds.locateKey(2);
+        date.setRange(QDate(2014, 1, 1), QDate(2014, 12, 31));
+        QVERIFY(!date.value().isValid());
+        QCOMPARE(ds.state(), DataSetState::Browse);
+        // the user's own change counts
+        date.show();
+        date.setFocus();
+        date.setValue(QDate(2014, 5, 5));
+        QCOMPARE(ds.state(), DataSetState::Browse);
+        QTest::keyClick(&date, Qt::Key_Up);
+        QCOMPARE(ds.state(), DataSetState::Edit);
+        QVERIFY(changed);
+    }
+
+    // A key that changes nothing starts no edit; any change of the text does (typed or pasted).
+    void editStateFollowsChanges_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("edits");
+        QTest::newRow("Ctrl+C") << "copy" << false;
+        QTest::newRow("arrow key") << "left" << false;
+        QTest::newRow("typed") << "type" << true;
+        QTest::newRow("pasted") << "paste" << true;
+        QTest::newRow("cut") << "cut" << true;
+    }
+
+    void editStateFollowsChanges()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, edits);
+        Db db;
+        DataSet ds(DataSet::Kind::Table);
+        ds.TableName = QStringLiteral("Oseba");
+        ds.open();
+        QWidget w;
+        auto *edit = new DBEdit(&w);
+        edit->bind(&ds, QStringLiteral("Naziv"));
+        int notified = 0;
+        connect(&ds, &DataSet::controlChanged, &ds, [&] { ++notified; });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        edit->setFocus();
+        edit->selectAll();
+        if (action == QLatin1String("copy"))
+            QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+        else if (action == QLatin1String("left"))
+            QTest::keyClick(edit, Qt::Key_Left);
+        else if (action == QLatin1String("type"))
+            QTest::keyClicks(edit, QStringLiteral("Ana"));
+        else if (action == QLatin1String("paste")) {
+            QApplication::clipboard()->setText(QStringLiteral("Prilepljeno"));
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else if (action == QLatin1String("cut")) {
+            QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+        }
+        QCOMPARE(ds.state() == DataSetState::Edit, edits);
+        QCOMPARE(notified > 0, edits);
+        if (action == QLatin1String("paste")) {
+            ds.post();
+            QCOMPARE(db.scalar("SELECT Naziv FROM Oseba WHERE ID_Oseba=1").toString(), QStringLiteral("Prilepljen")); // cut to 10
+        }
+    }
+
+    // Controls of a field that takes nothing show only what it holds.
+    void readOnlyFieldTakesNoInput()
+    {
+        Db db;
+        DataSet list(DataSet::Kind::Query);
+        list.SQL = QStringList{QStringLiteral("SELECT ID_Vrsta, Naziv"), QStringLiteral("FROM Vrsta"), QStringLiteral("ORDER BY Naziv")};
+        list.open();
+        DataSet ds(DataSet::Kind::Table);
+        ds.TableName = QStringLiteral("Oseba");
+        ds.open();
+        ds.locateKey(3); // Sifra 1, Znesek 0
+        ds.fieldByName(QStringLiteral("Sifra")).ReadOnly = true;
+        ds.fieldByName(QStringLiteral("Znesek")).ReadOnly = true;
+        QWidget w;
+        auto *combo = new DBLookupCombo(&w);
+        combo->setList(&list, QStringLiteral("ID_Vrsta"), QStringLiteral("Naziv"));
+        combo->bind(&ds, QStringLiteral("Sifra"));
+        auto *amount = new DBEdit(&w);
+        amount->bind(&ds, QStringLiteral("Znesek"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(combo->currentText(), QStringLiteral("Prva"));
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        QTest::keyClick(combo, Qt::Key_Up);
+        QCOMPARE(combo->currentText(), QStringLiteral("Prva"));
+        QVERIFY(!combo->setKeyValue(2));
+        QCOMPARE(combo->currentText(), QStringLiteral("Prva"));
+        amount->setFocus();
+        QTest::keyClicks(amount, QStringLiteral("123"));
+        QCOMPARE(amount->text(), QStringLiteral("0"));
+        QCOMPARE(ds.state(), DataSetState::Browse);
+        QCOMPARE(ds.fieldByName(QStringLiteral("Sifra")).asInteger(), 1);
+        // a control marked read-only likewise, on a field that could change
+        ds.fieldByName(QStringLiteral("Sifra")).ReadOnly = false;
+        combo->setReadOnly(true);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(combo->currentText(), QStringLiteral("Prva"));
+        QCOMPARE(ds.state(), DataSetState::Browse);
+        combo->setReadOnly(false);
+        QTest::keyClick(combo, Qt::Key_Up);
+        QCOMPARE(combo->currentText(), QStringLiteral("Druga"));
+        QCOMPARE(ds.state(), DataSetState::Edit);
+        QCOMPARE(ds.fieldByName(QStringLiteral("Sifra")).asInteger(), 2);
     }
 };
 
