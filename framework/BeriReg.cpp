@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace kqz {
 
@@ -27,6 +28,18 @@ QString withoutTrailingSeparator(QString dir)
 
 QString below(const QString &base, const QString &rel) { return base + QLatin1Char('/') + rel; }
 
+
+// A directory of this system: an absolute path. A Windows path brought over in a settings
+// file ("C:\KQZ\PODATKI") or a relative one would put the data under the current directory.
+bool isUsableDirectory(const QString &dir) { return !dir.isEmpty() && QDir::isAbsolutePath(dir); }
+
+QString unusedDirectoryWarning(const QString &key, const QString &name, const QString &value, const QString &used)
+{
+    return QStringLiteral("Nastavitev %1 v ključu HKEY_CURRENT_USER%2 ima vrednost \"%3\", ki ni pot do mape na tem računalniku. "
+                          "Program je ne upošteva in uporablja privzeto mapo\n%4")
+        .arg(name, key, value, QDir::toNativeSeparators(used));
+}
+
 } // namespace
 
 TBeriReg::TBeriReg(const QString &key)
@@ -38,7 +51,14 @@ TBeriReg::TBeriReg(const QString &key)
     if (reg.createKey(dirKey)) {
         auto dir = [&](const char *name, const std::function<QString()> &fallback) {
             const auto v = reg.readString(dirKey, QLatin1String(name));
-            return withoutTrailingSeparator(v ? *v : fallback());
+            if (!v)
+                return withoutTrailingSeparator(fallback());
+            const QString stored = withoutTrailingSeparator(*v);
+            if (isUsableDirectory(stored))
+                return stored;
+            const QString used = withoutTrailingSeparator(fallback());
+            Opozorila << unusedDirectoryWarning(dirKey, QLatin1String(name), *v, used);
+            return used;
         };
         Aplikacija = dir("Aplikacija", [] { return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()); });
         Help = dir("Help", [&] { return below(Aplikacija, QStringLiteral("DOC/HELP")); });
@@ -57,6 +77,10 @@ TBeriReg::TBeriReg(const QString &key)
         TYPE = text("TYPE", QStringLiteral("PARADOX"));
         const auto path = reg.readString(aliasKey, QStringLiteral("PATH"));
         PATH = path ? *path : Podatki;
+        if (path && !isUsableDirectory(withoutTrailingSeparator(*path))) {
+            PATH = Podatki;
+            Opozorila << unusedDirectoryWarning(aliasKey, QStringLiteral("PATH"), *path, PATH);
+        }
         SERVERNAME = text("SERVERNAME", QStringLiteral("KQ"));
         NETPROTOCOL = text("NETPROTOCOL", QStringLiteral("TNS"));
         LANGDRIVER = text("LANGDRIVER", QStringLiteral("AnsiSlov"));
@@ -71,29 +95,86 @@ TBeriReg::TBeriReg(const QString &key)
     }
 }
 
-bool ImportShippedRegistryFile(const QString &regFile)
+namespace {
+// The store into which this process imported the shipped file (tests give each case a store).
+QString g_importedInto;
+
+QString importProblemText(const RegImportReport &rep, const QString &file)
+{
+    const QString f = QDir::toNativeSeparators(file);
+    if (!rep.fileFound)
+        return QStringLiteral("Datoteke z nastavitvami\n%1\nni mogoče najti.").arg(f);
+    switch (rep.fault) {
+    case RegFileFault::Empty:
+        return QStringLiteral("Datoteka z nastavitvami\n%1\nje prazna.").arg(f);
+    case RegFileFault::UnknownEncoding:
+        return QStringLiteral("Datoteka z nastavitvami\n%1\nje poškodovana: ni zapisana v znanem kodiranju.").arg(f);
+    case RegFileFault::NoHeader:
+        return QStringLiteral("Datoteka z nastavitvami\n%1\nje poškodovana: ni datoteka registra (manjka glava).").arg(f);
+    case RegFileFault::None:
+        break;
+    }
+    return QStringLiteral("Nastavitev iz datoteke %1 ni bilo mogoče v celoti uvoziti:\n%2").arg(f, rep.summary());
+}
+} // namespace
+
+bool AddressesPresent()
+{
+    Registry &reg = Registry::instance();
+    const QString dirKey = ProgramKey + QStringLiteral("\\Direktoriji");
+    return reg.valueExists(dirKey, QStringLiteral("URLVerzija")) && reg.valueExists(dirKey, QStringLiteral("OsmiraURL"));
+}
+
+QString OfflineNotice(const QString &regFile)
 {
     const QString file = regFile.isEmpty() ? shippedFilePath(ShippedRegFile) : regFile;
-    const RegImportReport rep = importRegFile(file, Registry::instance());
-    if (rep.ok())
-        return true;
-    QString text = rep.fileFound ? QStringLiteral("Nastavitev iz datoteke %1 ni bilo mogoče v celoti uvoziti:").arg(QDir::toNativeSeparators(file))
-                                 : QStringLiteral("Datoteke z nastavitvami %1 ni mogoče najti.").arg(QDir::toNativeSeparators(file));
-    if (rep.fileFound)
-        text += QLatin1Char('\n') + rep.summary();
-    showMessage(MessageKind::Warning, text);
-    return false;
+    return QStringLiteral("Brez naslovov iz te datoteke program ne more preveriti, ali je na voljo nova verzija, zato dela brez "
+                          "povezave (Oddaja brez povezave).\nDatoteka %1 mora biti v mapi programa\n%2\nKo jo tja prenesete "
+                          "(na primer s ponovno namestitvijo programa), program znova zaženite.")
+        .arg(QFileInfo(file).fileName(), QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
 }
+
+RegistryImport ImportShippedRegistryFile(const QString &regFile, bool tell)
+{
+    const QString file = regFile.isEmpty() ? shippedFilePath(ShippedRegFile) : regFile;
+    g_importedInto = Registry::instance().filePath();
+    const RegImportReport rep = importRegFile(file, Registry::instance());
+    RegistryImport result;
+    result.ok = rep.ok();
+    if (!rep.ok())
+        result.problem = importProblemText(rep, file);
+    if (!AddressesPresent()) {
+        if (rep.ok())
+            result.problem = QStringLiteral("Datoteka z nastavitvami\n%1\nne vsebuje naslovov strani z verzijami (URLVerzija) in "
+                                            "portala Osmira (OsmiraURL).")
+                                 .arg(QDir::toNativeSeparators(file));
+        result.problem += QStringLiteral("\n\n") + OfflineNotice(file);
+    }
+    if (tell && !result.problem.isEmpty())
+        showMessage(MessageKind::Warning, result.problem);
+    return result;
+}
+
+bool ShippedFileImportedThisRun() { return !g_importedInto.isEmpty() && g_importedInto == Registry::instance().filePath(); }
 
 void OberiReg(const QString &regFile)
 {
+    QStringList said;
     const bool firstStart = !Registry::instance().keyExists(QStringLiteral("\\Software\\KQZ\\Morvik2013"));
-    if (firstStart)
-        ImportShippedRegistryFile(regFile);
-    if (!BeriReg)
+    if (firstStart) {
+        const RegistryImport imported = ImportShippedRegistryFile(regFile, false);
+        if (!imported.problem.isEmpty())
+            said << imported.problem;
+    }
+    if (!BeriReg) {
         BeriReg = new TBeriReg(ProgramKey);
+        said << BeriReg->Opozorila;
+    }
     if (firstStart)
         RegisterUtilityAreas(*BeriReg);
+    // One box for everything the user should know before the program goes on.
+    if (!said.isEmpty())
+        showMessage(MessageKind::Warning, said.join(QStringLiteral("\n\n")));
 }
 
 } // namespace kqz

@@ -12,6 +12,9 @@ TKQZNamig::TKQZNamig(QWidget *parent) : QPushButton(parent)
     setFixedSize(24, 24);
     setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     setAutoDefault(false);
+    // The button has no caption: screen readers and the mouse pointer still say what it does.
+    setAccessibleName(QStringLiteral("Namig"));
+    setToolTip(QStringLiteral("Prikaži namig"));
     connect(this, &QPushButton::clicked, this, &TKQZNamig::Click);
 }
 

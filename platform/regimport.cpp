@@ -26,23 +26,24 @@ RegImportReport importRegFile(const QString &filePath, Registry &registry)
     RegImportReport rep;
     QFile f(filePath);
     if (!f.exists() || !f.open(QIODevice::ReadOnly)) {
-        rep.problems << QStringLiteral("%1: file not found").arg(QDir::toNativeSeparators(filePath));
+        rep.problems << QStringLiteral("%1: datoteke ni").arg(QDir::toNativeSeparators(filePath));
         return rep;
     }
     rep.fileFound = true;
     const RegParseResult parsed = parseRegFile(f.readAll());
+    rep.fault = parsed.fault;
     rep.problems = parsed.problems;
     QList<RegOperation> accepted;
     int lastRefusedKeyLine = -1;
     for (const RegOperation &op : parsed.operations) {
         if (!inScope(op.key)) {
             if (op.kind == RegOperation::CreateKey || op.kind == RegOperation::DeleteKey) {
-                rep.problems << QStringLiteral("line %1: key HKEY_CURRENT_USER\\%2 is outside HKEY_CURRENT_USER\\Software\\KQZ")
+                rep.problems << QStringLiteral("vrstica %1: ključ HKEY_CURRENT_USER\\%2 ni pod HKEY_CURRENT_USER\\Software\\KQZ")
                                     .arg(op.line)
                                     .arg(op.key);
                 lastRefusedKeyLine = op.line;
             } else {
-                rep.problems << QStringLiteral("line %1: value of a refused key (line %2)").arg(op.line).arg(lastRefusedKeyLine);
+                rep.problems << QStringLiteral("vrstica %1: vrednost zavrnjenega ključa (vrstica %2)").arg(op.line).arg(lastRefusedKeyLine);
             }
             continue;
         }
@@ -51,7 +52,7 @@ RegImportReport importRegFile(const QString &filePath, Registry &registry)
     rep.applied = accepted.size();
     rep.stored = accepted.isEmpty() ? true : registry.apply(accepted);
     if (!rep.stored)
-        rep.problems << QStringLiteral("the settings store could not be written: %1").arg(registry.lastError());
+        rep.problems << QStringLiteral("nastavitev ni bilo mogoče zapisati: %1").arg(registry.lastError());
     return rep;
 }
 

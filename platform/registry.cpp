@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -20,17 +21,44 @@ namespace {
 
 const QString kRoot = QStringLiteral("HKEY_CURRENT_USER");
 
-QString decodeRegText(const QByteArray &bytes)
+// Replaces every surrogate without its partner by U+FFFD, so that a text reads back from the
+// store exactly as it was held in memory.
+QString withoutLoneSurrogates(QString s)
 {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            s[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return s;
+}
+
+// The text of a .reg file: UTF-16LE or UTF-8 after their byte-order marks, code page 1250 for
+// REGEDIT4, and otherwise UTF-8 when the bytes are valid UTF-8, else code page 1250 (a version
+// 5.00 file saved by an editor in the system's 8-bit code page). NUL bytes without a byte-order
+// mark are an encoding we do not know (UTF-16 without its mark).
+QString decodeRegText(const QByteArray &bytes, bool &unknownEncoding)
+{
+    unknownEncoding = false;
     if (bytes.startsWith("\xFF\xFE")) {
         QStringDecoder dec(QStringDecoder::Utf16LE);
-        return dec(bytes.mid(2));
+        return withoutLoneSurrogates(dec(bytes.mid(2)));
     }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("REGEDIT4"))
         return fromCp1250(bytes);
-    return QString::fromUtf8(bytes);
+    if (bytes.contains('\0')) {
+        unknownEncoding = true;
+        return QString();
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? fromCp1250(bytes) : text;
 }
 
 bool parseQuoted(const QString &s, int &pos, QString &out)
@@ -95,7 +123,8 @@ bool parseHexBytes(const QString &text, QByteArray &out)
     const QStringList parts = t.split(QLatin1Char(','));
     for (QString p : parts) {
         p = p.trimmed();
-        if (p.isEmpty() || p.size() > 2)
+        // regedit writes every byte with two digits; one digit is a byte cut in half
+        if (p.size() != 2)
             return false;
         bool ok = false;
         uint v = p.toUInt(&ok, 16);
@@ -109,7 +138,7 @@ bool parseHexBytes(const QString &text, QByteArray &out)
 QString utf16Text(const QByteArray &b)
 {
     QStringDecoder dec(QStringDecoder::Utf16LE);
-    QString s = dec(b);
+    QString s = withoutLoneSurrogates(dec(b));
     while (s.endsWith(QChar(0)))
         s.chop(1);
     return s;
@@ -127,7 +156,7 @@ bool parseData(const QString &data, bool unicodeFile, RegValue &v, bool &isDelet
         int pos = 0;
         QString s;
         if (!parseQuoted(data, pos, s) || pos != data.size()) {
-            why = QStringLiteral("bad string");
+            why = QStringLiteral("ni pravilno zapisan niz");
             return false;
         }
         v.type = RegType::String;
@@ -140,7 +169,7 @@ bool parseData(const QString &data, bool unicodeFile, RegValue &v, bool &isDelet
         bool ok = false;
         const quint64 n = h.toULongLong(&ok, 16);
         if (!ok || h.size() > 8 || h.isEmpty()) {
-            why = QStringLiteral("bad dword");
+            why = QStringLiteral("ni pravilno zapisana vrednost dword");
             return false;
         }
         v.type = RegType::DWord;
@@ -151,29 +180,34 @@ bool parseData(const QString &data, bool unicodeFile, RegValue &v, bool &isDelet
     if (data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
         int colon = data.indexOf(QLatin1Char(':'));
         if (colon < 0) {
-            why = QStringLiteral("bad hex value");
+            why = QStringLiteral("ni pravilno zapisana šestnajstiška vrednost");
             return false;
         }
         const QString head = data.left(colon);
         int raw = 3;
         if (head.size() > 3) {
             if (!head.startsWith(QLatin1String("hex("), Qt::CaseInsensitive) || !head.endsWith(QLatin1Char(')'))) {
-                why = QStringLiteral("bad hex type");
+                why = QStringLiteral("ima nepravilen tip");
                 return false;
             }
             bool ok = false;
             raw = head.mid(4, head.size() - 5).toInt(&ok, 16);
             if (!ok) {
-                why = QStringLiteral("bad hex type");
+                why = QStringLiteral("ima nepravilen tip");
                 return false;
             }
         }
         QByteArray bytes;
         if (!parseHexBytes(data.mid(colon + 1), bytes)) {
-            why = QStringLiteral("bad hex bytes");
+            why = QStringLiteral("ima nepravilne šestnajstiške bajte");
             return false;
         }
         v.rawType = raw;
+        if (unicodeFile && (raw == 1 || raw == 2 || raw == 7) && bytes.size() % 2 != 0) {
+            // UTF-16 text in an odd number of bytes: its last character was cut off
+            why = QStringLiteral("ima nepopolno besedilo");
+            return false;
+        }
         switch (raw) {
         case 1:
         case 2:
@@ -182,7 +216,7 @@ bool parseData(const QString &data, bool unicodeFile, RegValue &v, bool &isDelet
             break;
         case 4:
             if (bytes.size() != 4) {
-                why = QStringLiteral("bad dword bytes");
+                why = QStringLiteral("nima štirih bajtov (dword)");
                 return false;
             }
             v.type = RegType::DWord;
@@ -190,7 +224,7 @@ bool parseData(const QString &data, bool unicodeFile, RegValue &v, bool &isDelet
             break;
         case 7: {
             v.type = RegType::MultiString;
-            QString all = unicodeFile ? QStringDecoder(QStringDecoder::Utf16LE)(bytes) : fromCp1250(bytes);
+            QString all = unicodeFile ? withoutLoneSurrogates(QStringDecoder(QStringDecoder::Utf16LE)(bytes)) : fromCp1250(bytes);
             QStringList parts = all.split(QChar(0));
             while (!parts.isEmpty() && parts.last().isEmpty())
                 parts.removeLast();
@@ -199,7 +233,7 @@ bool parseData(const QString &data, bool unicodeFile, RegValue &v, bool &isDelet
         }
         case 11:
             if (bytes.size() != 8) {
-                why = QStringLiteral("bad qword bytes");
+                why = QStringLiteral("nima osmih bajtov (qword)");
                 return false;
             }
             v.type = RegType::QWord;
@@ -213,7 +247,7 @@ bool parseData(const QString &data, bool unicodeFile, RegValue &v, bool &isDelet
         }
         return true;
     }
-    why = QStringLiteral("unknown value type");
+    why = QStringLiteral("ima neznan tip");
     return false;
 }
 
@@ -237,10 +271,43 @@ QString normaliseKeyPath(const QString &path)
     return parts.join(QLatin1Char('\\'));
 }
 
-RegParseResult parseRegFile(const QByteArray &bytes)
+namespace {
+
+// A line that goes on a hex value: bytes and commas, perhaps ending in ",\". Whether the bytes
+// are well formed is checked when the whole value is read.
+bool isHexContinuation(const QString &trimmed)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9A-Fa-f][0-9A-Fa-f,\\s]*(\\\\)?$"));
+    return re.match(trimmed).hasMatch();
+}
+
+// The name of a value line, for messages; empty for the default value or a line without one.
+QString valueNameOf(const QString &trimmed)
+{
+    int pos = 0;
+    QString name;
+    if (trimmed.startsWith(QLatin1Char('"')) && parseQuoted(trimmed, pos, name))
+        return name;
+    return QString();
+}
+
+} // namespace
+
+RegParseResult parseRegFile(const QByteArray &bytes, bool withoutHeader)
 {
     RegParseResult res;
-    const QString text = decodeRegText(bytes);
+    if (bytes.trimmed().isEmpty()) {
+        res.fault = RegFileFault::Empty;
+        res.problems << QStringLiteral("datoteka je prazna");
+        return res;
+    }
+    bool unknownEncoding = false;
+    const QString text = decodeRegText(bytes, unknownEncoding);
+    if (unknownEncoding) {
+        res.fault = RegFileFault::UnknownEncoding;
+        res.problems << QStringLiteral("datoteka ni zapisana v znanem kodiranju (na primer UTF-16 brez oznake BOM)");
+        return res;
+    }
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &l : lines)
         if (l.endsWith(QLatin1Char('\r')))
@@ -260,10 +327,15 @@ RegParseResult parseRegFile(const QByteArray &bytes)
         }
     }
     if (!res.headerOk) {
-        res.problems << QStringLiteral("line %1: not a registry file (missing header)").arg(i + 1);
-        return res;
+        res.fault = RegFileFault::NoHeader;
+        res.problems << QStringLiteral("vrstica %1: to ni datoteka registra (manjka glava \"REGEDIT4\" ali \"Windows Registry Editor "
+                                       "Version 5.00\")")
+                            .arg(i + 1);
+        if (!withoutHeader)
+            return res;
+    } else {
+        ++i;
     }
-    ++i;
 
     QString currentKey;
     bool haveKey = false;
@@ -271,20 +343,38 @@ RegParseResult parseRegFile(const QByteArray &bytes)
     for (; i < lines.size(); ++i) {
         const int lineNo = i + 1;
         QString line = lines[i];
-        // continuation lines of hex data
-        while (line.trimmed().endsWith(QLatin1Char('\\')) && !line.trimmed().startsWith(QLatin1Char('[')) &&
-               i + 1 < lines.size() && line.contains(QLatin1String("=hex"), Qt::CaseInsensitive)) {
-            line = line.trimmed();
-            line.chop(1);
-            line += lines[++i].trimmed();
+        const QString first = line.trimmed();
+        bool toTheEnd = false; // the value runs into the last line of the file
+        if (first.endsWith(QLatin1Char('\\')) && !first.startsWith(QLatin1Char('[')) && first.contains(QLatin1String("=hex"), Qt::CaseInsensitive)) {
+            // A hex value goes on over the next lines; one that the file does not finish is left out.
+            bool unfinished = false;
+            line = first;
+            while (line.endsWith(QLatin1Char('\\'))) {
+                line.chop(1);
+                const QString next = i + 1 < lines.size() ? lines[i + 1].trimmed() : QString();
+                if (!isHexContinuation(next)) {
+                    unfinished = true;
+                    break;
+                }
+                line += next;
+                ++i;
+                toTheEnd = i + 1 >= lines.size() || (i + 2 == lines.size() && lines[i + 1].isEmpty());
+            }
+            if (unfinished) {
+                res.problems << QStringLiteral("vrstica %1: vrednost \"%2\" je nedokončana (datoteka se konča sredi vrednosti)")
+                                    .arg(lineNo)
+                                    .arg(valueNameOf(first));
+                continue;
+            }
         }
         const QString t = line.trimmed();
         if (t.isEmpty() || t.startsWith(QLatin1Char(';')))
             continue;
         if (t.startsWith(QLatin1Char('['))) {
+            haveKey = false;
+            currentKey = QString();
             if (!t.endsWith(QLatin1Char(']'))) {
-                res.problems << QStringLiteral("line %1: bad key line").arg(lineNo);
-                haveKey = false;
+                res.problems << QStringLiteral("vrstica %1: nepravilna vrstica ključa").arg(lineNo);
                 continue;
             }
             QString k = t.mid(1, t.size() - 2);
@@ -293,9 +383,11 @@ RegParseResult parseRegFile(const QByteArray &bytes)
                 k = k.mid(1);
             const QStringList parts = k.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
             if (parts.isEmpty() || parts.first().compare(kRoot, Qt::CaseInsensitive) != 0) {
-                res.problems << QStringLiteral("line %1: key %2 is not under HKEY_CURRENT_USER").arg(lineNo).arg(k);
-                haveKey = false;
-                currentKey = QString();
+                res.problems << QStringLiteral("vrstica %1: ključ %2 ni pod HKEY_CURRENT_USER").arg(lineNo).arg(k.left(200));
+                continue;
+            }
+            if (parts.size() - 1 > kMaxKeyDepth) {
+                res.problems << QStringLiteral("vrstica %1: ključ je vgnezden globlje od %2 ravni").arg(lineNo).arg(kMaxKeyDepth);
                 continue;
             }
             RegOperation op;
@@ -315,26 +407,26 @@ RegParseResult parseRegFile(const QByteArray &bytes)
             pos = 1;
         } else if (t.startsWith(QLatin1Char('"'))) {
             if (!parseQuoted(t, pos, name)) {
-                res.problems << QStringLiteral("line %1: bad value name").arg(lineNo);
+                res.problems << QStringLiteral("vrstica %1: nepravilno ime vrednosti").arg(lineNo);
                 continue;
             }
         } else {
-            res.problems << QStringLiteral("line %1: unrecognised line").arg(lineNo);
+            res.problems << QStringLiteral("vrstica %1: neprepoznana vrstica").arg(lineNo);
             continue;
         }
         while (pos < t.size() && t[pos].isSpace())
             ++pos;
         if (pos >= t.size() || t[pos] != QLatin1Char('=')) {
-            res.problems << QStringLiteral("line %1: missing '='").arg(lineNo);
+            res.problems << QStringLiteral("vrstica %1: manjka znak \"=\"").arg(lineNo);
             continue;
         }
         const QString data = t.mid(pos + 1).trimmed();
         if (!haveKey) {
-            res.problems << QStringLiteral("line %1: value outside an accepted key").arg(lineNo);
+            res.problems << QStringLiteral("vrstica %1: vrednost zunaj sprejetega ključa").arg(lineNo);
             continue;
         }
         if (keyDeleted) {
-            res.problems << QStringLiteral("line %1: value of a deleted key").arg(lineNo);
+            res.problems << QStringLiteral("vrstica %1: vrednost izbrisanega ključa").arg(lineNo);
             continue;
         }
         RegValue v;
@@ -342,7 +434,9 @@ RegParseResult parseRegFile(const QByteArray &bytes)
         bool isDelete = false;
         QString why;
         if (!parseData(data, unicodeFile, v, isDelete, why)) {
-            res.problems << QStringLiteral("line %1: %2").arg(lineNo).arg(why);
+            if (toTheEnd)
+                why = QStringLiteral("je nedokončana (datoteka se konča sredi vrednosti)");
+            res.problems << QStringLiteral("vrstica %1: vrednost \"%2\" %3").arg(lineNo).arg(name, why);
             continue;
         }
         RegOperation op;
@@ -396,18 +490,26 @@ void Registry::refresh()
 
 void Registry::ensureKey(QMap<QString, Key> &keys, const QString &path)
 {
-    const QStringList parts = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    QString acc;
-    for (const QString &p : parts) {
-        acc = acc.isEmpty() ? p : acc + QLatin1Char('\\') + p;
-        const QString lk = acc.toLower();
-        if (!keys.contains(lk))
-            keys.insert(lk, Key{acc, {}});
+    // The key and the parents that are missing, from the deepest one up: a key that exists
+    // ends the walk, so a deep key costs its depth only once.
+    qsizetype end = path.size();
+    QList<qsizetype> ends;
+    while (end > 0 && !keys.contains(path.left(end).toLower())) {
+        ends.prepend(end);
+        end = path.lastIndexOf(QLatin1Char('\\'), end - 1);
     }
+    for (qsizetype e : std::as_const(ends))
+        keys.insert(path.left(e).toLower(), Key{path.left(e), {}});
 }
 
-void Registry::applyOne(QMap<QString, Key> &keys, const RegOperation &op)
+void Registry::applyOne(QMap<QString, Key> &keys, const RegOperation &given)
 {
+    RegOperation op = given;
+    op.key = withoutLoneSurrogates(op.key);
+    op.value.name = withoutLoneSurrogates(op.value.name);
+    op.value.text = withoutLoneSurrogates(op.value.text);
+    for (QString &s : op.value.strings)
+        s = withoutLoneSurrogates(s);
     const QString lk = op.key.toLower();
     switch (op.kind) {
     case RegOperation::CreateKey:

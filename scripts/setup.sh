@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build ccache qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libzip-dev
-          zlib1g-dev fonts-liberation fonts-dejavu-core poppler-utils python3 python3-pyftpdlib xvfb xauth)
+          zlib1g-dev fonts-liberation fonts-dejavu-core poppler-utils python3 python3-pyftpdlib xvfb xauth
+          qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -115,6 +115,12 @@ TFRM022Uvod::TFRM022Uvod(QWidget *parent)
     layout->addWidget(Memo1);
     layout->addWidget(LPortal);
     layout->addLayout(bottom);
+
+    // Tab goes as the eye does: the texts, then the row at the bottom from left to right.
+    setTabOrder(MUvod, Memo1);
+    setTabOrder(Memo1, CBUvod);
+    setTabOrder(CBUvod, Button1);
+    setTabOrder(Button1, BBUvod);
 }
 
 void TFRM022Uvod::BBUvodClick()

@@ -73,6 +73,8 @@ TFRM022XMni::TFRM022XMni(QWidget *parent) : QMainWindow(parent)
     KQZNamig2 = new TKQZNamig(client);
     KQZNamig2->setObjectName(QStringLiteral("KQZNamig2"));
     KQZNamig2->Vrstica = QStringLiteral("7");
+    KQZNamig1->setAccessibleName(QStringLiteral("Prvi namig"));
+    KQZNamig2->setAccessibleName(QStringLiteral("Drugi namig"));
 
     Label1 = new QLabel(QStringLiteral("Nastavitev leta za vnos in pregled podatkov je:"), client);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -689,12 +691,23 @@ void TFRM022XMni::PreveriVerzijo()
             SetStatusPanel(1, kNepovezan);
         }
     } else {
-        showMessage(MessageKind::Information,
-                    QStringLiteral("Ključi v registru še niso posodobljeni!\n\rPonovno zaženite program MORVIK2013!"));
-        UvoziRegister();
-        m_ending = true;
-        if (EndProgram)
-            EndProgram();
+        // The addresses are missing. When the registry file supplies them, the next start finds
+        // them. When it cannot (missing or damaged), ending would only repeat itself at every
+        // start: the user is told once what is wrong and the program goes on offline.
+        if (!ShippedFileImportedThisRun()) {
+            const RegistryImport imported = UvoziRegister();
+            if (AddressesPresent()) {
+                showMessage(MessageKind::Information,
+                            QStringLiteral("Ključi v registru še niso posodobljeni!\n\rPonovno zaženite program MORVIK2013!"));
+                m_ending = true;
+                if (EndProgram)
+                    EndProgram();
+                return;
+            }
+            showMessage(MessageKind::Warning, imported.problem);
+        }
+        Povezava = false;
+        SetStatusPanel(1, kNepovezan);
     }
 }
 
@@ -710,6 +723,6 @@ void TFRM022XMni::PreveriPovezavo()
     }
 }
 
-void TFRM022XMni::UvoziRegister() { ImportShippedRegistryFile(); }
+RegistryImport TFRM022XMni::UvoziRegister() { return ImportShippedRegistryFile(RegistryFile, false); }
 
 } // namespace kqz

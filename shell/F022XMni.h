@@ -2,6 +2,7 @@
 // The main window: shows the working year, carries the main menu and, once it is first shown,
 // runs the version and online check, the carry-over offer and the introduction.
 
+#include "BeriReg.h"
 #include "U022Meni.h"
 #include "http.h"
 
@@ -44,8 +45,10 @@ public:
     void PreveriVerzijo();
     // The connection re-test before a delivery.
     void PreveriPovezavo();
-    // Imports the registry file shipped beside the program.
-    void UvoziRegister();
+    // Imports the registry file shipped beside the program; says nothing itself.
+    RegistryImport UvoziRegister();
+    // The file UvoziRegister imports; empty for the one beside the program (tests set their own).
+    QString RegistryFile;
     // The carry-over offer of last year's data.
     void PrenesiStarePodatke();
 

@@ -16,6 +16,7 @@
 #include "fonts.h"
 #include "guard.h"
 #include "paths.h"
+#include "qttexts.h"
 
 #include <QScreen>
 
@@ -23,6 +24,9 @@ namespace kqz {
 
 void InitialiseModules()
 {
+    // Qt's own dialogs (file, print) speak Slovene like the rest of the program.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        installQtSloveneTexts(*app);
     SelectNotation(0);
     OberiReg();
     setHelpFile(BeriReg->Help + QStringLiteral("/morvik.chm"));

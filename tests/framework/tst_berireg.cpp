@@ -87,14 +87,12 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("Podatki D:\\DATA\\") << "Podatki" << "D:\\DATA\\" << "Podatki" << "D:\\DATA";
-        QTest::newRow("Podatki D:\\") << "Podatki" << "D:\\" << "Podatki" << "D:";
         QTest::newRow("Podatki /srv/data/") << "Podatki" << "/srv/data/" << "Podatki" << "/srv/data";
-        QTest::newRow("empty Podatki stays empty") << "Podatki" << "" << "Podatki" << "";
-        QTest::newRow("StariPodatki after empty Podatki") << "Podatki" << "" << "StariPodatki" << ".OLD";
+        QTest::newRow("Podatki /srv/data") << "Podatki" << "/srv/data" << "Podatki" << "/srv/data";
+        QTest::newRow("StariPodatki after Podatki") << "Podatki" << "/srv/data/" << "StariPodatki" << "/srv/data.OLD";
         QTest::newRow("only one separator goes") << "Help" << "/h//" << "Help" << "/h/";
-        QTest::newRow("Skupni E:\\SHARE\\ -> Podatki") << "Skupni" << "E:\\SHARE\\" << "Podatki" << "E:\\SHARE/PODATKI";
-        QTest::newRow("Skupni E:\\SHARE\\ -> DatModel") << "Skupni" << "E:\\SHARE\\" << "DatModel" << "E:\\SHARE/DATMODEL";
+        QTest::newRow("Skupni /srv/share/ -> Podatki") << "Skupni" << "/srv/share/" << "Podatki" << "/srv/share/PODATKI";
+        QTest::newRow("Skupni /srv/share/ -> DatModel") << "Skupni" << "/srv/share/" << "DatModel" << "/srv/share/DATMODEL";
         QTest::newRow("Skupni /srv/share/ -> PATH") << "Skupni" << "/srv/share/" << "PATH" << "/srv/share/PODATKI";
     }
 
@@ -110,20 +108,64 @@ private slots:
         const QMap<QString, QString> f{{"Podatki", b.Podatki}, {"StariPodatki", b.StariPodatki}, {"Help", b.Help},
                                        {"DatModel", b.DatModel}, {"PATH", b.PATH}};
         QCOMPARE(f.value(field), expected);
+        QVERIFY(b.Opozorila.isEmpty());
+    }
+
+    // A directory that is not an absolute path here (brought over from Windows, relative, empty)
+    // would put the database under the current directory: the default is used and named.
+    void unusableDirectories_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected"); // below the test's shared directory
+        QTest::newRow("Windows Podatki") << kDir << "Podatki" << "C:\\KQZ\\PODATKI\\" << "PATH" << "/PODATKI";
+        QTest::newRow("Windows drive root") << kDir << "Podatki" << "D:\\" << "Podatki" << "/PODATKI";
+        QTest::newRow("relative Podatki") << kDir << "Podatki" << "PODATKI" << "PATH" << "/PODATKI";
+        QTest::newRow("empty Podatki") << kDir << "Podatki" << "" << "StariPodatki" << "/PODATKI.OLD";
+        QTest::newRow("Windows Skupni") << kDir << "Skupni" << "E:\\SHARE\\" << "DatModel" << "/DATMODEL";
+        QTest::newRow("Windows PATH") << kAlias << "PATH" << "C:\\KQZ\\PODATKI\\" << "PATH" << "/PODATKI";
+        QTest::newRow("relative PATH") << kAlias << "PATH" << "./baza" << "PATH" << "/PODATKI";
+        QTest::newRow("UNC PATH") << kAlias << "PATH" << "\\\\streznik\\kqz" << "PATH" << "/PODATKI";
+    }
+
+    void unusableDirectories()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, name);
+        QFETCH(QString, stored);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        test::TestEnvironment env;
+        QVERIFY(Registry::instance().writeString(key, name, stored));
+        // from another current directory the program still finds the same data
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(env.root());
+        TBeriReg b(ProgramKey);
+        QDir::setCurrent(cwd);
+        const QString shared = env.root() + QStringLiteral("/share/KQZ");
+        const QMap<QString, QString> f{{"Podatki", b.Podatki}, {"StariPodatki", b.StariPodatki}, {"DatModel", b.DatModel}, {"PATH", b.PATH}};
+        QCOMPARE(f.value(field), shared + expected);
+        QCOMPARE(b.Opozorila.size(), 1);
+        const QString used = name == QLatin1String("Skupni") ? shared : shared + QStringLiteral("/PODATKI");
+        QCOMPARE(b.Opozorila.at(0), QStringLiteral("Nastavitev %1 v ključu HKEY_CURRENT_USER%2 ima vrednost \"%3\", ki ni pot do mape na "
+                                                   "tem računalniku. Program je ne upošteva in uporablja privzeto mapo\n%4")
+                                        .arg(name, key, stored, used));
     }
 
     void aliasValues()
     {
         test::TestEnvironment env;
         Registry &r = Registry::instance();
-        QVERIFY(r.writeString(kAlias, QStringLiteral("PATH"), QStringLiteral("D:\\BAZA\\")));
+        QVERIFY(r.writeString(kAlias, QStringLiteral("PATH"), QStringLiteral("/srv/baza/")));
         QVERIFY(r.writeString(kAlias, QStringLiteral("TYPE"), QString(40, QLatin1Char('T')) + QStringLiteral("X")));
         QVERIFY(r.writeString(kAlias, QStringLiteral("NETPROTOCOL"), QString()));
         // a value of the wrong type reads as the default
         QVERIFY(r.writeInteger(kAlias, QStringLiteral("OPENMODE"), 1));
         QVERIFY(r.writeInteger(kDir, QStringLiteral("Podatki"), 7));
         TBeriReg b(QStringLiteral("\\SOFTWARE\\kqz\\Morvik2013"));
-        QCOMPARE(b.PATH, QStringLiteral("D:\\BAZA\\"));
+        QCOMPARE(b.PATH, QStringLiteral("/srv/baza/")); // PATH keeps its separator
         QCOMPARE(b.TYPE, QString(30, QLatin1Char('T')));
         QCOMPARE(b.NETPROTOCOL, QString());
         QCOMPARE(b.OPENMODE, QStringLiteral("READ/WRITE"));

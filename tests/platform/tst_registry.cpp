@@ -142,9 +142,12 @@ private slots:
         QVERIFY(rep.fileFound);
         QVERIFY(!rep.ok());
         const QString s = rep.summary();
-        for (const char *line : {"line 5:", "line 6:", "line 7:", "line 8:", "line 9:", "line 10:", "line 11:"})
+        for (const char *line : {"vrstica 5:", "vrstica 6:", "vrstica 7:", "vrstica 8:", "vrstica 9:", "vrstica 10:", "vrstica 11:"})
             QVERIFY2(s.contains(QLatin1String(line)), qPrintable(s));
-        QVERIFY2(!s.contains(QLatin1String("line 4:")) && !s.contains(QLatin1String("line 13:")), qPrintable(s));
+        QVERIFY2(!s.contains(QLatin1String("vrstica 4:")) && !s.contains(QLatin1String("vrstica 13:")), qPrintable(s));
+        // what the user reads is Slovene
+        QVERIFY2(s.contains(QStringLiteral("vrstica 10: ključ HKEY_CURRENT_USER\\Software\\Drugo ni pod HKEY_CURRENT_USER\\Software\\KQZ")),
+                 qPrintable(s));
         QCOMPARE(r.readString(QStringLiteral("\\Software\\KQZ\\Dobro"), QStringLiteral("A")).value(), QStringLiteral("1"));
         QCOMPARE(r.readString(QStringLiteral("\\Software\\KQZ\\Dobro\\Pod"), QStringLiteral("F")).value(), QStringLiteral("2"));
         QVERIFY(!r.valueExists(QStringLiteral("\\Software\\KQZ\\Dobro"), QStringLiteral("B")));
@@ -165,6 +168,73 @@ private slots:
         rep = importRegFile(env.root() + QStringLiteral("/missing.reg"), Registry::instance());
         QVERIFY(!rep.fileFound);
         QVERIFY(rep.summary().contains(QLatin1String("missing.reg")));
+    }
+
+    // A value that the file does not finish is not stored, and the warning names it; the values
+    // around it are.
+    void unfinishedValuesAreNotStored_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("continuation at the end of the file") << QByteArray("\"Cut\"=hex:01,02,\\\r\n")
+                                                             << "vrstica 6: vrednost \"Cut\" je nedokončana (datoteka se konča sredi vrednosti)";
+        QTest::newRow("continuation without a line end") << QByteArray("\"Cut\"=hex:01,02,\\")
+                                                         << "vrstica 6: vrednost \"Cut\" je nedokončana (datoteka se konča sredi vrednosti)";
+        QTest::newRow("second continuation missing") << QByteArray("\"Cut\"=hex:01,02,\\\r\n  03,04,\\\r\n")
+                                                     << "vrstica 6: vrednost \"Cut\" je nedokončana (datoteka se konča sredi vrednosti)";
+        QTest::newRow("byte cut in half") << QByteArray("\"Cut\"=hex:01,02,\\\r\n  03,0")
+                                          << "vrstica 6: vrednost \"Cut\" je nedokončana (datoteka se konča sredi vrednosti)";
+        QTest::newRow("ends on a comma") << QByteArray("\"Cut\"=hex:01,02,") << "vrstica 6: vrednost \"Cut\" ima nepravilne šestnajstiške bajte";
+        QTest::newRow("UTF-16 text cut in a character") << QByteArray("\"Cut\"=hex(2):44,00,3a") << "vrstica 6: vrednost \"Cut\" ima nepopolno besedilo";
+        QTest::newRow("next key instead of the continuation")
+            << QByteArray("\"Cut\"=hex:01,\\\r\n[HKEY_CURRENT_USER\\Software\\KQZ\\Drugi]\r\n\"Po\"=\"1\"\r\n")
+            << "vrstica 6: vrednost \"Cut\" je nedokončana (datoteka se konča sredi vrednosti)";
+    }
+
+    void unfinishedValuesAreNotStored()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(QString, problem);
+        test::TestEnvironment env;
+        const QString file = env.root() + QStringLiteral("/cut.reg");
+        writeFile(file, "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\KQZ\\X]\r\n"
+                        "\"Pred\"=hex:0a,\\\r\n  0b\r\n" + tail);
+        const RegImportReport rep = importRegFile(file, Registry::instance());
+        QCOMPARE(rep.problems, QStringList{problem});
+        Registry &r = Registry::instance();
+        QCOMPARE(r.value(QStringLiteral("\\Software\\KQZ\\X"), QStringLiteral("Pred"))->bytes, QByteArray("\x0a\x0b"));
+        QVERIFY(!r.valueExists(QStringLiteral("\\Software\\KQZ\\X"), QStringLiteral("Cut")));
+        if (tail.contains("Drugi"))
+            QCOMPARE(r.readString(QStringLiteral("\\Software\\KQZ\\Drugi"), QStringLiteral("Po")).value_or(QString()), QStringLiteral("1"));
+    }
+
+    // A version 5.00 file saved in the system's 8-bit code page is read as code page 1250; one
+    // in UTF-8 stays UTF-8; one in UTF-16 without its mark is refused as an unknown encoding.
+    void encodingsWithoutMark_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("value"); // empty: refused
+        const QByteArray head = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\KQZ\\X]\r\n\"V\"=\"";
+        QTest::newRow("code page 1250") << (head + "\xC8\x8A\x8E\xE8\x9A\x9E \x80\"\r\n") << QStringLiteral("ČŠŽčšž €");
+        QTest::newRow("UTF-8") << (head + QStringLiteral("ČŠŽčšž €\"\r\n").toUtf8()) << QStringLiteral("ČŠŽčšž €");
+        QTest::newRow("ASCII") << (head + "abc\"\r\n") << QStringLiteral("abc");
+        QStringEncoder utf16(QStringEncoder::Utf16LE);
+        QTest::newRow("UTF-16 without mark") << QByteArray(utf16(QString::fromLatin1(head) + QStringLiteral("x\"\r\n"))) << QString();
+    }
+
+    void encodingsWithoutMark()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, value);
+        const RegParseResult r = parseRegFile(bytes);
+        if (value.isEmpty()) {
+            QCOMPARE(r.fault, RegFileFault::UnknownEncoding);
+            QVERIFY(r.operations.isEmpty());
+            return;
+        }
+        QCOMPARE(r.problems, QStringList());
+        QCOMPARE(r.operations.size(), 2);
+        QCOMPARE(r.operations.at(1).value.text, value);
     }
 
     void codePage1250RoundTrip()

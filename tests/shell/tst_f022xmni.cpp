@@ -1,3 +1,4 @@
+#include "BeriReg.h"
 #include "F022Napake.h"
 #include "F022Uvod.h"
 #include "F022XLeto.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStringEncoder>
 
 using namespace kqz;
 using kqz::test::HttpFixture;
@@ -191,6 +193,132 @@ private slots:
         QVERIFY(!FRM022Napake->ImaNapake);
     }
 
+    // The registry file as a new user may find it beside the program: what the user is told,
+    // that the program starts and goes on (offline when the addresses are missing), what is stored,
+    // and that the next start says it once more instead of ending.
+    void registryFilesAsANewUserMeetsThem_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // "-" for none
+        QTest::addColumn<QString>("told");     // %F the file, %D its directory, %S the shared directory
+        QTest::addColumn<bool>("online");      // the addresses were stored
+        QTest::addColumn<QStringList>("stored"); // "key|name|value" ("-" for a value that must be missing)
+
+        const QByteArray addresses = "[HKEY_CURRENT_USER\\Software\\KQZ\\MORVIK2013\\Direktoriji]\r\n"
+                                     "\"URLVerzija\"=\"https://www.kqz.example/v.htm\"\r\n"
+                                     "\"OsmiraURL\"=\"https://osmira.kqz.example/\"\r\n";
+        const QString offline = QStringLiteral(
+            "\n\nBrez naslovov iz te datoteke program ne more preveriti, ali je na voljo nova verzija, zato dela brez povezave "
+            "(Oddaja brez povezave).\nDatoteka Morvik2013KQZ.reg mora biti v mapi programa\n%D\nKo jo tja prenesete (na primer s "
+            "ponovno namestitvijo programa), program znova zaženite.");
+        const QString dir = QStringLiteral("Software\\KQZ\\MORVIK2013\\Direktoriji|");
+
+        QTest::newRow("missing") << QByteArray("-") << (QStringLiteral("Datoteke z nastavitvami\n%F\nni mogoče najti.") + offline) << false
+                                 << QStringList{dir + "URLVerzija|-"};
+        QTest::newRow("empty") << QByteArray("\r\n") << (QStringLiteral("Datoteka z nastavitvami\n%F\nje prazna.") + offline) << false
+                               << QStringList{dir + "URLVerzija|-"};
+        QTest::newRow("wrong header") << (QByteArray("REGEDIT5\r\n\r\n") + addresses)
+                                      << (QStringLiteral("Datoteka z nastavitvami\n%F\nje poškodovana: ni datoteka registra (manjka glava).") + offline)
+                                      << false << QStringList{dir + "URLVerzija|-"};
+        QStringEncoder utf16(QStringEncoder::Utf16LE);
+        QTest::newRow("UTF-16 without BOM")
+            << QByteArray(utf16(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n") + QString::fromLatin1(addresses)))
+            << (QStringLiteral("Datoteka z nastavitvami\n%F\nje poškodovana: ni zapisana v znanem kodiranju.") + offline) << false
+            << QStringList{dir + "URLVerzija|-"};
+        QTest::newRow("cut inside a hex value")
+            << (QByteArray("Windows Registry Editor Version 5.00\r\n\r\n") + addresses + "\"Dodatno\"=hex(2):44,00,3a,00,\\\r\n  5c,00,\\\r\n")
+            << QStringLiteral("Nastavitev iz datoteke %F ni bilo mogoče v celoti uvoziti:\n"
+                              "vrstica 6: vrednost \"Dodatno\" je nedokončana (datoteka se konča sredi vrednosti)")
+            << true << QStringList{dir + "URLVerzija|https://www.kqz.example/v.htm", dir + "Dodatno|-"};
+        QTest::newRow("version 5.00 in code page 1250")
+            << (QByteArray("Windows Registry Editor Version 5.00\r\n\r\n") + addresses + "\"Opomba\"=\"\xC8\x8A\x8E \xE8\x9A\x9E\"\r\n")
+            << QString() << true << QStringList{dir + "Opomba|ČŠŽ čšž"};
+        QTest::newRow("Windows data path")
+            << (QByteArray("REGEDIT4\r\n\r\n") + addresses + "\"Podatki\"=\"C:\\\\KQZ\\\\PODATKI\\\\\"\r\n")
+            << QStringLiteral("Nastavitev Podatki v ključu HKEY_CURRENT_USER\\Software\\KQZ\\MORVIK2013\\Direktoriji ima vrednost "
+                              "\"C:\\KQZ\\PODATKI\\\", ki ni pot do mape na tem računalniku. Program je ne upošteva in uporablja "
+                              "privzeto mapo\n%S/PODATKI")
+            << true << QStringList{dir + "Podatki|C:\\KQZ\\PODATKI\\"};
+        QTest::newRow("relative data path")
+            << (QByteArray("REGEDIT4\r\n\r\n") + addresses + "[HKEY_CURRENT_USER\\Software\\KQZ\\MORVIK2013\\Alias]\r\n\"PATH\"=\"podatki\"\r\n")
+            << QStringLiteral("Nastavitev PATH v ključu HKEY_CURRENT_USER\\Software\\KQZ\\MORVIK2013\\Alias ima vrednost \"podatki\", ki "
+                              "ni pot do mape na tem računalniku. Program je ne upošteva in uporablja privzeto mapo\n%S/PODATKI")
+            << true << QStringList{QStringLiteral("Software\\KQZ\\MORVIK2013\\Alias|PATH|podatki")};
+    }
+
+    void registryFilesAsANewUserMeetsThem()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, told);
+        QFETCH(bool, online);
+        QFETCH(QStringList, stored);
+        QString expected;
+        QString registryCopy;
+        {
+            test::TestEnvironment env;
+            const QString regFile = env.root() + QStringLiteral("/Morvik2013KQZ.reg");
+            if (file != "-") {
+                QFile f(regFile);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(file);
+            }
+            expected = told;
+            expected.replace(QStringLiteral("%F"), QDir::toNativeSeparators(regFile))
+                .replace(QStringLiteral("%D"), QDir::toNativeSeparators(env.root()))
+                .replace(QStringLiteral("%S"), env.root() + QStringLiteral("/share/KQZ"));
+
+            delete BeriReg;
+            BeriReg = nullptr;
+            OberiReg(regFile);
+            QCOMPARE(env.dialogs.texts(), expected.isEmpty() ? QStringList() : QStringList{expected});
+            QVERIFY(BeriReg->PATH.startsWith(env.root() + QStringLiteral("/share/KQZ/")));
+            Registry &reg = Registry::instance();
+            for (const QString &s : stored) {
+                const QStringList p = s.split(QLatin1Char('|'));
+                if (p[2] == QLatin1String("-"))
+                    QVERIFY2(!reg.valueExists(p[0], p[1]), qPrintable(s));
+                else
+                    QCOMPARE(reg.readString(p[0], p[1]).value_or(QStringLiteral("(missing)")), p[2]);
+            }
+
+            // the first showing goes on: no second box, no end, offline without the addresses
+            env.dialogs.clear();
+            QVERIFY(reg.writeBool(NastavitveKey, QStringLiteral("Prikazi uvod"), false));
+            Program p;
+            p.window->RegistryFile = regFile;
+            p.start();
+            QCOMPARE(p.ended, 0);
+            QVERIFY(!p.window->Povezava);
+            QCOMPARE(p.window->StatusPanel(1), QStringLiteral("Oddaja brez povezave"));
+            QCOMPARE(env.dialogs.texts(), QStringList());
+            QCOMPARE(AddressesPresent(), online);
+            registryCopy = env.root();
+            QFile::copy(env.registryFile(), QDir::tempPath() + QStringLiteral("/kqz-next-start.ini"));
+        }
+        // The next start, on the store the first one left: the same one box, then on.
+        test::TestEnvironment env;
+        QFile::remove(env.registryFile());
+        QVERIFY(QFile::rename(QDir::tempPath() + QStringLiteral("/kqz-next-start.ini"), env.registryFile()));
+        delete BeriReg;
+        BeriReg = nullptr;
+        OberiReg(QStringLiteral("/nowhere/Morvik2013KQZ.reg"));
+        Program p;
+        p.window->RegistryFile = registryCopy + QStringLiteral("/Morvik2013KQZ.reg"); // gone with its directory
+        p.start();
+        QCOMPARE(p.ended, 0);
+        QCOMPARE(p.window->StatusPanel(1), QStringLiteral("Oddaja brez povezave"));
+        if (online) {
+            QVERIFY(AddressesPresent());
+        } else {
+            QCOMPARE(env.dialogs.messages.size(), 1);
+            QVERIFY2(env.dialogs.texts().at(0).startsWith(QStringLiteral("Datoteke z nastavitvami\n%1\nni mogoče najti.")
+                                                              .arg(QDir::toNativeSeparators(p.window->RegistryFile))),
+                     qPrintable(env.dialogs.texts().at(0)));
+            QVERIFY(env.dialogs.texts().at(0).contains(QStringLiteral("(Oddaja brez povezave)")));
+        }
+        delete BeriReg;
+        BeriReg = nullptr;
+    }
+
     void hintButtonsFollowTheLabel_data()
     {
         QTest::addColumn<int>("width");
@@ -216,6 +344,28 @@ private slots:
         QCOMPARE(p.window->KQZNamig2->x(), left);
         QVERIFY(p.window->KQZNamig2->y() > p.window->KQZNamig1->y());
         QVERIFY(p.window->KQZNamig1->y() > p.window->Label2->y());
+    }
+
+    // Buttons without a caption still have a name, and tab goes as the eye does.
+    void namesAndTabOrder()
+    {
+        test::TestEnvironment env;
+        Program p;
+        QCOMPARE(p.window->KQZNamig1->accessibleName(), QStringLiteral("Prvi namig"));
+        QCOMPARE(p.window->KQZNamig2->accessibleName(), QStringLiteral("Drugi namig"));
+        QCOMPARE(p.window->KQZNamig1->toolTip(), QStringLiteral("Prikaži namig"));
+        TKQZNamig other;
+        QCOMPARE(other.accessibleName(), QStringLiteral("Namig"));
+
+        QStringList order;
+        QWidget *w = FRM022Uvod->findChild<QWidget *>(QStringLiteral("MUvod"));
+        for (int i = 0; i < 20 && !order.contains(w->objectName()); ++i) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                order << w->objectName();
+            w = w->nextInFocusChain();
+        }
+        QCOMPARE(order, QStringList({QStringLiteral("MUvod"), QStringLiteral("Memo1"), QStringLiteral("CBUvod"), QStringLiteral("Button1"),
+                                     QStringLiteral("BBUvod")}));
     }
 
     void statusBarPanels()

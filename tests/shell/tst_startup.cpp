@@ -6,6 +6,9 @@
 #include "registry.h"
 #include "testenv.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
 
 using namespace kqz;
@@ -79,6 +82,24 @@ private slots:
         QVERIFY(!guarded(nullptr, [] { throw std::runtime_error("x"); }));
         QCOMPARE(env.dialogs.messages.size(), 2);
         setExceptionHandler(nullptr);
+    }
+
+    // Qt's own dialogs speak Slovene: the file dialog's captions and its standard buttons.
+    void qtDialogsSpeakSlovene()
+    {
+        test::TestEnvironment env;
+        InitialiseModules();
+        QFileDialog d(nullptr, QCoreApplication::translate("QFileDialog", "Save As"));
+        d.setOption(QFileDialog::DontUseNativeDialog);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Shrani kot"));
+        QStringList buttons;
+        for (const QAbstractButton *b : d.findChild<QDialogButtonBox *>()->buttons())
+            buttons << b->text();
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({QStringLiteral("&Shrani"), QStringLiteral("Prekliči")}));
+        QCOMPARE(d.findChild<QLabel *>(QStringLiteral("lookInLabel"))->text(), QStringLiteral("Išči v:"));
+        QCOMPARE(d.findChild<QLabel *>(QStringLiteral("fileNameLabel"))->text(), QStringLiteral("Ime &datoteke:"));
     }
 
     void startUpOrder()
