@@ -8,6 +8,7 @@
 #include "guard.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QMenu>
@@ -60,10 +61,19 @@ void TFRM022DEvidenca::onExit(DBEdit *edit, void (TFRM022DEvidenca::*handler)())
 
 bool TFRM022DEvidenca::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn)
+    // Coming back from another window or a popup is no new entering of the edit.
+    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
         if (auto *edit = qobject_cast<DBEdit *>(watched))
             m_entered.insert(edit, edit->link().field() ? edit->link().field()->value().toString() : QString());
     return TFRM000Dxxx::eventFilter(watched, event);
+}
+
+void TFRM022DEvidenca::FormShow()
+{
+    // What was entered in an earlier showing says nothing of this one.
+    m_entered.clear();
+    TFRM000Dxxx::FormShow();
 }
 
 bool TFRM022DEvidenca::Urejanje() const

@@ -55,6 +55,7 @@ protected:
     virtual void PreveriPredShranjevanjem() {}
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void FormShow() override;
 
 private:
     QFormLayout *m_form = nullptr;
