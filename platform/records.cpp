@@ -656,7 +656,7 @@ void DataSet::refresh()
             else
                 standOn(rows.front(), 0);
         }
-        m_bof = recNo() <= 0;
+        m_bof = !m_hasRow || m_position == 0;
         m_eof = !m_hasRow;
         emit rowsChanged();
         emit resultChanged();
