@@ -260,6 +260,25 @@ private slots:
         QVERIFY(!QFileInfo::exists(dataA + QStringLiteral("/") + DataDirectoryLock::lockFileName()));
     }
 
+    // A command-line parameter p selects the key Podatki_p and the values ImeLokacije_p and
+    // ImeArhiva_p.
+    void parameterSelectsItsOwnEntries()
+    {
+        FRM015XArhiv->Pripona = QStringLiteral("_p");
+        Registry::instance().writeString(kPodatki + QStringLiteral("_p"), QStringLiteral("Drugi"), dataB);
+        Registry::instance().writeString(PluvoKey, QStringLiteral("ImeLokacije_p"), archives);
+        QDir().mkpath(archives);
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            QCOMPARE(w->CLBIzbira->count(), 1);
+            QCOMPARE(w->CLBIzbira->item(0)->text(), QStringLiteral("Drugi"));
+            QCOMPARE(w->ELokacija->text(), archives + QStringLiteral("/"));
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+        });
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Arhiviranje končano. Ime arhiva je A121326.")});
+        QCOMPARE(ReadRegistryText(PluvoKey, QStringLiteral("ImeArhiva_p")), QStringLiteral("A121326"));
+        QVERIFY(!Registry::instance().valueExists(PluvoKey, QStringLiteral("ImeArhiva")));
+    }
+
     void missingArchiveIsSaid()
     {
         runDialog(false, [&](TFRM015XArhiv *w) {

@@ -116,6 +116,7 @@ TFRM015XArhiv::TFRM015XArhiv(QWidget *parent) : QDialog(parent), UBackPro1(std::
     PBNapredovanje = new QProgressBar(GBStatus);
     PBNapredovanje->setObjectName(QStringLiteral("PBNapredovanje"));
     PBNapredovanje->setRange(0, 100);
+    PBNapredovanje->setTextVisible(false);
     Label3 = new QLabel(QStringLiteral("Disketa št.:"), GBStatus);
     Label3->setObjectName(QStringLiteral("Label3"));
     LDisketa = new QLabel(GBStatus);

@@ -5,6 +5,7 @@
 #include "F015XArhiv.h"
 #include "F015XRes.h"
 #include "UOrodja.h"
+#include "fonts.h"
 #include "guard.h"
 
 #include <QApplication>
@@ -62,8 +63,9 @@ void TFRM015XMni::BIzhodClick() { close(); }
 int runPluvo(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
-    QFont::insertSubstitution(QStringLiteral("Arial CE"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    installFontSubstitutions();
+    // The archive picker was designed in this one.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     QCoreApplication::setApplicationName(QStringLiteral("Pluvo"));
     QGuiApplication::setApplicationDisplayName(QString());
     // The installation's entries, when this is the first of the programs to start.

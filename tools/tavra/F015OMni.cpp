@@ -6,6 +6,7 @@
 #include "UProcess.h"
 #include "dialogs.h"
 #include "errors.h"
+#include "fonts.h"
 #include "guard.h"
 
 #include <QApplication>
@@ -80,7 +81,7 @@ void TFRM015OMni::BIzhodClick() { close(); }
 int runTavra(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
-    QFont::insertSubstitution(QStringLiteral("Arial CE"), QStringLiteral("Liberation Sans"));
+    installFontSubstitutions();
     QCoreApplication::setApplicationName(QStringLiteral("Tavra"));
     QGuiApplication::setApplicationDisplayName(QString());
     installTextCollations();

@@ -93,6 +93,7 @@ TFRM015TVRA::TFRM015TVRA(QWidget *parent) : QDialog(parent)
     PBNapredovanje = new QProgressBar(GBStatus);
     PBNapredovanje->setObjectName(QStringLiteral("PBNapredovanje"));
     PBNapredovanje->setRange(0, 100);
+    PBNapredovanje->setTextVisible(false);
     Label3 = new QLabel(QStringLiteral("Obdelujem tabelo: "), GBStatus);
     Label3->setObjectName(QStringLiteral("Label3"));
     LTabela = new QLabel(GBStatus);
