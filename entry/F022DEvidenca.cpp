@@ -117,7 +117,7 @@ void TFRM022DEvidenca::PreveriVpisanoDavSt(DBEdit *box, bool (TPoseba::*check)(c
 
 void TFRM022DEvidenca::AShraniExecute()
 {
-    emit DSData()->updateRecord();
+    HandOverEdits();
     CheckTableRequired(*DSData());
     PreveriPredShranjevanjem();
     if (FRM022Napake->ImaNapake) {
