@@ -184,7 +184,7 @@ bool TFRM022XMni::available(const MenuEntry &e) const
     case Command::Review:
         return kinds.kind(target);
     case Command::Delivery:
-        return kinds.kind(target) && kinds.delivery.ready();
+        return kinds.kind(target) && kinds.kind(target)->canDeliver() && kinds.delivery.ready();
     case Command::Print:
         return kinds.kind(target) && kinds.report(QLatin1String(e.print.report))
                && (!e.print.summaryReport || kinds.report(QLatin1String(e.print.summaryReport)));
@@ -405,6 +405,8 @@ void TFRM022XMni::PregledEvidence(const QString &name)
 void TFRM022XMni::Dostava(const QString &file)
 {
     const KindRow &k = kindRow(file);
+    if (!k.canDeliver())
+        return;
     const KindFile &traits = *KindFileOf(file);
     DeliveryWindows &delivery = KindTable::instance().delivery;
     const QString topic = HelpRec.Dostava.value(file);

@@ -12,6 +12,14 @@
 #include "KQZStr.h"
 #include "OAppl.h"
 #include "U022Evidence.h"
+#include "U022Vir.h"
+#include "U022Viri.h"
+#include "F022KVir.h"
+#include "dbwidgets.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
 #include "U022Vrste.h"
 #include "fonts.h"
 #include "guard.h"
@@ -43,6 +51,31 @@ void DodajEvidence()
         KindTable::instance().addRegister({e.name, e.list, e.entry});
 }
 
+void DodajVire()
+{
+    NastaviDelovnoLeto([] { return FRM022XLeto ? FRM022XLeto->Leto : QString(); });
+    for (const VirOken &v : Viri()) {
+        TFRM022KVir *k = v.criterion;
+        KindRow row;
+        row.file = v.file;
+        row.list = v.list;
+        row.entry = v.entry;
+        row.criterion = k;
+        row.PocistiKriterij = [k] { k->PocistiKriterij(); };
+        row.SetPrikaziZavezanca = [k](bool shown) { k->SetPrikaziZavezanca(shown); };
+        row.SestaviKriterij = [k] { k->SestaviKriterij(); };
+        row.controls.taxOffice = QList<QWidget *>{k->lblDavIzp, k->DBLDavIzp, k->BBDavIzp};
+        if (k->DBLVir)
+            row.controls.incomeCode = QList<QWidget *>{k->lblVir, k->DBLVir, k->BBVir};
+        row.controls.payer = k->DBLIzp;
+        row.controls.payerAll = k->BBIzp;
+        row.controls.taxpayer = k->DBLDavZav;
+        row.controls.summary = k->cbSumarni;
+        // The delivery query and writer join the row when the file's writer is installed.
+        KindTable::instance().addKind(std::move(row));
+    }
+}
+
 int runMorvik2013(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
@@ -55,6 +88,7 @@ int runMorvik2013(int argc, char **argv)
     try {
         StartDatabase(BeriReg->PATH);
         UstvariPodatkeEvidenc(qApp);
+        UstvariPodatkeVirov(qApp);
     } catch (const Error &e) {
         ShowException(e.message());
         return 1;
@@ -71,7 +105,9 @@ int runMorvik2013(int argc, char **argv)
     FRM022Napake = new TFRM022Napake(FRM022XMni);
     FRM022Dir = new TFRM022Dir(FRM022XMni);
     UstvariOknaEvidenc(FRM022XMni);
+    UstvariOknaVirov(FRM022XMni);
     DodajEvidence();
+    DodajVire();
     FRM022XMni->showMaximized();
     return app.exec();
 }

@@ -8,6 +8,8 @@ void InitialiseModules();
 
 // The registers' rows of the kind table, from their windows created at start-up.
 void DodajEvidence();
+// The income kinds' rows of the kind table, with the working year their windows read.
+void DodajVire();
 
 // The main program: prepares settings, help, the exception handler and the database, creates
 // the windows and runs the message loop.

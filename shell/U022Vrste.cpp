@@ -53,8 +53,8 @@ QStringList KindNeeds(const QString &file)
     const KindFile *k = KindFileOf(file);
     if (!k)
         return {};
-    QStringList needs{QStringLiteral("list"), QStringLiteral("entry"), QStringLiteral("criterion"), QStringLiteral("query"),
-                      QStringLiteral("writer"), QStringLiteral("PocistiKriterij"), QStringLiteral("SetPrikaziZavezanca")};
+    QStringList needs{QStringLiteral("list"), QStringLiteral("entry"), QStringLiteral("criterion"), QStringLiteral("PocistiKriterij"),
+                      QStringLiteral("SetPrikaziZavezanca")};
     auto need = [&](const char *what) {
         if (!needs.contains(QLatin1String(what)))
             needs << QLatin1String(what);

@@ -6,8 +6,10 @@
 // start-up; a kind without a row has no commands in the menu.
 //
 // The contract of a kind's row (KindRow):
-// - Every row carries its list, entry and criterion windows, its delivery query, its writer and
-//   the criterion operations PocistiKriterij and SetPrikaziZavezanca.
+// - Every row carries its list, entry and criterion windows and the criterion operations
+//   PocistiKriterij and SetPrikaziZavezanca. Its delivery query and writer may come later (a kind
+//   is entered before its file can be written): the delivery command shows only for a row that
+//   has both.
 // - Beyond that, each file's row carries what its own commands call (KindNeeds names them):
 //     VIR5200.DAT, VIR5900.DAT, VIRIFI.DAT  SetPrikaziVrstoKapitala (delivery)
 //     VIRPN2.DAT                            SetPrikaziOznakoPN (delivery)
@@ -93,6 +95,7 @@ struct KindRow {
     TFRM000Dxxx *entry = nullptr;
     TFRM000Kxxx *criterion = nullptr;
     DataSet *query = nullptr;        // the delivery data module's query (QVdh, QVir41, ...)
+    bool canDeliver() const { return query && writer; }
     // Writes the delivery file from the opened query (PripraviDatoteko).
     std::function<void(DataSet &query, const QString &file, const WriterInput &input)> writer;
 

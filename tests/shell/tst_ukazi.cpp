@@ -367,9 +367,8 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QStringList, own);
-        const QStringList common = {QStringLiteral("list"),   QStringLiteral("entry"),           QStringLiteral("criterion"),
-                                    QStringLiteral("query"),  QStringLiteral("writer"),          QStringLiteral("PocistiKriterij"),
-                                    QStringLiteral("SetPrikaziZavezanca")};
+        const QStringList common = {QStringLiteral("list"), QStringLiteral("entry"), QStringLiteral("criterion"),
+                                    QStringLiteral("PocistiKriterij"), QStringLiteral("SetPrikaziZavezanca")};
         QStringList needs = KindNeeds(file);
         QStringList expected = common + own;
         needs.sort();
@@ -701,6 +700,16 @@ private slots:
         // VIR.DAT exists, but its entries are hidden as shipped
         QVERIFY(!std::any_of(r.begin(), r.end(), [](const QString &s) { return s.contains(QLatin1String(" VIR.DAT ")); }));
         QVERIFY(p.window->HandlerAction(QStringLiteral("DostavaVirDatClick")));
+        // a kind whose file cannot be written yet is entered and reviewed, not delivered
+        const KindRow whole = *KindTable::instance().kind(QStringLiteral("VIR5900.DAT"));
+        KindRow withoutWriter = whole;
+        withoutWriter.writer = nullptr;
+        KindTable::instance().addKind(withoutWriter);
+        p.window->UpdateMenu();
+        const QStringList r1 = test::reachable(p.window->menuBar());
+        QCOMPARE(std::count_if(r1.begin(), r1.end(), [](const QString &s) { return s.contains(QLatin1String("VIR5900")); }), 2);
+        KindTable::instance().addKind(whole);
+        p.window->UpdateMenu();
         // without the delivery dialog there is no delivery
         KindTable::instance().delivery = DeliveryWindows();
         p.window->UpdateMenu();

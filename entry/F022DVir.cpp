@@ -1,0 +1,613 @@
+#include "F022DVir.h"
+
+#include "BeriReg.h"
+#include "D022Vir.h"
+#include "F022KVir.h"
+#include "F022Napake.h"
+#include "KQZNamig.h"
+#include "LibDB.h"
+#include "UKSplosno.h"
+#include "UPoseba.h"
+#include "database.h"
+#include "dbwidgets.h"
+#include "dialogs.h"
+#include "guard.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kqz {
+
+namespace {
+const QString kMorvik = QStringLiteral("MORVIK");
+
+QLabel *label(const QString &text, QWidget *parent, const char *name = nullptr)
+{
+    auto *l = new QLabel(text, parent);
+    if (name)
+        l->setObjectName(QLatin1String(name));
+    return l;
+}
+} // namespace
+
+void ExitEdit::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    // Focus that only went to a popup or another window is no leaving.
+    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason || m_inExit)
+        return;
+    m_inExit = true;
+    guarded(this, [this] { emit exited(); });
+    m_inExit = false;
+}
+
+TFRM022DVir::TFRM022DVir(TDM022Vir &dm, QWidget *parent) : TFRM000Dxxx(parent), m_dm(dm), m_sheet(dm.Sheet())
+{
+    // FormCreate
+    IzpZapomnjen = ZavZapomnjen = ZamenjajId = 0;
+    m_dm.SetForma(this);
+    buildControls();
+    m_dm.OdpriTabelo();
+    SetDSData(&m_dm.TVdh);
+    KeyField = m_sheet.keyField;
+    HelpTopic = m_sheet.entryHelp;
+    setWindowTitle(m_sheet.entryCaption);
+    MIZapis->setTitle(m_sheet.recordMenu);
+    setMinimumSize(m_sheet.entrySize);
+    resize(m_sheet.entrySize);
+    OpenAllowed = false;
+    RegistryKey = ProgramKey;
+    MIPogled->menuAction()->setVisible(false);
+    BBZbrisi->hide();
+    Poseba = new TPoseba(this);
+    Poseba->SetBaza(kMorvik);
+    OdpriPoizvedbe();
+}
+
+TFRM022DVir::~TFRM022DVir()
+{
+    if (m_dm.Forma() == this)
+        m_dm.SetForma(nullptr);
+}
+
+void TFRM022DVir::buildControls()
+{
+    DataSet *t = &m_dm.TVdh;
+    auto *main = new QVBoxLayout(POsnova);
+    main->setContentsMargins(8, 8, 8, 8);
+
+    // The payer
+    auto *pIzp = new QWidget(POsnova);
+    pIzp->setObjectName(QStringLiteral("PIzplacevalec"));
+    auto *gIzp = new QGridLayout(pIzp);
+    LIzp = label(QStringLiteral("Zavezanec za dajanje podatkov"), pIzp, "LIzplacevalec");
+    gIzp->addWidget(LIzp, 0, 0, 1, 3);
+    gIzp->addWidget(label(QStringLiteral("Davčna številka"), pIzp), 1, 0);
+    gIzp->addWidget(label(QStringLiteral("Naziv"), pIzp), 1, 1);
+    EditIzpDs = new ExitEdit(pIzp);
+    EditIzpDs->setObjectName(QStringLiteral("EditIzpDs"));
+    EditIzpDs->setMaxLength(8);
+    DBComboIzplacevalec = new DBLookupCombo(pIzp);
+    DBComboIzplacevalec->setObjectName(QStringLiteral("DBComboIzplacevalec"));
+    DBComboIzplacevalec->bind(t, m_sheet.payerField);
+    DBComboIzplacevalec->setList(&m_dm.QIzpl, QStringLiteral("Id_Posebe"), QStringLiteral("P_oseba"));
+    BBNovIzp = new QPushButton(QStringLiteral("Nov zav."), pIzp);
+    BBNovIzp->setObjectName(QStringLiteral("BBNovIzp"));
+    BBNovIzp->setFocusPolicy(Qt::NoFocus);
+    gIzp->addWidget(EditIzpDs, 2, 0);
+    gIzp->addWidget(DBComboIzplacevalec, 2, 1);
+    gIzp->addWidget(BBNovIzp, 2, 2);
+    gIzp->setColumnStretch(1, 1);
+    LIzp->setBuddy(EditIzpDs);
+    main->addWidget(pIzp);
+
+    // The taxpayer
+    auto *pZav = new QWidget(POsnova);
+    pZav->setObjectName(QStringLiteral("PZavezanec"));
+    auto *gZav = new QGridLayout(pZav);
+    LZav = label(QStringLiteral("Davčni zavezanec"), pZav, "LZavezanec");
+    gZav->addWidget(LZav, 0, 0, 1, 3);
+    gZav->addWidget(label(QStringLiteral("Davčna številka"), pZav), 1, 0);
+    gZav->addWidget(label(QStringLiteral("Priimek in ime"), pZav), 1, 1);
+    EditZavDS = new ExitEdit(pZav);
+    EditZavDS->setObjectName(QStringLiteral("EditZavDS"));
+    EditZavDS->setMaxLength(8);
+    DBComboZavezanec = new DBLookupCombo(pZav);
+    DBComboZavezanec->setObjectName(QStringLiteral("DBComboZavezanec"));
+    DBComboZavezanec->bind(t, m_sheet.taxpayerField);
+    DBComboZavezanec->setList(&m_dm.QZav, QStringLiteral("Id_Posebe"), QStringLiteral("p_oseba"));
+    BBNovZav = new QPushButton(QStringLiteral("Nov zav."), pZav);
+    BBNovZav->setObjectName(QStringLiteral("BBNovZav"));
+    BBNovZav->setFocusPolicy(Qt::NoFocus);
+    gZav->addWidget(EditZavDS, 2, 0);
+    gZav->addWidget(DBComboZavezanec, 2, 1);
+    gZav->addWidget(BBNovZav, 2, 2);
+    if (m_sheet.hintRow > 0) {
+        KQZNamig1 = new TKQZNamig(pZav);
+        KQZNamig1->setObjectName(QStringLiteral("KQZNamig1"));
+        KQZNamig1->Vrstica = QString::number(m_sheet.hintRow);
+        KQZNamig1->setFocusPolicy(Qt::NoFocus);
+        gZav->addWidget(KQZNamig1, 2, 3);
+    }
+    gZav->setColumnStretch(1, 1);
+    LZav->setBuddy(EditZavDS);
+    main->addWidget(pZav);
+
+    // The income
+    auto *pVir = new QWidget(POsnova);
+    pVir->setObjectName(QStringLiteral("PVir"));
+    auto *gVir = new QGridLayout(pVir);
+    int row = 0;
+    if (!m_sheet.codeField.isEmpty()) {
+        LVirDoh = label(m_sheet.codeCaption, pVir, "LVirDoh");
+        gVir->addWidget(LVirDoh, row++, 0, 1, 2);
+        DBComboVirDoh = new DBLookupCombo(pVir);
+        DBComboVirDoh->setObjectName(QStringLiteral("DBComboVirDoh"));
+        DBComboVirDoh->bind(t, m_sheet.codeField);
+        DBComboVirDoh->setList(&m_dm.QVirDoh, QStringLiteral("ID_VRSTADOH"), QStringLiteral("SIFRA;NAZIV"));
+        DBComboVirDoh->setDropDownWidth(350);
+        EVirDoh = new QLineEdit(pVir);
+        EVirDoh->setObjectName(m_sheet.codeNameBox);
+        EVirDoh->setReadOnly(true);
+        EVirDoh->setFocusPolicy(Qt::NoFocus);
+        gVir->addWidget(DBComboVirDoh, row, 0);
+        gVir->addWidget(EVirDoh, row++, 1);
+        LVirDoh->setBuddy(DBComboVirDoh);
+    }
+    if (m_sheet.residence) {
+        DBRGRezidentstvo = new DBRadioGroup(pVir);
+        DBRGRezidentstvo->setObjectName(QStringLiteral("DBRGRezidentstvo"));
+        DBRGRezidentstvo->setTitle(QStringLiteral("Rezidentstvo RS"));
+        DBRGRezidentstvo->setItems({QStringLiteral("R - rezident RS"), QStringLiteral("N - nerezident RS")}, {QStringLiteral("R"), QStringLiteral("N")});
+        DBRGRezidentstvo->bind(t, QStringLiteral("Rezident"));
+        gVir->addWidget(DBRGRezidentstvo, row++, 0, 1, 2);
+    }
+    auto *pZneski = new QWidget(pVir);
+    auto *gZneski = new QGridLayout(pZneski);
+    gZneski->setContentsMargins(0, 0, 0, 0);
+    int column = 0;
+    for (const KindAmount &a : m_sheet.amounts) {
+        QLabel *caption = label(a.caption, pZneski);
+        auto *edit = new DBEdit(pZneski);
+        edit->setObjectName(a.control);
+        edit->setMaxLength(a.maxLength);
+        edit->setAlignment(Qt::AlignRight);
+        edit->bind(t, a.field);
+        caption->setBuddy(edit);
+        gZneski->addWidget(caption, 0, column);
+        gZneski->addWidget(edit, 1, column++);
+        Zneski.insert(a.field, edit);
+        NapisiZneskov.insert(a.field, caption);
+    }
+    gVir->addWidget(pZneski, row++, 0, 1, 2);
+    if (m_sheet.hiddenDate) {
+        // The payment date is kept by the table but not entered here.
+        LDatum = label(QStringLiteral("Datum"), pVir, "LDatum");
+        DBEDatum = new DBEdit(pVir);
+        DBEDatum->setObjectName(QStringLiteral("DBEDatum"));
+        DBEDatum->bind(t, QStringLiteral("Datum"));
+        DTPDatum = new DBDateEdit(pVir);
+        DTPDatum->setObjectName(QStringLiteral("DTPDatum"));
+        KQZNamig2 = new TKQZNamig(pVir);
+        KQZNamig2->setObjectName(QStringLiteral("KQZNamig2"));
+        KQZNamig2->Vrstica = QStringLiteral("6");
+        for (QWidget *w : {static_cast<QWidget *>(LDatum), static_cast<QWidget *>(DBEDatum), static_cast<QWidget *>(DTPDatum),
+                           static_cast<QWidget *>(KQZNamig2)})
+            w->hide();
+        connect(DTPDatum, &QDateEdit::dateChanged, this, [this] {
+            if (DTPDatum->hasFocus())
+                guarded(this, [this] { DTPDatumChange(); });
+        });
+        connect(DBEDatum, &DBEdit::exited, this, [this] { DBEDatumExit(); });
+    }
+    main->addWidget(pVir);
+
+    Label2 = label(QStringLiteral("Seznam podatkov za zavezanca pri zavezancu za dajanje podatkov"), POsnova, "Label2");
+    DBGrid1 = new DBGrid(POsnova);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setFocusPolicy(Qt::NoFocus);
+    DBGrid1->setDataSet(&m_dm.QVsiViri);
+    Label2->hide();
+    DBGrid1->hide();
+    main->addWidget(Label2);
+    main->addWidget(DBGrid1, 1);
+
+    connect(EditIzpDs, &ExitEdit::exited, this, [this] { EditIzpDsExit(); });
+    connect(EditZavDS, &ExitEdit::exited, this, [this] { EditZavDSExit(); });
+    connect(BBNovIzp, &QPushButton::clicked, this, [this] { guarded(this, [this] { BBNovIzpClick(); }); });
+    connect(BBNovZav, &QPushButton::clicked, this, [this] { guarded(this, [this] { BBNovZavClick(); }); });
+    if (!m_sheet.amounts.isEmpty())
+        connect(Zneski.value(m_sheet.amounts.first().field), &DBEdit::exited, this, [this] { DBEdit2Exit(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Family methods
+
+void TFRM022DVir::OdpriPoizvedbe()
+{
+    QList<DataSet *> lists{&m_dm.QZav, &m_dm.QIzpl};
+    if (!m_sheet.codeTable.isEmpty())
+        lists << &m_dm.QVirDoh << &m_dm.QVirDohNaziv;
+    for (DataSet *q : lists) {
+        if (q->active())
+            q->close();
+        q->open();
+    }
+}
+
+bool TFRM022DVir::inserting() const { return m_dm.TVdh.state() == DataSetState::Insert; }
+
+bool TFRM022DVir::editing() const
+{
+    const DataSetState s = m_dm.TVdh.state();
+    return s == DataSetState::Insert || s == DataSetState::Edit;
+}
+
+void TFRM022DVir::NastaviPoljaVrste(const QString &codeKey)
+{
+    if (DBComboVirDoh)
+        DBComboVirDoh->setEnabled(m_sheet.editableCode || inserting());
+    DataSet &t = m_dm.TVdh;
+    if (m_sheet.amounts.isEmpty() || !t.active())
+        return;
+    auto show = [&](const KindAmount &a, bool shown, bool required) {
+        DBEdit *edit = Zneski.value(a.field);
+        edit->setVisible(shown);
+        edit->setFocusPolicy(shown ? Qt::StrongFocus : Qt::NoFocus);
+        NapisiZneskov.value(a.field)->setVisible(shown);
+        Field &f = t.fieldByName(a.field);
+        f.Required = required;
+        if (!shown && f.asFloat() != 0 && editing())
+            f.setValue(0.0);
+    };
+    if (codeKey.isEmpty()) {
+        for (const KindAmount &a : m_sheet.amounts)
+            show(a, true, false);
+        return;
+    }
+    QStringList columns;
+    for (const KindAmount &a : m_sheet.amounts)
+        if (!a.ruleColumn.isEmpty())
+            columns << a.ruleColumn;
+    if (columns.isEmpty())
+        return;
+    bool ok = false;
+    const qint64 key = qint64(codeKey.toDouble(&ok));
+    QSqlQuery q = execSql(openConnection(kMorvik),
+                          QStringLiteral("SELECT %1\nFROM %2\nWHERE %3=?").arg(columns.join(QLatin1Char(',')), m_sheet.codeTable, m_sheet.codeKeyColumn),
+                          {ok ? QVariant(key) : QVariant(codeKey)});
+    if (!q.next()) {
+        showMessage(MessageKind::Information, m_sheet.missingCodeText);
+        return;
+    }
+    int i = 0;
+    for (const KindAmount &a : m_sheet.amounts) {
+        if (a.ruleColumn.isEmpty()) {
+            show(a, true, true);
+            continue;
+        }
+        const QString rule = q.value(i++).toString();
+        Field &f = t.fieldByName(a.field);
+        if (a.incomeRule) {
+            const bool shown = rule == QLatin1String("T") || rule == QLatin1String("X");
+            show(a, shown, shown);
+            f.Tag = rule == QLatin1String("X") ? 1 : 0;
+        } else {
+            const bool shown = rule == QLatin1String("T");
+            show(a, shown, shown);
+        }
+    }
+}
+
+void TFRM022DVir::OsveziDavSt()
+{
+    EditIzpDs->setText(m_dm.DavStIzp());
+    EditZavDS->setText(m_dm.DavStZav());
+}
+
+void TFRM022DVir::OsveziSeznamViri(bool force)
+{
+    DataSet &t = m_dm.TVdh;
+    DataSet &grid = m_dm.QVsiViri;
+    const bool active = t.active();
+    const QVariant izp = active ? t.fieldByName(m_sheet.payerField).value() : QVariant();
+    const QVariant zav = active ? t.fieldByName(m_sheet.taxpayerField).value() : QVariant();
+    const QString leto = DelovnoLeto();
+    if (izp.isNull() || (m_sheet.gridByTaxpayer && zav.isNull())) {
+        grid.close();
+    } else if (force || !grid.active() || izp.toDouble() != m_gridIzp || zav.toDouble() != m_gridZav || leto != m_gridLeto) {
+        grid.close();
+        QStringList sql;
+        for (int i = 0; i < m_sheet.gridColumns.size(); ++i)
+            sql << (i == 0 ? QStringLiteral("SELECT ") : QStringLiteral("       ,")) + m_sheet.gridColumns[i].expression;
+        sql << QStringLiteral("FROM  %1 Vir").arg(m_sheet.table);
+        if (!m_sheet.codeTable.isEmpty())
+            sql << QStringLiteral("      ,%1 vd").arg(m_sheet.codeTable);
+        // The year was checked to be four digits; the keys are bound.
+        sql << QStringLiteral("WHERE  vir.%1='%2'").arg(m_sheet.yearField, leto);
+        if (!m_sheet.codeTable.isEmpty())
+            sql << QStringLiteral("  AND  vir.%1=vd.%2").arg(m_sheet.codeField, m_sheet.codeKeyColumn);
+        sql << QStringLiteral("       AND vir.%1=:izp").arg(m_sheet.payerField);
+        grid.Params = {{QStringLiteral("izp"), izp}};
+        if (m_sheet.gridByTaxpayer) {
+            sql << QStringLiteral("       AND vir.%1=:zav").arg(m_sheet.taxpayerField);
+            grid.Params.insert(QStringLiteral("zav"), zav);
+        }
+        sql << QStringLiteral("ORDER BY ") + m_sheet.gridOrder;
+        grid.SQL = sql;
+        grid.open();
+        for (const KindColumn &c : m_sheet.gridColumns) {
+            if (Field *f = grid.findField(c.field)) {
+                f->Visible = c.visible;
+                if (!c.title.isEmpty())
+                    f->DisplayLabel = c.title;
+                if (!c.format.isEmpty())
+                    f->DisplayFormat = c.format;
+            }
+        }
+        DBGrid1->reloadColumns();
+        for (int i = 0, shown = 0; i < m_sheet.gridColumns.size(); ++i) {
+            const KindColumn &c = m_sheet.gridColumns[i];
+            if (!c.visible)
+                continue;
+            if (c.width > 0)
+                DBGrid1->setColumnWidth(shown, c.width);
+            ++shown;
+        }
+        m_gridIzp = izp.toDouble();
+        m_gridZav = zav.toDouble();
+        m_gridLeto = leto;
+    }
+    DBGrid1->setVisible(grid.active());
+    Label2->setVisible(grid.active());
+}
+
+double TFRM022DVir::PoisciDvojnik()
+{
+    const DataSet &t = m_dm.TVdh;
+    QStringList sql{QStringLiteral("SELECT ") + m_sheet.keyField, QStringLiteral("FROM ") + m_sheet.table,
+                    QStringLiteral("WHERE %1=?").arg(m_sheet.yearField)};
+    QVariantList values{t.fieldByName(m_sheet.yearField).value()};
+    QStringList columns = m_sheet.duplicateColumns;
+    columns << m_sheet.payerField << m_sheet.taxpayerField;
+    for (const QString &c : std::as_const(columns)) {
+        // An empty value is a value of its own: it matches only another empty one.
+        sql << QStringLiteral("      AND %1 IS ?").arg(c);
+        values << t.fieldByName(c).value();
+    }
+    const Field &key = t.fieldByName(m_sheet.keyField);
+    if (!key.isNull() && key.asFloat() != 0) {
+        sql << QStringLiteral("      AND NOT (%1=?)").arg(m_sheet.keyField);
+        values << key.value();
+    }
+    QSqlQuery q = execSql(openConnection(kMorvik), sql.join(QLatin1Char('\n')), values);
+    return q.next() ? q.value(0).toDouble() : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+Field &TFRM022DVir::Polje(const QString &name) const { return m_dm.TVdh.fieldByName(name); }
+
+double TFRM022DVir::Znesek(const QString &field) const { return Polje(field).asFloat(); }
+
+QString TFRM022DVir::Rezident() const
+{
+    const Field *f = m_dm.TVdh.findField(QStringLiteral("Rezident"));
+    return f ? f->value().toString() : QString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing and closing
+
+void TFRM022DVir::FormShow()
+{
+    TFRM000Dxxx::FormShow();
+    const QString leto = DelovnoLeto();
+    POpis->setText(QStringLiteral("Leto : ") + leto);
+    OdpriPoizvedbe();
+    if (DTPDatum) {
+        const int year = leto.toInt();
+        DTPDatum->setRange(QDate(year, 1, 1), QDate(year, 12, 31));
+        const QDate d = m_dm.TVdh.fieldByName(QStringLiteral("Datum")).asDate();
+        DTPDatum->setValue(d.isValid() ? d : QDate(year, 1, 1));
+    }
+    EditIzpDs->clear();
+    EditZavDS->clear();
+    if (EVirDoh && !inserting())
+        EVirDoh->setText(m_dm.NazivKode());
+    OsveziDavSt();
+    EditIzpDs->setFocus(Qt::OtherFocusReason);
+    NastaviPoljaVrste(m_sheet.codeField.isEmpty() ? QString() : m_dm.TVdh.fieldByName(m_sheet.codeField).value().toString());
+}
+
+void TFRM022DVir::FormClose()
+{
+    TFRM000Dxxx::FormClose();
+    IzpZapomnjen = 0;
+    ZavZapomnjen = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Persons by typed tax number
+
+void TFRM022DVir::clearPerson(const QString &field)
+{
+    DataSet &t = m_dm.TVdh;
+    if (t.state() == DataSetState::Browse)
+        t.edit();
+    t.fieldByName(field).clear();
+    emit t.updateRecord();
+}
+
+void TFRM022DVir::setPerson(DataSet &list, DBLookupCombo *combo, const QString &field, double id)
+{
+    list.close();
+    list.open();
+    combo->reloadList();
+    DataSet &t = m_dm.TVdh;
+    if (t.state() == DataSetState::Browse)
+        t.edit();
+    t.fieldByName(field).setValue(id);
+    emit t.updateRecord();
+}
+
+void TFRM022DVir::typedNumberLeft(bool payer)
+{
+    ExitEdit *edit = payer ? EditIzpDs : EditZavDS;
+    const QString &field = payer ? m_sheet.payerField : m_sheet.taxpayerField;
+    DataSet &t = m_dm.TVdh;
+    if (!t.active())
+        return;
+    const QString text = edit->text();
+    const bool set = !t.fieldByName(field).isNull();
+    if (text.isEmpty() && !set)
+        return;
+    if (set && text == (payer ? m_dm.DavStIzp() : m_dm.DavStZav()))
+        return;
+    const bool nonResident = !payer && m_sheet.taxpayerRule == TaxpayerNumberRule::NonResidentAllowed;
+    const bool valid = nonResident ? Poseba->PreveriDavStZav(text) : Poseba->PreveriDavStIzp(text);
+    if (!valid) {
+        FRM022Napake->PrikaziNapake();
+        QTimer::singleShot(0, edit, [edit] { edit->setFocus(Qt::OtherFocusReason); });
+        clearPerson(field);
+        return;
+    }
+    const double id = payer ? Poseba->PoisciIzp(text, true) : Poseba->PoisciZav(text, true);
+    if (id != 0)
+        setPerson(payer ? m_dm.QIzpl : m_dm.QZav, payer ? DBComboIzplacevalec : DBComboZavezanec, field, id);
+    else
+        clearPerson(field);
+}
+
+void TFRM022DVir::EditIzpDsExit() { typedNumberLeft(true); }
+
+void TFRM022DVir::EditZavDSExit() { typedNumberLeft(false); }
+
+void TFRM022DVir::BBNovIzpClick()
+{
+    const double id = Poseba->NovIzp(QString());
+    if (id != 0)
+        setPerson(m_dm.QIzpl, DBComboIzplacevalec, m_sheet.payerField, id);
+}
+
+void TFRM022DVir::BBNovZavClick()
+{
+    const double id = Poseba->NovZav(QString());
+    if (id != 0)
+        setPerson(m_dm.QZav, DBComboZavezanec, m_sheet.taxpayerField, id);
+}
+
+void TFRM022DVir::DBEdit2Exit() { FRM022Napake->Pocisti(); }
+
+void TFRM022DVir::DTPDatumChange()
+{
+    DataSet &t = m_dm.TVdh;
+    if (t.state() == DataSetState::Browse)
+        t.edit();
+    t.fieldByName(QStringLiteral("Datum")).setValue(DTPDatum->value());
+}
+
+void TFRM022DVir::DBEDatumExit()
+{
+    if (!PreveriDatumVMejah(m_dm.TVdh.fieldByName(QStringLiteral("Datum")), *DTPDatum)) {
+        FRM022Napake->NastaviNacin(0);
+        FRM022Napake->PrikaziNapake();
+        DBEDatum->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void TFRM022DVir::AOdpriExecute()
+{
+    if (m_criterion) {
+        DataSet &t = m_dm.TVdh;
+        DataSet &k = m_criterion->Zapis();
+        auto carry = [&](const QString &to, DBLookupCombo *combo, const QString &from) {
+            const QVariant v = combo->currentIndex() >= 0 ? t.fieldByName(from).value() : QVariant();
+            k.fieldByName(to).setValue(v);
+        };
+        carry(QStringLiteral("IdIzp"), DBComboIzplacevalec, m_sheet.payerField);
+        carry(QStringLiteral("IdDavZav"), DBComboZavezanec, m_sheet.taxpayerField);
+        k.fieldByName(QStringLiteral("IdSedez")).clear();
+        m_criterion->SestaviKriterij();
+    }
+    TFRM000Dxxx::AOdpriExecute();
+}
+
+void TFRM022DVir::PreveriPredKontrolo()
+{
+    DataSet &t = m_dm.TVdh;
+    const QString izp = EditIzpDs->text();
+    const QString zav = EditZavDS->text();
+    if (!m_sheet.sameNumberText.isEmpty() && !izp.isEmpty() && izp == zav)
+        FRM022Napake->DodajNapako(m_sheet.sameNumberText);
+    if (m_sheet.residentCheck)
+        Poseba->PreveriRezidentDavSt(zav, Rezident());
+    if (!m_sheet.foreignTaxField.isEmpty())
+        Poseba->PreveriOdbitekTujina(SqlStevilo(Znesek(m_sheet.foreignTaxField)), Rezident());
+    if (m_sheet.hiddenDate && DTPDatum)
+        PreveriDatumVMejah(t.fieldByName(QStringLiteral("Datum")), *DTPDatum);
+    CheckTableRequired(t);
+    CheckTableNonZero(t);
+    if (m_sheet.code2500Check)
+        PreveriDohodek2500(Rezident(), m_dm.SifraKode().toInt());
+    for (const KindAmount &a : m_sheet.amounts)
+        if (a.integerDigits > 0)
+            CheckIntegerDigits(t.fieldByName(a.field), a.integerDigits, a.decimals, false);
+}
+
+bool TFRM022DVir::ObravnavajDvojnik()
+{
+    if (m_sheet.duplicateOutcome == DuplicateOutcome::None)
+        return true;
+    const double other = PoisciDvojnik();
+    if (other == 0)
+        return true;
+    if (m_sheet.duplicateOutcome == DuplicateOutcome::Refuse) {
+        askUser(MessageKind::Confirmation, m_sheet.duplicateText, {Button::Ok});
+        return false;
+    }
+    if (askUser(MessageKind::Confirmation, m_sheet.duplicateText, {Button::Yes, Button::No}) != Button::Yes)
+        return false;
+    ZamenjajId = other;
+    return true;
+}
+
+void TFRM022DVir::AShraniExecute()
+{
+    DataSet &t = m_dm.TVdh;
+    ZamenjajId = 0;
+    // What the controls hold is what the checks see.
+    emit t.updateRecord();
+    // The typed numbers are checked here too, so a shortcut save cannot pass an unchecked one.
+    if (EditIzpDs->hasFocus())
+        EditIzpDsExit();
+    if (EditZavDS->hasFocus())
+        EditZavDSExit();
+    PreveriPredKontrolo();
+    if (m_sheet.KontrolaZapisa)
+        m_sheet.KontrolaZapisa(*this);
+    if (FRM022Napake->ImaNapake) {
+        FRM022Napake->NastaviNacin(0);
+        FRM022Napake->PrikaziNapake();
+        return;
+    }
+    if (FRM022Napake->ImaOpozorila) {
+        FRM022Napake->NastaviNacin(1);
+        if (FRM022Napake->PrikaziNapake() == 2)
+            return;
+    }
+    if (!ObravnavajDvojnik())
+        return;
+    TFRM000Dxxx::AShraniExecute();
+}
+
+} // namespace kqz

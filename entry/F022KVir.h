@@ -1,0 +1,81 @@
+#pragma once
+// The family's criterion dialog with its data module: one in-memory criterion record (payer,
+// tax office, taxpayer, code) turned into condition lines that name the income table VIR and
+// the payer's persons row IZP, and into a one-line description that begins "Leto : ".
+
+#include "F000Kxxx.h"
+#include "U022Vir.h"
+#include "records.h"
+
+#include <QObject>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace kqz {
+
+class DBLookupCombo;
+
+class TDM022KVir : public QObject {
+    Q_OBJECT
+public:
+    TDM022KVir(const KindSheet &sheet, QObject *owner);
+    ~TDM022KVir() override;
+
+    DataSet TVsi{DataSet::Kind::Memory, this};
+    DataSet QIzplac{DataSet::Kind::Query, this};
+    DataSet QZav{DataSet::Kind::Query, this};
+    DataSet QDavIzp{DataSet::Kind::Query, this};
+    DataSet QVir{DataSet::Kind::Query, this};
+};
+
+class TFRM022KVir : public TFRM000Kxxx {
+    Q_OBJECT
+public:
+    TFRM022KVir(TDM022KVir &dm, const KindSheet &sheet, QWidget *parent = nullptr);
+
+    DataSet &Zapis() const { return m_dm.TVsi; }
+
+    // Family methods.
+    void PocistiKriterij();
+    void SetPrikaziZavezanca(bool shown);
+    bool PrikaziZavezanca() const { return m_prikaziZavezanca; }
+    virtual void SestaviKriterij();
+
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+    QLabel *Label1 = nullptr;
+    DBLookupCombo *DBLIzp = nullptr;
+    QPushButton *BBIzp = nullptr;
+    QLabel *lblDavIzp = nullptr;
+    DBLookupCombo *DBLDavIzp = nullptr;
+    QPushButton *BBDavIzp = nullptr;
+    QLabel *LDavZav = nullptr;
+    DBLookupCombo *DBLDavZav = nullptr;
+    QPushButton *BBDavZav = nullptr;
+    QLabel *lblVir = nullptr;
+    DBLookupCombo *DBLVir = nullptr;
+    QPushButton *BBVir = nullptr;
+    QCheckBox *cbSumarni = nullptr;
+
+public slots:
+    // Closing the dialog cancels, as "Prekliči" does.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    // A key of the record as it enters a condition line: an integer, or empty for none.
+    QString Kljuc(const QString &field) const;
+
+private:
+    void empty(const QString &field);
+
+    TDM022KVir &m_dm;
+    const KindSheet &m_sheet;
+    bool m_prikaziZavezanca = true;
+    QVariantList m_remembered;
+};
+
+} // namespace kqz
