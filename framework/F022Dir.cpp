@@ -1,5 +1,6 @@
 #include "F022Dir.h"
 
+#include "DirectoryListBox.h"
 #include "UKSplosno.h"
 #include "dialogs.h"
 #include "errors.h"
@@ -62,7 +63,7 @@ TFRM022Dir::TFRM022Dir(QWidget *parent)
     DCBDir->setObjectName(QStringLiteral("DCBDir"));
     for (const QFileInfo &d : QDir::drives())
         DCBDir->addItem(native(d.absoluteFilePath()), d.absoluteFilePath());
-    DLBDir = new QListWidget(this);
+    DLBDir = new DirectoryListBox(this);
     DLBDir->setObjectName(QStringLiteral("DLBDir"));
     DLBDir->setMinimumHeight(180);
     LDir->setBuddy(DLBDir);
@@ -110,25 +111,11 @@ TFRM022Dir::TFRM022Dir(QWidget *parent)
     connect(BPreklici, &QPushButton::clicked, this, [this] { done(2); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { guarded(this, [this] { SpeedButton1Click(); }); });
     connect(DCBDir, &QComboBox::activated, this, &TFRM022Dir::driveChanged);
-    connect(DLBDir, &QListWidget::itemActivated, this, &TFRM022Dir::itemActivated);
-    // Enter in the list opens the directory; it does not also choose it.
-    DLBDir->installEventFilter(this);
+    connect(DLBDir, &DirectoryListBox::directoryChanged, this, &TFRM022Dir::listChanged);
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] { showHelpTopic(HelpTopic); });
 
     SetDirectory(QDir::rootPath());
-}
-
-bool TFRM022Dir::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == DLBDir && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            itemActivated(DLBDir->currentItem());
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFRM022Dir::setLeftEdge(int left) { m_left->setContentsMargins(left, 0, 0, 0); }
@@ -155,55 +142,21 @@ void TFRM022Dir::FormShow()
         SetDirectory(QDir::rootPath());
 }
 
-void TFRM022Dir::SetDirectory(const QString &directory)
+void TFRM022Dir::SetDirectory(const QString &directory) { DLBDir->setDirectory(directory); }
+
+void TFRM022Dir::listChanged(const QString &directory)
 {
-    m_directory = native(QFileInfo(directory).absoluteFilePath());
+    m_directory = directory;
     const int drive = DCBDir->findData(driveOf(m_directory), Qt::UserRole, Qt::MatchFixedString);
     if (drive >= 0)
         DCBDir->setCurrentIndex(drive);
-    fillList();
     EDir->setText(m_directory);
-}
-
-// The directory and each directory above it, then the directories inside it, as the list of
-// the class library showed them.
-void TFRM022Dir::fillList()
-{
-    m_filling = true;
-    DLBDir->clear();
-    QStringList chain;
-    QDir up(QDir::fromNativeSeparators(m_directory));
-    chain.prepend(up.absolutePath());
-    while (up.cdUp())
-        chain.prepend(up.absolutePath());
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirIcon);
-    int depth = 0;
-    for (const QString &p : chain) {
-        const QString name = depth == 0 ? native(p) : QFileInfo(p).fileName();
-        auto *item = new QListWidgetItem(open, QString(depth * 2, QLatin1Char(' ')) + name, DLBDir);
-        item->setData(Qt::UserRole, p);
-        ++depth;
-    }
-    DLBDir->setCurrentRow(DLBDir->count() - 1);
-    const QDir here(chain.last());
-    for (const QString &sub : here.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
-        auto *item = new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + sub, DLBDir);
-        item->setData(Qt::UserRole, here.filePath(sub));
-    }
-    m_filling = false;
 }
 
 void TFRM022Dir::driveChanged(int index)
 {
     if (index >= 0)
         SetDirectory(DCBDir->itemData(index).toString());
-}
-
-void TFRM022Dir::itemActivated(QListWidgetItem *item)
-{
-    if (!m_filling && item)
-        SetDirectory(item->data(Qt::UserRole).toString());
 }
 
 void TFRM022Dir::BIzberiClick()
@@ -238,7 +191,7 @@ void TFRM022Dir::SpeedButton1Click()
             throw Error(QStringLiteral("Direktorija ") + QDir::toNativeSeparators(path) + QStringLiteral("ni mogoče skreirati!"));
     }
     Edit1->clear();
-    fillList();
+    SetDirectory(m_directory);
 }
 
 void TFRM022Dir::done(int result)

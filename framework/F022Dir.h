@@ -4,6 +4,8 @@
 // directory in EDir, ending in a separator, and 2 means cancelled. The program's database
 // directory is never accepted.
 
+#include "DirectoryListBox.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -33,7 +35,7 @@ public:
 
     QLabel *LDir = nullptr;
     QComboBox *DCBDir = nullptr;
-    QListWidget *DLBDir = nullptr;
+    DirectoryListBox *DLBDir = nullptr;
     QLineEdit *EDir = nullptr;
     QLineEdit *Edit1 = nullptr;
     QToolButton *SpeedButton1 = nullptr;
@@ -51,19 +53,16 @@ public slots:
     void reject() override;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void FormShow();
     void setLeftEdge(int left);
-    void fillList();
     void driveChanged(int index);
-    void itemActivated(QListWidgetItem *item);
+    void listChanged(const QString &directory);
 
     QVBoxLayout *m_left = nullptr;
     QString m_directory;
-    bool m_filling = false;
 };
 
 extern TFRM022Dir *FRM022Dir;

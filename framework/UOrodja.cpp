@@ -1,10 +1,13 @@
 #include "UOrodja.h"
 
 #include "BeriReg.h"
+#include "database.h"
+#include "dialogs.h"
 #include "registry.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace kqz {
 
@@ -46,6 +49,24 @@ QString DirectoryInUseText(const QString &directory)
 {
     return QStringLiteral("Podatke v mapi\n%1\nuporablja zagnan program Morvik2013. Zaprite ga in poskusite znova.")
         .arg(QDir::toNativeSeparators(directory));
+}
+
+bool LockDataDirectories(const QStringList &directories, std::vector<std::unique_ptr<DataDirectoryLock>> &locks)
+{
+    locks.clear();
+    for (const QString &d : directories) {
+        const QString dir = QDir::fromNativeSeparators(d);
+        if (dir.isEmpty() || !QFileInfo(dir).isDir())
+            continue;
+        auto lock = std::make_unique<DataDirectoryLock>(dir);
+        if (DataDirectoryLock::isHeldElsewhere(dir) || !lock->tryLock()) {
+            locks.clear();
+            showMessage(MessageKind::Warning, DirectoryInUseText(d));
+            return false;
+        }
+        locks.push_back(std::move(lock));
+    }
+    return true;
 }
 
 } // namespace kqz

@@ -4,12 +4,15 @@
 // what the installation writes for them.
 
 #include <QList>
+#include <memory>
+#include <vector>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
 namespace kqz {
 
+class DataDirectoryLock;
 class TBeriReg;
 
 extern const QString PluvoKey;      // "\Software\KQZ\Pluvo"
@@ -34,5 +37,10 @@ void RegisterUtilityAreas(const TBeriReg &settings);
 // Refuses a data directory that a running Morvik2013 holds: the utilities never touch a live
 // database.
 QString DirectoryInUseText(const QString &directory);
+
+// Locks every existing directory of the list for the utility's run, so that Morvik2013 cannot
+// start on it meanwhile. When a running Morvik2013 holds one of them, that is said, nothing
+// stays locked and the answer is false.
+bool LockDataDirectories(const QStringList &directories, std::vector<std::unique_ptr<DataDirectoryLock>> &locks);
 
 } // namespace kqz

@@ -2,7 +2,9 @@
 #include "F015XArhiv.h"
 #include "F015XMni.h"
 #include "F015XRes.h"
+#include "DirectoryBrowser.h"
 #include "UOrodja.h"
+#include "archivefiles.h"
 #include "database.h"
 #include "registry.h"
 #include "removable.h"
@@ -25,30 +27,7 @@ namespace {
 
 const QString kPodatki = QStringLiteral("\\Software\\KQZ\\Pluvo\\Podatki");
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray bulk(int size, char seed)
-{
-    QByteArray b;
-    quint32 x = quint32(seed) * 2654435761u;
-    while (b.size() < size) {
-        x = x * 1103515245u + 12345u;
-        b += char(x >> 24);
-    }
-    return b;
-}
+QByteArray bulk(int size, char seed) { return randomBytes(size, quint32(seed)); }
 
 } // namespace
 
@@ -156,8 +135,8 @@ private slots:
         QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Arhiviranje končano. Ime arhiva je A121302.")});
         QCOMPARE(ReadRegistryText(PluvoKey, QStringLiteral("ImeArhiva")), QStringLiteral("A121302"));
 
-        const QByteArray a = readFile(dataA + QStringLiteral("/morvik.db"));
-        const QByteArray b = readFile(dataB + QStringLiteral("/morvik.db"));
+        const QByteArray a = readAll(dataA + QStringLiteral("/morvik.db"));
+        const QByteArray b = readAll(dataB + QStringLiteral("/morvik.db"));
         writeFile(dataA + QStringLiteral("/morvik.db"), "pokvarjeno");
         QFile::remove(dataA + QStringLiteral("/pod/opombe.txt"));
         writeFile(dataB + QStringLiteral("/morvik.db"), "");
@@ -172,9 +151,9 @@ private slots:
         });
         QVERIFY2(env->dialogs.messages.isEmpty(), qPrintable(env->dialogs.texts().join(QLatin1Char('\n'))));
         QCOMPARE(FRM015XArhiv->result(), 1);
-        QCOMPARE(readFile(dataA + QStringLiteral("/morvik.db")), a);
-        QCOMPARE(readFile(dataB + QStringLiteral("/morvik.db")), b);
-        QCOMPARE(readFile(dataA + QStringLiteral("/pod/opombe.txt")), QByteArray("Opombe za leto 2013\r\n"));
+        QCOMPARE(readAll(dataA + QStringLiteral("/morvik.db")), a);
+        QCOMPARE(readAll(dataB + QStringLiteral("/morvik.db")), b);
+        QCOMPARE(readAll(dataA + QStringLiteral("/pod/opombe.txt")), QByteArray("Opombe za leto 2013\r\n"));
     }
 
     void cancelDuringTheBackupStopsWithUserAbort()
@@ -232,7 +211,7 @@ private slots:
             QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
         });
         QCOMPARE(ReadRegistryText(PluvoKey, QStringLiteral("ImeArhiva")), QStringLiteral("A121326"));
-        const QByteArray before = readFile(dataA + QStringLiteral("/morvik.db"));
+        const QByteArray before = readAll(dataA + QStringLiteral("/morvik.db"));
         writeFile(dataA + QStringLiteral("/morvik.db"), "spremenjeno");
 
         DataDirectoryLock running(dataA);
@@ -249,13 +228,13 @@ private slots:
             QVERIFY(w->BBIzvedi->isEnabled());
         });
         QCOMPARE(env->dialogs.texts(), QStringList{DirectoryInUseText(dataA)});
-        QCOMPARE(readFile(dataA + QStringLiteral("/morvik.db")), QByteArray("spremenjeno"));
+        QCOMPARE(readAll(dataA + QStringLiteral("/morvik.db")), QByteArray("spremenjeno"));
         running.unlock();
 
         env->dialogs.clear();
         runDialog(false, [&](TFRM015XArhiv *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
         QVERIFY(env->dialogs.messages.isEmpty());
-        QCOMPARE(readFile(dataA + QStringLiteral("/morvik.db")), before);
+        QCOMPARE(readAll(dataA + QStringLiteral("/morvik.db")), before);
         // The lock file never went into the archive, nor came back.
         QVERIFY(!QFileInfo::exists(dataA + QStringLiteral("/") + DataDirectoryLock::lockFileName()));
     }
@@ -277,6 +256,63 @@ private slots:
         QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Arhiviranje končano. Ime arhiva je A121326.")});
         QCOMPARE(ReadRegistryText(PluvoKey, QStringLiteral("ImeArhiva_p")), QStringLiteral("A121326"));
         QVERIFY(!Registry::instance().valueExists(PluvoKey, QStringLiteral("ImeArhiva")));
+    }
+
+    // Browsing: the directory picker in archive mode, the archive picker in restore mode; each
+    // result lands in the location unless the picker was cancelled.
+    void pickers()
+    {
+        QDir().mkpath(archives + QStringLiteral("/star"));
+        writeFile(archives + QStringLiteral("/A121326"), "x");
+        writeFile(archives + QStringLiteral("/A121302.001"), "x");
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            w->ELokacija->setText(archives + QStringLiteral("/"));
+            env->dialogs.onDialog([&](QDialog *d) {
+                auto *p = qobject_cast<TFRM015XArh *>(d);
+                p->show();
+                [&] {
+                    QCOMPARE(p->windowTitle(), QStringLiteral("Izbira direktorija"));
+                    QCOMPARE(p->DLBdir->directory(), QDir::toNativeSeparators(archives));
+                    const QList<QListWidgetItem *> sub = p->DLBdir->findItems(QStringLiteral("star"), Qt::MatchEndsWith);
+                    QCOMPARE(sub.size(), 1);
+                    p->DLBdir->setCurrentItem(sub.first());
+                    QTest::keyClick(p->DLBdir, Qt::Key_Return);
+                }();
+                QTest::mouseClick(p->BBShrani, Qt::LeftButton);
+                return p->result();
+            });
+            QTest::mouseClick(w->BBPrebrskaj, Qt::LeftButton);
+            QCOMPARE(w->ELokacija->text(), QDir::toNativeSeparators(archives + QStringLiteral("/star")));
+            env->dialogs.onDialog([](QDialog *d) {
+                d->show();
+                QTest::mouseClick(qobject_cast<TFRM015XArh *>(d)->BBZapri, Qt::LeftButton);
+                return d->result();
+            });
+            QTest::mouseClick(w->BBPrebrskaj, Qt::LeftButton);
+            QCOMPARE(w->ELokacija->text(), QDir::toNativeSeparators(archives + QStringLiteral("/star")));
+        });
+
+        env->dialogs.clear();
+        runDialog(false, [&](TFRM015XArhiv *w) {
+            w->ELokacija->setText(archives + QStringLiteral("/A121326"));
+            env->dialogs.onDialog([&](QDialog *d) {
+                auto *p = qobject_cast<TFRM015XRes *>(d);
+                p->show();
+                [&] {
+                    QCOMPARE(p->windowTitle(), QStringLiteral("Izbira arhiva"));
+                    QCOMPARE(p->FLBRes->count(), 2);
+                    QTest::mouseClick(p->BBIzbRes, Qt::LeftButton);
+                    QVERIFY(p->isVisible());
+                    QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Izberite arhiv.")});
+                    p->FLBRes->setCurrentItem(p->FLBRes->findItems(QStringLiteral("A121302.001"), Qt::MatchExactly).first());
+                }();
+                QTest::mouseClick(p->BBIzbRes, Qt::LeftButton);
+                return p->result();
+            });
+            QTest::mouseClick(w->BBPrebrskaj, Qt::LeftButton);
+            // The path without its extension.
+            QCOMPARE(w->ELokacija->text(), QDir::toNativeSeparators(archives + QStringLiteral("/A121302")));
+        });
     }
 
     void missingArchiveIsSaid()
@@ -323,7 +359,7 @@ private slots:
         const int volumes = int(texts.size()) - 1;
         QVERIFY(QFileInfo::exists(medium + QStringLiteral("/A121326.%1").arg(volumes, 3, 10, QLatin1Char('0'))));
 
-        const QByteArray a = readFile(dataA + QStringLiteral("/morvik.db"));
+        const QByteArray a = readAll(dataA + QStringLiteral("/morvik.db"));
         writeFile(dataA + QStringLiteral("/morvik.db"), "pokvarjeno");
         // The last volume is still in the drive: the user is asked for the first.
         env->dialogs.clear();
@@ -336,7 +372,7 @@ private slots:
         QCOMPARE(env->dialogs.texts().first(), QStringLiteral("Vstavite disketo št. 1."));
         QCOMPARE(env->dialogs.texts().last(), QStringLiteral("Vstavite disketo št. %1. ").arg(volumes));
         QCOMPARE(FRM015XArhiv->result(), 1);
-        QCOMPARE(readFile(dataA + QStringLiteral("/morvik.db")), a);
+        QCOMPARE(readAll(dataA + QStringLiteral("/morvik.db")), a);
 
         // A second archive of the day on the medium does not overwrite the first.
         env->dialogs.clear();

@@ -1,7 +1,8 @@
 #pragma once
-// The drive box, directory list and file list of Pluvo's two pickers. Drives are the roots of
-// the file system and the mounted removable media; the directory list shows the chosen
-// directory, every directory above it and the directories inside it.
+// The drive box and file list of Pluvo's two pickers. Drives are the roots of the file system
+// and the mounted removable media.
+
+#include "DirectoryListBox.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -18,25 +19,6 @@ public:
     void setDrive(const QString &root);
     // The drive that a path lies on.
     static QString driveOf(const QString &path);
-};
-
-class DirectoryListBox : public QListWidget {
-    Q_OBJECT
-public:
-    explicit DirectoryListBox(QWidget *parent = nullptr);
-    QString directory() const { return m_directory; }
-    void setDirectory(const QString &directory);
-
-signals:
-    void directoryChanged(const QString &directory);
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    void open(QListWidgetItem *item);
-    QString m_directory;
-    bool m_filling = false;
 };
 
 class FileListBox : public QListWidget {

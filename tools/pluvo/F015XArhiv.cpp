@@ -285,23 +285,6 @@ void TFRM015XArhiv::reject()
         done(2);
 }
 
-bool TFRM015XArhiv::lockDirectories(const QStringList &directories)
-{
-    m_locks.clear();
-    for (const QString &d : directories) {
-        if (!isDir(d))
-            continue;
-        auto lock = std::make_unique<DataDirectoryLock>(QDir::fromNativeSeparators(d));
-        if (DataDirectoryLock::isHeldElsewhere(QDir::fromNativeSeparators(d)) || !lock->tryLock()) {
-            m_locks.clear();
-            showMessage(MessageKind::Warning, DirectoryInUseText(d));
-            return false;
-        }
-        m_locks.push_back(std::move(lock));
-    }
-    return true;
-}
-
 void TFRM015XArhiv::BBIzvediClick()
 {
     ELokacija->setReadOnly(true);
@@ -354,7 +337,7 @@ void TFRM015XArhiv::BBIzvediClick()
         QStringList include;
         for (const QString &d : std::as_const(directories))
             include << withTrailingSeparator(d) + QStringLiteral("*.*");
-        if (!lockDirectories(directories))
+        if (!LockDataDirectories(directories, m_locks))
             return;
         BBIzvedi->setEnabled(false);
         setCancelCloses(false);
@@ -406,7 +389,7 @@ void TFRM015XArhiv::BBIzvediClick()
         QStringList directories;
         for (const auto &area : RegisteredAreas(podatkiKey()))
             directories << area.second;
-        if (!lockDirectories(directories))
+        if (!LockDataDirectories(directories, m_locks))
             return;
         BBIzvedi->setEnabled(false);
         setCancelCloses(false);

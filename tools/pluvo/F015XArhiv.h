@@ -84,9 +84,6 @@ private:
     void UBackPro1Statistic(const TBackupStatistic &stat, bool &cancel);
     void scanEvent(const QString &status, TReaction &reaction);
     void setCancelCloses(bool closes);
-    // The registered data directories that a running Morvik2013 does not hold, each locked for
-    // the run; empty (after saying why) when one of them is in use.
-    bool lockDirectories(const QStringList &directories);
     QString podatkiKey() const;
 
     Mode m_mode = Mode::Archive;

@@ -306,17 +306,8 @@ void TFRM015TVRA::BBIzvediClick()
     // A database that a running Morvik2013 holds is never touched; the others stay locked for
     // the run, so that Morvik2013 cannot start on them meanwhile.
     std::vector<std::unique_ptr<DataDirectoryLock>> locks;
-    for (const QString &d : std::as_const(directories)) {
-        const QString dir = QDir::fromNativeSeparators(d);
-        if (!QFileInfo(dir).isDir())
-            continue;
-        auto lock = std::make_unique<DataDirectoryLock>(dir);
-        if (DataDirectoryLock::isHeldElsewhere(dir) || !lock->tryLock()) {
-            showMessage(MessageKind::Warning, DirectoryInUseText(d));
-            return;
-        }
-        locks.push_back(std::move(lock));
-    }
+    if (!LockDataDirectories(directories, locks))
+        return;
 
     m_running = true;
     for (const QString &d : std::as_const(directories))
