@@ -315,6 +315,35 @@ private slots:
         });
     }
 
+    void nothingToArchiveAndNoPlaceForTheArchive()
+    {
+        // The registered directories are gone: nothing archived, said, the window closes.
+        QDir(dataA).removeRecursively();
+        QDir(dataB).removeRecursively();
+        QDir().mkpath(archives);
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            w->ELokacija->setText(archives);
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+        });
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Noben direktorij oziroma datoteka za arhiviranje ne obstaja.")});
+        QCOMPARE(FRM015XArhiv->result(), 1);
+        QVERIFY(!Registry::instance().valueExists(PluvoKey, QStringLiteral("ImeArhiva")));
+
+        // A file stands where the archive's directory would be made.
+        writeFile(dataA + QStringLiteral("/morvik.db"), "x");
+        writeFile(archives + QStringLiteral("/datoteka"), "x");
+        env->dialogs.clear();
+        env->dialogs.answer(Button::Yes);
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            w->ELokacija->setText(archives + QStringLiteral("/datoteka/arhivi"));
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            QCOMPARE(w->LStatus->text(), QStringLiteral("Operacija prekinjena (7)."));
+            QVERIFY(w->isVisible());
+        });
+        QCOMPARE(env->dialogs.texts(), (QStringList{QStringLiteral("Izbrani direktorij ali disk ne obstaja. Ali želite direktorij kreirati?"),
+                                                   QStringLiteral("Izbranega direktorija za lokacijo arhiva ni mogoče kreirati (trdi disk ne obstaja).")}));
+    }
+
     void missingArchiveIsSaid()
     {
         runDialog(false, [&](TFRM015XArhiv *w) {

@@ -280,6 +280,9 @@ bool TFRM015TVRA::writeReport(const QString &fileName, const QListWidget *list) 
 
 void TFRM015TVRA::BBIzvediClick()
 {
+    // The progress events let clicks through: a second run never starts inside the first.
+    if (m_running)
+        return;
     PBNapredovanje->setValue(0);
     CLBIzbira->setEnabled(false);
     LBRezultati->clear();
