@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
 
 namespace kqz {
 
@@ -30,6 +31,26 @@ QList<QPair<QString, QString>> RegisteredAreas(const QString &key)
     QList<QPair<QString, QString>> out;
     for (const QString &name : reg.valueNames(key))
         out.append({name, reg.readString(key, name).value_or(QString())});
+    return out;
+}
+
+void FillAreaList(QListWidget *list, const QString &key)
+{
+    list->clear();
+    for (const auto &area : RegisteredAreas(key)) {
+        auto *item = new QListWidgetItem(area.first, list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    list->setEnabled(list->count() != 1);
+}
+
+QStringList CheckedAreaDirectories(const QListWidget *list, const QString &key)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            out << ReadRegistryText(key, list->item(i)->text());
     return out;
 }
 

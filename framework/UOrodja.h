@@ -6,6 +6,8 @@
 #include <QList>
 #include <memory>
 #include <vector>
+
+class QListWidget;
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -27,6 +29,12 @@ QString ReadRegistryText(const QString &key, const QString &name);
 
 // The areas registered below key: value name and directory, in the order the store lists them.
 QList<QPair<QString, QString>> RegisteredAreas(const QString &key);
+
+// Fills a check list with the areas registered below key, all checked; with exactly one area
+// the list cannot be changed.
+void FillAreaList(QListWidget *list, const QString &key);
+// The directories of the checked areas, in list order.
+QStringList CheckedAreaDirectories(const QListWidget *list, const QString &key);
 
 // What the installation writes on Windows and what cannot be shipped in the registry file,
 // since it names this user's directories: the main program's data directory as an area of both

@@ -237,13 +237,7 @@ void TFRM015XArhiv::FormShow()
         LIzbira->setText(QStringLiteral("Izberi programe, ki jih želiš arhivirati:"));
         LIzbira->show();
         CLBIzbira->show();
-        CLBIzbira->clear();
-        for (const auto &[name, dir] : RegisteredAreas(podatkiKey())) {
-            auto *item = new QListWidgetItem(name, CLBIzbira);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Checked);
-        }
-        CLBIzbira->setEnabled(CLBIzbira->count() != 1);
+        FillAreaList(CLBIzbira, podatkiKey());
         ELokacija->setText(m_lokacija.isEmpty() ? defaultLocation() : m_lokacija);
         setWindowTitle(QStringLiteral("FRM015XArhiv - Arhiviranje"));
         BBIzvedi->setText(QStringLiteral("Arhiviraj"));
@@ -316,10 +310,7 @@ void TFRM015XArhiv::BBIzvediClick()
 
     int result = 0;
     if (m_mode == Mode::Archive) {
-        QStringList directories;
-        for (int i = 0; i < CLBIzbira->count(); ++i)
-            if (CLBIzbira->item(i)->checkState() == Qt::Checked)
-                directories << ReadRegistryText(podatkiKey(), CLBIzbira->item(i)->text());
+        const QStringList directories = CheckedAreaDirectories(CLBIzbira, podatkiKey());
         if (directories.isEmpty()) {
             showMessage(MessageKind::Information, QStringLiteral("Izberite program(e), ki ga želite arhivirati"));
             return;
@@ -335,8 +326,10 @@ void TFRM015XArhiv::BBIzvediClick()
             if (askUser(MessageKind::Information, kVstaviteDisketo, {Button::Ok, Button::Cancel}) != Button::Ok)
                 return;
         QStringList include;
+        // A program registered without a directory adds nothing (never the current directory).
         for (const QString &d : std::as_const(directories))
-            include << withTrailingSeparator(d) + QStringLiteral("*.*");
+            if (!d.isEmpty())
+                include << withTrailingSeparator(d) + QStringLiteral("*.*");
         if (!LockDataDirectories(directories, m_locks))
             return;
         BBIzvedi->setEnabled(false);

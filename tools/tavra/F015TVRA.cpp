@@ -182,13 +182,7 @@ void TFRM015TVRA::FormShow()
     LIzbira->setText(QStringLiteral("Izberi programe, ki jih želiš obnoviti:"));
     LIzbira->show();
     CLBIzbira->show();
-    CLBIzbira->clear();
-    for (const auto &[name, dir] : RegisteredAreas(ObnovaKey + QStringLiteral("\\Podatki") + Pripona)) {
-        auto *item = new QListWidgetItem(name, CLBIzbira);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
-    }
-    CLBIzbira->setEnabled(CLBIzbira->count() != 1);
+    FillAreaList(CLBIzbira, ObnovaKey + QStringLiteral("\\Podatki") + Pripona);
     setWindowTitle(QStringLiteral("FRM015TVRA - Obnova tabel"));
     BBIzvedi->setText(QStringLiteral("Obnovi"));
     m_vrstica = 0;
@@ -298,10 +292,8 @@ void TFRM015TVRA::BBIzvediClick()
     });
 
     QStringList directories;
-    const QString key = ObnovaKey + QStringLiteral("\\Podatki") + Pripona;
-    for (int i = 0; i < CLBIzbira->count(); ++i)
-        if (CLBIzbira->item(i)->checkState() == Qt::Checked)
-            directories << withSeparator(ReadRegistryText(key, CLBIzbira->item(i)->text()));
+    for (const QString &d : CheckedAreaDirectories(CLBIzbira, ObnovaKey + QStringLiteral("\\Podatki") + Pripona))
+        directories << withSeparator(d);
     if (directories.isEmpty()) {
         showMessage(MessageKind::Information, QStringLiteral("Izberite podatke, ki jih želite obnoviti."));
         return;
