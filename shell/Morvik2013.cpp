@@ -12,6 +12,7 @@
 #include "KQZStr.h"
 #include "OAppl.h"
 #include "U022Evidence.h"
+#include "U022Izpisi.h"
 #include "U022Vir.h"
 #include "U022Viri.h"
 #include "F022KVir.h"
@@ -76,6 +77,12 @@ void DodajVire()
     }
 }
 
+void DodajIzpise()
+{
+    for (const IzpisObrazec &r : Izpisi())
+        KindTable::instance().addReport({r.name, r.query, r.preview});
+}
+
 int runMorvik2013(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
@@ -108,6 +115,8 @@ int runMorvik2013(int argc, char **argv)
     UstvariOknaVirov(FRM022XMni);
     DodajEvidence();
     DodajVire();
+    UstvariIzpise();
+    DodajIzpise();
     FRM022XMni->showMaximized();
     return app.exec();
 }

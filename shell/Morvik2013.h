@@ -10,6 +10,8 @@ void InitialiseModules();
 void DodajEvidence();
 // The income kinds' rows of the kind table, with the working year their windows read.
 void DodajVire();
+// The report forms' rows of the kind table, from the forms created at start-up.
+void DodajIzpise();
 
 // The main program: prepares settings, help, the exception handler and the database, creates
 // the windows and runs the message loop.

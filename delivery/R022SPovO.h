@@ -1,0 +1,13 @@
+#pragma once
+// VIRPOVP.DAT averaged income per taxpayer and payer, with the periods the income is for.
+
+#include "R022Povzetek.h"
+
+namespace kqz {
+
+class TRPT022SPovO : public TRPT022Povzetek {
+public:
+    TRPT022SPovO();
+};
+
+} // namespace kqz
