@@ -7,11 +7,22 @@
 #include "R022SVobrO.h"
 #include "R022SVodivO.h"
 #include "R022SVoprO.h"
+#include "F022KVir.h"
+#include "F022XLeto.h"
+#include "F022XMni.h"
+#include "Morvik2013.h"
 #include "U022Izpisi.h"
+#include "U022Viri.h"
+#include "U022Vrste.h"
+#include "dbwidgets.h"
 #include "Uzlijsql.h"
 #include "database.h"
 #include "registerfixture.h"
 
+#include <QComboBox>
+#include <QPushButton>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -420,6 +431,99 @@ private slots:
         QVERIFY2(text.filter(QStringLiteral("Povzetek vplačanih premij PDPZ za zavarovanca")).value(0).endsWith(QStringLiteral("31.12.2013")),
                  qPrintable(text.join(QLatin1Char('\n'))));
         QVERIFY(text.contains(QStringLiteral("2 1.5.2010 30000009 Novak Janez 3,03 200,01")));
+    }
+
+    // The print command of the main menu with the VIR.DAT criterion and the forms as the program
+    // creates them: the criterion's lines reach the report, the preview shows it, all taxpayers
+    // get the payers' summary as well, an empty selection says so.
+    void printCommand_data()
+    {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<bool>("oneTaxpayer");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<int>("messages");
+        const QString t = QStringLiteral("Povzetek obračuna dohodkov, izplačanih v obdobju od 01.01. do 31.12.2013");
+        QTest::newRow("all taxpayers") << "2013" << false << QStringList{t + " za REZIDENTA RS:", t + " za REZIDENTA RS:", t} << 0;
+        QTest::newRow("one taxpayer") << "2013" << true << QStringList{t + " za REZIDENTA RS:"} << 0;
+        QTest::newRow("nothing in the year") << "2011" << false << QStringList() << 2;
+    }
+    void printCommand()
+    {
+        QFETCH(QString, year);
+        QFETCH(bool, oneTaxpayer);
+        QFETCH(QStringList, titles);
+        QFETCH(int, messages);
+        for (double zav : {novak, brez})
+            f->addRow(QStringLiteral("VirDoh"), {{"LL", "2013"}, {"ID_POsebe", payer}, {"ID_Zavezanec", zav}, {"ID_VrstaDoh", 1},
+                                                 {"Znesek", 100.0}, {"Rezident", "R"}});
+        FRM022XLeto = new TFRM022XLeto;
+        FRM022XLeto->Leto = year;
+        UstvariPodatkeVirov(nullptr);
+        UstvariOknaVirov(nullptr);
+        DodajVire();
+        UstvariIzpise();
+        DodajIzpise();
+        auto *window = new TFRM022XMni;
+        FRM022XMni = window;
+        window->UpdateMenu();
+        const KindRow *vir = KindTable::instance().kind(QStringLiteral("VIR.DAT"));
+        QVERIFY(vir);
+        auto *k = static_cast<TFRM022KVir *>(vir->criterion);
+
+        QStringList pdfs;
+        QStringList captions;
+        f->env.dialogs.onDialog([&](QDialog *d) {
+            if (d != k)
+                return 0;
+            d->show();
+            if (oneTaxpayer) {
+                k->Zapis().fieldByName(QStringLiteral("IdDavZav")).setValue(novak);
+                k->DBLDavZav->link().loadNow();
+            }
+            k->BitBtn1Click();
+            d->hide();
+            return 1;
+        });
+        for (int i = 0; i < 2; ++i)
+            f->env.dialogs.onDialog([&](QDialog *d) {
+                auto *preview = qobject_cast<QPrintPreviewDialog *>(d);
+                if (!preview)
+                    return 0;
+                captions << d->windowTitle();
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                pdfs << f->env.root() + QStringLiteral("/preview%1.pdf").arg(pdfs.size());
+                printer.setOutputFileName(pdfs.last());
+                emit preview->paintRequested(&printer);
+                return 2;
+            });
+        QAction *action = window->HandlerAction(QStringLiteral("Izpispodatkovvirovdohodninezazavezance1Click"));
+        QVERIFY(action && action->isVisible());
+        action->trigger();
+
+        QStringList printed;
+        for (const QString &pdf : pdfs)
+            for (const QString &page : pdfPages(pdf))
+                printed << lines(page).filter(QStringLiteral("Povzetek obračuna"));
+        QCOMPARE(printed, titles);
+        QCOMPARE(captions.size(), pdfs.size());
+        for (const QString &c : captions)
+            QCOMPARE(c, QStringLiteral("Predogled tiskanja"));
+        QCOMPARE(f->env.dialogs.messages.size(), messages);
+        for (const QString &t : f->env.dialogs.texts())
+            QCOMPARE(t, QStringLiteral("Ni podatkov za izbrani izpis!"));
+        // The forms' queries are closed and as designed again.
+        QVERIFY(!RPT022SKar->QKar.active());
+        QVERIFY(RPT022SKar->QKar.SQL.filter(QStringLiteral("VIR.LL=")).isEmpty());
+        QCOMPARE(k->BitBtn1->text(), QStringLiteral("V redu"));
+
+        KindTable::instance().clear();
+        delete window;
+        FRM022XMni = nullptr;
+        UniciIzpise();
+        UniciVire();
+        delete FRM022XLeto;
+        FRM022XLeto = nullptr;
     }
 
     // The forms created at start-up offer each its query and preview by the name the print
