@@ -191,8 +191,10 @@ void TDM022Vir::DSTVdhDataChange()
         ~Rearm() { flag = true; }
     } rearm{m_dataChangeArmed};
     m_form->OsveziDavSt();
-    if (m_form->EVirDoh)
+    if (m_form->EVirDoh) {
         m_form->EVirDoh->setText(NazivKode());
+        m_form->EVirDoh->setCursorPosition(0);
+    }
     if (!m_sheet.codeField.isEmpty())
         m_form->NastaviPoljaVrste(TVdh.fieldByName(m_sheet.codeField).value().toString());
     else

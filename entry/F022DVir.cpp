@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -79,12 +80,15 @@ void TFRM022DVir::buildControls()
 {
     DataSet *t = &m_dm.TVdh;
     auto *main = new QVBoxLayout(POsnova);
-    main->setContentsMargins(8, 8, 8, 8);
+    main->setContentsMargins(4, 4, 4, 4);
+    main->setSpacing(2);
 
     // The payer
     auto *pIzp = new QWidget(POsnova);
     pIzp->setObjectName(QStringLiteral("PIzplacevalec"));
     auto *gIzp = new QGridLayout(pIzp);
+    gIzp->setContentsMargins(4, 2, 4, 2);
+    gIzp->setVerticalSpacing(2);
     LIzp = label(QStringLiteral("Zavezanec za dajanje podatkov"), pIzp, "LIzplacevalec");
     gIzp->addWidget(LIzp, 0, 0, 1, 3);
     gIzp->addWidget(label(QStringLiteral("Davčna številka"), pIzp), 1, 0);
@@ -104,12 +108,15 @@ void TFRM022DVir::buildControls()
     gIzp->addWidget(BBNovIzp, 2, 2);
     gIzp->setColumnStretch(1, 1);
     LIzp->setBuddy(EditIzpDs);
+    pIzp->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     main->addWidget(pIzp);
 
     // The taxpayer
     auto *pZav = new QWidget(POsnova);
     pZav->setObjectName(QStringLiteral("PZavezanec"));
     auto *gZav = new QGridLayout(pZav);
+    gZav->setContentsMargins(4, 2, 4, 2);
+    gZav->setVerticalSpacing(2);
     LZav = label(QStringLiteral("Davčni zavezanec"), pZav, "LZavezanec");
     gZav->addWidget(LZav, 0, 0, 1, 3);
     gZav->addWidget(label(QStringLiteral("Davčna številka"), pZav), 1, 0);
@@ -136,12 +143,15 @@ void TFRM022DVir::buildControls()
     }
     gZav->setColumnStretch(1, 1);
     LZav->setBuddy(EditZavDS);
+    pZav->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     main->addWidget(pZav);
 
     // The income
     auto *pVir = new QWidget(POsnova);
     pVir->setObjectName(QStringLiteral("PVir"));
     auto *gVir = new QGridLayout(pVir);
+    gVir->setContentsMargins(4, 2, 4, 2);
+    gVir->setVerticalSpacing(2);
     int row = 0;
     if (!m_sheet.codeField.isEmpty()) {
         LVirDoh = label(m_sheet.codeCaption, pVir, "LVirDoh");
@@ -165,6 +175,12 @@ void TFRM022DVir::buildControls()
         DBRGRezidentstvo->setTitle(QStringLiteral("Rezidentstvo RS"));
         DBRGRezidentstvo->setItems({QStringLiteral("R - rezident RS"), QStringLiteral("N - nerezident RS")}, {QStringLiteral("R"), QStringLiteral("N")});
         DBRGRezidentstvo->bind(t, QStringLiteral("Rezident"));
+        // two columns
+        delete DBRGRezidentstvo->layout();
+        auto *columns = new QHBoxLayout(DBRGRezidentstvo);
+        columns->setContentsMargins(8, 2, 8, 2);
+        for (QRadioButton *rb : DBRGRezidentstvo->findChildren<QRadioButton *>())
+            columns->addWidget(rb);
         gVir->addWidget(DBRGRezidentstvo, row++, 0, 1, 2);
     }
     auto *pZneski = new QWidget(pVir);
@@ -205,6 +221,7 @@ void TFRM022DVir::buildControls()
         });
         connect(DBEDatum, &DBEdit::exited, this, [this] { DBEDatumExit(); });
     }
+    pVir->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     main->addWidget(pVir);
 
     Label2 = label(QStringLiteral("Seznam podatkov za zavezanca pri zavezancu za dajanje podatkov"), POsnova, "Label2");
@@ -212,6 +229,7 @@ void TFRM022DVir::buildControls()
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setFocusPolicy(Qt::NoFocus);
     DBGrid1->setDataSet(&m_dm.QVsiViri);
+    DBGrid1->setMinimumHeight(60);
     Label2->hide();
     DBGrid1->hide();
     main->addWidget(Label2);
