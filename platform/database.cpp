@@ -8,9 +8,18 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QCoreApplication>
+#include <QSysInfo>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstring>
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace kqz {
 
@@ -294,7 +303,46 @@ DatabaseError toDatabaseError(const QSqlError &error, const QVariantList &values
                                  .arg(bad, integer ? QStringLiteral("integer") : QStringLiteral("floating point"), column()),
                              code);
     }
+    // The causes a user meets are said in Slovene; the engine's words go with them as details.
+    const QString slovene = engineFailureText(primary);
+    if (!slovene.isEmpty())
+        return DatabaseError(slovene, code, text);
     return DatabaseError(text, code);
+}
+
+QString engineFailureText(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("Na disku ni več prostora za podatke.");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("Podatkovna baza je poškodovana.");
+    case SQLITE_NOTADB:
+        return QStringLiteral("Datoteka ni podatkovna baza programa ali pa je poškodovana.");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("Datoteke podatkovne baze ni mogoče odpreti.");
+    case SQLITE_READONLY:
+        return QStringLiteral("V podatkovno bazo ni mogoče pisati: disk ali datoteka je samo za branje.");
+    case SQLITE_IOERR:
+        return QStringLiteral("Pri branju ali pisanju diska je prišlo do napake.");
+    case SQLITE_PERM:
+        return QStringLiteral("Program nima dovoljenja za dostop do podatkovne baze.");
+    default:
+        return QString();
+    }
+}
+
+QStringList quickCheck(const QSqlDatabase &db)
+{
+    QSqlQuery q = execSql(db, QStringLiteral("PRAGMA quick_check(20)"));
+    QStringList findings;
+    while (q.next())
+        findings << q.value(0).toString();
+    if (q.lastError().isValid())
+        throw toDatabaseError(q.lastError());
+    if (findings == QStringList{QStringLiteral("ok")})
+        return {};
+    return findings;
 }
 
 QSqlQuery execSql(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
@@ -388,23 +436,85 @@ bool makePrivateDirectory(const QString &path)
     return QFileInfo(target).isDir();
 }
 
+DirectoryFailure directoryFailureOf(int error)
+{
+    switch (error) {
+    case 0:
+        return DirectoryFailure::None;
+    case EACCES:
+    case EPERM:
+        return DirectoryFailure::NoAccess;
+    case EROFS:
+        return DirectoryFailure::ReadOnlyDisk;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return DirectoryFailure::DiskFull;
+    default:
+        return DirectoryFailure::Other;
+    }
+}
+
+DirectoryFailure probeWritableDirectory(const QString &directory, QString *why)
+{
+    // A file of our own is created and removed: only that tells a read-only disk or a directory
+    // without the right to write apart from a writable one (the right alone does not: a
+    // read-only mount grants it).
+    const QByteArray probe = QFile::encodeName(QDir(directory).filePath(QStringLiteral(".morvik-proba-%1").arg(QCoreApplication::applicationPid())));
+#ifdef Q_OS_WIN
+    QFile f(QString::fromLocal8Bit(probe));
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (why)
+            *why = f.errorString();
+        return DirectoryFailure::Other;
+    }
+    f.close();
+    f.remove();
+    return DirectoryFailure::None;
+#else
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        ::unlink(probe.constData());
+        return probeWritableDirectory(directory, why);
+    }
+    if (fd < 0) {
+        const int e = errno;
+        if (why)
+            *why = QString::fromLocal8Bit(strerror(e));
+        return directoryFailureOf(e);
+    }
+    ::close(fd);
+    ::unlink(probe.constData());
+    return DirectoryFailure::None;
+#endif
+}
+
 DataDirectoryLock::DataDirectoryLock(const QString &directory) : m_path(QDir(directory).filePath(lockFileName()))
 {
+#ifdef Q_OS_WIN
     m_lock = std::make_unique<QLockFile>(m_path);
     // Age never makes the lock stale: the program may run for days. Only a holder that no
     // longer runs gives it up.
     m_lock->setStaleLockTime(0);
+#endif
 }
 
-DataDirectoryLock::~DataDirectoryLock() = default;
+DataDirectoryLock::~DataDirectoryLock() { unlock(); }
 
-bool DataDirectoryLock::tryLock() { return m_lock->isLocked() || m_lock->tryLock(0); }
+#ifdef Q_OS_WIN
+
+bool DataDirectoryLock::tryLock()
+{
+    if (m_lock->isLocked() || m_lock->tryLock(0))
+        return true;
+    m_failure = m_lock->error() == QLockFile::LockFailedError ? DirectoryFailure::HeldElsewhere : DirectoryFailure::Other;
+    return false;
+}
 
 void DataDirectoryLock::unlock() { m_lock->unlock(); }
 
 bool DataDirectoryLock::isLocked() const { return m_lock->isLocked(); }
-
-QString DataDirectoryLock::filePath() const { return m_path; }
 
 bool DataDirectoryLock::isHeldElsewhere(const QString &directory)
 {
@@ -413,8 +523,84 @@ bool DataDirectoryLock::isHeldElsewhere(const QString &directory)
         probe.unlock();
         return false;
     }
-    return probe.m_lock->error() == QLockFile::LockFailedError;
+    return probe.m_failure == DirectoryFailure::HeldElsewhere;
 }
+
+#else
+
+// The lock is an advisory lock on the open lock file: the system drops it when the holder ends
+// however it ends, so a lock file that no running program holds (empty, garbage, left by a
+// killed program) is simply taken over.
+bool DataDirectoryLock::tryLock()
+{
+    if (m_fd >= 0)
+        return true;
+    m_failure = DirectoryFailure::None;
+    m_error.clear();
+    const QByteArray path = QFile::encodeName(m_path);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int e = errno;
+            m_error = QString::fromLocal8Bit(strerror(e));
+            m_failure = directoryFailureOf(e);
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int e = errno;
+            ::close(fd);
+            m_error = QString::fromLocal8Bit(strerror(e));
+            m_failure = e == EWOULDBLOCK ? DirectoryFailure::HeldElsewhere : directoryFailureOf(e);
+            return false;
+        }
+        // The holder before us may have removed the file between our open and our lock: the
+        // lock counts only on the file that bears the name.
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            // Who holds it, for people who look; nothing depends on it, so a full disk may refuse it.
+            const QByteArray owner = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                                     QCoreApplication::applicationName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
+            if (::ftruncate(fd, 0) == 0) {
+                const ssize_t written = ::pwrite(fd, owner.constData(), size_t(owner.size()), 0);
+                Q_UNUSED(written);
+            }
+            m_fd = fd;
+            return true;
+        }
+        ::close(fd);
+    }
+    m_failure = DirectoryFailure::Other;
+    m_error = QStringLiteral("the lock file keeps changing");
+    return false;
+}
+
+void DataDirectoryLock::unlock()
+{
+    if (m_fd < 0)
+        return;
+    // Removed while still held, so that no one takes a lock on a file that is going away.
+    ::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+bool DataDirectoryLock::isLocked() const { return m_fd >= 0; }
+
+bool DataDirectoryLock::isHeldElsewhere(const QString &directory)
+{
+    // Only looks: creates nothing and writes nothing.
+    const QByteArray path = QFile::encodeName(QDir(directory).filePath(lockFileName()));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+#endif
+
+QString DataDirectoryLock::filePath() const { return m_path; }
 
 QString DataDirectoryLock::lockFileName() { return QStringLiteral("morvik.lock"); }
 

@@ -106,25 +106,48 @@ private:
 // (0700): the data directory holds third parties' tax data. True when it exists afterwards.
 bool makePrivateDirectory(const QString &path);
 
-// The lock file by which a running main program claims its data directory. A lock left behind
-// by a program that no longer runs is taken over; a live holder keeps it however long it runs.
+// The Slovene text of an engine failure that a user meets (full disk, damaged or foreign file,
+// a file that cannot be opened or written, a disk error); empty for the others.
+QString engineFailureText(int code);
+
+// The findings of a quick check of the whole database; empty when it is sound. Reads only.
+QStringList quickCheck(const QSqlDatabase &db);
+
+// Why a directory cannot hold the data.
+enum class DirectoryFailure { None, HeldElsewhere, NoAccess, ReadOnlyDisk, DiskFull, Other };
+DirectoryFailure directoryFailureOf(int systemError);
+
+// Creates, writes and removes a small file in the directory: whether the program can write
+// there. `why` receives the system's words when it cannot.
+DirectoryFailure probeWritableDirectory(const QString &directory, QString *why = nullptr);
+
+// The lock file by which a running main program claims its data directory. The lock dies with
+// its holder, however that ends; a lock file that no running program holds is taken over.
 class DataDirectoryLock {
 public:
     explicit DataDirectoryLock(const QString &directory);
     ~DataDirectoryLock();
-    // Takes the lock without waiting; false when another program holds it.
+    DataDirectoryLock(const DataDirectoryLock &) = delete;
+    DataDirectoryLock &operator=(const DataDirectoryLock &) = delete;
+    // Takes the lock without waiting; false when another program holds it or the lock file
+    // cannot be made (failure() tells which).
     bool tryLock();
     void unlock();
     bool isLocked() const;
     QString filePath() const;
+    DirectoryFailure failure() const { return m_failure; }
+    QString errorString() const { return m_error; }
 
     // For the utilities: whether a running main program holds the directory.
     static bool isHeldElsewhere(const QString &directory);
     static QString lockFileName();
 
 private:
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLockFile> m_lock;   // Windows
+    int m_fd = -1;                       // elsewhere: the open, locked lock file
     QString m_path;
+    DirectoryFailure m_failure = DirectoryFailure::None;
+    QString m_error;
 };
 
 } // namespace kqz

@@ -99,6 +99,8 @@ Button WidgetDialogService::ask(const Message &m)
     }
     box.setWindowTitle(title);
     box.setText(m.text);
+    if (!m.details.isEmpty())
+        box.setDetailedText(m.details);
     QList<QPair<QAbstractButton *, Button>> map;
     for (Button b : m.buttons) {
         QPushButton *pb = box.addButton(buttonCaption(b), roleOf(b));
@@ -143,6 +145,17 @@ Button askUser(MessageKind kind, const QString &text, QList<Button> buttons, But
 void showMessage(MessageKind kind, const QString &text, const QString &title)
 {
     askUser(kind, text, {Button::Ok}, Button::Ok, title);
+}
+
+void showMessageWithDetails(MessageKind kind, const QString &text, const QString &details, const QString &title)
+{
+    Message m;
+    m.kind = kind;
+    m.text = text;
+    m.title = title;
+    m.defaultButton = Button::Ok;
+    m.details = details;
+    DialogService::current().ask(m);
 }
 
 } // namespace kqz

@@ -22,6 +22,7 @@ struct Message {
     QString text;
     QList<Button> buttons{Button::Ok};
     Button defaultButton = Button::None;
+    QString details;   // shown on request below the text (an engine's own message)
 };
 
 QString buttonCaption(Button b);
@@ -55,5 +56,7 @@ public:
 Button askUser(MessageKind kind, const QString &text, QList<Button> buttons = {Button::Ok},
                Button defaultButton = Button::None, const QString &title = QString());
 void showMessage(MessageKind kind, const QString &text, const QString &title = QString());
+// The same with details that the user may open below the text.
+void showMessageWithDetails(MessageKind kind, const QString &text, const QString &details, const QString &title = QString());
 
 } // namespace kqz

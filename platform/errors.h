@@ -11,9 +11,12 @@ namespace kqz {
 
 class Error : public std::exception {
 public:
-    explicit Error(QString message, QString className = QStringLiteral("Exception"))
-        : m_message(std::move(message)), m_className(std::move(className)), m_utf8(m_message.toUtf8()) {}
+    explicit Error(QString message, QString className = QStringLiteral("Exception"), QString details = QString())
+        : m_message(std::move(message)), m_className(std::move(className)), m_details(std::move(details)), m_utf8(m_message.toUtf8()) {}
     const QString &message() const noexcept { return m_message; }
+    // What the user may open below the message: the engine's own text of a failure that the
+    // message gives in Slovene. Empty for most errors.
+    const QString &details() const noexcept { return m_details; }
     // The class name of the original program's exception ("EConvertError", "EShrani", ...).
     const QString &className() const noexcept { return m_className; }
     const char *what() const noexcept override { return m_utf8.constData(); }
@@ -21,6 +24,7 @@ public:
 private:
     QString m_message;
     QString m_className;
+    QString m_details;
     QByteArray m_utf8;
 };
 
@@ -39,8 +43,8 @@ public:
 // Anything the database engine or the record layer refuses.
 class DatabaseError : public Error {
 public:
-    explicit DatabaseError(QString message, int code = 0)
-        : Error(std::move(message), QStringLiteral("EDatabaseError")), m_code(code) {}
+    explicit DatabaseError(QString message, int code = 0, QString details = QString())
+        : Error(std::move(message), QStringLiteral("EDatabaseError"), std::move(details)), m_code(code) {}
     int code() const noexcept { return m_code; }
 
 private:

@@ -5,24 +5,114 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
 
 namespace kqz {
 
 TDM022Osnova *DM022Osnova = nullptr;
+
+namespace {
+
+QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+
+// Why the data directory cannot be used, in the words the user needs.
+QString directoryFailureText(DirectoryFailure failure, const QString &dir, const QString &why)
+{
+    switch (failure) {
+    case DirectoryFailure::HeldElsewhere:
+        return QStringLiteral("Podatke v mapi\n%1\nže uporablja drug zagnan program Morvik2013.\n"
+                              "Dokler ta teče, drugega zagona na istih podatkih ni mogoče izvesti.")
+            .arg(native(dir));
+    case DirectoryFailure::NoAccess:
+        return QStringLiteral("V mapo s podatki\n%1\nprogram nima dovoljenja za pisanje.\n"
+                              "Preverite pravice do mape ali v nastavitvah izberite drugo mapo.")
+            .arg(native(dir));
+    case DirectoryFailure::ReadOnlyDisk:
+        return QStringLiteral("Mapa s podatki\n%1\nje na disku, ki je samo za branje.\n"
+                              "Program mora podatke zapisovati, zato potrebuje disk, na katerega lahko piše.")
+            .arg(native(dir));
+    case DirectoryFailure::DiskFull:
+        return QStringLiteral("Na disku z mapo s podatki\n%1\nni več prostora.\nSprostite prostor na disku in program znova zaženite.")
+            .arg(native(dir));
+    case DirectoryFailure::None:
+    case DirectoryFailure::Other:
+        break;
+    }
+    return QStringLiteral("Mape s podatki\n%1\nni mogoče uporabiti (%2).").arg(native(dir), why);
+}
+
+QString damagedText(const QString &dir)
+{
+    return QStringLiteral("Podatkovna baza v mapi\n%1\nje poškodovana, zato je program ne odpre in vanjo ne piše.\n"
+                          "Popravite jo s programom Tavra (popravilo tabel) in Morvik2013 nato znova zaženite.")
+        .arg(native(dir));
+}
+
+// A failure of the engine at start, said by its cause; the engine's words go with it as details.
+Error startFailure(const DatabaseError &e, const QString &dir, const QString &otherwise)
+{
+    const QString details = e.details().isEmpty() ? e.message() : e.message() + QLatin1Char('\n') + e.details();
+    switch (e.code() & 0xff) {
+    case SQLITE_FULL:
+        return Error(directoryFailureText(DirectoryFailure::DiskFull, dir, QString()), QStringLiteral("EDatabaseError"), details);
+    case SQLITE_READONLY:
+        return Error(directoryFailureText(DirectoryFailure::ReadOnlyDisk, dir, QString()), QStringLiteral("EDatabaseError"), details);
+    case SQLITE_PERM:
+        return Error(directoryFailureText(DirectoryFailure::NoAccess, dir, QString()), QStringLiteral("EDatabaseError"), details);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return Error(damagedText(dir), QStringLiteral("EDatabaseError"), details);
+    default:
+        return Error(otherwise + QLatin1Char('\n') + e.message(), QStringLiteral("EDatabaseError"), e.details());
+    }
+}
+
+// The deepest directory of the path that exists.
+QString existingAncestor(QString path)
+{
+    path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    return path;
+}
+
+} // namespace
 
 TDM022Osnova::TDM022Osnova(const QString &path, QObject *parent)
     : QObject(parent), m_directory(path), m_lock(path)
 {
     setObjectName(QStringLiteral("DM022Osnova"));
     if (!m_lock.tryLock())
-        throw Error(QStringLiteral("Podatke v mapi\n%1\nže uporablja drug zagnan program Morvik2013.\n"
-                                   "Dokler ta teče, drugega zagona na istih podatkih ni mogoče izvesti.")
-                        .arg(QDir::toNativeSeparators(path)));
+        throw Error(directoryFailureText(m_lock.failure(), path, m_lock.errorString()));
+    // A full disk is no reason to refuse: what is there can still be read, and a save that finds
+    // no room says so.
+    QString why;
+    const DirectoryFailure failure = probeWritableDirectory(path, &why);
+    if (failure != DirectoryFailure::None && failure != DirectoryFailure::DiskFull)
+        throw Error(directoryFailureText(failure, path, why));
+    const QString file = QDir(path).filePath(databaseFileName());
+    if (QFileInfo(file).isDir())
+        throw Error(QStringLiteral("Na mestu datoteke podatkovne baze\n%1\nje mapa, zato podatkovne baze ni mogoče odpreti.").arg(native(file)));
+    const QString cannotOpen = QStringLiteral("Podatkovne baze v mapi\n%1\nni mogoče odpreti.").arg(native(path));
     try {
         DBOsnova = openDatabase(ImeBaze, path);
-    } catch (const Error &e) {
-        m_lock.unlock();
-        throw Error(QStringLiteral("Podatkovne baze v mapi\n%1\nni mogoče odpreti.\n%2").arg(QDir::toNativeSeparators(path), e.message()));
+        // Damage is reported before anything is written, so that the repair has all there was.
+        const QStringList findings = quickCheck(DBOsnova);
+        if (!findings.isEmpty())
+            throw Error(damagedText(path), QStringLiteral("EDatabaseError"), findings.join(QLatin1Char('\n')));
+    } catch (const DatabaseError &e) {
+        DBOsnova = QSqlDatabase();
+        closeDatabase(ImeBaze);
+        throw startFailure(e, path, cannotOpen);
+    } catch (const Error &) {
+        DBOsnova = QSqlDatabase();
+        closeDatabase(ImeBaze);
+        throw;
     }
 }
 
@@ -37,15 +127,30 @@ TDM022Osnova::~TDM022Osnova()
 
 void StartDatabase(const QString &dataDirectory)
 {
-    if (dataDirectory.isEmpty() || !makePrivateDirectory(dataDirectory))
-        throw Error(QStringLiteral("Podatkovne mape\n%1\nni mogoče ustvariti.").arg(QDir::toNativeSeparators(dataDirectory)));
+    if (dataDirectory.isEmpty() || !makePrivateDirectory(dataDirectory)) {
+        QString why;
+        const DirectoryFailure failure = dataDirectory.isEmpty() ? DirectoryFailure::Other
+                                                                 : probeWritableDirectory(existingAncestor(dataDirectory), &why);
+        QString text = QStringLiteral("Podatkovne mape\n%1\nni mogoče ustvariti.").arg(native(dataDirectory));
+        if (QFileInfo(dataDirectory).exists() && !QFileInfo(dataDirectory).isDir())
+            text += QStringLiteral("\nNa njenem mestu je datoteka.");
+        else if (failure == DirectoryFailure::NoAccess)
+            text += QStringLiteral("\nProgram nima dovoljenja za pisanje v mapo\n%1").arg(native(existingAncestor(dataDirectory)));
+        else if (failure == DirectoryFailure::ReadOnlyDisk)
+            text += QStringLiteral("\nDisk je samo za branje.");
+        else if (failure == DirectoryFailure::DiskFull)
+            text += QStringLiteral("\nNa disku ni več prostora.");
+        throw Error(text);
+    }
     installTextCollations();
     if (!DM022Osnova)
         DM022Osnova = new TDM022Osnova(dataDirectory, QCoreApplication::instance());
     try {
         PripraviBaze(dataDirectory);
+    } catch (const DatabaseError &e) {
+        throw startFailure(e, dataDirectory, QStringLiteral("Podatkovne baze ni bilo mogoče pripraviti."));
     } catch (const Error &e) {
-        throw Error(QStringLiteral("Podatkovne baze ni bilo mogoče pripraviti.\n%1").arg(e.message()));
+        throw Error(QStringLiteral("Podatkovne baze ni bilo mogoče pripraviti.\n%1").arg(e.message()), e.className(), e.details());
     }
 }
 

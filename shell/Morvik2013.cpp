@@ -97,7 +97,7 @@ int runMorvik2013(int argc, char **argv)
         UstvariPodatkeEvidenc(qApp);
         UstvariPodatkeVirov(qApp);
     } catch (const Error &e) {
-        ShowException(e.message());
+        ShowException(e.message(), e.details());
         return 1;
     }
 

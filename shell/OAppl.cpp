@@ -16,9 +16,12 @@ void TAppl::install()
     setExceptionHandler([this](QObject *sender, const std::exception &e) { ApplicationException(sender, e); });
 }
 
-void ShowException(const QString &message)
+void ShowException(const QString &message, const QString &details)
 {
-    showMessage(MessageKind::Error, message, QCoreApplication::applicationName());
+    if (details.isEmpty())
+        showMessage(MessageKind::Error, message, QCoreApplication::applicationName());
+    else
+        showMessageWithDetails(MessageKind::Error, message, details, QCoreApplication::applicationName());
 }
 
 void TAppl::ApplicationException(QObject *, const std::exception &e)
@@ -43,7 +46,7 @@ void TAppl::ApplicationException(QObject *, const std::exception &e)
         return;
     }
     if (!msg.contains(QLatin1String("Record locked by another user"))) {
-        ShowException(msg);
+        ShowException(msg, err ? err->details() : QString());
         return;
     }
     const EAppl locked(QStringLiteral("Iste podatke že spreminja ali pregleduje nekdo drug."));

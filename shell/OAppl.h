@@ -25,7 +25,8 @@ public:
 
 extern TAppl *Appl;
 
-// The standard exception display: an error box with the message as it stands.
-void ShowException(const QString &message);
+// The standard exception display: an error box with the message as it stands, and the details
+// (an engine's own text) to open below it.
+void ShowException(const QString &message, const QString &details = QString());
 
 } // namespace kqz

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringConverter>
 #include <QTextStream>
 
@@ -55,10 +56,41 @@ QString writeRefused(const QString &dataDir, const CatalogueTable &t, const QLis
     return path;
 }
 
+// Whether the table holds exactly its built-in rows (the text of each value, an empty text and
+// NULL alike), in key order.
+bool holdsBuiltInRows(const QSqlDatabase &db, const CatalogueTable &t)
+{
+    QStringList columns;
+    for (const FieldDef &f : t.definition.fields)
+        columns << quoteIdentifier(f.name);
+    QSqlQuery q = execSql(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                  .arg(columns.join(QStringLiteral(", ")), quoteIdentifier(t.definition.name), columns.first()));
+    const auto text = [](const QVariant &v) { return v.isNull() ? QString() : v.toString(); };
+    qsizetype row = 0;
+    for (; q.next(); ++row) {
+        if (row >= t.builtInRows.size())
+            return false;
+        const QVariantList &expected = t.builtInRows.at(row);
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            if (text(q.value(int(c))) != text(expected.value(c)))
+                return false;
+    }
+    return row == t.builtInRows.size();
+}
+
 void check(const QSqlDatabase &db, const QString &dataDir, const CatalogueTable &t)
 {
     const QString &name = t.definition.name;
     if (t.rebuiltAtEveryStart) {
+        // Built anew only when it differs from what the program brings: a start that changes
+        // nothing writes nothing, so a nearly full disk does not stop it.
+        if (tableExists(db, name)) {
+            const std::optional<TableMarker> marker = readMarker(db, name);
+            const TableMarker &want = t.definition.marker;
+            if (marker && marker->version == want.version && marker->description == want.description && marker->locale == want.locale &&
+                holdsBuiltInRows(db, t))
+                return;
+        }
         Transaction tr(db);
         dropTable(db, name);
         build(db, t);
@@ -114,9 +146,9 @@ bool PripraviBaze(const QString &dataDir)
         try {
             check(db, dataDir, t);
         } catch (const DatabaseError &e) {
-            throw DatabaseError(QStringLiteral("Tabela %1: %2").arg(t.fileName, e.message()), e.code());
+            throw DatabaseError(QStringLiteral("Tabela %1: %2").arg(t.fileName, e.message()), e.code(), e.details());
         } catch (const Error &e) {
-            throw Error(QStringLiteral("Tabela %1: %2").arg(t.fileName, e.message()), e.className());
+            throw Error(QStringLiteral("Tabela %1: %2").arg(t.fileName, e.message()), e.className(), e.details());
         }
     }
     return true;

@@ -1,0 +1,243 @@
+// The database step of start-up under faults: locks left behind or held, directories that
+// cannot be written, full disks, damaged databases. Each case says what the user is told and
+// that no file changed unless the case says so.
+
+#include "D022Osnova.h"
+#include "U022Baze.h"
+#include "database.h"
+#include "dbdamage.h"
+#include "tables.h"
+#include "testenv.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <unistd.h>
+
+using namespace kqz;
+
+namespace {
+
+QSqlDatabase db() { return openConnection(ImeBaze); }
+
+// What the directory holds, byte for byte, with its times (the lock file left out).
+QMap<QString, QString> snapshot(const QString &dir)
+{
+    QMap<QString, QString> out;
+    for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (fi.fileName() == DataDirectoryLock::lockFileName())
+            continue;
+        QFile f(fi.filePath());
+        f.open(QIODevice::ReadOnly);
+        out.insert(fi.fileName(), QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()) +
+                                      QLatin1Char(' ') + QString::number(fi.lastModified().toMSecsSinceEpoch()));
+    }
+    return out;
+}
+
+struct Outcome {
+    QString text;      // empty when it started
+    QString details;
+};
+
+Outcome start(const QString &dir)
+{
+    try {
+        StartDatabase(dir);
+    } catch (const Error &e) {
+        return {e.message(), e.details()};
+    }
+    return {};
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+struct Environment : test::TestEnvironment {
+    ~Environment() { delete DM022Osnova; }
+};
+
+QString damaged(const QString &dir)
+{
+    return QStringLiteral("Podatkovna baza v mapi\n%1\nje poškodovana, zato je program ne odpre in vanjo ne piše.\n"
+                          "Popravite jo s programom Tavra (popravilo tabel) in Morvik2013 nato znova zaženite.")
+        .arg(QDir::toNativeSeparators(dir));
+}
+
+} // namespace
+
+class TestStartFaults : public QObject {
+    Q_OBJECT
+
+    QString helperOutput(QProcess &p)
+    {
+        if (!p.waitForReadyRead(30000))
+            return QStringLiteral("<no output>");
+        return QString::fromUtf8(p.readLine()).trimmed();
+    }
+
+private slots:
+    void cleanup()
+    {
+        delete DM022Osnova;
+        SetTableBuildHook({});
+    }
+
+    void startFaults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("told"); // %D the data directory, %F the database file; empty: it starts
+        QTest::addColumn<bool>("unchanged");
+        const QString inUse = QStringLiteral("Podatke v mapi\n%D\nže uporablja drug zagnan program Morvik2013.\n"
+                                             "Dokler ta teče, drugega zagona na istih podatkih ni mogoče izvesti.");
+        QTest::newRow("empty lock file") << "empty lock" << QString() << true;
+        QTest::newRow("garbage lock file") << "garbage lock" << QString() << true;
+        QTest::newRow("lock of a killed program") << "killed holder" << QString() << true;
+        QTest::newRow("lock of a live other program") << "live holder" << inUse << true;
+        QTest::newRow("read-only data directory")
+            << "read-only directory"
+            << QStringLiteral("V mapo s podatki\n%D\nprogram nima dovoljenja za pisanje.\nPreverite pravice do mape ali v nastavitvah "
+                              "izberite drugo mapo.")
+            << true;
+        QTest::newRow("database cut short") << "cut short" << damaged(QStringLiteral("%D")) << true;
+        QTest::newRow("random bytes") << "random bytes" << damaged(QStringLiteral("%D")) << true;
+        QTest::newRow("damaged middle page") << "damaged page" << damaged(QStringLiteral("%D")) << true;
+        QTest::newRow("a directory in its place")
+            << "directory" << QStringLiteral("Na mestu datoteke podatkovne baze\n%F\nje mapa, zato podatkovne baze ni mogoče odpreti.") << true;
+        QTest::newRow("later start writes nothing") << "nothing" << QString() << true;
+        QTest::newRow("changed hints are built anew") << "hints" << QString() << false;
+    }
+
+    void startFaults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, told);
+        QFETCH(bool, unchanged);
+        Environment env;
+        const QString dir = env.dataDir();
+        const QString file = QDir(dir).filePath(databaseFileName());
+        const QString lock = QDir(dir).filePath(DataDirectoryLock::lockFileName());
+        QVERIFY(start(dir).text.isEmpty());
+        // some rows of the user's, over several pages
+        {
+            Transaction t(db());
+            for (int i = 1; i <= 400; ++i)
+                execSql(db(), QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Sedez, DavSt, PF) VALUES (?, ?, 'Kraj', '12345678', 'Z')"),
+                        {i, QStringLiteral("Oseba številka %1 z dolgim imenom, da zasede več strani").arg(i)});
+            t.commit();
+        }
+        delete DM022Osnova;
+
+        QProcess holder;
+        if (fault == QLatin1String("empty lock")) {
+            writeFile(lock, QByteArray());
+        } else if (fault == QLatin1String("garbage lock")) {
+            writeFile(lock, QByteArray("\x01\xff garbage \n\n\n", 13));
+        } else if (fault == QLatin1String("killed holder") || fault == QLatin1String("live holder")) {
+            holder.start(QStringLiteral(DBSTART_HELPER), {QStringLiteral("hold"), dir});
+            QCOMPARE(helperOutput(holder), QStringLiteral("ready"));
+            if (fault == QLatin1String("killed holder")) {
+                holder.kill();
+                QVERIFY(holder.waitForFinished(30000));
+                QVERIFY(QFileInfo::exists(lock));
+            }
+        } else if (fault == QLatin1String("read-only directory")) {
+            if (geteuid() == 0)
+                QSKIP("the superuser may write into any directory");
+            QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        } else if (fault == QLatin1String("cut short")) {
+            QVERIFY(QFile::resize(file, QFileInfo(file).size() / 2));
+        } else if (fault == QLatin1String("random bytes")) {
+            QByteArray bytes(65536, Qt::Uninitialized);
+            for (char &c : bytes)
+                c = char(QRandomGenerator::global()->bounded(256));
+            writeFile(file, bytes);
+        } else if (fault == QLatin1String("damaged page")) {
+            const QList<int> pages = test::leafPages(dir, QStringLiteral("posebe"));
+            QVERIFY(pages.size() > 4);
+            QVERIFY(test::damagePage(dir, pages.at(pages.size() / 2)));
+        } else if (fault == QLatin1String("directory")) {
+            QVERIFY(QFile::remove(file));
+            QVERIFY(QDir().mkdir(file));
+        } else if (fault == QLatin1String("hints")) {
+            QSqlDatabase raw = openDatabase(QStringLiteral("raw"), dir);
+            execSql(raw, QStringLiteral("UPDATE sporocila SET Text = 'spremenjeno' WHERE Ident = 2"));
+            raw = QSqlDatabase();
+            closeDatabase(QStringLiteral("raw"));
+        }
+        const QMap<QString, QString> before = snapshot(dir);
+        QTest::qWait(20); // so that a write would show in the times
+
+        const Outcome o = start(dir);
+        QString expected = told;
+        expected.replace(QStringLiteral("%D"), QDir::toNativeSeparators(dir)).replace(QStringLiteral("%F"), QDir::toNativeSeparators(file));
+        QCOMPARE(o.text, expected);
+        QCOMPARE(snapshot(dir) == before, unchanged);
+        if (told.isEmpty()) {
+            QVERIFY(DM022Osnova);
+            QCOMPARE(selectValue(db(), QStringLiteral("SELECT count(*) FROM posebe")).toInt(), 400);
+            QCOMPARE(selectValue(db(), QStringLiteral("SELECT count(*) FROM sporocila WHERE Text = 'spremenjeno'")).toInt(), 0);
+            QVERIFY(DataDirectoryLock::isHeldElsewhere(dir));
+        } else {
+            QVERIFY(!DM022Osnova);
+            QVERIFY(!QSqlDatabase::contains(ImeBaze));
+            if (told.startsWith(QLatin1String("Podatkovna baza"))) // the engine's own words go with it
+                QVERIFY(!o.details.isEmpty());
+        }
+        if (holder.state() != QProcess::NotRunning) {
+            holder.closeWriteChannel();
+            QVERIFY(holder.waitForFinished(30000));
+        }
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // A disk that fills up while the first start builds the tables: said as such, and the next
+    // start, with room again, completes the database.
+    void diskFullOnTheFirstStart()
+    {
+        Environment env;
+        const QString dir = env.dataDir();
+        SetTableBuildHook([](const QString &table) {
+            if (table.compare(QLatin1String("vrstaopro"), Qt::CaseInsensitive) == 0)
+                execSql(db(), QStringLiteral("PRAGMA max_page_count = ") + selectValue(db(), QStringLiteral("PRAGMA page_count")).toString());
+        });
+        const Outcome o = start(dir);
+        SetTableBuildHook({});
+        QCOMPARE(o.text, QStringLiteral("Na disku z mapo s podatki\n%1\nni več prostora.\nSprostite prostor na disku in program znova zaženite.")
+                             .arg(QDir::toNativeSeparators(dir)));
+        QVERIFY2(o.details.contains(QLatin1String("database or disk is full")), qPrintable(o.details));
+        delete DM022Osnova; // the program ends here
+        QVERIFY(!DataDirectoryLock::isHeldElsewhere(dir));
+        QVERIFY(start(dir).text.isEmpty());
+        QCOMPARE(selectValue(db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(tableNames(db()).size(), 37);
+    }
+
+    // The engine's English texts reach the user in Slovene, with the engine's words as details.
+    void engineTextsInSlovene()
+    {
+        Environment env;
+        const QString dir = env.dataDir();
+        QVERIFY(start(dir).text.isEmpty());
+        execSql(db(), QStringLiteral("PRAGMA max_page_count = ") + selectValue(db(), QStringLiteral("PRAGMA page_count")).toString());
+        try {
+            for (int i = 1; i < 100000; ++i)
+                execSql(db(), QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Sedez, DavSt, PF) VALUES (?, ?, 'Kraj', '12345678', 'Z')"),
+                        {i, QString(200, QLatin1Char('x'))});
+            QFAIL("the page limit did not hold");
+        } catch (const DatabaseError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Na disku ni več prostora za podatke."));
+            QCOMPARE(e.details(), QStringLiteral("database or disk is full"));
+        }
+    }
+};
+
+KQZ_TEST_MAIN(TestStartFaults)
+#include "tst_startfaults.moc"
