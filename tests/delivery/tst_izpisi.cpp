@@ -12,6 +12,9 @@
 #include "F022XMni.h"
 #include "Morvik2013.h"
 #include "U022Izpisi.h"
+#include "U022Meni.h"
+#include "tables.h"
+#include "testkinds.h"
 #include "U022Viri.h"
 #include "U022Vrste.h"
 #include "dbwidgets.h"
@@ -522,6 +525,117 @@ private slots:
         FRM022XMni = nullptr;
         UniciIzpise();
         UniciVire();
+        delete FRM022XLeto;
+        FRM022XLeto = nullptr;
+    }
+
+    // Every print command of the menu, on a kind's row whose criterion hands over the year line
+    // with the names its queries use, prints its report (and its summary report when no taxpayer
+    // is chosen) through the preview.
+    void everyPrintCommand_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QStringList>("expected");   // a text of each page printed, in order
+        for (const MenuEntry &e : MainMenuTable()) {
+            if (e.command != Command::Print || !e.print.report)
+                continue;
+            QStringList expected;
+            for (const char *r : {e.print.report, e.print.summaryReport}) {
+                if (!r)
+                    continue;
+                const QString name = QLatin1String(r);
+                expected << (name == QLatin1String("TRPT022SPdz1") ? QStringLiteral("Povzetek vplačanih premij PDPZ") : QStringLiteral("SKUPAJ:"));
+            }
+            QTest::newRow(e.print.report + QByteArray(" ") + e.target) << QString::fromLatin1(e.handler) << expected;
+        }
+    }
+    void everyPrintCommand()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QStringList, expected);
+        const MenuEntry *entry = nullptr;
+        for (const MenuEntry &e : MainMenuTable())
+            if (e.command == Command::Print && handler == QLatin1String(e.handler))
+                entry = &e;
+        QVERIFY(entry);
+        const QString file = QString::fromLatin1(entry->target);
+        const QVariantMap row{{"LL", "2013"}, {"ID_POsebe", payer}, {"ID_Zavezanec", novak}, {"Znesek", 10.0}, {"ZnesekO", 10.0}, {"Rezident", "R"}};
+        auto with = [&](const char *column) {
+            QVariantMap v = row;
+            v.insert(QLatin1String(column), 1);
+            return v;
+        };
+        if (file == QLatin1String("VIR.DAT"))
+            f->addRow(QStringLiteral("VirDoh"), with("ID_VrstaDoh"));
+        else if (file == QLatin1String("VIRPOVP.DAT"))
+            f->addRow(QStringLiteral("VirPovp"), with("ID_VrstaDohPov"));
+        else if (file == QLatin1String("VIROPR.DAT"))
+            f->addRow(QStringLiteral("VirOpr"), with("ID_VrstaOpro"));
+        else if (file == QLatin1String("VIROBR.DAT"))
+            f->addRow(QStringLiteral("VirObr"), with("ID_VrstaObr"));
+        else if (file == QLatin1String("VIRODIV.DAT"))
+            f->addRow(QStringLiteral("VirOdiv"), with("ID_VrstaOdiv"));
+        else if (file == QLatin1String("VIRPON.DAT"))
+            f->addRow(QStringLiteral("VirPon"), with("ID_VrstaPon"));
+        else if (file == QLatin1String("VIRPN2.DAT"))
+            f->addRow(QStringLiteral("VirPN2"), {{"LLLL", "2013"}, {"ID_Delodajalec", payer}, {"ID_Zavarovanec", novak}, {"ZnesekPremije", 10.0},
+                                                 {"OznakaPN", "PN-A"}, {"StevPDR", "1"}, {"DatVplacila", "2013-01-15"}});
+        else
+            QFAIL(qPrintable(file));
+        const QString year = file == QLatin1String("VIRPN2.DAT") ? QStringLiteral("WHERE virPN2.LLLL='2013'") : kYear;
+
+        // The test kind's own list and entry stand on a table of their own.
+        TableDef def;
+        def.name = QStringLiteral("Vir");
+        def.fields = {{QStringLiteral("ID_Vir"), FieldType::Float, 0, true}, {QStringLiteral("LL"), FieldType::String, 4, true},
+                      {QStringLiteral("ID_POsebe"), FieldType::Float, 0, true}, {QStringLiteral("Znesek"), FieldType::Float, 0, false}};
+        def.indexes = {{QString(), {QStringLiteral("ID_Vir")}, IndexKind::Primary}};
+        createTable(f->db(), def);
+        FRM022XLeto = new TFRM022XLeto;
+        FRM022XLeto->Leto = QStringLiteral("2013");
+        UstvariIzpise();
+        DodajIzpise();
+        auto *window = new TFRM022XMni;
+        FRM022XMni = window;
+        {
+            test::TestKind kind(file);
+            window->UpdateMenu();
+            QStringList pdfs;
+            f->env.dialogs.onDialog([&](QDialog *d) {
+                if (d != &kind.criterion)
+                    return 0;
+                kind.criterion.Conditions = QStringList{year};
+                return 1;
+            });
+            for (int i = 0; i < expected.size(); ++i)
+                f->env.dialogs.onDialog([&](QDialog *d) {
+                    auto *preview = qobject_cast<QPrintPreviewDialog *>(d);
+                    if (!preview)
+                        return 0;
+                    QPrinter printer(QPrinter::HighResolution);
+                    printer.setOutputFormat(QPrinter::PdfFormat);
+                    pdfs << f->env.root() + QStringLiteral("/preview%1.pdf").arg(pdfs.size());
+                    printer.setOutputFileName(pdfs.last());
+                    emit preview->paintRequested(&printer);
+                    return 2;
+                });
+            QVERIFY(guarded(window, [&] { window->Izpis(*entry); }));
+            QCOMPARE(f->env.dialogs.unexpected, 0);
+            QCOMPARE(f->env.dialogs.messages.size(), 0);
+            QCOMPARE(pdfs.size(), expected.size());
+            for (int i = 0; i < pdfs.size(); ++i) {
+                const QStringList pages = pdfPages(pdfs.at(i));
+                QCOMPARE(pages.size(), 1);
+                QVERIFY2(pages.at(0).contains(QStringLiteral("Datum izpisa:")), qPrintable(pages.at(0)));
+                QVERIFY2(pages.at(0).contains(expected.at(i)), qPrintable(pages.at(0)));
+                // the amount, with cents or in whole units
+                QVERIFY2(pages.at(0).contains(QRegularExpression(QStringLiteral("\\b10(,00)?\\b"))), qPrintable(pages.at(0)));
+            }
+            KindTable::instance().clear();
+        }
+        delete window;
+        FRM022XMni = nullptr;
+        UniciIzpise();
         delete FRM022XLeto;
         FRM022XLeto = nullptr;
     }
