@@ -26,7 +26,11 @@ FieldDef defFromDeclaredType(const QString &name, const QString &declared)
     d.name = name;
     const QString t = declared.toUpper();
     static const QRegularExpression sizeRe(QStringLiteral("\\((\\d+)\\)"));
-    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("STRING"))) {
+    if (t.contains(QLatin1String("MEMO")) || t.contains(QLatin1String("CLOB"))) {
+        d.type = FieldType::Memo;
+    } else if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("BINARY")) || t.contains(QLatin1String("GRAPHIC"))) {
+        d.type = FieldType::Blob;
+    } else if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("STRING"))) {
         d.type = FieldType::String;
         if (auto m = sizeRe.match(t); m.hasMatch())
             d.size = m.captured(1).toInt();
@@ -114,7 +118,10 @@ QVariant Field::coerce(const QVariant &v) const
     if (v.isNull() || !v.isValid())
         return QVariant();
     switch (DataType) {
-    case FieldType::String: {
+    case FieldType::Blob:
+        return v.toByteArray();
+    case FieldType::String:
+    case FieldType::Memo: {
         QString s = v.metaType().id() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
         if (Size > 0 && s.size() > Size)
             s.truncate(Size);
@@ -194,7 +201,10 @@ QString Field::textOf(const QVariant &v) const
         return formatDate(v.toDate());
     case FieldType::Boolean:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Blob:
+        return QString();
     case FieldType::String:
+    case FieldType::Memo:
         break;
     }
     return v.toString();
@@ -542,7 +552,10 @@ QVariant DataSet::fromSql(const Field &f, const QVariant &v) const
         return v.toLongLong();
     case FieldType::Boolean:
         return v.toBool();
-    case FieldType::String: {
+    case FieldType::Blob:
+        return v.toByteArray();
+    case FieldType::String:
+    case FieldType::Memo: {
         const QString s = v.toString();
         return s.isEmpty() ? QVariant() : QVariant(s);
     }

@@ -35,7 +35,9 @@ namespace kqz {
 
 class DataSet;
 
-enum class FieldType { String, Float, Integer, Date, Boolean };
+// Memo: text of any length; Blob: binary data. No table of the program has either, but a
+// query or another database may give them.
+enum class FieldType { String, Float, Integer, Date, Boolean, Memo, Blob };
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
 struct FieldDef {

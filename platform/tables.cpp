@@ -23,6 +23,10 @@ QString columnType(const FieldDef &f)
         return QStringLiteral("INTEGER");
     case FieldType::Boolean:
         return QStringLiteral("BOOLEAN");
+    case FieldType::Memo:
+        return QStringLiteral("MEMO TEXT"); // TEXT: the engine must not read digits as a number
+    case FieldType::Blob:
+        return QStringLiteral("BLOB");
     }
     return QString();
 }
@@ -60,8 +64,11 @@ QString fitTrigger(const TableDef &def, bool onUpdate)
             set << QStringLiteral("%1 = CASE WHEN length(%1) = 0 THEN NULL ELSE substr(%1, 1, %2) END").arg(c).arg(f.size);
             break;
         case FieldType::Date:
+        case FieldType::Memo:
             when << QStringLiteral("length(NEW.%1) = 0").arg(c);
             set << QStringLiteral("%1 = CASE WHEN length(%1) = 0 THEN NULL ELSE %1 END").arg(c);
+            break;
+        case FieldType::Blob:
             break;
         }
         names << c;

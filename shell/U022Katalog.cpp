@@ -486,6 +486,8 @@ QVariant builtInValue(const FieldDef &f, const QString &text, int pad)
         return text.isEmpty() ? QVariant() : QVariant(text.toDouble());
     case FieldType::Date:
     case FieldType::Boolean:
+    case FieldType::Memo:
+    case FieldType::Blob:
         break;
     }
     return text.isEmpty() ? QVariant() : QVariant(text);

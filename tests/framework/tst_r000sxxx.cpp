@@ -162,6 +162,33 @@ private slots:
         QCOMPARE(r.title().items.size(), titleItems);
     }
 
+    // Memo and binary columns are left out even when they are shown.
+    void memoAndBinaryColumnsAreNotPrinted()
+    {
+        test::Register reg;
+        const QSqlDatabase db = openConnection(QStringLiteral("MORVIK"));
+        execSql(db, QStringLiteral("CREATE TABLE Opomba (ID_Oseba REAL, Besedilo MEMO TEXT, Slika BLOB)"));
+        execSql(db, QStringLiteral("INSERT INTO Opomba SELECT ID_Oseba, 'dolga opomba', x'00ff' FROM Oseba"));
+        DataSet q(DataSet::Kind::Query);
+        q.SQL = {QStringLiteral("SELECT o.P_Oseba, p.Besedilo, p.Slika, o.DavSt"), QStringLiteral("FROM Oseba o"),
+                 QStringLiteral("JOIN Opomba p ON p.ID_Oseba = o.ID_Oseba")};
+        q.open();
+        QVERIFY(q.fieldByName(QStringLiteral("Besedilo")).Visible && q.fieldByName(QStringLiteral("Slika")).Visible);
+        TRPT000SXXX r;
+        r.DSData = &q;
+        r.RPT000SXXXBeforePrint();
+        QStringList headings;
+        for (const ReportItem &i : r.columnHeader().items)
+            if (i.kind == ReportItem::Kind::Text)
+                headings << i.name + QLatin1Char('=') + i.text;
+        QCOMPARE(headings, (QStringList{"Labela0=P_Oseba", "Labela3=DavSt"}));
+        QCOMPARE(r.TotalWidth(), 35 * 10 + 20 + 8 * 10 + 20.0);
+        QCOMPARE(r.orientation, QPageLayout::Portrait);
+        const std::vector<ReportPage> pages = r.layout();
+        QVERIFY(!pages[0].texts().contains(QStringLiteral("dolga opomba")));
+        QVERIFY(pages[0].texts().contains(QStringLiteral("Cvet")));
+    }
+
     // A list of 200 rows printed with Ctrl+P: title, the criterion as subtitle, the headings
     // on every page, page numbers and the footer; printed twice, the same pages.
     void listOf200RowsPrints()

@@ -883,6 +883,35 @@ private slots:
         QCOMPARE(v->asString(), afterReopen);
     }
 
+    // Memo and binary columns are told apart from short text: a memo keeps its whole text
+    // (digits stay text), binary data reads as bytes and shows no text.
+    void memoAndBinaryColumns()
+    {
+        Db db;
+        QSqlQuery q(db.db);
+        QVERIFY(q.exec("CREATE TABLE Opomba (ID REAL NOT NULL PRIMARY KEY, Besedilo MEMO TEXT, Slika BLOB, Kratko VARCHAR(3))"));
+        const QString longText = QString(300, QLatin1Char('x')) + QStringLiteral("\nčšž");
+        q.prepare("INSERT INTO Opomba VALUES (1, ?, ?, 'abc'), (2, '0123', NULL, NULL)");
+        q.addBindValue(longText);
+        q.addBindValue(QByteArray("\x00\x01\xff", 3));
+        QVERIFY(q.exec());
+        for (const DataSet::Kind kind : {DataSet::Kind::Query, DataSet::Kind::Table}) {
+            DataSet ds(kind);
+            ds.SQL = {QStringLiteral("SELECT ID, Besedilo, Slika, Kratko"), QStringLiteral("FROM Opomba"), QStringLiteral("ORDER BY ID")};
+            ds.TableName = QStringLiteral("Opomba");
+            ds.IndexFieldNames = QStringLiteral("ID");
+            ds.open();
+            QCOMPARE(ds.fieldByName("Besedilo").DataType, FieldType::Memo);
+            QCOMPARE(ds.fieldByName("Slika").DataType, FieldType::Blob);
+            QCOMPARE(ds.fieldByName("Kratko").DataType, FieldType::String);
+            QCOMPARE(ds.fieldByName("Besedilo").asString(), longText);
+            QCOMPARE(ds.fieldByName("Slika").value().toByteArray(), QByteArray("\x00\x01\xff", 3));
+            QCOMPARE(ds.fieldByName("Slika").asString(), QString());
+            ds.next();
+            QCOMPARE(ds.fieldByName("Besedilo").asString(), QStringLiteral("0123"));
+        }
+    }
+
     // A step that fails while rows are fetched is raised, not taken for the end of the list.
     void failedFetchIsRaised()
     {
