@@ -16,6 +16,7 @@
 #include "TextCollations.h"
 #include "U022Katalog.h"
 #include "database.h"
+#include "benchmemory.h"
 #include "records.h"
 #include "tables.h"
 
@@ -32,22 +33,12 @@
 #include <sqlite3.h>
 
 using namespace kqz;
+using kqz::bench::statusValue;
 
 namespace {
 
 const QString kConnection = QStringLiteral("MORVIK");
 constexpr int kPosts = 10;
-
-qint64 statusValue(const char *name)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(name))
-            return line.mid(int(qstrlen(name))).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
 
 void makeDatabase(const QString &dir, int rows)
 {

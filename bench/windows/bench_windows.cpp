@@ -13,6 +13,7 @@
 #include "U022Katalog.h"
 #include "database.h"
 #include "dbwidgets.h"
+#include "benchmemory.h"
 #include "records.h"
 #include "tables.h"
 
@@ -28,22 +29,11 @@
 #include <cstdio>
 
 using namespace kqz;
+using kqz::bench::statusValue;
 
 namespace {
 
 const QString kConnection = QStringLiteral("MORVIK");
-
-// Peak and current resident memory in KiB, where the system tells them (Linux).
-qint64 statusValue(const char *name)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(name))
-            return line.mid(int(qstrlen(name))).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
 
 QString syllables(quint32 &seed, int count)
 {

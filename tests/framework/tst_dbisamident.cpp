@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 using namespace kqz;
+using kqz::test::errorOf;
 
 namespace {
 
@@ -20,16 +21,6 @@ TableDef keyedTable(const QString &name)
     t.fields = {{QStringLiteral("ID_") + name, FieldType::Float, 0, true}, {QStringLiteral("Naziv"), FieldType::String, 20, false}};
     t.indexes = {{QString(), {QStringLiteral("ID_") + name}, IndexKind::Primary}};
     return t;
-}
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Error &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 using namespace kqz;
+using kqz::test::errorOf;
 
 namespace {
 
@@ -39,16 +40,6 @@ QStringList column(const QSqlDatabase &db, const QString &sql)
     while (q.next())
         out << (q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString());
     return out;
-}
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const DatabaseError &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 using namespace kqz;
+using kqz::test::errorOf;
 
 namespace {
 
@@ -103,14 +104,14 @@ struct IncomeDb {
     QVariant scalar(const QString &sql, const QVariantList &values = {}) { return selectValue(db, sql, values); }
 };
 
-QString errorOf(const std::function<void()> &f)
+// The fields every income row must have, on a record in insert.
+void fillIncome(DataSet &ds, int key, int taxpayer)
 {
-    try {
-        f();
-    } catch (const Error &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
+    ds.fieldByName("ID_VIRDOH").setValue(key);
+    ds.fieldByName("LL").setValue("2013");
+    ds.fieldByName("ID_POsebe").setValue(10);
+    ds.fieldByName("ID_Zavezanec").setValue(taxpayer);
+    ds.fieldByName("ID_VrstaDoh").setValue(1);
 }
 
 void recordEvents(DataSet &ds, QStringList &log)
@@ -656,24 +657,15 @@ private slots:
         DataSet ds(DataSet::Kind::Table);
         ds.TableName = QStringLiteral("VirDoh");
         ds.open();
-        QStringList log;
         ds.append();
-        ds.fieldByName("ID_VIRDOH").setValue(2);
-        ds.fieldByName("LL").setValue("2013");
-        ds.fieldByName("ID_POsebe").setValue(10);
-        ds.fieldByName("ID_Zavezanec").setValue(21);
-        ds.fieldByName("ID_VrstaDoh").setValue(1);
+        fillIncome(ds, 2, 21);
         ds.fieldByName("Znesek").setAsString("1234,56");
         ds.post();
         QCOMPARE(ds.fieldByName("ID_VIRDOH").asInteger(), 2);
         QCOMPARE(ds.fieldByName("Znesek").asFloat(), 1234.56);
         // the same key twice is the engine's refusal, and the record keeps its values
         ds.append();
-        ds.fieldByName("ID_VIRDOH").setValue(2);
-        ds.fieldByName("LL").setValue("2013");
-        ds.fieldByName("ID_POsebe").setValue(10);
-        ds.fieldByName("ID_Zavezanec").setValue(22);
-        ds.fieldByName("ID_VrstaDoh").setValue(1);
+        fillIncome(ds, 2, 22);
         QVERIFY(errorOf([&] { ds.post(); }) != QLatin1String("<no error>"));
         QCOMPARE(ds.state(), DataSetState::Insert);
         QCOMPARE(ds.fieldByName("ID_Zavezanec").asInteger(), 22);
@@ -704,11 +696,7 @@ private slots:
                 execSql(db.db, QStringLiteral("DELETE FROM VirDoh WHERE ID_VIRDOH = ?"), {replace});
         };
         ds.append();
-        ds.fieldByName("ID_VIRDOH").setValue(2);
-        ds.fieldByName("LL").setValue("2013");
-        ds.fieldByName("ID_POsebe").setValue(10);
-        ds.fieldByName("ID_Zavezanec").setValue(20);
-        ds.fieldByName("ID_VrstaDoh").setValue(1);
+        fillIncome(ds, 2, 20);
         ds.fieldByName("Znesek").setValue(750.0);
         auto save = [&] {
             if (outerTransaction) {

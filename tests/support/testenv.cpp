@@ -1,5 +1,7 @@
 #include "testenv.h"
 
+#include "errors.h"
+
 #include <QDir>
 #include <QUuid>
 
@@ -88,6 +90,16 @@ void prepareProcess()
     qputenv("KQZ_REGISTRY", (base.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (base.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (base.path() + QStringLiteral("/share")).toLocal8Bit());
+}
+
+QString errorOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const Error &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
 }
 
 } // namespace kqz::test
