@@ -7,6 +7,8 @@
 #include "testenv.h"
 
 #include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -1050,6 +1052,7 @@ private slots:
         QTest::newRow("typed") << "type" << true;
         QTest::newRow("pasted") << "paste" << true;
         QTest::newRow("cut") << "cut" << true;
+        QTest::newRow("dropped") << "drop" << true;
     }
 
     void editStateFollowsChanges()
@@ -1080,6 +1083,16 @@ private slots:
             QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         } else if (action == QLatin1String("cut")) {
             QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+        } else if (action == QLatin1String("drop")) {
+            QMimeData mime;
+            mime.setText(QStringLiteral("Spuščeno"));
+            QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &enter);
+            QDragMoveEvent move(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &move);
+            QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &drop);
+            QVERIFY(edit->text().startsWith(QStringLiteral("Spušče"))); // cut to the field's 10 characters
         }
         QCOMPARE(ds.state() == DataSetState::Edit, edits);
         QCOMPARE(notified > 0, edits);
