@@ -7,6 +7,7 @@
 #include "numbers.h"
 #include "records.h"
 
+#include <QGuiApplication>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -15,6 +16,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
+#include <QWidget>
 #include <cmath>
 
 namespace kqz {
@@ -532,6 +535,9 @@ void BandReport::preview(QWidget *parent, const QString &caption)
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this, &dialog](QPrinter *p) {
         guarded(&dialog, [&] { render(*p); });
     });
+    // The whole screen (where no window manager maximises, the size is what counts).
+    if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        dialog.setGeometry(screen->availableGeometry());
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     DialogService::current().exec(&dialog);
 }
