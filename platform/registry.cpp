@@ -1,7 +1,10 @@
 #include "registry.h"
 
 #include "codepage.h"
+#include "dialogs.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -257,7 +260,8 @@ QByteArray fileStamp(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return QByteArray();
     return QByteArray::number(qulonglong(st.st_ino)) + ':' + QByteArray::number(qlonglong(st.st_size)) + ':' +
-           QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec));
+           QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ':' +
+           QByteArray::number(qlonglong(st.st_ctim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
 }
 
 } // namespace
@@ -333,6 +337,10 @@ RegParseResult parseRegFile(const QByteArray &bytes, bool withoutHeader)
                             .arg(i + 1);
         if (!withoutHeader)
             return res;
+        // a damaged header line is not read again as a line of its own
+        if (i < lines.size() && !lines[i].trimmed().startsWith(QLatin1Char('[')) && !lines[i].trimmed().startsWith(QLatin1Char('"')) &&
+            !lines[i].trimmed().startsWith(QLatin1Char('@')))
+            ++i;
     } else {
         ++i;
     }
@@ -478,14 +486,69 @@ void Registry::refresh()
         return;
     m_stamp = stamp;
     m_keys.clear();
+    m_unreadable = false;
     if (stamp.isEmpty())
         return;
     QFile f(m_filePath);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        // Never written over: what it holds is the user's.
+        m_unreadable = true;
+        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče prebrati: %2").arg(QDir::toNativeSeparators(m_filePath), f.errorString());
         return;
-    const RegParseResult r = parseRegFile(f.readAll());
+    }
+    const QByteArray bytes = f.readAll();
+    const RegParseResult r = parseRegFile(bytes, true);
     for (const RegOperation &op : r.operations)
         applyOne(m_keys, op);
+    if (!r.headerOk || !r.problems.isEmpty())
+        recover(r.problems);
+}
+
+void Registry::recover(const QStringList &problems)
+{
+    // A store that cannot be read whole is put aside under a dated name, and what could be
+    // read from it becomes the store; the user is told where the old file is.
+    std::unique_ptr<QLockFile> lock;
+    if (!m_holdsLock) {
+        lock = std::make_unique<QLockFile>(m_filePath + QStringLiteral(".lock"));
+        lock->setStaleLockTime(10000);
+        if (!lock->tryLock(5000)) {
+            m_unreadable = true;
+            return;
+        }
+    }
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = m_filePath + QStringLiteral(".poskodovana-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = m_filePath + QStringLiteral(".poskodovana-%1-%2").arg(stamp).arg(n);
+    QString text;
+    if (QFile::copy(m_filePath, aside)) {
+        QSaveFile out(m_filePath);
+        if (out.open(QIODevice::WriteOnly) && out.write(serialise(m_keys)) >= 0 && out.commit()) {
+            QFile::setPermissions(m_filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            m_stamp = fileStamp(m_filePath);
+            text = QStringLiteral("Datoteka z nastavitvami\n%1\nje poškodovana. Program je iz nje prebral vse nastavitve, ki jih je bilo "
+                                  "mogoče prebrati, in jih zapisal znova.\nPoškodovana datoteka je shranjena kot\n%2")
+                       .arg(QDir::toNativeSeparators(m_filePath), QDir::toNativeSeparators(aside));
+        } else {
+            QFile::remove(aside);
+        }
+    }
+    if (text.isEmpty()) {
+        m_unreadable = true;
+        text = QStringLiteral("Datoteka z nastavitvami\n%1\nje poškodovana, na stran pa je ni mogoče shraniti. Program iz nje bere, kar "
+                              "se da prebrati, vanjo pa ne piše.")
+                   .arg(QDir::toNativeSeparators(m_filePath));
+    }
+    QStringList unread = problems.mid(0, 10);
+    if (problems.size() > 10)
+        unread << QStringLiteral("...");
+    if (!unread.isEmpty())
+        text += QStringLiteral("\nNi bilo mogoče prebrati:\n") + unread.join(QLatin1Char('\n'));
+    if (QCoreApplication::instance())
+        showMessage(MessageKind::Warning, text);
+    else
+        qWarning("%s", qPrintable(text));
 }
 
 void Registry::ensureKey(QMap<QString, Key> &keys, const QString &path)
@@ -599,7 +662,14 @@ bool Registry::modify(const std::function<void(QMap<QString, Key> &)> &change)
         return false;
     }
     m_stamp.clear();
+    m_holdsLock = true;
     refresh();
+    m_holdsLock = false;
+    if (m_unreadable) {
+        if (m_lastError.isEmpty())
+            m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče prebrati").arg(QDir::toNativeSeparators(m_filePath));
+        return false;
+    }
     QMap<QString, Key> keys = m_keys;
     change(keys);
     QSaveFile f(m_filePath);

@@ -6,7 +6,9 @@
 // On Linux the store is a text file in the .reg format (UTF-8), by default
 // $XDG_CONFIG_HOME/KQZ/registry.ini; the environment variable KQZ_REGISTRY names another file.
 // Every read picks up what another program wrote; every write goes to the file at once and
-// says whether it got there.
+// says whether it got there. A file that cannot be read whole is never written over: it is
+// kept aside under a dated name, what could be read from it becomes the store, and the user is
+// told where the old file is.
 
 #include <QByteArray>
 #include <QMap>
@@ -102,6 +104,7 @@ private:
     };
 
     void refresh();
+    void recover(const QStringList &problems);
     bool modify(const std::function<void(QMap<QString, Key> &)> &change);
     static void applyOne(QMap<QString, Key> &keys, const RegOperation &op);
     static void ensureKey(QMap<QString, Key> &keys, const QString &path);
@@ -112,6 +115,8 @@ private:
     QString m_lastError;
     QMap<QString, Key> m_keys;                   // by lower-case normalised path
     QByteArray m_stamp;                          // identity of the file last read
+    bool m_unreadable = false;                   // the file is there but cannot be read or put aside
+    bool m_holdsLock = false;                    // modify() holds the store's lock
 };
 
 } // namespace kqz

@@ -3,8 +3,10 @@
 #include "regimport.h"
 #include "testenv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
+#include <unistd.h>
 
 using namespace kqz;
 
@@ -235,6 +237,123 @@ private slots:
         QCOMPARE(r.problems, QStringList());
         QCOMPARE(r.operations.size(), 2);
         QCOMPARE(r.operations.at(1).value.text, value);
+    }
+
+    // One damaged byte in the store's header: nothing is lost. The file is kept aside under a
+    // dated name, every value is read from it, and the user is told where the old file is.
+    void damagedStoreIsKeptAsideAndRead()
+    {
+        test::TestEnvironment env;
+        const QString alias = QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Alias");
+        {
+            Registry w(env.registryFile());
+            QVERIFY(w.writeString(alias, QStringLiteral("PATH"), QStringLiteral("/srv/podatki")));
+            QVERIFY(w.writeString(QStringLiteral("\\Software\\KQZ\\Pluvo"), QStringLiteral("Podatki"), QStringLiteral("/srv/p")));
+        }
+        QFile f(env.registryFile());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        bytes[10] = '#';
+        QVERIFY(f.seek(0));
+        f.write(bytes);
+        f.close();
+
+        Registry r(env.registryFile());
+        QCOMPARE(r.readString(alias, QStringLiteral("PATH")).value_or(QString()), QStringLiteral("/srv/podatki"));
+        QCOMPARE(r.readString(QStringLiteral("\\Software\\KQZ\\Pluvo"), QStringLiteral("Podatki")).value_or(QString()), QStringLiteral("/srv/p"));
+        const QStringList aside = QDir(env.root()).entryList({QStringLiteral("registry.ini.poskodovana-*")});
+        QCOMPARE(aside.size(), 1);
+        QFile old(env.root() + QLatin1Char('/') + aside.first());
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), bytes);
+        QCOMPARE(env.dialogs.messages.size(), 1);
+        QCOMPARE(env.dialogs.messages.at(0).text,
+                 QStringLiteral("Datoteka z nastavitvami\n%1\nje poškodovana. Program je iz nje prebral vse nastavitve, ki jih je bilo mogoče "
+                                "prebrati, in jih zapisal znova.\nPoškodovana datoteka je shranjena kot\n%2\nNi bilo mogoče prebrati:\n"
+                                "vrstica 1: to ni datoteka registra (manjka glava \"REGEDIT4\" ali \"Windows Registry Editor Version 5.00\")")
+                     .arg(env.registryFile(), old.fileName()));
+        // the store is sound again: read and written without another word
+        QVERIFY(r.writeString(alias, QStringLiteral("TYPE"), QStringLiteral("X")));
+        Registry again(env.registryFile());
+        QCOMPARE(again.readString(alias, QStringLiteral("PATH")).value_or(QString()), QStringLiteral("/srv/podatki"));
+        QCOMPARE(env.dialogs.messages.size(), 1);
+    }
+
+    // A store that cannot be read at all is never written over.
+    void unreadableStoreIsNotOverwritten()
+    {
+        if (geteuid() == 0)
+            QSKIP("the superuser reads any file");
+        test::TestEnvironment env;
+        writeFile(env.registryFile(), "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\KQZ\\X]\r\n\"A\"=\"1\"\r\n");
+        QVERIFY(QFile::setPermissions(env.registryFile(), QFileDevice::WriteOwner));
+        Registry r(env.registryFile());
+        QVERIFY(!r.keyExists(QStringLiteral("\\Software\\KQZ\\X")));
+        QVERIFY(!r.writeString(QStringLiteral("\\Software\\KQZ\\X"), QStringLiteral("B"), QStringLiteral("2")));
+        QVERIFY(!r.lastError().isEmpty());
+        QFile::setPermissions(env.registryFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(r.readString(QStringLiteral("\\Software\\KQZ\\X"), QStringLiteral("A")).value_or(QString()), QStringLiteral("1"));
+        QVERIFY(!r.valueExists(QStringLiteral("\\Software\\KQZ\\X"), QStringLiteral("B")));
+    }
+
+    // Keys nest at most 512 levels; a deeper one is refused with a warning and the rest is read.
+    void deepKeysAreRefused_data()
+    {
+        QTest::addColumn<int>("depth"); // below HKEY_CURRENT_USER\Software\KQZ
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("510") << 510 << true;
+        QTest::newRow("511") << 511 << false;
+        QTest::newRow("10 000") << 10000 << false;
+    }
+
+    void deepKeysAreRefused()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, taken);
+        test::TestEnvironment env;
+        QByteArray key = "HKEY_CURRENT_USER\\Software\\KQZ";
+        for (int i = 0; i < depth; ++i)
+            key += "\\k";
+        writeFile(env.registryFile(), "Windows Registry Editor Version 5.00\r\n\r\n[" + key + "]\r\n\"Globoko\"=\"1\"\r\n"
+                                      "[HKEY_CURRENT_USER\\Software\\KQZ\\Plitvo]\r\n\"A\"=\"2\"\r\n");
+        Registry r(env.registryFile());
+        QCOMPARE(r.readString(QStringLiteral("\\Software\\KQZ\\Plitvo"), QStringLiteral("A")).value_or(QString()), QStringLiteral("2"));
+        QCOMPARE(r.valueExists(QString::fromLatin1(key), QStringLiteral("Globoko")), taken);
+        if (taken) {
+            QVERIFY(env.dialogs.messages.isEmpty());
+        } else {
+            QCOMPARE(env.dialogs.messages.size(), 1);
+            QVERIFY2(env.dialogs.messages.at(0).text.contains(QStringLiteral("vrstica 3: ključ je vgnezden globlje od 512 ravni")),
+                     qPrintable(env.dialogs.messages.at(0).text.right(300)));
+        }
+        // the same rule for an imported file
+        const QString file = env.root() + QStringLiteral("/deep.reg");
+        writeFile(file, "REGEDIT4\r\n\r\n[" + key + "\\x]\r\n\"B\"=\"3\"\r\n");
+        const RegImportReport rep = importRegFile(file, r);
+        QCOMPARE(rep.problems.isEmpty(), depth < 510);
+    }
+
+    // A key name with a surrogate that has no partner is held and stored alike, so it reads back
+    // under the same name.
+    void loneSurrogateReadsBackEqual()
+    {
+        test::TestEnvironment env;
+        QString name = QStringLiteral("Ime");
+        name += QChar(0xD800);
+        name += QStringLiteral("x");
+        QStringEncoder utf16(QStringEncoder::Utf16LE);
+        const QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\KQZ\\") + name +
+                             QStringLiteral("]\r\n\"V\"=\"1\"\r\n");
+        const QString file = env.root() + QStringLiteral("/s.reg");
+        writeFile(file, QByteArray("\xFF\xFE") + QByteArray(utf16(text)));
+        Registry &r = Registry::instance();
+        QVERIFY(importRegFile(file, r).ok());
+        const QStringList held = r.subKeyNames(QStringLiteral("\\Software\\KQZ"));
+        QCOMPARE(held.size(), 1);
+        Registry fresh(env.registryFile());
+        QCOMPARE(fresh.subKeyNames(QStringLiteral("\\Software\\KQZ")), held);
+        QCOMPARE(fresh.readString(QStringLiteral("\\Software\\KQZ\\") + held.first(), QStringLiteral("V")).value_or(QString()), QStringLiteral("1"));
+        QVERIFY(env.dialogs.messages.isEmpty());
     }
 
     void codePage1250RoundTrip()
