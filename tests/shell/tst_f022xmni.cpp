@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 
 using namespace kqz;
 using kqz::test::HttpFixture;
@@ -253,6 +254,8 @@ private slots:
         QFETCH(QStringList, stored);
         QString expected;
         QString registryCopy;
+        QTemporaryDir between; // the store the first start leaves, for the next
+        const QString leftStore = between.filePath(QStringLiteral("registry.ini"));
         {
             test::TestEnvironment env;
             const QString regFile = env.root() + QStringLiteral("/Morvik2013KQZ.reg");
@@ -292,12 +295,12 @@ private slots:
             QCOMPARE(env.dialogs.texts(), QStringList());
             QCOMPARE(AddressesPresent(), online);
             registryCopy = env.root();
-            QFile::copy(env.registryFile(), QDir::tempPath() + QStringLiteral("/kqz-next-start.ini"));
+            QVERIFY(QFile::copy(env.registryFile(), leftStore));
         }
         // The next start, on the store the first one left: the same one box, then on.
         test::TestEnvironment env;
         QFile::remove(env.registryFile());
-        QVERIFY(QFile::rename(QDir::tempPath() + QStringLiteral("/kqz-next-start.ini"), env.registryFile()));
+        QVERIFY(QFile::copy(leftStore, env.registryFile()));
         delete BeriReg;
         BeriReg = nullptr;
         OberiReg(QStringLiteral("/nowhere/Morvik2013KQZ.reg"));
