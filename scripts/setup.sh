@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake ninja-build ccache qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libzip-dev
+packages=(g++ cmake ninja-build ccache qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libzip-dev pkgconf
           zlib1g-dev fonts-liberation fonts-dejavu-core poppler-utils python3 python3-pyftpdlib xvfb xauth
           qt6-translations-l10n)
 missing=()

@@ -4,6 +4,7 @@
 #include "D022Osnova.h"
 #include "F022Dir.h"
 #include "F022Napake.h"
+#include "F022ULMO.h"
 #include "F022Uvod.h"
 #include "F022XLeto.h"
 #include "F022XMni.h"
@@ -11,6 +12,9 @@
 #include "KQZSeznam.h"
 #include "KQZStr.h"
 #include "OAppl.h"
+#include "R022SAsc.h"
+#include "U022Dostava.h"
+#include "U022Pisec.h"
 #include "U022Evidence.h"
 #include "U022Izpisi.h"
 #include "U022Vir.h"
@@ -72,7 +76,7 @@ void DodajVire()
         row.controls.payerAll = k->BBIzp;
         row.controls.taxpayer = k->DBLDavZav;
         row.controls.summary = k->cbSumarni;
-        // The delivery query and writer join the row when the file's writer is installed.
+        DodajPisca(row);
         KindTable::instance().addKind(std::move(row));
     }
 }
@@ -81,6 +85,29 @@ void DodajIzpise()
 {
     for (const IzpisObrazec &r : Izpisi())
         KindTable::instance().addReport({r.name, r.query, r.preview});
+}
+
+void DodajDostavo()
+{
+    DeliveryWindows &d = KindTable::instance().delivery;
+    d.prepare = [](const QString &topic, int code) {
+        FRM022ULMO->Pomoc = topic;
+        FRM022ULMO->TipDatoteke = code;
+    };
+    d.IzberiDatoteko = [] { return FRM022ULMO->IzberiDatoteko(); };
+    d.chosenFile = [] { return FRM022ULMO->Datoteka; };
+    d.IzpisiDatoteko = [](const QString &file) { RPT022SAsc->IzpisiDatoteko(file, 0); };
+    d.ZapakirajInOdpri = [](const QString &file, const QString &zip) { FRM022ULMO->ZapakirajInOdpri(file, zip); };
+}
+
+void DodajPisca(KindRow &row)
+{
+    TDM022Pisec *writer = Pisec(row.file);
+    if (!writer)
+        return;
+    row.query = &writer->QVdh;
+    // The main window has no use for the number of lines written.
+    row.writer = [writer](DataSet &query, const QString &file, const WriterInput &) { writer->PripraviDatoteko(query, file); };
 }
 
 int runMorvik2013(int argc, char **argv)
@@ -96,6 +123,7 @@ int runMorvik2013(int argc, char **argv)
         StartDatabase(BeriReg->PATH);
         UstvariPodatkeEvidenc(qApp);
         UstvariPodatkeVirov(qApp);
+        UstvariPisce(qApp);
     } catch (const Error &e) {
         ShowException(e.message(), e.details());
         return 1;
@@ -111,12 +139,15 @@ int runMorvik2013(int argc, char **argv)
     FRM022Uvod = new TFRM022Uvod(FRM022XMni);
     FRM022Napake = new TFRM022Napake(FRM022XMni);
     FRM022Dir = new TFRM022Dir(FRM022XMni);
+    FRM022ULMO = new TFRM022ULMO(FRM022XMni);
+    RPT022SAsc = new TRPT022SAsc();
     UstvariOknaEvidenc(FRM022XMni);
     UstvariOknaVirov(FRM022XMni);
     DodajEvidence();
     DodajVire();
     UstvariIzpise();
     DodajIzpise();
+    DodajDostavo();
     FRM022XMni->showMaximized();
     return app.exec();
 }

@@ -2,6 +2,8 @@
 
 namespace kqz {
 
+struct KindRow;
+
 // The module initialisation of the main program, in its order: collation table, settings
 // (with the registry import on a first start), help file, application-wide handler.
 void InitialiseModules();
@@ -12,6 +14,10 @@ void DodajEvidence();
 void DodajVire();
 // The report forms' rows of the kind table, from the forms created at start-up.
 void DodajIzpise();
+// The delivery dialog and the preview in the kind table.
+void DodajDostavo();
+// Gives a kind's row the delivery query and writer of its file, when the file has a writer.
+void DodajPisca(KindRow &row);
 
 // The main program: prepares settings, help, the exception handler and the database, creates
 // the windows and runs the message loop.
