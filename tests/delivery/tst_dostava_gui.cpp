@@ -1,0 +1,190 @@
+// VIR.DAT delivered as its user meets it: the main window's command, the real delivery dialog,
+// the criterion with "Pripravi", the writer, the preview, and when online the zip and the
+// portal's login page.
+
+#include "D022Pdoh.h"
+#include "F022Dir.h"
+#include "F022Kvdh.h"
+#include "F022Napake.h"
+#include "F022ULMO.h"
+#include "F022XLeto.h"
+#include "F022XMni.h"
+#include "Morvik2013.h"
+#include "R022SAsc.h"
+#include "U022Dostava.h"
+#include "U022Viri.h"
+#include "U022Vrste.h"
+#include "database.h"
+#include "dbwidgets.h"
+#include "help.h"
+#include "httpfixture.h"
+#include "registerfixture.h"
+#include "registry.h"
+#include "ziptools.h"
+#include "../framework/testwindows.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace kqz;
+
+namespace {
+
+void screenshot(QWidget *w, const char *name)
+{
+    const QString dir = qEnvironmentVariable("KQZ_SCREENSHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+struct Program : test::RegisterFixture {
+    Program()
+    {
+        FRM022XLeto = new TFRM022XLeto;
+        FRM022Dir = new TFRM022Dir;
+        window = new TFRM022XMni;
+        FRM022XMni = window;
+        window->IdHTTPVerzija.timeoutMs = 2000;
+        server.page("/v", "<input value=\"9.1.2.0\">");
+        FRM022ULMO = new TFRM022ULMO;
+        RPT022SAsc = new TRPT022SAsc;
+        UstvariPisce(nullptr);
+        UstvariPodatkeVirov(nullptr);
+        UstvariOknaVirov(nullptr);
+        DodajEvidence();
+        DodajVire();
+        DodajDostavo();
+        window->UpdateMenu();
+        setUrlOpener([this](const QUrl &u) {
+            opened << u.toString();
+            return true;
+        });
+        // The export directory of an earlier delivery.
+        Registry::instance().writeString(QStringLiteral("\\Software\\KQZ\\Morvik2013\\Direktoriji\\Izvoz"), QStringLiteral("VSIVIRI"),
+                                         QDir::toNativeSeparators(out.path() + QLatin1Char('/')));
+    }
+    ~Program()
+    {
+        setUrlOpener(nullptr);
+        KindTable::instance().clear();
+        UniciVire();
+        delete DM022PDoh;
+        DM022PDoh = nullptr;
+        delete RPT022SAsc;
+        RPT022SAsc = nullptr;
+        delete FRM022ULMO;
+        FRM022ULMO = nullptr;
+        delete window;
+        FRM022XMni = nullptr;
+        delete FRM022Dir;
+        FRM022Dir = nullptr;
+        delete FRM022XLeto;
+        FRM022XLeto = nullptr;
+    }
+    void online(bool on)
+    {
+        window->PovezavaURL = on ? server.url(QStringLiteral("/v")) : QStringLiteral("http://127.0.0.1:1/v.htm");
+    }
+    QString file() const { return QDir::toNativeSeparators(out.filePath(QStringLiteral("VIR.DAT"))); }
+
+    TFRM022XMni *window;
+    test::HttpFixture server;
+    QTemporaryDir out;
+    QStringList opened;
+};
+
+} // namespace
+
+class TestDostavaGui : public QObject {
+    Q_OBJECT
+
+private slots:
+    void deliverFromTheMainWindow_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("online") << true;
+        QTest::newRow("offline") << false;
+    }
+    void deliverFromTheMainWindow()
+    {
+        QFETCH(bool, online);
+        Program p;
+        p.online(online);
+        const double izp = p.addPerson(QStringLiteral("P"), QStringLiteral("Podjetje d.o.o."), QString(), QStringLiteral("12345679"));
+        const double zav = p.addPerson(QStringLiteral("Z"), QStringLiteral("JANEZ"), QStringLiteral("NOVAK"), QStringLiteral("76543218"));
+        const int code = selectValue(p.db(), QStringLiteral("SELECT ID_VrstaDoh FROM VrstaDoh WHERE Sifra = '1101'")).toInt();
+        p.addRow(QStringLiteral("VirDoh"), {{QStringLiteral("LL"), QStringLiteral("2013")},
+                                            {QStringLiteral("ID_POsebe"), izp},
+                                            {QStringLiteral("ID_Zavezanec"), zav},
+                                            {QStringLiteral("ID_VrstaDoh"), code},
+                                            {QStringLiteral("Znesek"), 1234.56},
+                                            {QStringLiteral("Stroski"), 0},
+                                            {QStringLiteral("Prispevki"), 100},
+                                            {QStringLiteral("AkontacijaRS"), 250.5},
+                                            {QStringLiteral("AkontacijaEU"), 0},
+                                            {QStringLiteral("Rezident"), QStringLiteral("R")}});
+
+        // The delivery dialog offers the last export directory; "V redu" confirms.
+        QString offered, caption;
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            QCOMPARE(d, static_cast<QDialog *>(FRM022ULMO));
+            offered = FRM022ULMO->ELokacija->text();
+            caption = FRM022ULMO->windowTitle();
+            screenshot(FRM022ULMO, "delivery-dialog");
+            QTest::mouseClick(FRM022ULMO->BVredu, Qt::LeftButton);
+        });
+        // The criterion: the payer chosen, "Pripravi".
+        QString button;
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            QCOMPARE(d, static_cast<QDialog *>(FRM022Kvdh));
+            button = FRM022Kvdh->BitBtn1->text();
+            QVERIFY(FRM022Kvdh->DBLIzp->setKeyValue(izp));
+            screenshot(FRM022Kvdh, "delivery-criterion");
+            QTest::mouseClick(FRM022Kvdh->BitBtn1, Qt::LeftButton);
+        });
+        // The preview of the written file.
+        QStringList previewed;
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            QVERIFY(qobject_cast<QPrintPreviewDialog *>(d));
+            previewed = RPT022SAsc->QRMemo;
+            screenshot(d, "delivery-preview");
+            d->reject();
+        });
+        p.window->HandlerAction(QStringLiteral("DostavaVirDatClick"))->trigger();
+
+        QCOMPARE(caption, QStringLiteral("FRM022ULMO - Dostava VIR.DAT - podatkov o izplačanih dohodkih "));
+        QCOMPARE(offered, p.file());
+        QCOMPARE(button, QStringLiteral("Pripravi"));
+        QCOMPARE(FRM022Kvdh->BitBtn1->text(), QStringLiteral("V redu"));
+        QCOMPARE(p.window->Povezava, online);
+
+        QFile written(p.file());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        const QByteArray zero = "00000000000 ";
+        QCOMPARE(bytes, QByteArray("13" "12345679" "0000001" "76543218" "JANEZ               " "NOVAK               " "1101"
+                                   "00000123456 " + zero + "00000010000 " "00000025050 " "R" " " + zero + "              \r\n"
+                                   "13" "12345679" "0000002" "        " "                    " "                    " "1101"
+                                   "00000123456 " + zero + "00000010000 " "00000025050 " " " " " + zero + "              \r\n"));
+        QCOMPARE(previewed.size(), 2);
+
+        const QString zip = p.out.filePath(QStringLiteral("VIR.zip"));
+        if (online) {
+            const auto entries = test::zipEntries(zip);
+            QCOMPARE(entries.size(), 1);
+            QCOMPARE(entries.at(0).name, QStringLiteral("VIR.DAT"));
+            QCOMPARE(entries.at(0).data, bytes);
+            QCOMPARE(p.opened, QStringList{TFRM022ULMO::PortalLogin});
+        } else {
+            QVERIFY(!QFileInfo::exists(zip));
+            QVERIFY(p.opened.isEmpty());
+        }
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+};
+
+KQZ_TEST_MAIN(TestDostavaGui)
+#include "tst_dostava_gui.moc"
