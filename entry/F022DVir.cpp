@@ -83,71 +83,57 @@ void TFRM022DVir::buildControls()
     main->setContentsMargins(4, 4, 4, 4);
     main->setSpacing(2);
 
-    // The payer
-    auto *pIzp = new QWidget(POsnova);
-    pIzp->setObjectName(QStringLiteral("PIzplacevalec"));
-    auto *gIzp = new QGridLayout(pIzp);
-    gIzp->setContentsMargins(4, 2, 4, 2);
-    gIzp->setVerticalSpacing(2);
-    LIzp = label(QStringLiteral("Zavezanec za dajanje podatkov"), pIzp, "LIzplacevalec");
-    gIzp->addWidget(LIzp, 0, 0, 1, 3);
-    gIzp->addWidget(label(QStringLiteral("Davčna številka"), pIzp), 1, 0);
-    gIzp->addWidget(label(QStringLiteral("Naziv"), pIzp), 1, 1);
-    EditIzpDs = new ExitEdit(pIzp);
-    EditIzpDs->setObjectName(QStringLiteral("EditIzpDs"));
-    EditIzpDs->setMaxLength(8);
-    DBComboIzplacevalec = new DBLookupCombo(pIzp);
-    DBComboIzplacevalec->setObjectName(QStringLiteral("DBComboIzplacevalec"));
-    DBComboIzplacevalec->bind(t, m_sheet.payerField);
-    DBComboIzplacevalec->setList(&m_dm.QIzpl, QStringLiteral("Id_Posebe"), QStringLiteral("P_oseba"));
-    BBNovIzp = new QPushButton(QStringLiteral("Nov zav."), pIzp);
-    BBNovIzp->setObjectName(QStringLiteral("BBNovIzp"));
-    BBNovIzp->setFocusPolicy(Qt::NoFocus);
-    gIzp->addWidget(EditIzpDs, 2, 0);
-    gIzp->addWidget(DBComboIzplacevalec, 2, 1);
-    gIzp->addWidget(BBNovIzp, 2, 2);
-    gIzp->setColumnStretch(1, 1);
-    LIzp->setBuddy(EditIzpDs);
-    pIzp->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    main->addWidget(pIzp);
-
-    // The taxpayer
-    auto *pZav = new QWidget(POsnova);
-    pZav->setObjectName(QStringLiteral("PZavezanec"));
-    auto *gZav = new QGridLayout(pZav);
-    gZav->setContentsMargins(4, 2, 4, 2);
-    gZav->setVerticalSpacing(2);
-    LZav = label(QStringLiteral("Davčni zavezanec"), pZav, "LZavezanec");
-    gZav->addWidget(LZav, 0, 0, 1, 3);
-    gZav->addWidget(label(QStringLiteral("Davčna številka"), pZav), 1, 0);
-    gZav->addWidget(label(QStringLiteral("Priimek in ime"), pZav), 1, 1);
-    EditZavDS = new ExitEdit(pZav);
-    EditZavDS->setObjectName(QStringLiteral("EditZavDS"));
-    EditZavDS->setMaxLength(8);
-    DBComboZavezanec = new DBLookupCombo(pZav);
-    DBComboZavezanec->setObjectName(QStringLiteral("DBComboZavezanec"));
-    DBComboZavezanec->bind(t, m_sheet.taxpayerField);
-    DBComboZavezanec->setList(&m_dm.QZav, QStringLiteral("Id_Posebe"), QStringLiteral("p_oseba"));
-    BBNovZav = new QPushButton(QStringLiteral("Nov zav."), pZav);
-    BBNovZav->setObjectName(QStringLiteral("BBNovZav"));
-    BBNovZav->setFocusPolicy(Qt::NoFocus);
-    gZav->addWidget(EditZavDS, 2, 0);
-    gZav->addWidget(DBComboZavezanec, 2, 1);
-    gZav->addWidget(BBNovZav, 2, 2);
+    // The payer and the taxpayer: a typed tax number, the lookup by name, "Nov zav."
+    struct Person {
+        QWidget *panel;
+        QGridLayout *grid;
+    };
+    auto person = [&](const char *panelName, const QString &title, const char *labelName, QLabel *&titleLabel, const QString &nameCaption,
+                      ExitEdit *&edit, const char *editName, DBLookupCombo *&combo, const char *comboName, const QString &field, DataSet *list,
+                      const QString &shown, QPushButton *&button, const char *buttonName) {
+        auto *panel = new QWidget(POsnova);
+        panel->setObjectName(QLatin1String(panelName));
+        auto *grid = new QGridLayout(panel);
+        grid->setContentsMargins(4, 2, 4, 2);
+        grid->setVerticalSpacing(2);
+        titleLabel = label(title, panel, labelName);
+        grid->addWidget(titleLabel, 0, 0, 1, 3);
+        grid->addWidget(label(QStringLiteral("Davčna številka"), panel), 1, 0);
+        grid->addWidget(label(nameCaption, panel), 1, 1);
+        edit = new ExitEdit(panel);
+        edit->setObjectName(QLatin1String(editName));
+        edit->setMaxLength(8);
+        combo = new DBLookupCombo(panel);
+        combo->setObjectName(QLatin1String(comboName));
+        combo->bind(t, field);
+        combo->setList(list, QStringLiteral("Id_Posebe"), shown);
+        button = new QPushButton(QStringLiteral("Nov zav."), panel);
+        button->setObjectName(QLatin1String(buttonName));
+        button->setFocusPolicy(Qt::NoFocus);
+        grid->addWidget(edit, 2, 0);
+        grid->addWidget(combo, 2, 1);
+        grid->addWidget(button, 2, 2);
+        grid->setColumnStretch(1, 1);
+        titleLabel->setBuddy(edit);
+        panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        main->addWidget(panel);
+        return Person{panel, grid};
+    };
+    person("PIzplacevalec", QStringLiteral("Zavezanec za dajanje podatkov"), "LIzplacevalec", LIzp, QStringLiteral("Naziv"), EditIzpDs, "EditIzpDs",
+           DBComboIzplacevalec, "DBComboIzplacevalec", m_sheet.payerField, &m_dm.QIzpl, QStringLiteral("P_oseba"), BBNovIzp, "BBNovIzp");
+    const Person zav = person("PZavezanec", QStringLiteral("Davčni zavezanec"), "LZavezanec", LZav, QStringLiteral("Priimek in ime"), EditZavDS,
+                              "EditZavDS", DBComboZavezanec, "DBComboZavezanec", m_sheet.taxpayerField, &m_dm.QZav, QStringLiteral("p_oseba"),
+                              BBNovZav, "BBNovZav");
     if (m_sheet.hintRow > 0) {
-        KQZNamig1 = new TKQZNamig(pZav);
+        KQZNamig1 = new TKQZNamig(zav.panel);
         KQZNamig1->setObjectName(QStringLiteral("KQZNamig1"));
         KQZNamig1->Vrstica = QString::number(m_sheet.hintRow);
         KQZNamig1->setFocusPolicy(Qt::NoFocus);
-        gZav->addWidget(KQZNamig1, 2, 3);
+        zav.grid->addWidget(KQZNamig1, 2, 3);
     }
-    gZav->setColumnStretch(1, 1);
-    LZav->setBuddy(EditZavDS);
-    pZav->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    main->addWidget(pZav);
 
     // The income
-    auto *pVir = new QWidget(POsnova);
+    auto *pVir = PVir = new QWidget(POsnova);
     pVir->setObjectName(QStringLiteral("PVir"));
     auto *gVir = new QGridLayout(pVir);
     gVir->setContentsMargins(4, 2, 4, 2);
@@ -183,7 +169,8 @@ void TFRM022DVir::buildControls()
             columns->addWidget(rb);
         gVir->addWidget(DBRGRezidentstvo, row++, 0, 1, 2);
     }
-    auto *pZneski = new QWidget(pVir);
+    auto *pZneski = PZneski = new QWidget(pVir);
+    pZneski->setObjectName(QStringLiteral("PZneski"));
     auto *gZneski = new QGridLayout(pZneski);
     gZneski->setContentsMargins(0, 0, 0, 0);
     int column = 0;

@@ -91,6 +91,10 @@ public:
     DBLookupCombo *DBComboZavezanec = nullptr;
     QPushButton *BBNovZav = nullptr;
     TKQZNamig *KQZNamig1 = nullptr;
+    // The income panel and, in it, the row of amount boxes (a grid of captions over boxes);
+    // a kind with entry fields of its own adds them here.
+    QWidget *PVir = nullptr;
+    QWidget *PZneski = nullptr;
     QLabel *LVirDoh = nullptr;
     DBLookupCombo *DBComboVirDoh = nullptr;
     QLineEdit *EVirDoh = nullptr;

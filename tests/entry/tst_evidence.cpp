@@ -42,22 +42,8 @@ namespace {
 
 const QString kNapaka = QStringLiteral("NAPAKA: ");
 
-// Types over what the edit holds, letters beyond ASCII too.
-void type(QWidget *edit, const QString &text)
-{
-    edit->setFocus();
-    if (auto *line = qobject_cast<QLineEdit *>(edit))
-        line->selectAll();
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_A, QString(c), Qt::NoModifier);
-}
-
-// ... and leaves it with Tab.
-void typeAndLeave(QWidget *edit, const QString &text)
-{
-    type(edit, text);
-    QTest::keyClick(edit, Qt::Key_Tab);
-}
+using test::type;
+using test::typeAndLeave;
 
 QStringList column(TFRM000Sxxx *list, int visualColumn)
 {

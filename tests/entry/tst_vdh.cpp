@@ -83,6 +83,16 @@ struct VirFixture : test::RegisterFixture {
         });
     }
     void save() { guarded(form, [this] { form->AShraniExecute(); }); }
+    // A stored row of the pair with this code, income and residence.
+    void addIncome(double payer, double taxpayer, const QString &sifra, double znesek = 100, const QString &leto = QStringLiteral("2013"))
+    {
+        addRow(QStringLiteral("VirDoh"), {{QStringLiteral("LL"), leto},
+                                          {QStringLiteral("ID_POsebe"), payer},
+                                          {QStringLiteral("ID_Zavezanec"), taxpayer},
+                                          {QStringLiteral("ID_VrstaDoh"), code(sifra)},
+                                          {QStringLiteral("Znesek"), znesek},
+                                          {QStringLiteral("Rezident"), QStringLiteral("R")}});
+    }
     int rows() { return count(QStringLiteral("VirDoh")); }
 
     TFRM022DVdh *form = nullptr;
@@ -308,12 +318,7 @@ private slots:
         QFETCH(QString, rezident);
         QFETCH(int, answer);
         VirFixture x;
-        x.addRow(QStringLiteral("VirDoh"), {{QStringLiteral("LL"), QStringLiteral("2013")},
-                                            {QStringLiteral("ID_POsebe"), x.izp1},
-                                            {QStringLiteral("ID_Zavezanec"), x.zav1},
-                                            {QStringLiteral("ID_VrstaDoh"), x.code(QStringLiteral("1101"))},
-                                            {QStringLiteral("Znesek"), 100.0},
-                                            {QStringLiteral("Rezident"), QStringLiteral("R")}});
+        x.addIncome(x.izp1, x.zav1, QStringLiteral("1101"));
         x.open();
         x.fill(x.izp1, x.zav1, QStringLiteral("1101"), amounts(700), rezident);
         if (answer != int(Button::None))
@@ -345,12 +350,7 @@ private slots:
     void replacementFailsWhole()
     {
         VirFixture x;
-        x.addRow(QStringLiteral("VirDoh"), {{QStringLiteral("LL"), QStringLiteral("2013")},
-                                            {QStringLiteral("ID_POsebe"), x.izp1},
-                                            {QStringLiteral("ID_Zavezanec"), x.zav1},
-                                            {QStringLiteral("ID_VrstaDoh"), x.code(QStringLiteral("1101"))},
-                                            {QStringLiteral("Znesek"), 100.0},
-                                            {QStringLiteral("Rezident"), QStringLiteral("R")}});
+        x.addIncome(x.izp1, x.zav1, QStringLiteral("1101"));
         execSql(x.db(), QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON VirDoh BEGIN SELECT RAISE(ABORT, 'the disk is gone'); END"));
         x.open();
         x.fill(x.izp1, x.zav1, QStringLiteral("1101"), amounts(700));
@@ -449,15 +449,9 @@ private slots:
         VirFixture x;
         for (const auto &[payer, taxpayer, sifra] : {std::tuple{x.izp1, x.zav1, QStringLiteral("1101")}, std::tuple{x.izp2, x.zav1, QStringLiteral("2210")},
                                                      std::tuple{x.izp1, x.zav2, QStringLiteral("1109")}})
-            x.addRow(QStringLiteral("VirDoh"), {{QStringLiteral("LL"), QStringLiteral("2013")},
-                                                {QStringLiteral("ID_POsebe"), payer},
-                                                {QStringLiteral("ID_Zavezanec"), taxpayer},
-                                                {QStringLiteral("ID_VrstaDoh"), x.code(sifra)},
-                                                {QStringLiteral("Znesek"), 10.0},
-                                                {QStringLiteral("Rezident"), QStringLiteral("R")}});
+            x.addIncome(payer, taxpayer, sifra, 10);
         // a row of another year is not listed
-        x.addRow(QStringLiteral("VirDoh"), {{QStringLiteral("LL"), QStringLiteral("2012")}, {QStringLiteral("ID_POsebe"), x.izp1},
-                                            {QStringLiteral("ID_Zavezanec"), x.zav1}, {QStringLiteral("ID_VrstaDoh"), x.code(QStringLiteral("1101"))}});
+        x.addIncome(x.izp1, x.zav1, QStringLiteral("1101"), 10, QStringLiteral("2012"));
         TFRM022SVdh *list = FRM022SVdh;
         FRM022Kvdh->PocistiKriterij();
         list->SetKriterij(FRM022Kvdh);

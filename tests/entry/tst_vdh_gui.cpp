@@ -32,20 +32,7 @@ using namespace kqz;
 
 namespace {
 
-void type(QWidget *edit, const QString &text)
-{
-    edit->setFocus();
-    if (auto *line = qobject_cast<QLineEdit *>(edit))
-        line->selectAll();
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_A, QString(c), Qt::NoModifier);
-}
-
-void typeAndLeave(QWidget *edit, const QString &text)
-{
-    type(edit, text);
-    QTest::keyClick(edit, Qt::Key_Tab);
-}
+using test::typeAndLeave;
 
 // Picks the entry of a lookup that begins with the text, as a click in its list does.
 void choose(QComboBox *combo, const QString &begins)

@@ -141,6 +141,21 @@ bool activate(QWidget *window)
     return QTest::qWaitForWindowActive(window);
 }
 
+void type(QWidget *edit, const QString &text)
+{
+    edit->setFocus();
+    if (auto *line = qobject_cast<QLineEdit *>(edit))
+        line->selectAll();
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_A, QString(c), Qt::NoModifier);
+}
+
+void typeAndLeave(QWidget *edit, const QString &text)
+{
+    type(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
 void onModal(ScriptedDialogs &dialogs, std::function<void(QDialog *)> steps)
 {
     dialogs.onDialog([steps](QDialog *d) {

@@ -122,4 +122,8 @@ bool activate(QWidget *window);
 // was closed with (-1 when the steps left it open, which then closes it).
 void onModal(ScriptedDialogs &dialogs, std::function<void(QDialog *)> steps);
 
+// Types over what the edit holds, letters beyond ASCII too; and the same, then leaves it with Tab.
+void type(QWidget *edit, const QString &text);
+void typeAndLeave(QWidget *edit, const QString &text);
+
 } // namespace kqz::test
