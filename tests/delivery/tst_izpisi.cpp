@@ -35,19 +35,6 @@ namespace {
 
 const QString kYear = QStringLiteral("WHERE VIR.LL='2013'");
 
-// The text of a PDF file, page by page.
-QStringList pdfPages(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {QStringLiteral("pdftotext failed: ") + QString::fromUtf8(p.readAllStandardError())};
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
-
 // The words of a page's lines with the blanks between them collapsed.
 QStringList lines(const QString &page)
 {
@@ -137,7 +124,7 @@ private slots:
         const QString pdf = qEnvironmentVariableIsEmpty("KQZ_REPORT_DIR") ? f->env.root() + QStringLiteral("/kar.pdf") : qEnvironmentVariable("KQZ_REPORT_DIR") + QStringLiteral("/kar.pdf");
         const auto pages = run(r, r.QKar, {kYear, QStringLiteral("WHERE VIR.ID_POsebe=%1").arg(payer)}, pdf);
         QCOMPARE(pages.size(), size_t(2));
-        const QStringList text = pdfPages(pdf);
+        const QStringList text = test::pdfPages(pdf);
         QCOMPARE(text.size(), 2);
         // "N" before "R"
         const QStringList nerez = lines(text.at(0));
@@ -296,7 +283,7 @@ private slots:
         QCOMPARE(textsOf(pages[0], QStringLiteral("QRLZnesek1")).first(), QStringLiteral("1.000"));
         QCOMPARE(textOf(pages[1], QStringLiteral("QRLSkupaj1")), QStringLiteral("42.000"));
         QCOMPARE(textOf(pages[2], QStringLiteral("QRLSkupaj1")), QStringLiteral("3"));
-        const QStringList text = pdfPages(pdf);
+        const QStringList text = test::pdfPages(pdf);
         QCOMPARE(text.size(), 3);
         QVERIFY(text.at(0).contains(QStringLiteral("V tolarjih brez stotinov")));
         QVERIFY(text.at(0).contains(QStringLiteral("Naziv izplačevalca:")));
@@ -389,7 +376,7 @@ private slots:
         QCOMPARE(textOf(pages[0], QStringLiteral("QRLSkupaj2")), QStringLiteral("32,00"));
         QCOMPARE(textOf(pages[0], QStringLiteral("QRLNaslov")),
                  QStringLiteral("Povzetek obračuna dohodkov, izplačanih v obdobju od 01.01. do 31.12.2013."));
-        const QStringList text = lines(pdfPages(pdf).value(0));
+        const QStringList text = lines(test::pdfPages(pdf).value(0));
         QVERIFY(text.contains(QStringLiteral("Dav. št. izplačevalca: 10000005")));
         QVERIFY(text.contains(QStringLiteral("Dohodek za obdavčitev Prispevki za socialno varnost, ki Datum")));
         QVERIFY(text.contains(QStringLiteral("se nanašajo na dohodek za obdavčitev izplačila")));
@@ -427,7 +414,7 @@ private slots:
         QCOMPARE(textsOf(pages[1], QStringLiteral("QRLZapSt")), QStringList{"1"});
         QCOMPARE(textOf(pages[1], QStringLiteral("QRDBOznakaPN")), QStringLiteral("PN-B"));
         QCOMPARE(textOf(pages[1], QStringLiteral("QRLSkupajPremije")), QStringLiteral("20,00"));
-        const QStringList text = lines(pdfPages(pdf).value(0));
+        const QStringList text = lines(test::pdfPages(pdf).value(0));
         QVERIFY(text.first().startsWith(QStringLiteral("Datum izpisa: ")));
         QVERIFY(text.contains(QStringLiteral("Naziv zavezanca za dajanje podatkov: Podjetje d.o.o.")));
         QVERIFY(text.contains(QStringLiteral("Številka posebnega denarnega računa izvajalca pokojninskega načrta: SI56 0123")));
@@ -506,7 +493,7 @@ private slots:
 
         QStringList printed;
         for (const QString &pdf : pdfs)
-            for (const QString &page : pdfPages(pdf))
+            for (const QString &page : test::pdfPages(pdf))
                 printed << lines(page).filter(QStringLiteral("Povzetek obračuna"));
         QCOMPARE(printed, titles);
         QCOMPARE(captions.size(), pdfs.size());
@@ -624,7 +611,7 @@ private slots:
             QCOMPARE(f->env.dialogs.messages.size(), 0);
             QCOMPARE(pdfs.size(), expected.size());
             for (int i = 0; i < pdfs.size(); ++i) {
-                const QStringList pages = pdfPages(pdfs.at(i));
+                const QStringList pages = test::pdfPages(pdfs.at(i));
                 QCOMPARE(pages.size(), 1);
                 QVERIFY2(pages.at(0).contains(QStringLiteral("Datum izpisa:")), qPrintable(pages.at(0)));
                 QVERIFY2(pages.at(0).contains(expected.at(i)), qPrintable(pages.at(0)));

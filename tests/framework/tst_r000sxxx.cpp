@@ -7,26 +7,12 @@
 
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QToolBar>
 
 using namespace kqz;
 
 namespace {
-
-// The text of a PDF file, page by page.
-QStringList pdfPages(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {QStringLiteral("pdftotext failed: ") + QString::fromUtf8(p.readAllStandardError())};
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
 
 QList<QStringList> persons(int count)
 {
@@ -209,7 +195,7 @@ private slots:
         QVERIFY(QFile::exists(first));
         QCOMPARE(reg.query().recNo(), 17);
 
-        const QStringList pages = pdfPages(first);
+        const QStringList pages = test::pdfPages(first);
         QVERIFY2(pages.size() >= 4, qPrintable(pages.join(QStringLiteral("\n====\n"))));
         const QRegularExpression date(QStringLiteral("Datum : \\d{1,2}\\.\\d{1,2}\\.\\d{4} \\d{1,2}:\\d{2}:\\d{2}"));
         int rows = 0;
@@ -234,7 +220,7 @@ private slots:
         const QString second = reg.env.root() + QStringLiteral("/drugi.pdf");
         BandReport::redirectPrinting(second);
         reg.list->ANatisni->trigger();
-        QCOMPARE(withoutDate(pdfPages(second).join(QLatin1Char('\f'))), withoutDate(pages.join(QLatin1Char('\f'))));
+        QCOMPARE(withoutDate(test::pdfPages(second).join(QLatin1Char('\f'))), withoutDate(pages.join(QLatin1Char('\f'))));
     }
 
     // With no rows, the headings stand in the title band under the subtitle, and no line
@@ -268,7 +254,7 @@ private slots:
         QCOMPARE(int(pages.size()), 1);
         QVERIFY(!pages[0].band(QStringLiteral("Detail")) && !pages[0].band(QStringLiteral("ColumnHeader")));
 
-        const QStringList text = pdfPages(pdf);
+        const QStringList text = test::pdfPages(pdf);
         QCOMPARE(text.size(), 1);
         for (const char *s : {"Seznam oseb", "Leto : 2013", "Naziv *", "Naslov *", "Davčna št.", "Stran : 1"})
             QVERIFY2(text[0].contains(QString::fromUtf8(s)), s);

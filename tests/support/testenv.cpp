@@ -3,6 +3,7 @@
 #include "errors.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QUuid>
 
 namespace kqz::test {
@@ -90,6 +91,18 @@ void prepareProcess()
     qputenv("KQZ_REGISTRY", (base.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (base.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (base.path() + QStringLiteral("/share")).toLocal8Bit());
+}
+
+QStringList pdfPages(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {QStringLiteral("pdftotext failed: ") + QString::fromUtf8(p.readAllStandardError())};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
 }
 
 QString errorOf(const std::function<void()> &call)

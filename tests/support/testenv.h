@@ -62,6 +62,9 @@ private:
 // Points the process at a fresh temporary environment before QApplication exists.
 void prepareProcess();
 
+// The text of a PDF file page by page, as pdftotext lays it out.
+QStringList pdfPages(const QString &pdf);
+
 // The message of the error (kqz::Error) that the call raises, or "<no error>".
 QString errorOf(const std::function<void()> &call);
 
