@@ -7,6 +7,7 @@
 
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QToolBar>
 
@@ -258,6 +259,25 @@ private slots:
         QCOMPARE(text.size(), 1);
         for (const char *s : {"Seznam oseb", "Leto : 2013", "Naziv *", "Naslov *", "Davčna št.", "Stran : 1"})
             QVERIFY2(text[0].contains(QString::fromUtf8(s)), s);
+    }
+
+    // Without a printer, "Natisni" offers the print dialog (a printer or a PDF file); cancelled,
+    // nothing is printed and nothing fails.
+    void printingWithoutAPrinterAsksWhereTo()
+    {
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("this machine has a default printer");
+        test::Register reg;
+        reg.list->ShowList(0);
+        QString dialogClass;
+        test::onModal(reg.env.dialogs, [&](QDialog *d) {
+            dialogClass = QString::fromLatin1(d->metaObject()->className());
+            d->reject();
+        });
+        reg.list->ANatisni->trigger();
+        QCOMPARE(dialogClass, QStringLiteral("QPrintDialog"));
+        QVERIFY(reg.errors.isEmpty());
+        QCOMPARE(reg.env.dialogs.unexpected, 0);
     }
 
     // "Predogled tiskanja" opens the preview of the list's pages, which closes cleanly.
