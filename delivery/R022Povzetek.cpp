@@ -101,6 +101,24 @@ constexpr double kTitleLine = 14;     // one line of the column titles
 
 } // namespace
 
+QStringList PersonColumns(bool taxpayer)
+{
+    QStringList c{QStringLiteral("       IZP.P_OSEBA IZPL_NAZ, IZP.SEDEZ ISEDEZ, IZP.DAVST IZPLDAVST,")};
+    if (taxpayer)
+        c << QStringLiteral("       ZAV.P_OSEBA IME, ZAV.PRIIMEK, ZAV.SEDEZ PSEDEZ, ZAV.DAVST,");
+    return c;
+}
+
+QStringList SummaryJoins(const QString &incomeTable, const QString &codeList, const QString &codeKey)
+{
+    return QStringList{
+        QStringLiteral("FROM %1 VIR, POSEBE IZP, POSEBE ZAV, %2").arg(incomeTable, codeList),
+        QStringLiteral("WHERE VIR.ID_ZAVEZANEC = ZAV.ID_POSEBE"),
+        QStringLiteral("  AND VIR.ID_POSEBE = IZP.ID_POSEBE"),
+        QStringLiteral("  AND VIR.%1 = %2.%1").arg(codeKey, codeList),
+    };
+}
+
 TRPT022Povzetek::TRPT022Povzetek(const SummarySheet &sheet) : m_sheet(sheet)
 {
     jobName = sheet.name.mid(1);

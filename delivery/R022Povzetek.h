@@ -85,6 +85,12 @@ struct SummarySheet {
     QList<SummaryColumn> columns;
 };
 
+// Pieces of the summaries' queries, one clause per line: the payer's (and the taxpayer's)
+// columns, and the joins of the income table VIR with the payer IZP, the taxpayer ZAV and the
+// kind's code list on its key.
+QStringList PersonColumns(bool taxpayer);
+QStringList SummaryJoins(const QString &incomeTable, const QString &codeList, const QString &codeKey);
+
 class TRPT022Povzetek : public BandReport {
 public:
     explicit TRPT022Povzetek(const SummarySheet &sheet);

@@ -2,27 +2,22 @@
 
 namespace kqz {
 
-namespace {
-
-SummarySheet oblika()
+SummarySheet TRPT022SKar::Oblika()
 {
     SummarySheet s;
     s.name = QStringLiteral("TRPT022SKar");
     // Grouped by the keys as well, so that two persons with one tax number never share a line.
-    s.sql = QStringList{
-        QStringLiteral("SELECT VIR.LL, VIR.ID_POSEBE, VIR.ID_ZAVEZANEC, VIR.REZIDENT,"),
-        QStringLiteral("       IZP.P_OSEBA IZPL_NAZ, IZP.SEDEZ ISEDEZ, IZP.DAVST IZPLDAVST,"),
-        QStringLiteral("       ZAV.P_OSEBA IME, ZAV.PRIIMEK, ZAV.SEDEZ PSEDEZ, ZAV.DAVST,"),
-        QStringLiteral("       VRSTADOH.ID_VRSTADOH, VRSTADOH.SIFRA, VRSTADOH.NAZIV,"),
-        QStringLiteral("       SUM(VIR.ZNESEK) ZNESEK, SUM(VIR.STROSKI) STROSKI, SUM(VIR.PRISPEVKI) PRISPEVKI,"),
-        QStringLiteral("       SUM(VIR.AKONTACIJARS) AKONTACIJARS, SUM(VIR.AKONTACIJAEU) AKONTACIJAEU"),
-        QStringLiteral("FROM VIRDOH VIR, POSEBE ZAV, POSEBE IZP, VRSTADOH"),
-        QStringLiteral("WHERE VIR.ID_ZAVEZANEC = ZAV.ID_POSEBE"),
-        QStringLiteral("  AND VIR.ID_POSEBE = IZP.ID_POSEBE"),
-        QStringLiteral("  AND VIR.ID_VRSTADOH = VRSTADOH.ID_VRSTADOH"),
-        QStringLiteral("GROUP BY VIR.LL, IZP.DAVST, VIR.ID_POSEBE, VIR.ID_ZAVEZANEC, VRSTADOH.ID_VRSTADOH, VIR.REZIDENT"),
-        QStringLiteral("ORDER BY VIR.LL, IZPL_NAZ, VIR.ID_POSEBE, ZAV.DAVST, VIR.ID_ZAVEZANEC, VIR.REZIDENT, VRSTADOH.SIFRA"),
-    };
+    s.sql = QStringList{QStringLiteral("SELECT VIR.LL, VIR.ID_POSEBE, VIR.ID_ZAVEZANEC, VIR.REZIDENT,")} + PersonColumns(true)
+            + QStringList{
+                QStringLiteral("       VRSTADOH.ID_VRSTADOH, VRSTADOH.SIFRA, VRSTADOH.NAZIV,"),
+                QStringLiteral("       SUM(VIR.ZNESEK) ZNESEK, SUM(VIR.STROSKI) STROSKI, SUM(VIR.PRISPEVKI) PRISPEVKI,"),
+                QStringLiteral("       SUM(VIR.AKONTACIJARS) AKONTACIJARS, SUM(VIR.AKONTACIJAEU) AKONTACIJAEU"),
+            }
+            + SummaryJoins(QStringLiteral("VIRDOH"), QStringLiteral("VRSTADOH"), QStringLiteral("ID_VRSTADOH"))
+            + QStringList{
+                QStringLiteral("GROUP BY VIR.LL, IZP.DAVST, VIR.ID_POSEBE, VIR.ID_ZAVEZANEC, VRSTADOH.ID_VRSTADOH, VIR.REZIDENT"),
+                QStringLiteral("ORDER BY VIR.LL, IZPL_NAZ, VIR.ID_POSEBE, ZAV.DAVST, VIR.ID_ZAVEZANEC, VIR.REZIDENT, VRSTADOH.SIFRA"),
+            };
     s.groupFields = QStringList{QStringLiteral("ID_ZAVEZANEC"), QStringLiteral("ID_POSEBE"), QStringLiteral("REZIDENT")};
     s.taxNumberLabel = QStringLiteral("Davčna številka:");
     s.title = QStringLiteral("Povzetek obračuna dohodkov, izplačanih v obdobju od 01.01. do 31.12.");
@@ -39,8 +34,6 @@ SummarySheet oblika()
     return s;
 }
 
-} // namespace
-
-TRPT022SKar::TRPT022SKar() : TRPT022Povzetek(oblika()) {}
+TRPT022SKar::TRPT022SKar() : TRPT022Povzetek(Oblika()) {}
 
 } // namespace kqz

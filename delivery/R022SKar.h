@@ -8,6 +8,7 @@ namespace kqz {
 class TRPT022SKar : public TRPT022Povzetek {
 public:
     TRPT022SKar();
+    static SummarySheet Oblika();
 };
 
 } // namespace kqz

@@ -4,22 +4,21 @@ namespace kqz {
 
 namespace {
 
-const QStringList kColumns{
-    QStringLiteral("SELECT VIR.LL, VIR.ID_POSEBE, VIR.ID_ZAVEZANEC, VIR.REZIDENT,"),
-    QStringLiteral("       IZP.P_OSEBA IZPL_NAZ, IZP.SEDEZ ISEDEZ, IZP.DAVST IZPLDAVST,"),
-    QStringLiteral("       ZAV.P_OSEBA IME, ZAV.PRIIMEK, ZAV.SEDEZ PSEDEZ, ZAV.DAVST,"),
-    QStringLiteral("       VRSTAPON.ID_VRSTAPON, VRSTAPON.SIFRA, VRSTAPON.NAZIV,"),
-    QStringLiteral("       SUM(VIR.ZNESEK) ZNESEK, SUM(VIR.DOHODNINA) STROSKI,"),
-    QStringLiteral("       SUM(VIR.ZNESEKO) ZNESEKO, SUM(VIR.DOHODNINAO) STROSKIO"),
-};
+QStringList columns()
+{
+    return QStringList{QStringLiteral("SELECT VIR.LL, VIR.ID_POSEBE, VIR.ID_ZAVEZANEC, VIR.REZIDENT,")} + PersonColumns(true)
+           + QStringList{
+               QStringLiteral("       VRSTAPON.ID_VRSTAPON, VRSTAPON.SIFRA, VRSTAPON.NAZIV,"),
+               QStringLiteral("       SUM(VIR.ZNESEK) ZNESEK, SUM(VIR.DOHODNINA) STROSKI,"),
+               QStringLiteral("       SUM(VIR.ZNESEKO) ZNESEKO, SUM(VIR.DOHODNINAO) STROSKIO"),
+           };
+}
 
-const QStringList kJoins{
-    QStringLiteral("FROM VIRPON VIR, POSEBE ZAV, POSEBE IZP, VRSTAPON"),
-    QStringLiteral("WHERE VIR.ID_ZAVEZANEC = ZAV.ID_POSEBE"),
-    QStringLiteral("  AND VIR.ID_POSEBE = IZP.ID_POSEBE"),
-    QStringLiteral("  AND VIR.ID_VRSTAPON = VRSTAPON.ID_VRSTAPON"),
-    QStringLiteral("  AND VIR.ZNESEKO > 0"),
-};
+QStringList joins()
+{
+    return SummaryJoins(QStringLiteral("VIRPON"), QStringLiteral("VRSTAPON"), QStringLiteral("ID_VRSTAPON"))
+           + QStringList{QStringLiteral("  AND VIR.ZNESEKO > 0")};
+}
 
 SummarySheet oblika()
 {
@@ -27,7 +26,7 @@ SummarySheet oblika()
     s.name = QStringLiteral("TRPT022SPon");
     // Residency belongs to the page group, so it is grouped and ordered on as well: a taxpayer's
     // resident and non-resident lines make two groups, never several broken ones.
-    s.sql = kColumns + kJoins
+    s.sql = columns() + joins()
             + QStringList{
                 QStringLiteral("GROUP BY VIR.LL, IZP.DAVST, VIR.ID_POSEBE, VIR.ID_ZAVEZANEC, VRSTAPON.ID_VRSTAPON, VIR.REZIDENT"),
                 QStringLiteral("ORDER BY VIR.LL, IZPL_NAZ, VIR.ID_POSEBE, ZAV.DAVST, VIR.ID_ZAVEZANEC, VIR.REZIDENT, VRSTAPON.SIFRA"),
@@ -71,7 +70,7 @@ void TRPT022SPon::QRSubDetailNeedData()
     if (!ImaPlacila(kind))
         return;
     // The line's own payments: its kind, taxpayer and payer, of its year and residency.
-    QKarSub.SQL = kColumns + QStringList{QStringLiteral("       ,VIR.DATUM")} + kJoins
+    QKarSub.SQL = columns() + QStringList{QStringLiteral("       ,VIR.DATUM")} + joins()
                   + QStringList{
                       QStringLiteral("  AND VRSTAPON.ID_VRSTAPON = :vrsta"),
                       QStringLiteral("  AND VIR.ID_ZAVEZANEC = :zavezanec"),

@@ -2,30 +2,25 @@
 
 namespace kqz {
 
-namespace {
-
-SummarySheet oblika()
+SummarySheet TRPT022SPovO::Oblika()
 {
     SummarySheet s;
     s.name = QStringLiteral("TRPT022SPovO");
     // The periods are part of a line: income of one kind for two periods prints as two lines,
     // each with its own period.
-    s.sql = QStringList{
-        QStringLiteral("SELECT VIR.LL, VIR.ID_POSEBE, VIR.ID_ZAVEZANEC, VIR.REZIDENT,"),
-        QStringLiteral("       VIR.MESOD, VIR.LETOOD, VIR.MESDO, VIR.LETODO,"),
-        QStringLiteral("       IZP.P_OSEBA IZPL_NAZ, IZP.SEDEZ ISEDEZ, IZP.DAVST IZPLDAVST,"),
-        QStringLiteral("       ZAV.P_OSEBA IME, ZAV.PRIIMEK, ZAV.SEDEZ PSEDEZ, ZAV.DAVST,"),
-        QStringLiteral("       VRSTADOHPOV.ID_VRSTADOHPOV, VRSTADOHPOV.SIFRA, VRSTADOHPOV.NAZIV,"),
-        QStringLiteral("       SUM(VIR.ZNESEK) ZNESEK, SUM(VIR.PRISPEVKI) PRISPEVKI, SUM(VIR.STROSKI) STROSKI"),
-        QStringLiteral("FROM VIRPOVP VIR, POSEBE IZP, POSEBE ZAV, VRSTADOHPOV"),
-        QStringLiteral("WHERE VIR.ID_ZAVEZANEC = ZAV.ID_POSEBE"),
-        QStringLiteral("  AND VIR.ID_POSEBE = IZP.ID_POSEBE"),
-        QStringLiteral("  AND VIR.ID_VRSTADOHPOV = VRSTADOHPOV.ID_VRSTADOHPOV"),
-        QStringLiteral("GROUP BY VIR.LL, IZP.DAVST, VIR.ID_POSEBE, VIR.ID_ZAVEZANEC, VRSTADOHPOV.ID_VRSTADOHPOV, VIR.REZIDENT,"),
-        QStringLiteral("       VIR.LETOOD, VIR.MESOD, VIR.LETODO, VIR.MESDO"),
-        QStringLiteral("ORDER BY VIR.LL, IZP.DAVST, VIR.ID_POSEBE, ZAV.DAVST, VIR.ID_ZAVEZANEC, VIR.REZIDENT, VRSTADOHPOV.SIFRA,"),
-        QStringLiteral("       VIR.LETOOD, VIR.MESOD"),
-    };
+    s.sql = QStringList{QStringLiteral("SELECT VIR.LL, VIR.ID_POSEBE, VIR.ID_ZAVEZANEC, VIR.REZIDENT,")} + PersonColumns(true)
+            + QStringList{
+                QStringLiteral("       VRSTADOHPOV.ID_VRSTADOHPOV, VRSTADOHPOV.SIFRA, VRSTADOHPOV.NAZIV,"),
+                QStringLiteral("       SUM(VIR.ZNESEK) ZNESEK, SUM(VIR.PRISPEVKI) PRISPEVKI, SUM(VIR.STROSKI) STROSKI,"),
+                QStringLiteral("       VIR.MESOD, VIR.LETOOD, VIR.MESDO, VIR.LETODO"),
+            }
+            + SummaryJoins(QStringLiteral("VIRPOVP"), QStringLiteral("VRSTADOHPOV"), QStringLiteral("ID_VRSTADOHPOV"))
+            + QStringList{
+                QStringLiteral("GROUP BY VIR.LL, IZP.DAVST, VIR.ID_POSEBE, VIR.ID_ZAVEZANEC, VRSTADOHPOV.ID_VRSTADOHPOV, VIR.REZIDENT,"),
+                QStringLiteral("       VIR.LETOOD, VIR.MESOD, VIR.LETODO, VIR.MESDO"),
+                QStringLiteral("ORDER BY VIR.LL, IZP.DAVST, VIR.ID_POSEBE, ZAV.DAVST, VIR.ID_ZAVEZANEC, VIR.REZIDENT, VRSTADOHPOV.SIFRA,"),
+                QStringLiteral("       VIR.LETOOD, VIR.MESOD"),
+            };
     s.groupFields = QStringList{QStringLiteral("ID_ZAVEZANEC"), QStringLiteral("ID_POSEBE"), QStringLiteral("REZIDENT")};
     s.taxNumberLabel = QStringLiteral("Davcna številka");
     s.title = QStringLiteral("Povzetek obračuna vrste dohodkov, ki se povprečijo, izplačanih v obdobju od 01.01. do 31.12.");
@@ -41,8 +36,6 @@ SummarySheet oblika()
     return s;
 }
 
-} // namespace
-
-TRPT022SPovO::TRPT022SPovO() : TRPT022Povzetek(oblika()) {}
+TRPT022SPovO::TRPT022SPovO() : TRPT022Povzetek(Oblika()) {}
 
 } // namespace kqz

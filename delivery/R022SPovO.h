@@ -8,6 +8,7 @@ namespace kqz {
 class TRPT022SPovO : public TRPT022Povzetek {
 public:
     TRPT022SPovO();
+    static SummarySheet Oblika();
 };
 
 } // namespace kqz

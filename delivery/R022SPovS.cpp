@@ -1,38 +1,37 @@
 #include "R022SPovS.h"
 
+#include "R022SPovO.h"
+
 namespace kqz {
 
 namespace {
 
+// The taxpayers' print without the taxpayers: per payer, kind and residency, no year in the
+// title.
 SummarySheet oblika()
 {
-    SummarySheet s;
+    SummarySheet s = TRPT022SPovO::Oblika();
     s.name = QStringLiteral("TRPT022SPovS");
-    s.sql = QStringList{
-        QStringLiteral("SELECT VIR.LL, VIR.ID_POSEBE, VIR.REZIDENT,"),
-        QStringLiteral("       IZP.P_OSEBA IZPL_NAZ, IZP.SEDEZ ISEDEZ, IZP.DAVST IZPLDAVST,"),
-        QStringLiteral("       VRSTADOHPOV.ID_VRSTADOHPOV, VRSTADOHPOV.SIFRA, VRSTADOHPOV.NAZIV,"),
-        QStringLiteral("       SUM(VIR.ZNESEK) ZNESEK, SUM(VIR.PRISPEVKI) PRISPEVKI, SUM(VIR.STROSKI) STROSKI"),
-        QStringLiteral("FROM VIRPOVP VIR, POSEBE IZP, POSEBE ZAV, VRSTADOHPOV"),
-        QStringLiteral("WHERE VIR.ID_ZAVEZANEC = ZAV.ID_POSEBE"),
-        QStringLiteral("  AND VIR.ID_POSEBE = IZP.ID_POSEBE"),
-        QStringLiteral("  AND VIR.ID_VRSTADOHPOV = VRSTADOHPOV.ID_VRSTADOHPOV"),
-        QStringLiteral("GROUP BY VIR.LL, IZP.DAVST, VIR.ID_POSEBE, VRSTADOHPOV.ID_VRSTADOHPOV, VIR.REZIDENT"),
-        QStringLiteral("ORDER BY VIR.LL, IZP.DAVST, VIR.ID_POSEBE, VIR.REZIDENT, VRSTADOHPOV.SIFRA"),
-    };
+    s.sql = QStringList{QStringLiteral("SELECT VIR.LL, VIR.ID_POSEBE, VIR.REZIDENT,")} + PersonColumns(false)
+            + QStringList{
+                QStringLiteral("       VRSTADOHPOV.ID_VRSTADOHPOV, VRSTADOHPOV.SIFRA, VRSTADOHPOV.NAZIV,"),
+                QStringLiteral("       SUM(VIR.ZNESEK) ZNESEK, SUM(VIR.PRISPEVKI) PRISPEVKI, SUM(VIR.STROSKI) STROSKI"),
+            }
+            + SummaryJoins(QStringLiteral("VIRPOVP"), QStringLiteral("VRSTADOHPOV"), QStringLiteral("ID_VRSTADOHPOV"))
+            + QStringList{
+                QStringLiteral("GROUP BY VIR.LL, IZP.DAVST, VIR.ID_POSEBE, VRSTADOHPOV.ID_VRSTADOHPOV, VIR.REZIDENT"),
+                QStringLiteral("ORDER BY VIR.LL, IZP.DAVST, VIR.ID_POSEBE, VIR.REZIDENT, VRSTADOHPOV.SIFRA"),
+            };
     s.groupFields = QStringList{QStringLiteral("ID_POSEBE"), QStringLiteral("REZIDENT")};
     s.perTaxpayer = false;
-    s.title = QStringLiteral("Povzetek obračuna vrste dohodkov, ki se povprečijo, izplačanih v obdobju od 01.01. do 31.12.");
+    s.taxNumberLabel.clear();
     s.ending = TitleEnding::None;
-    using K = SummaryColumn::Kind;
-    s.columns = {
-        {QStringLiteral("Dohodek"), QString(), QStringLiteral("ZNESEK"), QString(), K::Amount, true, false, 110},
-        {QStringLiteral("Prispevki za"), QStringLiteral("socialno varnost"), QStringLiteral("PRISPEVKI"), QString(), K::Amount, true, false, 110},
-        {QStringLiteral("Normirani"), QStringLiteral("stroški"), QStringLiteral("STROSKI"), QString(), K::Amount, true, false, 110},
-        // The periods of all taxpayers together are no period: the columns stay empty.
-        {QStringLiteral("Od meseca"), QStringLiteral("leta"), QString(), QString(), K::Blank, false, false, 110},
-        {QStringLiteral("Do meseca"), QStringLiteral("leta"), QString(), QString(), K::Blank, false, false, 110},
-    };
+    // The periods of all taxpayers together are no period: the columns stay empty.
+    for (int i : {3, 4}) {
+        s.columns[i].kind = SummaryColumn::Kind::Blank;
+        s.columns[i].field.clear();
+        s.columns[i].field2.clear();
+    }
     return s;
 }
 

@@ -2,25 +2,20 @@
 
 namespace kqz {
 
-namespace {
-
-SummarySheet oblika()
+SummarySheet TRPT022SVoprO::Oblika()
 {
     SummarySheet s;
     s.name = QStringLiteral("TRPT022SVoprO");
-    s.sql = QStringList{
-        QStringLiteral("SELECT VIR.LL, VIR.ID_POSEBE, VIR.ID_ZAVEZANEC, VIR.REZIDENT,"),
-        QStringLiteral("       IZP.P_OSEBA IZPL_NAZ, IZP.SEDEZ ISEDEZ, IZP.DAVST IZPLDAVST,"),
-        QStringLiteral("       ZAV.P_OSEBA IME, ZAV.PRIIMEK, ZAV.SEDEZ PSEDEZ, ZAV.DAVST,"),
-        QStringLiteral("       VRSTAOPRO.OZNAKA, VRSTAOPRO.NAZIV, VRSTAOPRO.CLEN, VRSTAOPRO.TOCKA,"),
-        QStringLiteral("       SUM(VIR.ZNESEK) ZNESEK, MIN(VIR.DATUM) DATUM"),
-        QStringLiteral("FROM VIROPR VIR, POSEBE IZP, POSEBE ZAV, VRSTAOPRO"),
-        QStringLiteral("WHERE VIR.ID_ZAVEZANEC = ZAV.ID_POSEBE"),
-        QStringLiteral("  AND VIR.ID_POSEBE = IZP.ID_POSEBE"),
-        QStringLiteral("  AND VIR.ID_VRSTAOPRO = VRSTAOPRO.ID_VRSTAOPRO"),
-        QStringLiteral("GROUP BY VIR.LL, IZP.DAVST, VIR.ID_POSEBE, VIR.ID_ZAVEZANEC, VRSTAOPRO.OZNAKA, VIR.REZIDENT"),
-        QStringLiteral("ORDER BY VIR.LL, IZP.DAVST, VIR.ID_POSEBE, ZAV.DAVST, VIR.ID_ZAVEZANEC, VIR.REZIDENT, VRSTAOPRO.OZNAKA, DATUM"),
-    };
+    s.sql = QStringList{QStringLiteral("SELECT VIR.LL, VIR.ID_POSEBE, VIR.ID_ZAVEZANEC, VIR.REZIDENT,")} + PersonColumns(true)
+            + QStringList{
+                QStringLiteral("       VRSTAOPRO.OZNAKA, VRSTAOPRO.NAZIV, VRSTAOPRO.CLEN, VRSTAOPRO.TOCKA,"),
+                QStringLiteral("       SUM(VIR.ZNESEK) ZNESEK, MIN(VIR.DATUM) DATUM"),
+            }
+            + SummaryJoins(QStringLiteral("VIROPR"), QStringLiteral("VRSTAOPRO"), QStringLiteral("ID_VRSTAOPRO"))
+            + QStringList{
+                QStringLiteral("GROUP BY VIR.LL, IZP.DAVST, VIR.ID_POSEBE, VIR.ID_ZAVEZANEC, VRSTAOPRO.OZNAKA, VIR.REZIDENT"),
+                QStringLiteral("ORDER BY VIR.LL, IZP.DAVST, VIR.ID_POSEBE, ZAV.DAVST, VIR.ID_ZAVEZANEC, VIR.REZIDENT, VRSTAOPRO.OZNAKA, DATUM"),
+            };
     s.groupFields = QStringList{QStringLiteral("ID_ZAVEZANEC"), QStringLiteral("ID_POSEBE"), QStringLiteral("REZIDENT")};
     s.taxNumberLabel = QStringLiteral("Davcna številka");
     s.title = QStringLiteral("Povzetek obračuna vrste dohodkov, ki so po Zdoh-2 oproščeni plačila dohodnine izplačanih v obdobju od 01.01. do 31.12.");
@@ -35,8 +30,6 @@ SummarySheet oblika()
     return s;
 }
 
-} // namespace
-
-TRPT022SVoprO::TRPT022SVoprO() : TRPT022Povzetek(oblika()) {}
+TRPT022SVoprO::TRPT022SVoprO() : TRPT022Povzetek(Oblika()) {}
 
 } // namespace kqz

@@ -8,6 +8,7 @@ namespace kqz {
 class TRPT022SVoprO : public TRPT022Povzetek {
 public:
     TRPT022SVoprO();
+    static SummarySheet Oblika();
 };
 
 } // namespace kqz

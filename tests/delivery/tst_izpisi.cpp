@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -95,6 +96,13 @@ class TestIzpisi : public QObject {
     std::unique_ptr<test::RegisterFixture> f;
     double payer = 0, payer2 = 0, novak = 0, brez = 0, brez2 = 0;
 
+    // Where a test writes its PDF file: KQZ_REPORT_DIR keeps them to be looked at.
+    QString pdfFile(const QString &name) const
+    {
+        const QString dir = qEnvironmentVariableIsEmpty("KQZ_REPORT_DIR") ? f->env.root() : qEnvironmentVariable("KQZ_REPORT_DIR");
+        return dir + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    }
+
 private slots:
     void init()
     {
@@ -121,7 +129,7 @@ private slots:
         vir(1, 999.0, 9.0, "R");   // another year: left out by the criterion
         execSql(f->db(), QStringLiteral("UPDATE VirDoh SET LL = '2012' WHERE Znesek = 999"));
         TRPT022SKar r;
-        const QString pdf = qEnvironmentVariableIsEmpty("KQZ_REPORT_DIR") ? f->env.root() + QStringLiteral("/kar.pdf") : qEnvironmentVariable("KQZ_REPORT_DIR") + QStringLiteral("/kar.pdf");
+        const QString pdf = pdfFile(QStringLiteral("kar"));
         const auto pages = run(r, r.QKar, {kYear, QStringLiteral("WHERE VIR.ID_POsebe=%1").arg(payer)}, pdf);
         QCOMPARE(pages.size(), size_t(2));
         const QStringList text = test::pdfPages(pdf);
@@ -268,7 +276,7 @@ private slots:
         f->addRow(QStringLiteral("VirOpr"), {{"LL", "2013"}, {"ID_POsebe", payer2}, {"ID_Zavezanec", novak}, {"ID_VrstaOpro", 1},
                                              {"Znesek", 2.5}, {"Rezident", "R"}});
         TRPT022SVoprO r;
-        const QString pdf = qEnvironmentVariableIsEmpty("KQZ_REPORT_DIR") ? f->env.root() + QStringLiteral("/opr.pdf") : qEnvironmentVariable("KQZ_REPORT_DIR") + QStringLiteral("/opr.pdf");
+        const QString pdf = pdfFile(QStringLiteral("opr"));
         const auto pages = run(r, r.QKar, {kYear}, pdf);
         QCOMPARE(pages.size(), size_t(3));
         const QStringList first = bandsOf(pages[0]), second = bandsOf(pages[1]), third = bandsOf(pages[2]);
@@ -291,10 +299,6 @@ private slots:
         QVERIFY(text.at(1).contains(QStringLiteral("Dohodek")));
         QVERIFY(text.at(1).contains(QStringLiteral("SKUPAJ:")));
         QVERIFY(lines(text.at(0)).contains(QStringLiteral("Davcna številka 30000009")));
-        // Render the first page to look at it.
-        if (!qEnvironmentVariableIsEmpty("KQZ_REPORT_PNG"))
-            QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
-                                                           qEnvironmentVariable("KQZ_REPORT_PNG")});
     }
 
     // The VIRODIV report reads the VIRODIV tables.
@@ -362,7 +366,7 @@ private slots:
         row(3, 70.0, 7.0, "2013-03-31");     // 7120: no payment lines
         row(8, 0.0, 5.0, "2013-04-30");      // nothing for taxation: left out
         TRPT022SPon r;
-        const QString pdf = qEnvironmentVariableIsEmpty("KQZ_REPORT_DIR") ? f->env.root() + QStringLiteral("/pon.pdf") : qEnvironmentVariable("KQZ_REPORT_DIR") + QStringLiteral("/pon.pdf");
+        const QString pdf = pdfFile(QStringLiteral("pon"));
         const auto pages = run(r, r.QKar, {kYear}, pdf);
         QCOMPARE(pages.size(), size_t(1));
         QCOMPARE(bandsOf(pages[0]).filter(QRegularExpression(QStringLiteral("^QR(Detail|SubDetail1)$"))),
@@ -399,7 +403,7 @@ private slots:
         row(payer, novak, "PN-A", 5.0, 5.0);
         execSql(f->db(), QStringLiteral("UPDATE VirPN2 SET LLLL = '2012' WHERE ZnesekPremije = 5"));
         TRPT022SPdz1 r;
-        const QString pdf = qEnvironmentVariableIsEmpty("KQZ_REPORT_DIR") ? f->env.root() + QStringLiteral("/pdz.pdf") : qEnvironmentVariable("KQZ_REPORT_DIR") + QStringLiteral("/pdz.pdf");
+        const QString pdf = pdfFile(QStringLiteral("pdz"));
         const auto pages = run(r, r.QPdz, {QStringLiteral("WHERE virPN2.LLLL='2013'"), QStringLiteral("WHERE del.ID_POsebe=%1").arg(payer)}, pdf);
         QCOMPARE(pages.size(), size_t(2));
         // By tax number: Brez (00000000) before Novak.
@@ -480,6 +484,18 @@ private slots:
                 if (!preview)
                     return 0;
                 captions << d->windowTitle();
+                if (!qEnvironmentVariableIsEmpty("KQZ_PREVIEW_PNG") && pdfs.isEmpty()) {
+                    // What the user sees of the first preview.
+                    d->resize(1200, 850);
+                    d->show();
+                    if (auto *w = d->findChild<QPrintPreviewWidget *>()) {
+                        w->updatePreview();
+                        w->fitToWidth();
+                    }
+                    QTest::qWait(200);
+                    d->grab().save(qEnvironmentVariable("KQZ_PREVIEW_PNG"));
+                    d->hide();
+                }
                 QPrinter printer(QPrinter::HighResolution);
                 printer.setOutputFormat(QPrinter::PdfFormat);
                 pdfs << f->env.root() + QStringLiteral("/preview%1.pdf").arg(pdfs.size());
