@@ -50,7 +50,7 @@ TDM022Vir::TDM022Vir(const KindSheet &sheet, QObject *owner) : QObject(owner), m
         from += QStringLiteral(", %1 vd").arg(sheet.codeTable);
         where += QStringLiteral(" AND vir.%1=vd.%2").arg(sheet.codeField, sheet.codeKeyColumn);
     }
-    QVdh.SQL = QStringList{QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")), from, where};
+    QVdh.SQL = sheet.listSql.isEmpty() ? QStringList{QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")), from, where} : sheet.listSql;
     QVdh.KeyField = sheet.keyField;
     QVdh.open();
     for (const KindColumn &c : sheet.listColumns) {

@@ -38,7 +38,7 @@ public:
     DataSet &Zapis() const { return m_dm.TVsi; }
 
     // Family methods.
-    void PocistiKriterij();
+    virtual void PocistiKriterij();
     void SetPrikaziZavezanca(bool shown);
     bool PrikaziZavezanca() const { return m_prikaziZavezanca; }
     virtual void SestaviKriterij();

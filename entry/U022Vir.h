@@ -116,6 +116,9 @@ struct KindSheet {
 
     // The list: its columns; the first three carry the sort orders.
     QList<KindColumn> listColumns;
+    // The list query's lines, for a kind whose criterion names its tables itself; empty: built
+    // from the columns on the aliases Vir, izp, zav and vd.
+    QStringList listSql;
     // The list's double click and open rebuild the entry window's grid first.
     bool listForcesGrid = true;
     // The list's delete runs by key on this table; empty: the list base's delete.

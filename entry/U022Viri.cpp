@@ -4,6 +4,9 @@
 #include "F022DVdh.h"
 #include "F022Kvdh.h"
 #include "F022SVdh.h"
+#include "F022DV41.h"
+#include "F022Kv41.h"
+#include "F022SV41.h"
 
 namespace kqz {
 
@@ -11,11 +14,20 @@ TDM022Kvdh *DM022Kvdh = nullptr;
 TFRM022Kvdh *FRM022Kvdh = nullptr;
 TFRM022DVdh *FRM022DVdh = nullptr;
 TFRM022SVdh *FRM022SVdh = nullptr;
+TFRM022SV41 *FRM022SV41 = nullptr;
+TFRM022SV41 *FRM022SV5900 = nullptr;
+TFRM022SV41 *FRM022SVIFI = nullptr;
 
 void UstvariPodatkeVirov(QObject *owner)
 {
     DM022Kvdh = new TDM022Kvdh(owner);
     DM022vdh = new TDM022vdh(owner);
+    DM022Kv41 = new TDM022Kv41(owner, ListV41());
+    DM022V41 = new TDM022V41(owner);
+    DM022Kv5900 = new TDM022Kv41(owner, ListV5900());
+    DM022V5900 = new TDM022V5900(owner);
+    DM022KvIFI = new TDM022Kv41(owner, ListVIFI());
+    DM022VIFI = new TDM022VIFI(owner);
 }
 
 void UstvariOknaVirov(QWidget *owner)
@@ -24,6 +36,19 @@ void UstvariOknaVirov(QWidget *owner)
     FRM022DVdh = new TFRM022DVdh(*DM022vdh, owner);
     FRM022DVdh->SetKriterijVrste(FRM022Kvdh);
     FRM022SVdh = new TFRM022SVdh(*DM022vdh, owner);
+
+    FRM022Kv41 = new TFRM022Kv41(*DM022Kv41, owner, ListV41());
+    FRM022DV41 = new TFRM022DV41(*DM022V41, owner);
+    FRM022DV41->SetKriterijVrste(FRM022Kv41);
+    FRM022SV41 = new TFRM022SV41(*DM022V41, owner);
+    FRM022Kv5900 = new TFRM022Kv41(*DM022Kv5900, owner, ListV5900());
+    FRM022DV5900 = new TFRM022DV5900(*DM022V5900, owner);
+    FRM022DV5900->SetKriterijVrste(FRM022Kv5900);
+    FRM022SV5900 = new TFRM022SV41(*DM022V5900, owner);
+    FRM022KvIFI = new TFRM022Kv41(*DM022KvIFI, owner, ListVIFI());
+    FRM022DVIFI = new TFRM022DVIFI(*DM022VIFI, owner);
+    FRM022DVIFI->SetKriterijVrste(FRM022KvIFI);
+    FRM022SVIFI = new TFRM022SV41(*DM022VIFI, owner);
 }
 
 namespace {
@@ -37,6 +62,21 @@ void free(T *&global)
 
 void UniciVire()
 {
+    free(FRM022SVIFI);
+    free(FRM022DVIFI);
+    free(FRM022KvIFI);
+    free(FRM022SV5900);
+    free(FRM022DV5900);
+    free(FRM022Kv5900);
+    free(FRM022SV41);
+    free(FRM022DV41);
+    free(FRM022Kv41);
+    free(DM022VIFI);
+    free(DM022KvIFI);
+    free(DM022V5900);
+    free(DM022Kv5900);
+    free(DM022V41);
+    free(DM022Kv41);
     free(FRM022SVdh);
     free(FRM022DVdh);
     free(FRM022Kvdh);
@@ -44,6 +84,19 @@ void UniciVire()
     free(DM022Kvdh);
 }
 
-QList<VirOken> Viri() { return {{QStringLiteral("VIR.DAT"), FRM022SVdh, FRM022DVdh, FRM022Kvdh}}; }
+QList<VirOken> Viri()
+{
+    QList<VirOken> viri{{QStringLiteral("VIR.DAT"), FRM022SVdh, FRM022DVdh, FRM022Kvdh}};
+    const struct {
+        TFRM022SV41 *list;
+        TFRM022DV41 *entry;
+        TFRM022Kv41 *criterion;
+    } kapital[] = {{FRM022SV41, FRM022DV41, FRM022Kv41}, {FRM022SV5900, FRM022DV5900, FRM022Kv5900}, {FRM022SVIFI, FRM022DVIFI, FRM022KvIFI}};
+    for (const auto &k : kapital) {
+        TFRM022Kv41 *criterion = k.criterion;
+        viri.append({k.entry->Kapital().file, k.list, k.entry, criterion, [criterion](bool shown) { criterion->SetPrikaziVrstoKapitala(shown); }});
+    }
+    return viri;
+}
 
 } // namespace kqz

@@ -27,6 +27,8 @@ struct VirOken {
     TFRM000Sxxx *list = nullptr;
     TFRM000Dxxx *entry = nullptr;
     TFRM022KVir *criterion = nullptr;
+    // The capital-gains kinds: shows or hides the capital-type criterion.
+    std::function<void(bool)> SetPrikaziVrstoKapitala;
 };
 QList<VirOken> Viri();
 

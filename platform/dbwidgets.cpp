@@ -485,7 +485,8 @@ void DBDateEdit::setValue(const QDate &d)
 {
     // the range reaches out to a held date beyond it, so the date is shown as it is; the day
     // before the lowest date stands for "no date"
-    QDate low = m_min, high = m_max;
+    // without an earliest date the picker reaches back as far as the control goes
+    QDate low = m_min.isValid() ? m_min : QDate(1752, 9, 15), high = m_max.isValid() ? m_max : QDate(9999, 12, 31);
     if (d.isValid()) {
         low = std::min(low, d);
         high = std::max(high, d);

@@ -69,6 +69,7 @@ void DodajVire()
         row.PocistiKriterij = [k] { k->PocistiKriterij(); };
         row.SetPrikaziZavezanca = [k](bool shown) { k->SetPrikaziZavezanca(shown); };
         row.SestaviKriterij = [k] { k->SestaviKriterij(); };
+        row.SetPrikaziVrstoKapitala = v.SetPrikaziVrstoKapitala;
         row.controls.taxOffice = QList<QWidget *>{k->lblDavIzp, k->DBLDavIzp, k->BBDavIzp};
         if (k->DBLVir)
             row.controls.incomeCode = QList<QWidget *>{k->lblVir, k->DBLVir, k->BBVir};

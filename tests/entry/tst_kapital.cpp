@@ -1,0 +1,542 @@
+// The capital-gains kinds VIR5200, VIR5900 and VIRIFI: their criteria with the lines that name
+// their tables, the capital type's rules, the quantity, value and date checks of the save, the
+// pickers' limits, the kind table's rows with the year dialog, and a row typed into each real
+// entry window from the main window's command.
+
+#include "D022V41.h"
+#include "F022DV41.h"
+#include "F022Kv41.h"
+#include "F022Napake.h"
+#include "F022SV41.h"
+#include "F022XLeto.h"
+#include "F022XMni.h"
+#include "F022Dir.h"
+#include "Morvik2013.h"
+#include "U022Viri.h"
+#include "U022Vrste.h"
+#include "Uzlijsql.h"
+#include "database.h"
+#include "dbwidgets.h"
+#include "dialogs.h"
+#include "guard.h"
+#include "registerfixture.h"
+#include "../framework/testwindows.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace kqz;
+
+namespace {
+
+// Types into an edit over what it holds and leaves it with Tab, as a user does.
+void typeAndLeave(QWidget *edit, const QString &text)
+{
+    edit->setFocus();
+    if (auto *line = qobject_cast<QLineEdit *>(edit))
+        line->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+void choose(QComboBox *combo, const QString &begins)
+{
+    combo->setFocus();
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i).startsWith(begins)) {
+            combo->setCurrentIndex(i);
+            emit combo->activated(i);
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no entry %1").arg(begins)));
+}
+
+void screenshot(QWidget *w, const char *name)
+{
+    const QString dir = qEnvironmentVariable("KQZ_SCREENSHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+// The program's windows as at start-up, with the kinds in the kind table, two payers and two
+// taxpayers; the payer "Banka d.d." has the key 7.
+struct Program : test::RegisterFixture {
+    Program()
+    {
+        NastaviUro([] { return QDateTime(QDate(2013, 6, 15), QTime(10, 0)); });
+        FRM022XLeto = new TFRM022XLeto;
+        FRM022Dir = new TFRM022Dir;
+        window = new TFRM022XMni;
+        FRM022XMni = window;
+        UstvariPodatkeVirov(nullptr);
+        UstvariOknaVirov(nullptr);
+        DodajEvidence();
+        DodajVire();
+        window->UpdateMenu();
+        izp = addPerson(QStringLiteral("P"), QStringLiteral("Podjetje d.o.o."), QString(), QStringLiteral("12345679"));
+        zav = addPerson(QStringLiteral("Z"), QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("76543218"));
+        zav2 = addPerson(QStringLiteral("Z"), QStringLiteral("Marija"), QStringLiteral("Kranjc"), QStringLiteral("10000020"));
+        while (addPerson(QStringLiteral("Z"), QStringLiteral("Polnilo"), QStringLiteral("Oseba"), QStringLiteral("10000039")) < 6) {
+        }
+        banka = addPerson(QStringLiteral("P"), QStringLiteral("Banka d.d."), QString(), QStringLiteral("10000003"));
+    }
+    ~Program()
+    {
+        for (TFRM022DV41 *f : {static_cast<TFRM022DV41 *>(FRM022DV41), static_cast<TFRM022DV41 *>(FRM022DV5900),
+                               static_cast<TFRM022DV41 *>(FRM022DVIFI)})
+            if (f && f->isVisible()) {
+                f->DM().TVdh.cancel();
+                f->hide();
+            }
+        NastaviUro({});
+        KindTable::instance().clear();
+        UniciVire();
+        delete window;
+        FRM022XMni = nullptr;
+        delete FRM022Dir;
+        FRM022Dir = nullptr;
+        delete FRM022XLeto;
+        FRM022XLeto = nullptr;
+    }
+    void command(const char *handler) { window->HandlerAction(QLatin1String(handler))->trigger(); }
+    // The key of a code of a capital-type list.
+    double type(const QString &table, const QString &key, const QString &sifra)
+    {
+        return selectValue(db(), QStringLiteral("SELECT %1 FROM %2 WHERE SIFRA = ?").arg(key, table), {sifra}).toDouble();
+    }
+    // A new row in the entry window, shown without waiting.
+    DataSet &open(TFRM022DV41 *form)
+    {
+        form->ShowRecord(false, 0, 0);
+        return form->DM().TVdh;
+    }
+    // The save's error list as it would show, answered with "Zapri" / "&Ne".
+    QString save(TFRM022DV41 *form)
+    {
+        QString shown;
+        env.dialogs.onDialog([&shown](QDialog *d) {
+            shown = d == FRM022Napake ? FRM022Napake->MNapake->toPlainText() : QStringLiteral("(another window)");
+            return 2;
+        });
+        guarded(form, [form] { form->AShraniExecute(); });
+        return shown;
+    }
+    TFRM022XMni *window;
+    double izp = 0, zav = 0, zav2 = 0, banka = 0;
+};
+
+// The lines of a shown error list without their marks.
+QStringList lines(const QString &list)
+{
+    QStringList out;
+    for (QString l : list.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        l.remove(QStringLiteral("NAPAKA: ")).remove(QStringLiteral("OPOZORILO: "));
+        out << l.trimmed();
+    }
+    return out;
+}
+
+void fillPair(DataSet &t, double izp, double zav)
+{
+    t.fieldByName(QStringLiteral("ID_POsebe")).setValue(izp);
+    t.fieldByName(QStringLiteral("ID_Zavezanec")).setValue(zav);
+}
+
+} // namespace
+
+class TestKapital : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The payer alone: the year's line and the payer's, naming vir41; the description with its
+    // blanks. Every criterion of each kind names the kind's table and the payer's POSEBE row.
+    void criterionOfVir5200ForOnePayer()
+    {
+        Program p;
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            QCOMPARE(d, static_cast<QDialog *>(FRM022Kv41));
+            QCOMPARE(d->windowTitle(), QStringLiteral("FRM022K5200 - Kriterij VIR5200.DAT - podatkov za dobiček iz kapitala "));
+            choose(FRM022Kv41->DBLIzp, QStringLiteral("Banka"));
+            QTest::mouseClick(FRM022Kv41->BitBtn1, Qt::LeftButton);
+        });
+        FRM022Kv41->PocistiKriterij();
+        DialogService::current().exec(FRM022Kv41);
+        QCOMPARE(FRM022Kv41->Conditions, (QStringList{QStringLiteral("WHERE vir41.LL='2013'"), QStringLiteral("WHERE vir41.ID_POsebe=7")}));
+        QCOMPARE(FRM022Kv41->Description,
+                 QStringLiteral("Leto : 2013     Vrsta kapitala : <Vsi>      Zavezanec za dajanje podatkov : Banka d.d.     Davčni zavezanec : <Vsi> "
+                                "     Izpostava : <Vsi> "));
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+
+    void criterionLinesOfEachKind_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("VIR5200") << QStringLiteral("VIR5200.DAT")
+                                 << QStringList{QStringLiteral("WHERE vir41.LL='2013'"), QStringLiteral("WHERE Vir41.ID_VrVira=2"),
+                                                QStringLiteral("WHERE vir41.ID_POsebe=1"), QStringLiteral("WHERE vir41.ID_Zavezanec=2"),
+                                                QStringLiteral("WHERE POSEBE.ID_Davcna=3")};
+        QTest::newRow("VIR5900") << QStringLiteral("VIR5900.DAT")
+                                 << QStringList{QStringLiteral("WHERE vir5900.LL='2013'"), QStringLiteral("WHERE Vir5900.ID_Vrsta5900=2"),
+                                                QStringLiteral("WHERE vir5900.ID_POsebe=1"), QStringLiteral("WHERE vir5900.ID_Zavezanec=2"),
+                                                QStringLiteral("WHERE Posebe.ID_Davcna=3")};
+        QTest::newRow("VIRIFI") << QStringLiteral("VIRIFI.DAT")
+                                << QStringList{QStringLiteral("WHERE virifi.LL='2013'"), QStringLiteral("WHERE Virifi.ID_VrVira=2"),
+                                               QStringLiteral("WHERE virifi.ID_POsebe=1"), QStringLiteral("WHERE virifi.ID_Zavezanec=2"),
+                                               QStringLiteral("WHERE POSEBE.ID_Davcna=3")};
+    }
+    // Every criterion set: the five lines in their order, and they fit the kind's list query.
+    void criterionLinesOfEachKind()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, lines);
+        Program p;
+        const KindRow *row = KindTable::instance().kind(file);
+        QVERIFY(row);
+        auto *k = static_cast<TFRM022Kv41 *>(row->criterion);
+        k->PocistiKriterij();
+        k->Zapis().fieldByName(QStringLiteral("IdVir")).setValue(2);
+        k->Zapis().fieldByName(QStringLiteral("IdIzp")).setValue(1);
+        k->Zapis().fieldByName(QStringLiteral("IdDavZav")).setValue(2);
+        k->Zapis().fieldByName(QStringLiteral("IdDavIzp")).setValue(3);
+        k->SestaviKriterij();
+        QCOMPARE(k->Conditions, lines);
+        QVERIFY(k->Description.contains(QStringLiteral("     Izpostava : ")));
+
+        // the list query takes them
+        auto *entry = static_cast<TFRM022DV41 *>(row->entry);
+        DataSet &list = entry->DM().QVdh;
+        const QStringList kept = list.SQL;
+        MergeSql(k->Conditions, list.SQL);
+        list.open();
+        QCOMPARE(list.recordCount(), 0);
+        list.close();
+        list.SQL = kept;
+    }
+
+    // The kind table holds the three rows with their capital-type hook; the year dialog rebuilds
+    // the VIR5200 criterion through it; VIR5900's entry shows in the menu as shipped.
+    void kindTableRowsAndTheYearDialog()
+    {
+        Program p;
+        for (const char *file : {"VIR5200.DAT", "VIR5900.DAT", "VIRIFI.DAT"}) {
+            const KindRow *row = KindTable::instance().kind(QLatin1String(file));
+            QVERIFY2(row && KindMissing(*row).isEmpty(), file);
+            row->SetPrikaziVrstoKapitala(false);
+            auto *k = static_cast<TFRM022Kv41 *>(row->criterion);
+            QVERIFY(!k->PrikaziVrstoKapitala());
+            QVERIFY(k->DBLCVrsKap->isHidden() && k->BBVrsKap->isHidden() && k->lblVir->isHidden());
+            row->SetPrikaziVrstoKapitala(true);
+            QVERIFY(!k->DBLCVrsKap->isHidden());
+        }
+        QVERIFY(p.window->HandlerAction(QStringLiteral(
+                    "VnosVIR5900DATpodatkovzaobrestidoseeneobodsvojitvialiodkupuoziromaunovitvidiskontiranegadolnikegavrednostnegapapirja1Click"))
+                    ->isVisible());
+        QVERIFY(!p.window->HandlerAction(QStringLiteral("Vnospodatkov2Click"))->isVisible());
+
+        FRM022Kv41->PocistiKriterij();
+        QString year = QStringLiteral("2013");
+        NastaviDelovnoLeto([&year] { return year; });
+        year = QStringLiteral("2012");
+        FRM022XLeto->CBLeto->setEditText(QStringLiteral("2012"));
+        FRM022XLeto->BBVReduClick();
+        QCOMPARE(FRM022Kv41->Conditions.value(0), QStringLiteral("WHERE vir41.LL='2012'"));
+        QVERIFY(FRM022Kv41->Description.startsWith(QStringLiteral("Leto : 2012     Vrsta kapitala")));
+        NastaviDelovnoLeto([] { return QStringLiteral("2013"); });
+    }
+
+    // A new row: year, residency "R", transaction type "0", the quantities and values 0; the
+    // type's rules decide what is required and how quantities look.
+    void newRowAndTheCapitalTypeRules()
+    {
+        Program p;
+        DataSet &t = p.open(FRM022DV41);
+        QCOMPARE(t.fieldByName(QStringLiteral("LL")).asString(), QStringLiteral("2013"));
+        QCOMPARE(t.fieldByName(QStringLiteral("PretDod")).asString(), QStringLiteral("R"));
+        QCOMPARE(t.fieldByName(QStringLiteral("VrsPos")).asString(), QStringLiteral("0"));
+        for (const char *f : {"Kol_nab", "Cena_nab", "Kol_prod", "Cena_prod", "Stroski_nab", "Stroski_prod"})
+            QVERIFY2(!t.fieldByName(QLatin1String(f)).isNull() && t.fieldByName(QLatin1String(f)).asFloat() == 0, f);
+        t.fieldByName(QStringLiteral("ID_VrVira")).setValue(p.type(QStringLiteral("VRVIRA"), QStringLiteral("ID_VrVira"), QStringLiteral("01")));
+        QCOMPARE(FRM022DV41->EVirDoh->text().trimmed(), QStringLiteral("Vrednostni papir"));
+        QVERIFY(t.fieldByName(QStringLiteral("Vrsta")).Required);
+        QVERIFY(t.fieldByName(QStringLiteral("Kol_prod")).Required);
+        QCOMPARE(t.fieldByName(QStringLiteral("Kol_nab")).DisplayFormat, QStringLiteral("##,###,##0.0000"));
+        t.fieldByName(QStringLiteral("ID_VrVira")).setValue(p.type(QStringLiteral("VRVIRA"), QStringLiteral("ID_VrVira"), QStringLiteral("02")));
+        QVERIFY(!t.fieldByName(QStringLiteral("Vrsta")).Required);
+        QCOMPARE(FRM022DV41->LNazivizdajatelja->text(), QStringLiteral("Naziv pravne osebe"));
+
+        // type 02 with an issuer and both persons passes the empty-field checks: 0 is not empty
+        fillPair(t, p.izp, p.zav);
+        t.fieldByName(QStringLiteral("Izdajatelj")).setValue(QStringLiteral("Delnice d.d."));
+        QCOMPARE(p.save(FRM022DV41), QString());
+        QCOMPARE(p.count(QStringLiteral("vir41")), 1);
+
+        DataSet &i = p.open(FRM022DVIFI);
+        i.fieldByName(QStringLiteral("ID_VrVira")).setValue(p.type(QStringLiteral("VRSTAIFI"), QStringLiteral("ID_VrVira"), QStringLiteral("04")));
+        QCOMPARE(FRM022DVIFI->DBEKolProdaje->maxLength(), 12);
+        QCOMPARE(FRM022DVIFI->DBENabCena->maxLength(), 15);
+        QCOMPARE(i.fieldByName(QStringLiteral("Kol_nab")).EditFormat, QStringLiteral("###########0"));
+        QCOMPARE(i.fieldByName(QStringLiteral("Cena_prod")).DisplayFormat, QStringLiteral("#,###,###,##0.0000"));
+        QVERIFY(!FRM022DVIFI->DBRGPretDod);
+        QCOMPARE(i.fieldByName(QStringLiteral("PretDod")).asString(), QStringLiteral("R"));
+    }
+
+    // Quantity 0 with a value of 5 at acquisition: exactly the two errors of the value check.
+    void zeroQuantityWithAValue()
+    {
+        Program p;
+        DataSet &t = p.open(FRM022DV41);
+        fillPair(t, p.izp, p.zav);
+        t.fieldByName(QStringLiteral("ID_VrVira")).setValue(p.type(QStringLiteral("VRVIRA"), QStringLiteral("ID_VrVira"), QStringLiteral("02")));
+        t.fieldByName(QStringLiteral("Izdajatelj")).setValue(QStringLiteral("Delnice d.d."));
+        t.fieldByName(QStringLiteral("Cena_nab")).setValue(5.0);
+        const QString shown = p.save(FRM022DV41);
+        QCOMPARE(lines(shown), (QStringList{QStringLiteral("Če je količina pridobitve enaka 0, potem mora biti nabavna vrednost enaka 0 EUR"),
+                                            QStringLiteral("Če je nabavna vrednost večja od 0 EUR, potem mora biti količina pridobitve večja "
+                                                           "ali enaka 0,0001")}));
+        QCOMPARE(p.count(QStringLiteral("vir41")), 0);
+    }
+
+    void saveChecksOfEachKind_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QString>("expected");
+        auto d = [](int y, int m, int day) { return QVariant(QDate(y, m, day)); };
+        const QVariantMap ok5900{{QStringLiteral("Oznaka"), QStringLiteral("TZ12")},
+                                 {QStringLiteral("Dat_nab"), d(2013, 5, 9)},
+                                 {QStringLiteral("Dat_prod"), d(2013, 5, 10)},
+                                 {QStringLiteral("Kol_nab"), 3.0},
+                                 {QStringLiteral("Kol_prod"), 3.0},
+                                 {QStringLiteral("Obresti_prod"), 12.5}};
+        auto with = [](QVariantMap m, const QString &k, const QVariant &v) {
+            if (v.isValid())
+                m.insert(k, v);
+            else
+                m.remove(k);
+            return m;
+        };
+        QTest::newRow("5900 acquisition after redemption")
+            << QStringLiteral("VIR5900.DAT") << with(with(ok5900, QStringLiteral("Dat_nab"), d(2013, 5, 10)), QStringLiteral("Dat_prod"), d(2013, 5, 9))
+            << QStringLiteral("Vrednost polja Datum pridobitve ne sme biti večja od vrednosti polja Datum odkupa.");
+        QTest::newRow("5900 eleven digits") << QStringLiteral("VIR5900.DAT") << with(ok5900, QStringLiteral("Kol_nab"), 12345678901.0)
+                                            << QStringLiteral("V polje Količina ob pridobitvi je dovoljeno vnesti največ 10 celih mest!");
+        QTest::newRow("5900 no redemption date") << QStringLiteral("VIR5900.DAT") << with(ok5900, QStringLiteral("Dat_prod"), QVariant())
+                                                 << QStringLiteral("Polje Datum odkupa ne sme biti prazno!");
+        QTest::newRow("5900 negative interest") << QStringLiteral("VIR5900.DAT") << with(ok5900, QStringLiteral("Obresti_prod"), -1.0)
+                                                << QStringLiteral("Vrednost polja Obresti ob odkupu mora biti večja od 0");
+        QTest::newRow("5900 passes") << QStringLiteral("VIR5900.DAT") << ok5900 << QString();
+
+        const QVariantMap okIfi{{QStringLiteral("Vrsta"), QStringLiteral("SI0031102120")},
+                                {QStringLiteral("Izdajatelj"), QStringLiteral("Opcija A")},
+                                {QStringLiteral("Dat_nab"), d(2010, 3, 1)},
+                                {QStringLiteral("Dat_prod"), d(2013, 4, 1)},
+                                {QStringLiteral("Kol_nab"), 2.0},
+                                {QStringLiteral("Kol_prod"), 2.0},
+                                {QStringLiteral("Cena_nab"), 10.0},
+                                {QStringLiteral("Cena_prod"), 12.0}};
+        QTest::newRow("IFI acquisition before 15.07.2008") << QStringLiteral("VIRIFI.DAT") << with(okIfi, QStringLiteral("Dat_nab"), d(2008, 7, 14))
+                                                           << QStringLiteral("Datum pridobitve mora biti enak ali večji 15.07.2008");
+        QTest::newRow("IFI no ISIN") << QStringLiteral("VIRIFI.DAT") << with(okIfi, QStringLiteral("Vrsta"), QVariant())
+                                     << QStringLiteral("Polje ISIN koda, trg. koda IFI ne sme biti prazno!");
+        QTest::newRow("IFI thirteen digits") << QStringLiteral("VIRIFI.DAT") << with(okIfi, QStringLiteral("Kol_prod"), 1234567890123.0)
+                                             << QStringLiteral("V polje Količina ob odsvojitvi je dovoljeno vnesti največ 12 celih mest!");
+        QTest::newRow("IFI passes") << QStringLiteral("VIRIFI.DAT") << okIfi << QString();
+
+        const QVariantMap ok5200{{QStringLiteral("Vrsta"), QStringLiteral("KRKG")},
+                                 {QStringLiteral("Izdajatelj"), QStringLiteral("Krka d.d.")},
+                                 {QStringLiteral("Dat_nab"), d(2013, 2, 1)},
+                                 {QStringLiteral("Dat_prod"), d(2013, 6, 1)},
+                                 {QStringLiteral("Kol_nab"), 10.0},
+                                 {QStringLiteral("Kol_prod"), 10.0},
+                                 {QStringLiteral("Cena_nab"), 50.0},
+                                 {QStringLiteral("Cena_prod"), 60.0}};
+        QTest::newRow("5200 acquisition after today") << QStringLiteral("VIR5200.DAT") << with(ok5200, QStringLiteral("Dat_nab"), d(2013, 6, 16))
+                                                      << QStringLiteral("Največji Datum pridobitve je lahko 15.6.2013.");
+        QTest::newRow("5200 disposal in another year") << QStringLiteral("VIR5200.DAT") << with(ok5200, QStringLiteral("Dat_prod"), d(2012, 12, 31))
+                                                       << QStringLiteral("Najmanši Datum odsvojitve je lahko 01.01.2013");
+        QTest::newRow("5200 security of type 01") << QStringLiteral("VIR5200.DAT") << with(ok5200, QStringLiteral("Vrsta"), QVariant())
+                                                  << QStringLiteral("Polje Vrsta vred. papirja ne sme biti prazno!");
+        QTest::newRow("5200 passes") << QStringLiteral("VIR5200.DAT") << ok5200 << QString();
+    }
+    // One save per case; the expected line is among those shown, or nothing is shown and the
+    // row is kept.
+    void saveChecksOfEachKind()
+    {
+        QFETCH(QString, file);
+        QFETCH(QVariantMap, values);
+        QFETCH(QString, expected);
+        Program p;
+        auto *form = static_cast<TFRM022DV41 *>(KindTable::instance().kind(file)->entry);
+        DataSet &t = p.open(form);
+        fillPair(t, p.izp, p.zav);
+        const CapitalSheet &s = form->Kapital();
+        t.fieldByName(s.codeField).setValue(p.type(s.codeTable, s.codeKeyColumn, QStringLiteral("01")));
+        for (auto it = values.begin(); it != values.end(); ++it)
+            t.fieldByName(it.key()).setValue(it.value());
+        const QString shown = p.save(form);
+        if (expected.isEmpty()) {
+            QCOMPARE(shown, QString());
+            QCOMPARE(p.count(s.table), 1);
+        } else {
+            QVERIFY2(lines(shown).contains(expected), qPrintable(shown));
+            QCOMPARE(p.count(s.table), 0);
+        }
+    }
+
+    // The same tax number for payer and taxpayer, in each kind's wording; several rows of one
+    // pair and type are all kept.
+    void sameNumberAndNoDuplicateRule()
+    {
+        Program p;
+        const double lastnik = p.addPerson(QStringLiteral("Z"), QStringLiteral("Lastnik"), QStringLiteral("Podjetja"), QStringLiteral("12345679"));
+        DataSet &t = p.open(FRM022DV5900);
+        fillPair(t, p.izp, lastnik);
+        QVERIFY(lines(p.save(FRM022DV5900)).contains(QStringLiteral("Davčna številka izplačevalca in zavezanca ne sme biti ista!")));
+        t.cancel();
+        FRM022DV5900->hide();
+        DataSet &v = p.open(FRM022DV41);
+        fillPair(v, p.izp, lastnik);
+        QVERIFY(lines(p.save(FRM022DV41))
+                    .contains(QStringLiteral("Davčna številka zavezanca za dajanje podatkov in davčnega zavezanca ne sme biti ista!")));
+        for (int i = 0; i < 2; ++i) {
+            if (v.state() == DataSetState::Browse)
+                FRM022DV41->ANovExecute();
+            fillPair(v, p.izp, p.zav);
+            v.fieldByName(QStringLiteral("ID_VrVira")).setValue(p.type(QStringLiteral("VRVIRA"), QStringLiteral("ID_VrVira"), QStringLiteral("02")));
+            v.fieldByName(QStringLiteral("Izdajatelj")).setValue(QStringLiteral("Delež d.o.o."));
+            QCOMPARE(p.save(FRM022DV41), QString());
+        }
+        QCOMPARE(p.count(QStringLiteral("vir41")), 2);
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+
+    // The acquisition picker reaches up to the earlier of the year's end and the clock's day;
+    // the disposal picker up to the year's end; neither has an earliest date.
+    void pickersFollowTheClock_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("acquisition");
+        QTest::newRow("within the year") << QDate(2013, 6, 15) << QDate(2013, 6, 15);
+        QTest::newRow("after the year") << QDate(2014, 3, 1) << QDate(2013, 12, 31);
+        QTest::newRow("before the year") << QDate(2012, 11, 5) << QDate(2012, 11, 5);
+    }
+    void pickersFollowTheClock()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QDate, acquisition);
+        Program p;
+        NastaviUro([today] { return QDateTime(today, QTime(23, 59)); });
+        for (TFRM022DV41 *form : {static_cast<TFRM022DV41 *>(FRM022DV41), static_cast<TFRM022DV41 *>(FRM022DV5900),
+                                  static_cast<TFRM022DV41 *>(FRM022DVIFI)}) {
+            DataSet &t = p.open(form);
+            QCOMPARE(form->DTPDatumNabave->maximum(), acquisition);
+            QCOMPARE(form->DTPDatumProdaje->maximum(), QDate(2013, 12, 31));
+            QVERIFY(!form->DTPDatumNabave->minimum().isValid());
+            QCOMPARE(form->DTPDatumNabave->value(), QDate(2013, 1, 1));
+            t.cancel();
+            form->hide();
+        }
+    }
+
+    // Leaving a quantity edit: whole numbers below 1 warn (0,4 does, 0,6 does not); too many
+    // integer places show the error list at once.
+    void quantityExit()
+    {
+        Program p;
+        DataSet &t = p.open(FRM022DV41);
+        t.fieldByName(QStringLiteral("ID_VrVira")).setValue(p.type(QStringLiteral("VRVIRA"), QStringLiteral("ID_VrVira"), QStringLiteral("01")));
+        t.fieldByName(QStringLiteral("Kol_prod")).setValue(5.0);
+        FRM022Napake->Pocisti();
+        t.fieldByName(QStringLiteral("Kol_nab")).setValue(0.6);
+        FRM022DV41->DBEKolNabaveExit();
+        QVERIFY(p.pendingLines().isEmpty());
+        t.fieldByName(QStringLiteral("Kol_nab")).setValue(0.4);
+        FRM022DV41->DBEKolNabaveExit();
+        QCOMPARE(lines(p.pendingLines().join(QLatin1Char('\n'))), QStringList{QStringLiteral("Vrednost polja Količina nabave je manjša od 1.")});
+        t.fieldByName(QStringLiteral("Kol_nab")).setValue(123456789.0);
+        p.expectErrorList();
+        FRM022DV41->DBEKolNabaveExit();
+        QCOMPARE(p.lists.size(), 1);
+        QVERIFY(p.lists.value(0).contains(QStringLiteral("V polje Količina ob pridobitvi je dovoljeno vnesti največ 8 celih mest!")));
+    }
+
+    // VIR5200, VIR5900 and VIRIFI: a row typed into the real entry window from the main
+    // window's command, saved, and the next row keeping the pair.
+    void enterThroughTheForm_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("VIR5200") << QStringLiteral("Vnospodatkov2Click") << QStringLiteral("VIR5200.DAT");
+        QTest::newRow("VIR5900") << QStringLiteral(
+            "VnosVIR5900DATpodatkovzaobrestidoseeneobodsvojitvialiodkupuoziromaunovitvidiskontiranegadolnikegavrednostnegapapirja1Click")
+                                 << QStringLiteral("VIR5900.DAT");
+        QTest::newRow("VIRIFI") << QStringLiteral("VnosVIRIFIClick") << QStringLiteral("VIRIFI.DAT");
+    }
+    void enterThroughTheForm()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QString, file);
+        Program p;
+        auto *form = static_cast<TFRM022DV41 *>(KindTable::instance().kind(file)->entry);
+        const CapitalSheet &s = form->Kapital();
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            QCOMPARE(d, static_cast<QDialog *>(form));
+            QCOMPARE(d->windowTitle(), s.entryCaption);
+            QCOMPARE(form->PProdaja->title(), s.disposalPanel);
+            typeAndLeave(form->EditIzpDs, QStringLiteral("12345679"));
+            typeAndLeave(form->EditZavDS, QStringLiteral("76543218"));
+            QCOMPARE(form->DBComboZavezanec->currentText(), QStringLiteral("Novak Janez"));
+            choose(form->DBComboVirDoh, QStringLiteral("01"));
+            typeAndLeave(form->DBEVrstaVrPapirja, QStringLiteral("SI0031102120"));
+            if (form->DBENazivIzd)
+                typeAndLeave(form->DBENazivIzd, QStringLiteral("Krka d.d."));
+            typeAndLeave(form->DBEDatumNabave, QStringLiteral("1.2.2013"));
+            QCOMPARE(form->DTPDatumNabave->value(), QDate(2013, 2, 1));
+            typeAndLeave(form->DBEKolNabave, QStringLiteral("10"));
+            if (form->DBENabCena)
+                typeAndLeave(form->DBENabCena, QStringLiteral("50,25"));
+            typeAndLeave(form->DBEDatumProdaje, QStringLiteral("3.6.2013"));
+            typeAndLeave(form->DBEKolProdaje, QStringLiteral("10"));
+            typeAndLeave(form->DBEProdCena, QStringLiteral("1060,5"));
+            screenshot(form, qPrintable(s.kind));
+            // Leaving the acquisition quantity while the disposal one was still 0 left its
+            // warning in the list, which the save shows as a question; "&Da" saves.
+            QString warned;
+            if (s.kind != QLatin1String("VIR5900"))
+                p.env.dialogs.onDialog([&warned](QDialog *d) {
+                    warned = d == FRM022Napake ? FRM022Napake->MNapake->toPlainText() : QStringLiteral("(another window)");
+                    return 1;
+                });
+            QTest::mouseClick(form->BBShrani, Qt::LeftButton);
+            if (s.kind != QLatin1String("VIR5900"))
+                QCOMPARE(lines(warned), QStringList{QStringLiteral("Vrednost polja Količina prodaje je manjša od 1.")});
+            QCOMPARE(p.count(s.table), 1);
+            QTest::mouseClick(form->BBNov, Qt::LeftButton);
+            QCOMPARE(form->EditIzpDs->text(), QStringLiteral("12345679"));
+            QCOMPARE(form->EditZavDS->text(), QStringLiteral("76543218"));
+            QTest::mouseClick(form->BBZapri, Qt::LeftButton);
+        });
+        p.command(qPrintable(handler));
+        QCOMPARE(p.count(s.table), 1);
+        QSqlQuery q = execSql(p.db(), QStringLiteral("SELECT LL, Dat_nab, Kol_nab, Dat_prod, Kol_prod, %1, %2 FROM %3")
+                                          .arg(s.disposalValueField, s.residenceField, s.table));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("2013"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("2013-02-01"));
+        QCOMPARE(q.value(2).toDouble(), 10.0);
+        QCOMPARE(q.value(3).toString(), QStringLiteral("2013-06-03"));
+        QCOMPARE(q.value(4).toDouble(), 10.0);
+        QCOMPARE(q.value(5).toDouble(), 1060.5);
+        QCOMPARE(q.value(6).toString(), QStringLiteral("R"));
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+};
+
+KQZ_TEST_MAIN(TestKapital)
+#include "tst_kapital.moc"
