@@ -264,7 +264,7 @@ const CapitalSheet &ListVIFI()
         s.valueDisplay = kValue4;
         s.valueEdit = QStringLiteral("#########0.0000");
         s.valueMaxLength = 15;
-        s.listColumns = {{QStringLiteral("ID_VirIFI"), QString(), 0, true}};
+        s.listColumns = {{QStringLiteral("ID_VirIFI"), QStringLiteral("ID_VirIFI"), 0, true}};
         s.listColumns += orderColumns(s.table);
         s.listColumns += QList<KindColumn>{
             {QStringLiteral("VRSTAVIRA"), QStringLiteral("Vrsta kapitala;VRSTAVIRA,NAZIV,IME;2"), 20, true, QStringLiteral("VRSTAIFI.NAZIV")},

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -464,6 +465,67 @@ private slots:
         FRM022DV41->DBEKolNabaveExit();
         QCOMPARE(p.lists.size(), 1);
         QVERIFY(p.lists.value(0).contains(QStringLiteral("V polje Količina ob pridobitvi je dovoljeno vnesti največ 8 celih mest!")));
+    }
+
+    // The review list of each kind: its rows under the criterion, the three sort orders, the
+    // visible columns in their order (the column of the sort order first), and delete by key.
+    void reviewList_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("first");
+        QTest::newRow("VIR5200") << QStringLiteral("Pregledpodatkovvira411Click") << QStringLiteral("VIR5200.DAT")
+                                 << QStringList{QStringLiteral("Zavezanec za dajanje podatkov *"), QStringLiteral("Davčni zavezanec *"),
+                                                QStringLiteral("Vrsta kapitala *"), QStringLiteral("Vrsta vr. papirja")};
+        QTest::newRow("VIR5900") << QStringLiteral(
+            "PregledVIR5900DATpodatkovzaobrestidoseeneobodsvojitvialiodkupuoziromaunovitvidiskontiranegadolnikegavrednostnegapapirja1Click")
+                                 << QStringLiteral("VIR5900.DAT")
+                                 << QStringList{QStringLiteral("Zavezanec za dajanje podatkov *"), QStringLiteral("Davčni zavezanec *"),
+                                                QStringLiteral("Vrsta kapitala *"), QStringLiteral("Oznaka vr. papirja")};
+        QTest::newRow("VIRIFI") << QStringLiteral("PregledVIRIFIClick") << QStringLiteral("VIRIFI.DAT")
+                                << QStringList{QStringLiteral("Zavezanec za dajanje podatkov *"), QStringLiteral("ID_VirIFI"),
+                                               QStringLiteral("Davčni zavezanec *"), QStringLiteral("Vrsta kapitala *")};
+    }
+    void reviewList()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QString, file);
+        QFETCH(QStringList, first);
+        Program p;
+        auto *form = static_cast<TFRM022DV41 *>(KindTable::instance().kind(file)->entry);
+        const CapitalSheet &s = form->Kapital();
+        for (const double zav : {p.zav, p.zav2}) {
+            QVariantMap row{{s.keyField, zav}, {QStringLiteral("LL"), QStringLiteral("2013")}, {QStringLiteral("ID_POsebe"), p.izp},
+                            {QStringLiteral("ID_Zavezanec"), zav}, {s.codeField, 1}, {QStringLiteral("Kol_prod"), 1.0}};
+            p.addRow(s.table, row);
+        }
+        p.addRow(s.table, {{s.keyField, 9}, {QStringLiteral("LL"), QStringLiteral("2012")}, {QStringLiteral("ID_POsebe"), p.izp},
+                           {QStringLiteral("ID_Zavezanec"), p.zav}, {s.codeField, 1}});
+        auto *list = static_cast<TFRM000Sxxx *>(KindTable::instance().kind(file)->list);
+        QStringList titles, sorts;
+        int rows = -1, after = -1;
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            QCOMPARE(d, static_cast<QDialog *>(list));
+            QCOMPARE(d->windowTitle(), s.listCaption);
+            QHeaderView *h = list->DBGTabela->horizontalHeader();
+            for (int v = 0; v < h->count(); ++v)
+                if (!h->isSectionHidden(h->logicalIndex(v)))
+                    titles << list->DBGTabela->model()->headerData(h->logicalIndex(v), Qt::Horizontal).toString();
+            for (int i = 0; i < list->CBUredi->count(); ++i)
+                sorts << list->CBUredi->itemText(i);
+            rows = list->DBGTabela->model()->rowCount();
+            screenshot(list, qPrintable(s.kind + QStringLiteral("-seznam")));
+            p.env.dialogs.answer(Button::Yes);
+            list->AZbrisiExecute();
+            after = list->DBGTabela->model()->rowCount();
+            QTest::mouseClick(list->BBZapri, Qt::LeftButton);
+        });
+        p.command(qPrintable(handler));
+        QCOMPARE(titles.mid(0, first.size()), first);
+        QCOMPARE(sorts, (QStringList{QStringLiteral("Zavezanec za dajanje podatkov"), QStringLiteral("Davčni zavezanec"), QStringLiteral("Vrsta kapitala")}));
+        QCOMPARE(rows, 2);
+        QCOMPARE(after, 1);
+        QCOMPARE(p.count(s.table), 2);
     }
 
     // VIR5200, VIR5900 and VIRIFI: a row typed into the real entry window from the main
