@@ -34,15 +34,7 @@ using namespace kqz;
 
 namespace {
 
-// Types into an edit over what it holds and leaves it with Tab, as a user does.
-void typeAndLeave(QWidget *edit, const QString &text)
-{
-    edit->setFocus();
-    if (auto *line = qobject_cast<QLineEdit *>(edit))
-        line->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Tab);
-}
+using test::typeAndLeave;
 
 void choose(QComboBox *combo, const QString &begins)
 {
