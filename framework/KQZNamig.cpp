@@ -1,4 +1,5 @@
 #include "KQZNamig.h"
+#include "guard.h"
 
 #include "database.h"
 #include "dialogs.h"
@@ -15,7 +16,7 @@ TKQZNamig::TKQZNamig(QWidget *parent) : QPushButton(parent)
     // The button has no caption: screen readers and the mouse pointer still say what it does.
     setAccessibleName(QStringLiteral("Namig"));
     setToolTip(QStringLiteral("Prikaži namig"));
-    connect(this, &QPushButton::clicked, this, &TKQZNamig::Click);
+    connect(this, &QPushButton::clicked, this, [this] { guarded(this, [this] { Click(); }); });
 }
 
 void TKQZNamig::Click()

@@ -40,14 +40,23 @@ void reportException(QObject *sender, std::exception_ptr e)
 
 GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
+namespace {
+int g_escaped = 0;
+}
+
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
+        // The last line of defence: the exception has already unwound through Qt's frames.
+        ++g_escaped;
+        qWarning("an exception crossed Qt's event code");
         reportException(receiver, std::current_exception());
         return false;
     }
 }
+
+int GuardedApplication::escapedExceptions() { return g_escaped; }
 
 } // namespace kqz

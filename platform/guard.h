@@ -54,6 +54,8 @@ class GuardedApplication : public QApplication {
 public:
     GuardedApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
+    // How many exceptions reached notify() past every handler's own guard (none should).
+    static int escapedExceptions();
 };
 
 } // namespace kqz

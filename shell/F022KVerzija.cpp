@@ -1,4 +1,5 @@
 #include "F022KVerzija.h"
+#include "guard.h"
 
 #include "dialogs.h"
 #include "registry.h"
@@ -77,7 +78,7 @@ TFrm022KVerzija::TFrm022KVerzija(QWidget *parent)
     BtnZapri = new QPushButton(QStringLiteral("Zapri"), this);
     BtnZapri->setObjectName(QStringLiteral("BtnZapri"));
     BtnZapri->setAutoDefault(false);
-    connect(BtnOK, &QPushButton::clicked, this, &TFrm022KVerzija::BtnOKClick);
+    connect(BtnOK, &QPushButton::clicked, this, [this] { guarded(this, [this] { BtnOKClick(); }); });
     connect(BtnZapri, &QPushButton::clicked, this, [this] { done(int(Button::Abort)); });
 
     Label1 = new QLabel(this);

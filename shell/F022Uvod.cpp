@@ -1,4 +1,5 @@
 #include "F022Uvod.h"
+#include "guard.h"
 
 #include "F022XLeto.h"
 #include "U022Pomoc.h"
@@ -99,8 +100,8 @@ TFRM022Uvod::TFRM022Uvod(QWidget *parent)
     Button1 = new QPushButton(QStringLiteral("Pogosta vprašanja"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
-    connect(BBUvod, &QPushButton::clicked, this, &TFRM022Uvod::BBUvodClick);
-    connect(Button1, &QPushButton::clicked, this, &TFRM022Uvod::Button1Click);
+    connect(BBUvod, &QPushButton::clicked, this, [this] { guarded(this, [this] { BBUvodClick(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { guarded(this, [this] { Button1Click(); }); });
 
     APOmoc = AddHelpAction(this, "APOmoc", QString(), HelpRec.DeloSProgramom);
 
@@ -153,7 +154,7 @@ bool TFRM022Uvod::eventFilter(QObject *watched, QEvent *event)
             break;
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-                LPortalClick();
+                guarded(this, [this] { LPortalClick(); });
                 return true;
             }
             break;

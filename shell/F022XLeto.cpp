@@ -1,4 +1,5 @@
 #include "F022XLeto.h"
+#include "guard.h"
 
 #include "U022Pomoc.h"
 #include "U022Vrste.h"
@@ -55,7 +56,7 @@ TFRM022XLeto::TFRM022XLeto(QWidget *parent)
     BBPreklici = new QPushButton(QStringLiteral("Prekliči"), this);
     BBPreklici->setObjectName(QStringLiteral("BBPreklici"));
     BBPreklici->setAutoDefault(false);
-    connect(BBVRedu, &QPushButton::clicked, this, &TFRM022XLeto::BBVReduClick);
+    connect(BBVRedu, &QPushButton::clicked, this, [this] { guarded(this, [this] { BBVReduClick(); }); });
     connect(BBPreklici, &QPushButton::clicked, this, [this] { done(2); });
 
     APomoc = AddHelpAction(this, "APomoc", QString(), HelpRec.DeloSProgramom);

@@ -154,7 +154,8 @@ void TFRM022XMni::buildMenu()
             open.last()->addAction(action);
         } else {
             action = open.last()->addAction(QString::fromUtf8(e.caption));
-            connect(action, &QAction::triggered, this, [this, i] { runEntry(i); });
+            // A command's error reaches the user from here, not through Qt's event code.
+            connect(action, &QAction::triggered, this, [this, i] { guarded(this, [this, i] { runEntry(i); }); });
         }
         if (e.handler)
             action->setObjectName(QLatin1String(e.handler));
@@ -584,7 +585,7 @@ void TFRM022XMni::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        guarded(this, [this] { FormShow(); });
     }
 }
 
@@ -602,7 +603,7 @@ void TFRM022XMni::FormShow()
 bool TFRM022XMni::event(QEvent *event)
 {
     if (event->type() == kWmUser) {
-        WMAktiviraj();
+        guarded(this, [this] { WMAktiviraj(); });
         return true;
     }
     return QMainWindow::event(event);

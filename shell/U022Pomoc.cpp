@@ -1,4 +1,5 @@
 #include "U022Pomoc.h"
+#include "guard.h"
 
 #include "help.h"
 
@@ -14,7 +15,7 @@ QAction *AddHelpAction(QWidget *window, const char *name, const QString &caption
     action->setShortcut(QKeySequence(Qt::Key_F1));
     action->setShortcutContext(Qt::WindowShortcut);
     window->addAction(action);
-    QObject::connect(action, &QAction::triggered, window, [topic] { showHelpTopic(topic); });
+    QObject::connect(action, &QAction::triggered, window, [window, topic] { guarded(window, [&topic] { showHelpTopic(topic); }); });
     return action;
 }
 

@@ -6,6 +6,7 @@
 #include "F022XVzt.h"
 #include "F022KVerzija.h"
 #include "KQZNamig.h"
+#include "OAppl.h"
 #include "help.h"
 #include "httpfixture.h"
 #include "menutools.h"
@@ -369,6 +370,28 @@ private slots:
         }
         QCOMPARE(order, QStringList({QStringLiteral("MUvod"), QStringLiteral("Memo1"), QStringLiteral("CBUvod"), QStringLiteral("Button1"),
                                      QStringLiteral("BBUvod")}));
+    }
+
+    // A command's error stops at the command: the user reads it, the program goes on, and
+    // nothing unwinds through Qt's event code.
+    void commandErrorsStopAtTheirBoundary()
+    {
+        test::TestEnvironment env;
+        TAppl appl(nullptr);
+        appl.install();
+        Program p;
+        const int escaped = GuardedApplication::escapedExceptions();
+        env.dialogs.onDialog([](QDialog *) -> int { throw Error(QStringLiteral("Okno se ne odpre.")); });
+        p.window->HandlerAction(QStringLiteral("Vizitka1Click"))->trigger();
+        QCOMPARE(env.dialogs.texts(), QStringList{QStringLiteral("Okno se ne odpre.")});
+        // the activation too
+        env.dialogs.clear();
+        env.dialogs.onDialog([](QDialog *) -> int { throw DatabaseError(QStringLiteral("Record locked by another user")); });
+        shippedAddresses();
+        p.start();
+        QCOMPARE(env.dialogs.texts(), QStringList{QStringLiteral("Iste podatke že spreminja ali pregleduje nekdo drug.")});
+        QCOMPARE(GuardedApplication::escapedExceptions(), escaped);
+        setExceptionHandler(nullptr);
     }
 
     void statusBarPanels()

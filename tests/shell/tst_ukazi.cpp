@@ -325,9 +325,11 @@ private slots:
         });
         QStringList seen;
         setExceptionHandler([&](QObject *, const std::exception &e) { seen << QString::fromUtf8(e.what()); });
-        // as from the menu: the guard hands the error to the application-wide handler
-        QVERIFY(!guarded(p.window, [&] { p.window->HandlerAction(QStringLiteral("DostavaVir5900Click"))->trigger(); }));
+        // from the menu: the command's own guard hands the error to the application-wide handler
+        const int escaped = GuardedApplication::escapedExceptions();
+        p.window->HandlerAction(QStringLiteral("DostavaVir5900Click"))->trigger();
         setExceptionHandler(nullptr);
+        QCOMPARE(GuardedApplication::escapedExceptions(), escaped);
         QCOMPARE(seen.size(), reported.size());
         for (int i = 0; i < seen.size(); ++i)
             QVERIFY2(seen[i].contains(reported[i]), qPrintable(seen[i]));
