@@ -3,6 +3,7 @@
 #include "codepage.h"
 #include "dialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -545,7 +546,8 @@ void Registry::recover(const QStringList &problems)
         unread << QStringLiteral("...");
     if (!unread.isEmpty())
         text += QStringLiteral("\nNi bilo mogoče prebrati:\n") + unread.join(QLatin1Char('\n'));
-    if (QCoreApplication::instance())
+    // A program without windows (or before they can exist) still has the text in its log.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         showMessage(MessageKind::Warning, text);
     else
         qWarning("%s", qPrintable(text));
