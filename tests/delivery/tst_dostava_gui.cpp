@@ -33,12 +33,7 @@ using namespace kqz;
 
 namespace {
 
-void screenshot(QWidget *w, const char *name)
-{
-    const QString dir = qEnvironmentVariable("KQZ_SCREENSHOTS");
-    if (!dir.isEmpty())
-        w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
+using test::screenshot;
 
 struct Program : test::RegisterFixture {
     Program()

@@ -35,26 +35,8 @@ using namespace kqz;
 namespace {
 
 using test::typeAndLeave;
-
-void choose(QComboBox *combo, const QString &begins)
-{
-    combo->setFocus();
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i).startsWith(begins)) {
-            combo->setCurrentIndex(i);
-            emit combo->activated(i);
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("no entry %1").arg(begins)));
-}
-
-void screenshot(QWidget *w, const char *name)
-{
-    const QString dir = qEnvironmentVariable("KQZ_SCREENSHOTS");
-    if (!dir.isEmpty())
-        w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
+using test::choose;
+using test::screenshot;
 
 // The program's windows as at start-up, with the kinds in the kind table, two payers and two
 // taxpayers; the payer "Banka d.d." has the key 7.

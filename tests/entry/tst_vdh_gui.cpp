@@ -33,27 +33,8 @@ using namespace kqz;
 namespace {
 
 using test::typeAndLeave;
-
-// Picks the entry of a lookup that begins with the text, as a click in its list does.
-void choose(QComboBox *combo, const QString &begins)
-{
-    combo->setFocus();
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i).startsWith(begins)) {
-            combo->setCurrentIndex(i);
-            emit combo->activated(i);
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("no entry %1").arg(begins)));
-}
-
-void screenshot(QWidget *w, const char *name)
-{
-    const QString dir = qEnvironmentVariable("KQZ_SCREENSHOTS");
-    if (!dir.isEmpty())
-        w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
+using test::choose;
+using test::screenshot;
 
 // The column whose title begins with the text, top to bottom.
 QStringList column(TFRM000Sxxx *list, const QString &title)

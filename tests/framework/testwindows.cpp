@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include "testwindows.h"
 
 #include "BeriReg.h"
@@ -154,6 +155,26 @@ void typeAndLeave(QWidget *edit, const QString &text)
 {
     type(edit, text);
     QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+void choose(QComboBox *combo, const QString &begins)
+{
+    combo->setFocus();
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i).startsWith(begins)) {
+            combo->setCurrentIndex(i);
+            emit combo->activated(i);
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no entry %1").arg(begins)));
+}
+
+void screenshot(QWidget *window, const char *name)
+{
+    const QString dir = qEnvironmentVariable("KQZ_SCREENSHOTS");
+    if (!dir.isEmpty())
+        window->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 void onModal(ScriptedDialogs &dialogs, std::function<void(QDialog *)> steps)

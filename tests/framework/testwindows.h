@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 
 namespace kqz {
@@ -125,5 +126,9 @@ void onModal(ScriptedDialogs &dialogs, std::function<void(QDialog *)> steps);
 // Types over what the edit holds, letters beyond ASCII too; and the same, then leaves it with Tab.
 void type(QWidget *edit, const QString &text);
 void typeAndLeave(QWidget *edit, const QString &text);
+// Picks the entry of a lookup that begins with the text, as a click in its list does.
+void choose(QComboBox *combo, const QString &begins);
+// Saves a picture of the window into the directory KQZ_SCREENSHOTS names (nothing without it).
+void screenshot(QWidget *window, const char *name);
 
 } // namespace kqz::test
