@@ -441,6 +441,41 @@ private slots:
         QVERIFY(p.lists.value(0).contains(QStringLiteral("V polje Količina ob pridobitvi je dovoljeno vnesti največ 8 celih mest!")));
     }
 
+    // "00000000" typed as the taxpayer's number is refused as the payer's rule refuses it; a
+    // picked date goes into its column; the grid of the pair shows the pair's rows in VIR5200
+    // and VIRIFI, and VIR5900 has none.
+    void typedTaxpayerPickerAndGrid()
+    {
+        Program p;
+        p.addPerson(QStringLiteral("Z"), QStringLiteral("John"), QStringLiteral("Smith"), QStringLiteral("00000000"));
+        p.addRow(QStringLiteral("vir41"), {{QStringLiteral("ID_Vir41"), 1}, {QStringLiteral("LL"), QStringLiteral("2013")},
+                                           {QStringLiteral("ID_POsebe"), p.izp}, {QStringLiteral("ID_Zavezanec"), p.zav},
+                                           {QStringLiteral("ID_VrVira"), 1}, {QStringLiteral("Izdajatelj"), QStringLiteral("Krka d.d.")}});
+        for (TFRM022DV41 *form : {static_cast<TFRM022DV41 *>(FRM022DV41), static_cast<TFRM022DV41 *>(FRM022DV5900)}) {
+            test::onModal(p.env.dialogs, [&](QDialog *) {
+                p.expectErrorList();
+                typeAndLeave(form->EditZavDS, QStringLiteral("00000000"));
+                QCOMPARE(p.lists.size(), 1);
+                QVERIFY(form->DM().TVdh.fieldByName(QStringLiteral("ID_Zavezanec")).isNull());
+                p.lists.clear();
+
+                typeAndLeave(form->EditIzpDs, QStringLiteral("12345679"));
+                typeAndLeave(form->EditZavDS, QStringLiteral("76543218"));
+                QCOMPARE(form->DBGrid1->isVisible(), form == FRM022DV41);
+                if (form == FRM022DV41)
+                    QCOMPARE(DM022V41->QVsiViri.recordCount(), 1);
+
+                form->DTPDatumProdaje->setFocus();
+                form->DTPDatumProdaje->setDate(QDate(2013, 4, 2));
+                QCOMPARE(form->DM().TVdh.fieldByName(QStringLiteral("Dat_prod")).asDate(), QDate(2013, 4, 2));
+                form->DM().TVdh.cancel();
+                form->hide();
+            });
+            form->ShowRecord(true, 0, 0);
+        }
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+
     // The review list of each kind: its rows under the criterion, the three sort orders, the
     // visible columns in their order (the column of the sort order first), and delete by key.
     void reviewList_data()
