@@ -1,6 +1,7 @@
 #include "U022Dostava.h"
 
 #include "D022Pdoh.h"
+#include "uDMUmik.h"
 
 namespace kqz {
 
@@ -8,6 +9,8 @@ void UstvariPisce(QObject *owner)
 {
     if (!DM022PDoh)
         DM022PDoh = new TDM022PDoh(owner);
+    if (!DMUmik)
+        DMUmik = new TDMUmik(owner);
 }
 
 TDM022Pisec *Pisec(const QString &file)

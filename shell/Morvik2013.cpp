@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include "U022Vrste.h"
+#include "UfrmUmik.h"
+#include "uDMUmik.h"
 #include "fonts.h"
 #include "guard.h"
 #include "paths.h"
@@ -99,6 +101,10 @@ void DodajDostavo()
     d.chosenFile = [] { return FRM022ULMO->Datoteka; };
     d.IzpisiDatoteko = [](const QString &file) { RPT022SAsc->IzpisiDatoteko(file, 0); };
     d.ZapakirajInOdpri = [](const QString &file, const QString &zip) { FRM022ULMO->ZapakirajInOdpri(file, zip); };
+    KindTable::instance().withdrawal = [](bool povezava) {
+        if (frmUmik)
+            frmUmik->Pokazi(povezava);
+    };
 }
 
 void DodajPisca(KindRow &row)
@@ -142,6 +148,7 @@ int runMorvik2013(int argc, char **argv)
     FRM022Dir = new TFRM022Dir(FRM022XMni);
     FRM022ULMO = new TFRM022ULMO(FRM022XMni);
     RPT022SAsc = new TRPT022SAsc();
+    frmUmik = new TfrmUmik(*DMUmik, FRM022XMni);
     UstvariOknaEvidenc(FRM022XMni);
     UstvariOknaVirov(FRM022XMni);
     DodajEvidence();
