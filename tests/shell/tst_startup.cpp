@@ -69,15 +69,20 @@ private slots:
         test::TestEnvironment env;
         TAppl appl(nullptr);
         appl.install();
+        // Each handler catches at its own boundary: nothing unwinds through Qt's event code
+        // (which is not written for it and leaks on the way).
+        const int escaped = GuardedApplication::escapedExceptions();
         QPushButton b;
-        connect(&b, &QPushButton::clicked, [] { throw DatabaseError(QStringLiteral("Field 'Naziv' must have a value")); });
+        connect(&b, &QPushButton::clicked, &b,
+                [&b] { guarded(&b, [] { throw DatabaseError(QStringLiteral("Field 'Naziv' must have a value")); }); });
         QPushButton quiet;
-        connect(&quiet, &QPushButton::clicked, [] { throw SilentAbort(); });
+        connect(&quiet, &QPushButton::clicked, &quiet, [&quiet] { guarded(&quiet, [] { throw SilentAbort(); }); });
         b.show();
         quiet.show();
         QTest::mouseClick(&b, Qt::LeftButton);
         QTest::mouseClick(&quiet, Qt::LeftButton);
         QCOMPARE(env.dialogs.texts(), QStringList{QStringLiteral("Polje Naziv ne sme biti prazno! ")});
+        QCOMPARE(GuardedApplication::escapedExceptions(), escaped);
         // and code outside an event
         QVERIFY(!guarded(nullptr, [] { throw std::runtime_error("x"); }));
         QCOMPARE(env.dialogs.messages.size(), 2);
