@@ -7,6 +7,10 @@
 #include "F022DV41.h"
 #include "F022Kv41.h"
 #include "F022SV41.h"
+#include "D022Kpovp.h"
+#include "F022DVpv.h"
+#include "F022Kpovp.h"
+#include "F022SVpv.h"
 
 namespace kqz {
 
@@ -17,6 +21,9 @@ TFRM022SVdh *FRM022SVdh = nullptr;
 TFRM022SV41 *FRM022SV41 = nullptr;
 TFRM022SV41 *FRM022SV5900 = nullptr;
 TFRM022SV41 *FRM022SVIFI = nullptr;
+TDM022Kpovp *DM022Kpovp = nullptr;
+TFRM022Kpovp *FRM022Kpovp = nullptr;
+TFRM022SVpv *FRM022SVpv = nullptr;
 
 void UstvariPodatkeVirov(QObject *owner)
 {
@@ -28,6 +35,8 @@ void UstvariPodatkeVirov(QObject *owner)
     DM022V5900 = new TDM022V5900(owner);
     DM022KvIFI = new TDM022Kv41(owner, ListVIFI());
     DM022VIFI = new TDM022VIFI(owner);
+    DM022Kpovp = new TDM022Kpovp(owner);
+    DM022vpv = new TDM022vpv(owner);
 }
 
 void UstvariOknaVirov(QWidget *owner)
@@ -49,6 +58,10 @@ void UstvariOknaVirov(QWidget *owner)
     FRM022DVIFI = new TFRM022DVIFI(*DM022VIFI, owner);
     FRM022DVIFI->SetKriterijVrste(FRM022KvIFI);
     FRM022SVIFI = new TFRM022SV41(*DM022VIFI, owner);
+    FRM022Kpovp = new TFRM022Kpovp(*DM022Kpovp, owner);
+    FRM022DVpv = new TFRM022DVpv(*DM022vpv, owner);
+    FRM022DVpv->SetKriterijVrste(FRM022Kpovp);
+    FRM022SVpv = new TFRM022SVpv(*DM022vpv, owner);
 }
 
 namespace {
@@ -62,6 +75,11 @@ void free(T *&global)
 
 void UniciVire()
 {
+    free(FRM022SVpv);
+    free(FRM022DVpv);
+    free(FRM022Kpovp);
+    free(DM022vpv);
+    free(DM022Kpovp);
     free(FRM022SVIFI);
     free(FRM022DVIFI);
     free(FRM022KvIFI);
@@ -96,6 +114,7 @@ QList<VirOken> Viri()
         TFRM022Kv41 *criterion = k.criterion;
         viri.append({k.entry->Kapital().file, k.list, k.entry, criterion, [criterion](bool shown) { criterion->SetPrikaziVrstoKapitala(shown); }});
     }
+    viri.append({QStringLiteral("VIRPOVP.DAT"), FRM022SVpv, FRM022DVpv, FRM022Kpovp});
     return viri;
 }
 

@@ -334,6 +334,46 @@ void DBLookupCombo::focusOutEvent(QFocusEvent *e)
 
 // ---------------------------------------------------------------------------------------------
 
+DBComboBox::DBComboBox(QWidget *parent)
+    : QComboBox(parent),
+      m_link(
+          this,
+          [this] {
+              Field *f = m_link.field();
+              setCurrentIndex(f && !f->isNull() ? findText(f->value().toString()) : -1);
+          },
+          [this] {
+              if (Field *f = m_link.field())
+                  f->setValue(currentIndex() >= 0 ? QVariant(currentText()) : QVariant());
+          })
+{
+    setEditable(false);
+    connect(this, &QComboBox::activated, this, [this] {
+        guarded(this, [this] {
+            if (!m_link.beginChange()) {
+                m_link.loadNow();
+                return;
+            }
+            m_link.markDirty();
+            m_link.storeNow();
+        });
+    });
+}
+
+void DBComboBox::setItems(const QStringList &items)
+{
+    clear();
+    addItems(items);
+    m_link.loadNow();
+}
+
+void DBComboBox::focusOutEvent(QFocusEvent *e)
+{
+    QComboBox::focusOutEvent(e);
+    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+        emit exited();
+}
+
 DBCheckBox::DBCheckBox(QWidget *parent)
     : QCheckBox(parent),
       m_link(

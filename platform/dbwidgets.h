@@ -120,6 +120,26 @@ private:
     bool m_readOnly = false;
 };
 
+// A drop-down list of fixed texts that accepts only its items, bound to a text field; a value
+// that is not among the items shows as no choice.
+class DBComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DBComboBox(QWidget *parent = nullptr);
+    void bind(DataSet *ds, const QString &field) { m_link.bind(ds, field); }
+    void setItems(const QStringList &items);
+    FieldLink &link() { return m_link; }
+
+signals:
+    void exited();
+
+protected:
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    FieldLink m_link;
+};
+
 class DBCheckBox : public QCheckBox {
     Q_OBJECT
 public:

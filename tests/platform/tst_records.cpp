@@ -512,6 +512,19 @@ private slots:
         QCOMPARE(ds.fieldByName(QStringLiteral("Rezident")).asString(), QStringLiteral("R"));
         QCOMPARE(radio.itemIndex(), 0);
 
+        // A fixed list: the field's text chooses the item, one that is not among them none;
+        // choosing an item writes its text.
+        DBComboBox combo;
+        combo.setItems({QStringLiteral("N"), QStringLiteral("R")});
+        combo.bind(&ds, QStringLiteral("Rezident"));
+        QCOMPARE(combo.currentText(), QStringLiteral("R"));
+        ds.fieldByName(QStringLiteral("Rezident")).setValue(QStringLiteral("X"));
+        QCOMPARE(combo.currentIndex(), -1);
+        combo.setCurrentIndex(0);
+        emit combo.activated(0);
+        QCOMPARE(ds.fieldByName(QStringLiteral("Rezident")).asString(), QStringLiteral("N"));
+        ds.fieldByName(QStringLiteral("Rezident")).setValue(QStringLiteral("R"));
+
         DBDateEdit date;
         date.setRange(QDate(2013, 1, 1), QDate(2013, 12, 31));
         date.bind(&ds, QStringLiteral("Datum"));
