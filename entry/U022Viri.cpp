@@ -11,6 +11,10 @@
 #include "F022DVpv.h"
 #include "F022Kpovp.h"
 #include "F022SVpv.h"
+#include "D022KvPon.h"
+#include "F022DVPon.h"
+#include "F022KvPon.h"
+#include "F022SVPon.h"
 
 namespace kqz {
 
@@ -24,6 +28,9 @@ TFRM022SV41 *FRM022SVIFI = nullptr;
 TDM022Kpovp *DM022Kpovp = nullptr;
 TFRM022Kpovp *FRM022Kpovp = nullptr;
 TFRM022SVpv *FRM022SVpv = nullptr;
+TDM022KvPon *DM022KvPon = nullptr;
+TFRM022KvPon *FRM022KvPon = nullptr;
+TFRM022SVPon *FRM022SVPon = nullptr;
 
 void UstvariPodatkeVirov(QObject *owner)
 {
@@ -37,6 +44,8 @@ void UstvariPodatkeVirov(QObject *owner)
     DM022VIFI = new TDM022VIFI(owner);
     DM022Kpovp = new TDM022Kpovp(owner);
     DM022vpv = new TDM022vpv(owner);
+    DM022KvPon = new TDM022KvPon(owner);
+    DM022vPon = new TDM022vPon(owner);
 }
 
 void UstvariOknaVirov(QWidget *owner)
@@ -62,6 +71,10 @@ void UstvariOknaVirov(QWidget *owner)
     FRM022DVpv = new TFRM022DVpv(*DM022vpv, owner);
     FRM022DVpv->SetKriterijVrste(FRM022Kpovp);
     FRM022SVpv = new TFRM022SVpv(*DM022vpv, owner);
+    FRM022KvPon = new TFRM022KvPon(*DM022KvPon, owner);
+    FRM022DVPon = new TFRM022DVPon(*DM022vPon, owner);
+    FRM022DVPon->SetKriterijVrste(FRM022KvPon);
+    FRM022SVPon = new TFRM022SVPon(*DM022vPon, owner);
 }
 
 namespace {
@@ -75,6 +88,11 @@ void free(T *&global)
 
 void UniciVire()
 {
+    free(FRM022SVPon);
+    free(FRM022DVPon);
+    free(FRM022KvPon);
+    free(DM022vPon);
+    free(DM022KvPon);
     free(FRM022SVpv);
     free(FRM022DVpv);
     free(FRM022Kpovp);
@@ -115,6 +133,7 @@ QList<VirOken> Viri()
         viri.append({k.entry->Kapital().file, k.list, k.entry, criterion, [criterion](bool shown) { criterion->SetPrikaziVrstoKapitala(shown); }});
     }
     viri.append({QStringLiteral("VIRPOVP.DAT"), FRM022SVpv, FRM022DVpv, FRM022Kpovp});
+    viri.append({QStringLiteral("VIRPON.DAT"), FRM022SVPon, FRM022DVPon, FRM022KvPon});
     return viri;
 }
 

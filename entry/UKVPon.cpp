@@ -1,0 +1,16 @@
+#include "UKVPon.h"
+
+#include "F022DVir.h"
+#include "F022Napake.h"
+
+namespace kqz::UKVPon {
+
+void KontrolaZapisa(TFRM022DVir &form)
+{
+    if (form.Znesek(QStringLiteral("Znesek")) < 0)
+        FRM022Napake->DodajNapako(QStringLiteral("Dohodek ne sme biti manjši od 0 "));
+    if (form.Znesek(QStringLiteral("Dohodnina")) < 0)
+        FRM022Napake->DodajNapako(QStringLiteral("Znesek prispevkov ne sme biti manjši od 0 "));
+}
+
+} // namespace kqz::UKVPon
