@@ -1,4 +1,5 @@
 #include "D022Osnova.h"
+#include "dbstart.h"
 #include "U022Baze.h"
 #include "U022Katalog.h"
 #include "database.h"
@@ -40,19 +41,6 @@ QList<QStringList> readTsv(const QString &name)
     return out;
 }
 
-// What the directory holds, byte for byte, with its times.
-QMap<QString, QString> snapshot(const QString &dir)
-{
-    QMap<QString, QString> out;
-    for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        QFile f(fi.filePath());
-        f.open(QIODevice::ReadOnly);
-        out.insert(fi.fileName(), QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()) +
-                                      QLatin1Char(' ') + QString::number(fi.lastModified().toMSecsSinceEpoch()));
-    }
-    return out;
-}
-
 QString startError(const QString &dir)
 {
     try {
@@ -71,22 +59,15 @@ const QMap<QString, int> kBuiltIn{{QStringLiteral("poknacrt"), 45},   {QStringLi
                                   {QStringLiteral("VrstaObr"), 1},    {QStringLiteral("VrstaOdiv"), 1},    {QStringLiteral("Vrsta6600"), 1},
                                   {QStringLiteral("VrstaSub"), 1},    {QStringLiteral("sporocila"), 7}};
 
-// A test's home; the main data module goes before the directory does.
-struct Environment : test::TestEnvironment {
-    ~Environment() { delete DM022Osnova; }
-};
+using Environment = test::DataEnvironment;
+using test::snapshot;
 
 } // namespace
 
 class TestSchema : public QObject {
     Q_OBJECT
 
-    QString helperOutput(QProcess &p)
-    {
-        if (!p.waitForReadyRead(30000))
-            return QStringLiteral("<no output>");
-        return QString::fromUtf8(p.readLine()).trimmed();
-    }
+    QString helperOutput(QProcess &p) { return test::helperLine(p); }
 
 private slots:
     void cleanup()

@@ -3,6 +3,7 @@
 // that no file changed unless the case says so.
 
 #include "D022Osnova.h"
+#include "dbstart.h"
 #include "U022Baze.h"
 #include "database.h"
 #include "dbdamage.h"
@@ -23,20 +24,7 @@ namespace {
 
 QSqlDatabase db() { return openConnection(ImeBaze); }
 
-// What the directory holds, byte for byte, with its times (the lock file left out).
-QMap<QString, QString> snapshot(const QString &dir)
-{
-    QMap<QString, QString> out;
-    for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (fi.fileName() == DataDirectoryLock::lockFileName())
-            continue;
-        QFile f(fi.filePath());
-        f.open(QIODevice::ReadOnly);
-        out.insert(fi.fileName(), QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()) +
-                                      QLatin1Char(' ') + QString::number(fi.lastModified().toMSecsSinceEpoch()));
-    }
-    return out;
-}
+QMap<QString, QString> snapshot(const QString &dir) { return test::snapshot(dir, false); }
 
 struct Outcome {
     QString text;      // empty when it started
@@ -60,9 +48,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-struct Environment : test::TestEnvironment {
-    ~Environment() { delete DM022Osnova; }
-};
+using Environment = test::DataEnvironment;
 
 QString damaged(const QString &dir)
 {
@@ -76,12 +62,7 @@ QString damaged(const QString &dir)
 class TestStartFaults : public QObject {
     Q_OBJECT
 
-    QString helperOutput(QProcess &p)
-    {
-        if (!p.waitForReadyRead(30000))
-            return QStringLiteral("<no output>");
-        return QString::fromUtf8(p.readLine()).trimmed();
-    }
+    QString helperOutput(QProcess &p) { return test::helperLine(p); }
 
 private slots:
     void cleanup()

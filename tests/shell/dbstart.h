@@ -1,0 +1,45 @@
+#pragma once
+// What the tests of the database step of start-up share: a test home whose main data module goes
+// before its directory, the first line of the second program (dbstart_helper), and a picture of
+// a directory's files to tell whether anything was written.
+
+#include "D022Osnova.h"
+#include "database.h"
+#include "testenv.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+
+namespace kqz::test {
+
+struct DataEnvironment : TestEnvironment {
+    ~DataEnvironment() { delete DM022Osnova; }
+};
+
+inline QString helperLine(QProcess &p)
+{
+    if (!p.waitForReadyRead(30000))
+        return QStringLiteral("<no output>");
+    return QString::fromUtf8(p.readLine()).trimmed();
+}
+
+// What the directory holds, byte for byte, with its times; the lock file only when asked.
+inline QMap<QString, QString> snapshot(const QString &dir, bool withLock = true)
+{
+    QMap<QString, QString> out;
+    for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (!withLock && fi.fileName() == DataDirectoryLock::lockFileName())
+            continue;
+        QFile f(fi.filePath());
+        f.open(QIODevice::ReadOnly);
+        out.insert(fi.fileName(), QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()) +
+                                      QLatin1Char(' ') + QString::number(fi.lastModified().toMSecsSinceEpoch()));
+    }
+    return out;
+}
+
+} // namespace kqz::test
