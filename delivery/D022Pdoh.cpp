@@ -52,8 +52,9 @@ TOpisDatoteke OpisVirDat()
 TDM022PDoh::TDM022PDoh(QObject *parent) : TDM022Pisec(OpisVirDat(), parent)
 {
     setObjectName(QStringLiteral("DM022PDoh"));
-    // One line per payer, taxpayer, income code, residence and pensioner mark. The taxpayer's key
-    // is part of the group, so two taxpayers that share a tax number and a name stay apart.
+    // One line per payer, taxpayer, income code, residence and pensioner mark, grouped by the
+    // keys: two taxpayers that share a tax number and a name stay apart. The marks and the year
+    // group by their exact text.
     QVdh.SQL = QStringList{
         QStringLiteral("SELECT VIR.LL AS LL, VIR.UpoVzd AS UpVz, VIR.Rezident AS Rez, SUM(VIR.Znesek) AS Znesek, "
                        "SUM(VIR.Stroski) AS Stroski, SUM(VIR.AkontacijaRS) AS AkontacijaRS, SUM(VIR.AkontacijaEU) AS AkontacijaEU, "
@@ -62,8 +63,10 @@ TDM022PDoh::TDM022PDoh(QObject *parent) : TDM022Pisec(OpisVirDat(), parent)
         QStringLiteral("FROM VirDoh VIR JOIN POsebe IZP ON IZP.ID_POsebe = VIR.ID_POsebe "
                        "JOIN POsebe ZAV ON ZAV.ID_POsebe = VIR.ID_Zavezanec "
                        "JOIN VrstaDoh VRSTADOH ON VRSTADOH.ID_VrstaDoh = VIR.ID_VrstaDoh"),
-        QStringLiteral("GROUP BY VIR.LL, VIR.ID_Zavezanec, ZAV.DavSt, ZAV.P_Oseba, IZP.DavSt, VRSTADOH.Sifra, VIR.Rezident, VIR.UpoVzd"),
-        QStringLiteral("ORDER BY DavIz, DavZa, VIR.ID_Zavezanec, Sifra"),
+        QStringLiteral("GROUP BY VIR.LL COLLATE BINARY, VIR.ID_POsebe, VIR.ID_Zavezanec, VIR.ID_VrstaDoh, VIR.Rezident COLLATE BINARY, "
+                       "VIR.UpoVzd COLLATE BINARY"),
+        // Tax numbers and codes are digits: their plain order is the order of the collation.
+        QStringLiteral("ORDER BY DavIz COLLATE BINARY, DavZa COLLATE BINARY, VIR.ID_Zavezanec, Sifra COLLATE BINARY"),
     };
 }
 

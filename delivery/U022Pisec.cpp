@@ -17,7 +17,7 @@ namespace {
 
 const QString kZapSt = QStringLiteral("ZAPST");
 
-bool jeZapSt(const TPolje &p) { return p.Opis.toUpper() == kZapSt; }
+bool jeZapSt(const TPolje &p) { return p.Opis.compare(kZapSt, Qt::CaseInsensitive) == 0; }
 
 // A whole number of a field's text; unreadable counts as 0.
 qint64 celo(const QString &text)
@@ -105,13 +105,37 @@ qint64 TDM022Pisec::Pomnozi(double value, int factor)
     return qint64(std::llround(roundDecimal(value, decimals, Rounding::HalfEven) * factor));
 }
 
-QString TDM022Pisec::OblikujPolje(const TPolje &p)
+namespace {
+// Appends the padded field to the line: PadLeft to the width less the reserve (a longer value
+// keeps its last characters), then PadRight to the width; a left-aligned field keeps its first.
+void appendPolje(QString &line, const TPolje &p)
 {
+    const QString &v = p.Vrednost;
+    if (p.Dolzina <= 0)
+        return;
     if (p.Poravnava == QLatin1Char('D')) {
         const QChar fill = p.Stevilcno ? QLatin1Char('0') : p.PolniLevo;
-        return PadRight(PadLeft(p.Vrednost, p.Dolzina - p.Rezerva, fill), p.Dolzina, QLatin1Char(' '));
+        const int inner = std::max(0, p.Dolzina - p.Rezerva);
+        if (v.size() >= inner)
+            line.append(QStringView(v).right(inner));
+        else
+            line.append(QString(inner - v.size(), fill)).append(v);
+        if (p.Dolzina > inner)
+            line.append(QString(p.Dolzina - inner, QLatin1Char(' ')));
+        return;
     }
-    return PadRight(p.Vrednost, p.Dolzina, p.PolniDesno);
+    if (v.size() >= p.Dolzina)
+        line.append(QStringView(v).left(p.Dolzina));
+    else
+        line.append(v).append(QString(p.Dolzina - v.size(), p.PolniDesno));
+}
+} // namespace
+
+QString TDM022Pisec::OblikujPolje(const TPolje &p)
+{
+    QString out;
+    appendPolje(out, p);
+    return out;
 }
 
 void TDM022Pisec::PostaviPolja(TVrsta &vrsta) const { vrsta = m_opis.Polja; }
@@ -121,6 +145,7 @@ void TDM022Pisec::PostaviVsote()
     const qsizetype k = m_vrste.size();
     m_vsote.Vrstice.resize(k);
     m_vsote.Uporabljeno.fill(false, k);
+    m_vsote.Sume.fill(QList<qint64>(m_opis.Polja.size(), 0), k);
     const int key = m_opis.PoljeVrste - 1;
     for (qsizetype j = 0; j < k; ++j) {
         PostaviPolja(m_vsote.Vrstice[j]);
@@ -156,9 +181,9 @@ void TDM022Pisec::PristejVsote(const TVrsta &vrsta)
             const TPolje &p = vrsta.at(i);
             if (!p.Stevilcno)
                 continue;
-            QString &sum = row[i].Vrednost;
-            sum = sum.isEmpty() ? p.Vrednost : QString::number(celo(sum) + celo(p.Vrednost));
-            if (celo(p.Vrednost) < 0)
+            const qint64 value = celo(p.Vrednost);
+            m_vsote.Sume[r][i] += value;
+            if (value < 0)
                 FRM022Napake->DodajOpozorilo(QStringLiteral("Negativne vrednosti v podatkih! Zapis: ")
                                              + (named >= 0 && named < vrsta.size() ? vrsta.at(named).Vrednost : QString())
                                              + QStringLiteral(", ") + p.Opis + QLatin1Char('=') + p.Vrednost);
@@ -170,8 +195,9 @@ void TDM022Pisec::PristejVsote(const TVrsta &vrsta)
 QString TDM022Pisec::vrstica(const TVrsta &vrsta) const
 {
     QString line;
+    line.reserve(m_sirina);
     for (const TPolje &p : vrsta)
-        line += OblikujPolje(p);
+        appendPolje(line, p);
     return line;
 }
 
@@ -195,6 +221,12 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file)
     }
     PostaviPolja(m_vzorec);
     PostaviVsote();
+    m_sirina = 0;
+    QList<bool> stevec(m_vzorec.size());   // the fields of the running number
+    for (qsizetype i = 0; i < m_vzorec.size(); ++i) {
+        m_sirina += std::max(0, m_vzorec.at(i).Dolzina);
+        stevec[i] = jeZapSt(m_vzorec.at(i));
+    }
 
     if (!query.active())
         query.open();
@@ -233,7 +265,7 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file)
             while (!query.eof() && (group ? group->value() == payer : true)) {
                 for (qsizetype i = 0; i < m_vzorec.size(); ++i) {
                     TPolje &p = m_vzorec[i];
-                    if (jeZapSt(p)) {
+                    if (stevec.at(i)) {
                         p.Vrednost = QString::number(zapSt);
                     } else if (!p.Stolpec.isEmpty()) {
                         Field *f = columns.at(i);
@@ -250,7 +282,7 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file)
                             p.Vrednost = besedilo(f->value());
                         }
                     }
-                    if (p.Stevilcno && !jeZapSt(p))
+                    if (p.Stevilcno && !stevec.at(i) && p.Vrednost.size() > p.Dolzina - p.Rezerva)
                         preveriDolzino(p, zapis(m_vzorec), false);
                 }
                 PristejVsote(m_vzorec);
@@ -261,10 +293,13 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file)
                 if (!m_vsote.Uporabljeno.at(r))
                     continue;
                 TVrsta &row = m_vsote.Vrstice[r];
-                for (TPolje &p : row) {
-                    if (jeZapSt(p))
+                for (qsizetype i = 0; i < row.size(); ++i) {
+                    TPolje &p = row[i];
+                    if (stevec.at(i))
                         p.Vrednost = QString::number(zapSt);
                     else if (p.Stevilcno)
+                        p.Vrednost = QString::number(m_vsote.Sume.at(r).at(i));
+                    if (p.Stevilcno && !stevec.at(i))
                         preveriDolzino(p, payerField < row.size() ? row.at(payerField).Vrednost : QString(), true);
                 }
                 write(vrstica(row));

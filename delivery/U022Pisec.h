@@ -51,6 +51,7 @@ using TVrsta = QList<TPolje>;
 struct TVsote {
     QList<TVrsta> Vrstice;
     QList<bool> Uporabljeno;
+    QList<QList<qint64>> Sume;   // the sums of the numeric fields, written into the row when it is written
 };
 
 // What makes one delivery file.
@@ -105,6 +106,7 @@ private:
     TVsote m_vsote;
     QStringList m_vrste;
     QSet<QString> m_manjkajoci;
+    int m_sirina = 0;   // the characters of a line
 };
 
 } // namespace kqz
