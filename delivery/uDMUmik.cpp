@@ -82,7 +82,7 @@ TDMUmik::TDMUmik(QObject *owner) : QObject(owner)
     };
 
     queryPregledUmik.SQL = QStringList{
-        QStringLiteral("SELECT VIR.ID_VIRUMIK, VIR.LL, VIR.ID_POsebe, VIR.Tip_Vira, VIR.Oznaka_Vrste, IZP.P_oseba AS NazIz, IZP.DavSt AS DavIz"),
+        QStringLiteral("SELECT IZP.DavSt AS DavIz, IZP.P_oseba AS NazIz, VIR.Tip_Vira, VIR.Oznaka_Vrste, VIR.ID_VIRUMIK, VIR.LL, VIR.ID_POsebe"),
         QStringLiteral("FROM VirUmik VIR JOIN POsebe IZP ON IZP.ID_POsebe = VIR.ID_POsebe"),
         QStringLiteral("ORDER BY NazIz, VIR.Tip_Vira, VIR.Oznaka_Vrste"),
     };
@@ -117,10 +117,10 @@ void TDMUmik::OdpriPregled()
         int width;
     };
     static const Stolpec stolpci[] = {
-        {"DavIz", "Davčna št. zavezanca", 12},
-        {"NazIz", "Zavezanec za dajanje podatkov", 40},
-        {"Tip_Vira", "Tip vira", 12},
-        {"Oznaka_Vrste", "Oznaka vrste dohodka", 12},
+        {"DavIz", "Davčna št. zavezanca", 24},
+        {"NazIz", "Zavezanec za dajanje podatkov", 36},
+        {"Tip_Vira", "Tip vira", 10},
+        {"Oznaka_Vrste", "Oznaka vrste dohodka", 24},
     };
     for (const auto &f : queryPregledUmik.fields())
         f->Visible = false;

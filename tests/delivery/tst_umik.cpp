@@ -15,6 +15,7 @@
 #include "database.h"
 #include "dbwidgets.h"
 #include "help.h"
+#include "menutools.h"
 #include "registerfixture.h"
 #include "registry.h"
 #include "uDMUmik.h"
@@ -401,6 +402,66 @@ private slots:
         });
         QCOMPARE(w.env.dialogs.texts().size(), 1);
         QCOMPARE(w.written(), QByteArray("13123456790000001UMIK  VIRPN2              0000\r\n"));
+    }
+
+    // "Prebrskaj" goes through the delivery dialog's directory picker; a cancel keeps the path.
+    void browse()
+    {
+        Wizard w;
+        w.request(w.payer, QStringLiteral("VIRSUB"), 0);
+        QTemporaryDir other;
+        const QString dir = QDir::toNativeSeparators(other.path() + QLatin1Char('/'));
+        QString chosen, kept;
+        w.run(false, [&] {
+            Wizard::click(frmUmik->BBDostavi);
+            test::onModal(w.env.dialogs, [&](QDialog *d) {
+                QCOMPARE(d, static_cast<QDialog *>(FRM022Dir));
+                FRM022Dir->EDir->setText(dir);
+                d->done(1);
+            });
+            Wizard::click(frmUmik->BPrebrskaj);
+            chosen = frmUmik->ELokacija->text();
+            test::onModal(w.env.dialogs, [&](QDialog *d) { d->done(0); });
+            Wizard::click(frmUmik->BPrebrskaj);
+            kept = frmUmik->ELokacija->text();
+            frmUmik->reject();
+        });
+        QCOMPARE(chosen, dir + QStringLiteral("VIRUMIK.DAT"));
+        QCOMPARE(kept, chosen);
+    }
+
+    // From the main window's menu entry, as the user reaches the wizard, with its online flag.
+    void fromTheMenu()
+    {
+        Wizard w;
+        w.request(w.payer, QStringLiteral("VIRSUB"), 0);
+        FRM022XLeto = new TFRM022XLeto;
+        auto *window = new TFRM022XMni;
+        FRM022XMni = window;
+        DodajDostavo();
+        window->UpdateMenu();
+        QVERIFY(test::reachable(window->menuBar()).contains(QStringLiteral("Podatki dohodnine / Umik podatkov")));
+        window->Povezava = true;
+        QString caption;
+        test::onModal(w.env.dialogs, [&](QDialog *d) {
+            QCOMPARE(d, static_cast<QDialog *>(frmUmik));
+            caption = d->windowTitle();
+            screenshot(d, "withdrawal-from-menu");
+            Wizard::click(frmUmik->BBDostavi);
+            Wizard::click(frmUmik->BBDostaviEnd);
+            d->reject();
+        });
+        w.expectPreview();
+        window->HandlerAction(QStringLiteral("UmikpodatkovClick"))->trigger();
+        QCOMPARE(caption, QStringLiteral("Čarovnik - \"Umik podatkov za odmero dohodnine\""));
+        QCOMPARE(w.written(), QByteArray("13123456790000001UMIK  VIRSUB              0000\r\n"));
+        QCOMPARE(w.opened, QStringList{TFRM022ULMO::PortalLogin});
+        QCOMPARE(w.env.dialogs.unexpected, 0);
+        KindTable::instance().clear();
+        delete window;
+        FRM022XMni = nullptr;
+        delete FRM022XLeto;
+        FRM022XLeto = nullptr;
     }
 };
 
