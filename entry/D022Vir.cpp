@@ -88,6 +88,7 @@ void TDM022Vir::OdpriTabelo()
         f.DisplayLabel = a.label;
         f.DisplayFormat = a.displayFormat;
         f.EditFormat = a.editFormat;
+        f.Tag = a.tag;
     }
     if (s.hiddenDate)
         if (Field *d = TVdh.findField(QStringLiteral("Datum")))

@@ -226,8 +226,9 @@ void TFRM022DVir::buildControls()
     connect(EditZavDS, &ExitEdit::exited, this, [this] { EditZavDSExit(); });
     connect(BBNovIzp, &QPushButton::clicked, this, [this] { guarded(this, [this] { BBNovIzpClick(); }); });
     connect(BBNovZav, &QPushButton::clicked, this, [this] { guarded(this, [this] { BBNovZavClick(); }); });
-    if (!m_sheet.amounts.isEmpty())
-        connect(Zneski.value(m_sheet.amounts.first().field), &DBEdit::exited, this, [this] { DBEdit2Exit(); });
+    for (int i = 0; i < m_sheet.amounts.size(); ++i)
+        if (i == 0 || m_sheet.amounts[i].exitClearsErrors)
+            connect(Zneski.value(m_sheet.amounts[i].field), &DBEdit::exited, this, [this] { DBEdit2Exit(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -270,17 +271,21 @@ void TFRM022DVir::NastaviPoljaVrste(const QString &codeKey)
         if (!shown && f.asFloat() != 0 && editing())
             f.setValue(0.0);
     };
+    QStringList columns;
+    for (const KindAmount &a : m_sheet.amounts)
+        if (!a.ruleColumn.isEmpty())
+            columns << a.ruleColumn;
+    // Without rule columns the code decides nothing: the boxes are as the kind has them.
+    if (columns.isEmpty()) {
+        for (const KindAmount &a : m_sheet.amounts)
+            show(a, true, a.required);
+        return;
+    }
     if (codeKey.isEmpty()) {
         for (const KindAmount &a : m_sheet.amounts)
             show(a, true, false);
         return;
     }
-    QStringList columns;
-    for (const KindAmount &a : m_sheet.amounts)
-        if (!a.ruleColumn.isEmpty())
-            columns << a.ruleColumn;
-    if (columns.isEmpty())
-        return;
     bool ok = false;
     const qint64 key = qint64(codeKey.toDouble(&ok));
     QSqlQuery q = execSql(openConnection(kMorvik),
@@ -293,7 +298,7 @@ void TFRM022DVir::NastaviPoljaVrste(const QString &codeKey)
     int i = 0;
     for (const KindAmount &a : m_sheet.amounts) {
         if (a.ruleColumn.isEmpty()) {
-            show(a, true, true);
+            show(a, true, a.required);
             continue;
         }
         const QString rule = q.value(i++).toString();
@@ -333,10 +338,14 @@ void TFRM022DVir::OsveziSeznamViri(bool force)
         sql << QStringLiteral("FROM  %1 Vir").arg(m_sheet.table);
         if (!m_sheet.codeTable.isEmpty())
             sql << QStringLiteral("      ,%1 vd").arg(m_sheet.codeTable);
+        if (!m_sheet.gridFrom.isEmpty())
+            sql << QStringLiteral("      ,") + m_sheet.gridFrom;
         // The year was checked to be four digits; the keys are bound.
         sql << QStringLiteral("WHERE  vir.%1='%2'").arg(m_sheet.yearField, leto);
         if (!m_sheet.codeTable.isEmpty())
             sql << QStringLiteral("  AND  vir.%1=vd.%2").arg(m_sheet.codeField, m_sheet.codeKeyColumn);
+        if (!m_sheet.gridJoin.isEmpty())
+            sql << QStringLiteral("  AND  ") + m_sheet.gridJoin;
         sql << QStringLiteral("       AND vir.%1=:izp").arg(m_sheet.payerField);
         grid.Params = {{QStringLiteral("izp"), izp}};
         if (m_sheet.gridByTaxpayer) {

@@ -40,6 +40,11 @@ struct KindAmount {
     QString displayFormat = QStringLiteral("#,###,###,##0.00");
     QString editFormat = QStringLiteral("#########0.00");
     int maxLength = 12;
+    int tag = 0;            // 1: the save refuses 0 (set when the table opens)
+    // An amount without rule column: required once a code is chosen, or always when none of the
+    // kind's amounts has a rule column.
+    bool required = true;
+    bool exitClearsErrors = false; // leaving the box clears the error list (always the first box)
 };
 
 struct KindColumn {
@@ -113,6 +118,9 @@ struct KindSheet {
     QList<KindColumn> gridColumns;
     QString gridOrder = QStringLiteral("vd.Sifra,vir.Datum");
     bool gridByTaxpayer = true;
+    // A further table of the grid's FROM ("posebe Oseba") and its join condition.
+    QString gridFrom;
+    QString gridJoin;
 
     // The list: its columns; the first three carry the sort orders.
     QList<KindColumn> listColumns;

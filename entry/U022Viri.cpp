@@ -15,6 +15,30 @@
 #include "F022DVPon.h"
 #include "F022KvPon.h"
 #include "F022SVPon.h"
+#include "F022Kvaps.h"
+#include "F022DVaps.h"
+#include "F022SVaps.h"
+#include "F022Kvopr.h"
+#include "F022DVopr.h"
+#include "F022SVOPR.h"
+#include "F022Kvobr.h"
+#include "F022DVobr.h"
+#include "F022SVobr.h"
+#include "F022Kvodiv.h"
+#include "F022DVodiv.h"
+#include "F022SVOdiv.h"
+#include "F022Kv6600.h"
+#include "F022DV6600.h"
+#include "F022SV6600.h"
+#include "F022Kvinv.h"
+#include "F022DVinv.h"
+#include "F022SVinv.h"
+#include "F022Kvoprkm.h"
+#include "F022DVOprkm.h"
+#include "F022SVOprkm.h"
+#include "F022Kvsub.h"
+#include "F022DVSub.h"
+#include "F022SVSub.h"
 
 namespace kqz {
 
@@ -31,6 +55,38 @@ TFRM022SVpv *FRM022SVpv = nullptr;
 TDM022KvPon *DM022KvPon = nullptr;
 TFRM022KvPon *FRM022KvPon = nullptr;
 TFRM022SVPon *FRM022SVPon = nullptr;
+TDM022Kvaps *DM022Kvaps = nullptr;
+TFRM022Kvaps *FRM022Kvaps = nullptr;
+TFRM022DVaps *FRM022DVaps = nullptr;
+TFRM022SVaps *FRM022SVaps = nullptr;
+TDM022Kvopr *DM022Kvopr = nullptr;
+TFRM022Kvopr *FRM022Kvopr = nullptr;
+TFRM022DVopr *FRM022DVopr = nullptr;
+TFRM022SVopr *FRM022SVopr = nullptr;
+TDM022Kvobr *DM022Kvobr = nullptr;
+TFRM022Kvobr *FRM022Kvobr = nullptr;
+TFRM022DVobr *FRM022DVobr = nullptr;
+TFRM022SVobr *FRM022SVobr = nullptr;
+TDM022Kvodiv *DM022Kvodiv = nullptr;
+TFRM022Kvodiv *FRM022Kvodiv = nullptr;
+TFRM022DVodiv *FRM022DVodiv = nullptr;
+TFRM022SVodiv *FRM022SVodiv = nullptr;
+TDM022Kv6600 *DM022Kv6600 = nullptr;
+TFRM022Kv6600 *FRM022Kv6600 = nullptr;
+TFRM022DV6600 *FRM022DV6600 = nullptr;
+TFRM022SV6600 *FRM022SV6600 = nullptr;
+TDM022Kvinv *DM022Kvinv = nullptr;
+TFRM022Kvinv *FRM022Kvinv = nullptr;
+TFRM022DVinv *FRM022DVinv = nullptr;
+TFRM022SVinv *FRM022SVinv = nullptr;
+TDM022KvOprkm *DM022Kvoprkm = nullptr;
+TFRM022Kvoprkm *FRM022Kvoprkm = nullptr;
+TFRM022DVOprkm *FRM022DVOprkm = nullptr;
+TFRM022SVOprkm *FRM022SVOprkm = nullptr;
+TDM022Kvsub *DM022Kvsub = nullptr;
+TFRM022Kvsub *FRM022Kvsub = nullptr;
+TFRM022DVSub *FRM022DVSub = nullptr;
+TFRM022SVSub *FRM022SVSub = nullptr;
 
 void UstvariPodatkeVirov(QObject *owner)
 {
@@ -46,6 +102,22 @@ void UstvariPodatkeVirov(QObject *owner)
     DM022vpv = new TDM022vpv(owner);
     DM022KvPon = new TDM022KvPon(owner);
     DM022vPon = new TDM022vPon(owner);
+    DM022Kvaps = new TDM022Kvaps(owner);
+    DM022vaps = new TDM022vaps(owner);
+    DM022Kvopr = new TDM022Kvopr(owner);
+    DM022vopr = new TDM022vopr(owner);
+    DM022Kvobr = new TDM022Kvobr(owner);
+    DM022vobr = new TDM022vobr(owner);
+    DM022Kvodiv = new TDM022Kvodiv(owner);
+    DM022vodiv = new TDM022vodiv(owner);
+    DM022Kv6600 = new TDM022Kv6600(owner);
+    DM022v6600 = new TDM022v6600(owner);
+    DM022Kvinv = new TDM022Kvinv(owner);
+    DM022vinv = new TDM022vinv(owner);
+    DM022Kvoprkm = new TDM022KvOprkm(owner);
+    DM022vOprkm = new TDM022vOprkm(owner);
+    DM022Kvsub = new TDM022Kvsub(owner);
+    DM022vSub = new TDM022vSub(owner);
 }
 
 void UstvariOknaVirov(QWidget *owner)
@@ -75,6 +147,38 @@ void UstvariOknaVirov(QWidget *owner)
     FRM022DVPon = new TFRM022DVPon(*DM022vPon, owner);
     FRM022DVPon->SetKriterijVrste(FRM022KvPon);
     FRM022SVPon = new TFRM022SVPon(*DM022vPon, owner);
+    FRM022Kvaps = new TFRM022Kvaps(*DM022Kvaps, owner);
+    FRM022DVaps = new TFRM022DVaps(*DM022vaps, owner);
+    FRM022DVaps->SetKriterijVrste(FRM022Kvaps);
+    FRM022SVaps = new TFRM022SVaps(*DM022vaps, owner);
+    FRM022Kvopr = new TFRM022Kvopr(*DM022Kvopr, owner);
+    FRM022DVopr = new TFRM022DVopr(*DM022vopr, owner);
+    FRM022DVopr->SetKriterijVrste(FRM022Kvopr);
+    FRM022SVopr = new TFRM022SVopr(*DM022vopr, owner);
+    FRM022Kvobr = new TFRM022Kvobr(*DM022Kvobr, owner);
+    FRM022DVobr = new TFRM022DVobr(*DM022vobr, owner);
+    FRM022DVobr->SetKriterijVrste(FRM022Kvobr);
+    FRM022SVobr = new TFRM022SVobr(*DM022vobr, owner);
+    FRM022Kvodiv = new TFRM022Kvodiv(*DM022Kvodiv, owner);
+    FRM022DVodiv = new TFRM022DVodiv(*DM022vodiv, owner);
+    FRM022DVodiv->SetKriterijVrste(FRM022Kvodiv);
+    FRM022SVodiv = new TFRM022SVodiv(*DM022vodiv, owner);
+    FRM022Kv6600 = new TFRM022Kv6600(*DM022Kv6600, owner);
+    FRM022DV6600 = new TFRM022DV6600(*DM022v6600, owner);
+    FRM022DV6600->SetKriterijVrste(FRM022Kv6600);
+    FRM022SV6600 = new TFRM022SV6600(*DM022v6600, owner);
+    FRM022Kvinv = new TFRM022Kvinv(*DM022Kvinv, owner);
+    FRM022DVinv = new TFRM022DVinv(*DM022vinv, owner);
+    FRM022DVinv->SetKriterijVrste(FRM022Kvinv);
+    FRM022SVinv = new TFRM022SVinv(*DM022vinv, owner);
+    FRM022Kvoprkm = new TFRM022Kvoprkm(*DM022Kvoprkm, owner);
+    FRM022DVOprkm = new TFRM022DVOprkm(*DM022vOprkm, owner);
+    FRM022DVOprkm->SetKriterijVrste(FRM022Kvoprkm);
+    FRM022SVOprkm = new TFRM022SVOprkm(*DM022vOprkm, owner);
+    FRM022Kvsub = new TFRM022Kvsub(*DM022Kvsub, owner);
+    FRM022DVSub = new TFRM022DVSub(*DM022vSub, owner);
+    FRM022DVSub->SetKriterijVrste(FRM022Kvsub);
+    FRM022SVSub = new TFRM022SVSub(*DM022vSub, owner);
 }
 
 namespace {
@@ -113,6 +217,46 @@ void UniciVire()
     free(DM022Kv5900);
     free(DM022V41);
     free(DM022Kv41);
+    free(FRM022SVaps);
+    free(FRM022DVaps);
+    free(FRM022Kvaps);
+    free(DM022vaps);
+    free(DM022Kvaps);
+    free(FRM022SVopr);
+    free(FRM022DVopr);
+    free(FRM022Kvopr);
+    free(DM022vopr);
+    free(DM022Kvopr);
+    free(FRM022SVobr);
+    free(FRM022DVobr);
+    free(FRM022Kvobr);
+    free(DM022vobr);
+    free(DM022Kvobr);
+    free(FRM022SVodiv);
+    free(FRM022DVodiv);
+    free(FRM022Kvodiv);
+    free(DM022vodiv);
+    free(DM022Kvodiv);
+    free(FRM022SV6600);
+    free(FRM022DV6600);
+    free(FRM022Kv6600);
+    free(DM022v6600);
+    free(DM022Kv6600);
+    free(FRM022SVinv);
+    free(FRM022DVinv);
+    free(FRM022Kvinv);
+    free(DM022vinv);
+    free(DM022Kvinv);
+    free(FRM022SVOprkm);
+    free(FRM022DVOprkm);
+    free(FRM022Kvoprkm);
+    free(DM022vOprkm);
+    free(DM022Kvoprkm);
+    free(FRM022SVSub);
+    free(FRM022DVSub);
+    free(FRM022Kvsub);
+    free(DM022vSub);
+    free(DM022Kvsub);
     free(FRM022SVdh);
     free(FRM022DVdh);
     free(FRM022Kvdh);
@@ -134,6 +278,17 @@ QList<VirOken> Viri()
     }
     viri.append({QStringLiteral("VIRPOVP.DAT"), FRM022SVpv, FRM022DVpv, FRM022Kpovp});
     viri.append({QStringLiteral("VIRPON.DAT"), FRM022SVPon, FRM022DVPon, FRM022KvPon});
+    const QList<VirOken> sheets{
+        {QStringLiteral("VIRAPS.DAT"), FRM022SVaps, FRM022DVaps, FRM022Kvaps, {}},
+        {QStringLiteral("VIROPR.DAT"), FRM022SVopr, FRM022DVopr, FRM022Kvopr, {}},
+        {QStringLiteral("VIROBR.DAT"), FRM022SVobr, FRM022DVobr, FRM022Kvobr, {}},
+        {QStringLiteral("VIRODIV.DAT"), FRM022SVodiv, FRM022DVodiv, FRM022Kvodiv, {}},
+        {QStringLiteral("VIR6600.DAT"), FRM022SV6600, FRM022DV6600, FRM022Kv6600, {}},
+        {QStringLiteral("VIRINVA.DAT"), FRM022SVinv, FRM022DVinv, FRM022Kvinv, {}},
+        {QStringLiteral("VIROPRKM.DAT"), FRM022SVOprkm, FRM022DVOprkm, FRM022Kvoprkm, {}},
+        {QStringLiteral("VIRSUB.DAT"), FRM022SVSub, FRM022DVSub, FRM022Kvsub, {}},
+    };
+    viri << sheets;
     return viri;
 }
 
