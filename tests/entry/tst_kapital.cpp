@@ -19,6 +19,7 @@
 #include "dbwidgets.h"
 #include "dialogs.h"
 #include "guard.h"
+#include "mainwindowfixture.h"
 #include "registerfixture.h"
 #include "../framework/testwindows.h"
 
@@ -40,19 +41,10 @@ using test::screenshot;
 
 // The program's windows as at start-up, with the kinds in the kind table, two payers and two
 // taxpayers; the payer "Banka d.d." has the key 7.
-struct Program : test::RegisterFixture {
+struct Program : test::MainWindowFixture {
     Program()
     {
         NastaviUro([] { return QDateTime(QDate(2013, 6, 15), QTime(10, 0)); });
-        FRM022XLeto = new TFRM022XLeto;
-        FRM022Dir = new TFRM022Dir;
-        window = new TFRM022XMni;
-        FRM022XMni = window;
-        UstvariPodatkeVirov(nullptr);
-        UstvariOknaVirov(nullptr);
-        DodajEvidence();
-        DodajVire();
-        window->UpdateMenu();
         izp = addPerson(QStringLiteral("P"), QStringLiteral("Podjetje d.o.o."), QString(), QStringLiteral("12345679"));
         zav = addPerson(QStringLiteral("Z"), QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("76543218"));
         zav2 = addPerson(QStringLiteral("Z"), QStringLiteral("Marija"), QStringLiteral("Kranjc"), QStringLiteral("10000020"));
@@ -69,16 +61,7 @@ struct Program : test::RegisterFixture {
                 f->hide();
             }
         NastaviUro({});
-        KindTable::instance().clear();
-        UniciVire();
-        delete window;
-        FRM022XMni = nullptr;
-        delete FRM022Dir;
-        FRM022Dir = nullptr;
-        delete FRM022XLeto;
-        FRM022XLeto = nullptr;
     }
-    void command(const char *handler) { window->HandlerAction(QLatin1String(handler))->trigger(); }
     // The key of a code of a capital-type list.
     double type(const QString &table, const QString &key, const QString &sifra)
     {
@@ -101,7 +84,6 @@ struct Program : test::RegisterFixture {
         guarded(form, [form] { form->AShraniExecute(); });
         return shown;
     }
-    TFRM022XMni *window;
     double izp = 0, zav = 0, zav2 = 0, banka = 0;
 };
 

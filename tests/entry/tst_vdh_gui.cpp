@@ -18,6 +18,7 @@
 #include "bandreport.h"
 #include "database.h"
 #include "dbwidgets.h"
+#include "mainwindowfixture.h"
 #include "registerfixture.h"
 #include "../framework/testwindows.h"
 
@@ -50,33 +51,7 @@ QStringList column(TFRM000Sxxx *list, const QString &title)
     return out;
 }
 
-struct Program : test::RegisterFixture {
-    Program()
-    {
-        FRM022XLeto = new TFRM022XLeto;
-        FRM022Dir = new TFRM022Dir;
-        window = new TFRM022XMni;
-        FRM022XMni = window;
-        UstvariPodatkeVirov(nullptr);
-        UstvariOknaVirov(nullptr);
-        DodajEvidence();
-        DodajVire();
-        window->UpdateMenu();
-    }
-    ~Program()
-    {
-        KindTable::instance().clear();
-        UniciVire();
-        delete window;
-        FRM022XMni = nullptr;
-        delete FRM022Dir;
-        FRM022Dir = nullptr;
-        delete FRM022XLeto;
-        FRM022XLeto = nullptr;
-    }
-    void command(const char *handler) { window->HandlerAction(QLatin1String(handler))->trigger(); }
-    TFRM022XMni *window;
-};
+using Program = test::MainWindowFixture;
 
 DBEdit *box(const char *name) { return FRM022DVdh->findChild<DBEdit *>(QLatin1String(name)); }
 

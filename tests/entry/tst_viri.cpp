@@ -15,6 +15,7 @@
 #include "U022Vrste.h"
 #include "database.h"
 #include "dbwidgets.h"
+#include "mainwindowfixture.h"
 #include "registerfixture.h"
 #include "../framework/testwindows.h"
 
@@ -40,18 +41,9 @@ const QStringList kFiles{QStringLiteral("VIRAPS.DAT"),  QStringLiteral("VIROPR.D
 // The main window with every income kind in its kind table, on the registers' database, with
 // two payers, two taxpayers, a non-resident "00000000" and a taxpayer with the first payer's
 // tax number. VIRODIV gets a code "5810" whose rules show both of its other amounts.
-struct Kinds : test::RegisterFixture {
+struct Kinds : test::MainWindowFixture {
     Kinds()
     {
-        FRM022XLeto = new TFRM022XLeto;
-        FRM022Dir = new TFRM022Dir;
-        window = new TFRM022XMni;
-        FRM022XMni = window;
-        UstvariPodatkeVirov(nullptr);
-        UstvariOknaVirov(nullptr);
-        DodajEvidence();
-        DodajVire();
-        window->UpdateMenu();
         izp1 = addPerson(QStringLiteral("P"), QStringLiteral("Podjetje d.o.o."), QString(), QStringLiteral("12345679"));
         izp2 = addPerson(QStringLiteral("P"), QStringLiteral("Drugo podjetje"), QString(), QStringLiteral("10000003"));
         zav1 = addPerson(QStringLiteral("Z"), QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("76543218"));
@@ -67,14 +59,6 @@ struct Kinds : test::RegisterFixture {
                 t(file).cancel();
                 entry(file)->hide();
             }
-        KindTable::instance().clear();
-        UniciVire();
-        delete window;
-        FRM022XMni = nullptr;
-        delete FRM022Dir;
-        FRM022Dir = nullptr;
-        delete FRM022XLeto;
-        FRM022XLeto = nullptr;
     }
 
     VirOken kind(const QString &file)
@@ -142,7 +126,6 @@ struct Kinds : test::RegisterFixture {
     }
     void command(const QString &handler) { window->HandlerAction(handler)->trigger(); }
 
-    TFRM022XMni *window = nullptr;
     double izp1 = 0, izp2 = 0, zav1 = 0, zav2 = 0, tujec = 0, istaDavSt = 0;
 };
 

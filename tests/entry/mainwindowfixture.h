@@ -1,0 +1,46 @@
+#pragma once
+// The main window as at start-up with the registers and every income kind in its kind table,
+// on the registers' database. Test support only.
+
+#include "F022Dir.h"
+#include "F022XLeto.h"
+#include "F022XMni.h"
+#include "Morvik2013.h"
+#include "U022Viri.h"
+#include "U022Vrste.h"
+#include "registerfixture.h"
+
+#include <QAction>
+
+namespace kqz::test {
+
+struct MainWindowFixture : RegisterFixture {
+    MainWindowFixture()
+    {
+        FRM022XLeto = new TFRM022XLeto;
+        FRM022Dir = new TFRM022Dir;
+        window = new TFRM022XMni;
+        FRM022XMni = window;
+        UstvariPodatkeVirov(nullptr);
+        UstvariOknaVirov(nullptr);
+        DodajEvidence();
+        DodajVire();
+        window->UpdateMenu();
+    }
+    ~MainWindowFixture()
+    {
+        KindTable::instance().clear();
+        UniciVire();
+        delete window;
+        FRM022XMni = nullptr;
+        delete FRM022Dir;
+        FRM022Dir = nullptr;
+        delete FRM022XLeto;
+        FRM022XLeto = nullptr;
+    }
+    void command(const char *handler) { window->HandlerAction(QLatin1String(handler))->trigger(); }
+
+    TFRM022XMni *window;
+};
+
+} // namespace kqz::test
