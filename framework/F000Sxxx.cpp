@@ -256,7 +256,7 @@ TFRM000Sxxx::TFRM000Sxxx(QWidget *parent)
 
     new EnterMovesFocus(this);
     KeepButtonRowLaidOut(PGumbi, kRowButtonWidth, kRowButtonGap);
-    arrangeButtons();
+    ArrangeButtons();
     resize(600, 400);
 }
 
@@ -331,7 +331,7 @@ void TFRM000Sxxx::SetPodrobnosti(QWidget *detail)
     ANov->setVisible(true);
     AOdpri->setVisible(true);
     AZbrisi->setVisible(true);
-    arrangeButtons();
+    ArrangeButtons();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -388,7 +388,7 @@ void TFRM000Sxxx::FormShow()
             PoskusiIzvestiQuery();
         }
         // the buttons of this showing's mode, also when the rows were not read again
-        updateActions();
+        UpdateActions();
         DBGTabela->setFocus(Qt::OtherFocusReason);
     } catch (...) {
         m_disabled.disable(this);
@@ -441,6 +441,8 @@ void TFRM000Sxxx::IzvediQuery()
         sql << QStringLiteral("ORDER BY ") + m_sortExpressions.value(CBUredi->currentIndex());
     if (m_criterion)
         MergeSql(m_criterion->Conditions, sql);
+    if (const QStringList extra = ExtraConditions(); !extra.isEmpty())
+        MergeSql(extra, sql);
     m_query->SQL = sql;
     if (m_detail && m_detail->DSData() && m_detail->DSData()->state() == DataSetState::Browse)
         m_detail->DSData()->refresh();
@@ -448,7 +450,7 @@ void TFRM000Sxxx::IzvediQuery()
     m_query->first();
     PStatusOpombe->setText(QStringLiteral("Število zapisov: ") + QString::number(m_query->recordCount()));
     m_refreshPending = false;
-    updateActions();
+    UpdateActions();
     shapeColumns();
 }
 
@@ -490,7 +492,7 @@ void TFRM000Sxxx::shapeColumns()
         }
 }
 
-void TFRM000Sxxx::updateActions()
+void TFRM000Sxxx::UpdateActions()
 {
     const bool open = m_query && m_query->active();
     const bool rows = open && !m_query->isEmpty();
@@ -502,10 +504,10 @@ void TFRM000Sxxx::updateActions()
     const bool printing = bool(InstalledListPrinting().print);
     ANatisni->setEnabled(open && printing);
     APredogled->setEnabled(open && printing);
-    arrangeButtons();
+    ArrangeButtons();
 }
 
-void TFRM000Sxxx::arrangeButtons()
+void TFRM000Sxxx::ArrangeButtons()
 {
     const bool select = Mode == 2;
     BBVredu->setVisible(select);
@@ -532,7 +534,7 @@ void TFRM000Sxxx::arrangeButtons()
 // ---------------------------------------------------------------------------------------------
 // Commands
 
-void TFRM000Sxxx::currentKeyToSelected() { SelectedIdent = m_query->fieldByName(KeyField).asFloat(); }
+void TFRM000Sxxx::CurrentKeyToSelected() { SelectedIdent = m_query->fieldByName(KeyField).asFloat(); }
 
 void TFRM000Sxxx::OpenDetail(int operation)
 {
@@ -551,19 +553,19 @@ void TFRM000Sxxx::ANovExecute() { OpenDetail(0); }
 
 void TFRM000Sxxx::AOdpriExecute()
 {
-    currentKeyToSelected();
+    CurrentKeyToSelected();
     OpenDetail(1);
 }
 
 void TFRM000Sxxx::AZbrisiExecute()
 {
-    currentKeyToSelected();
+    CurrentKeyToSelected();
     OpenDetail(2);
 }
 
 void TFRM000Sxxx::AVreduExecute()
 {
-    currentKeyToSelected();
+    CurrentKeyToSelected();
     done(1);
 }
 

@@ -77,12 +77,12 @@ public:
 
     // Binds the grid to a query (which must have been opened once, so that its fields with
     // their labels exist); keeps its SQL as designed and builds the sort orders.
-    void SetDSData(DataSet *query);
+    virtual void SetDSData(DataSet *query);
     DataSet *DSData() const { return m_query; }
     void SetKriterij(TFRM000Kxxx *criterion);
     TFRM000Kxxx *Kriterij() const { return m_criterion; }
     // The detail window; raises EF000Sxxx for anything else.
-    void SetPodrobnosti(QWidget *detail);
+    virtual void SetPodrobnosti(QWidget *detail);
     TFRM000Dxxx *Podrobnosti() const { return m_detail; }
 
     // Mode 1 or 2: shown modally, answers 1 when a row was chosen and 2 when closed; mode 0:
@@ -90,8 +90,8 @@ public:
     int ShowList(int mode);
     void IzvediQuery();
     void PoskusiIzvestiQuery();
-    void NastavitveIzRegs();
-    void NastavitveVRegs();
+    virtual void NastavitveIzRegs();
+    virtual void NastavitveVRegs();
     // The SQL text as designed, before sort order and criterion.
     QStringList DesignedSql() const { return m_designedSql; }
 
@@ -177,16 +177,20 @@ protected:
     Field *SearchField() const;
     // The row switches of the view, with their registry values.
     QList<ViewSwitch> ViewSwitches() const;
+    // Conditions merged into the query after the criterion's (a derived list's own restriction).
+    virtual QStringList ExtraConditions() const { return {}; }
+    // The enabled states of the commands after the rows or the mode changed.
+    virtual void UpdateActions();
+    void ArrangeButtons();
+    // The key of the current row becomes the selected one.
+    virtual void CurrentKeyToSelected();
 
 private:
     void buildSortOrders();
     void shapeColumns();
-    void updateActions();
-    void arrangeButtons();
     void sortBoxChosen();
     void headerClicked(int section);
     void printList(bool preview);
-    void currentKeyToSelected();
 
     DataSet *m_query = nullptr;
     TFRM000Kxxx *m_criterion = nullptr;
