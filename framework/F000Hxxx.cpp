@@ -3,7 +3,6 @@
 #include "F000Dxxx.h"
 #include "dbwidgets.h"
 #include "guard.h"
-#include "help.h"
 #include "records.h"
 
 #include <QAction>
@@ -216,9 +215,6 @@ void TFRM000Hxxx::NivoVisje()
 void TFRM000Hxxx::NastavitveIzRegs() { ReadViewSettings(this, RegistryKey, ViewSwitches(), false); }
 
 void TFRM000Hxxx::NastavitveVRegs() { WriteViewSettings(this, RegistryKey, ViewSwitches(), false); }
-
-// Help by context number: the pages have no numbers of their own, so the contents open.
-void TFRM000Hxxx::APomocExecute() { showHelpTopic(HelpTopic.isEmpty() ? QStringLiteral("index.htm") : HelpTopic); }
 
 void TFRM000Hxxx::DBGTabelaDblClick()
 {

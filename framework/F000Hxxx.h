@@ -30,6 +30,8 @@ public:
     QVariant CurrentCode;
     double CurrentParent = 0;
     bool AddDeleteAtRoot = false;
+    // Help by context number. The help pages carry no numbers, so "Teme pomoči" opens the
+    // contents unless the window names a topic.
     int HelpContext = 0;
     // May adjust the key before it is stored as the selected one.
     std::function<void(double &ident)> OnIzbraniIdent;
@@ -54,7 +56,6 @@ public:
 
     void NastavitveIzRegs() override;
     void NastavitveVRegs() override;
-    void APomocExecute() override;
     void DBGTabelaDblClick() override;
 
     QWidget *PGumbaPot = nullptr;

@@ -9,6 +9,8 @@
 
 namespace kqz {
 
+const QString HelpContentsTopic = QStringLiteral("index.htm");
+
 namespace {
 UrlOpener &openerSlot()
 {
@@ -72,7 +74,8 @@ bool openUrl(const QUrl &url)
 
 bool showHelpTopic(const QString &topic)
 {
-    const QString page = resolveHelpTopic(helpDirectory(), topic);
+    // Without a topic the help opens at its contents, as the help viewer does.
+    const QString page = resolveHelpTopic(helpDirectory(), topic.trimmed().isEmpty() ? HelpContentsTopic : topic);
     if (page.isEmpty()) {
         showMessage(MessageKind::Warning, QStringLiteral("Ne najdem strani pomoči \"%1\".").arg(topic));
         return false;

@@ -22,8 +22,11 @@ using UrlOpener = std::function<bool(const QUrl &)>;
 void setUrlOpener(UrlOpener opener);
 bool openUrl(const QUrl &url);
 
-// Opens the topic's page from the help directory. A topic that has no page is reported in a
-// warning box; answers whether a page was handed to the browser.
+// The page of the help's contents.
+extern const QString HelpContentsTopic;
+
+// Opens the topic's page from the help directory; an empty topic opens the contents. A topic
+// that has no page is reported in a warning box; answers whether a page was handed to the browser.
 bool showHelpTopic(const QString &topic);
 
 } // namespace kqz

@@ -576,7 +576,7 @@ void TFRM022XMni::Vizitka1Click()
         DialogService::current().exec(FRM022Xvzt);
 }
 
-void TFRM022XMni::Vsebinskapomo1Click() { showHelpTopic(QStringLiteral("index.htm")); }
+void TFRM022XMni::Vsebinskapomo1Click() { showHelpTopic(HelpContentsTopic); }
 
 // ---- first showing and activation
 

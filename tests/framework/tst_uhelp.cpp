@@ -134,7 +134,6 @@ private slots:
         QTest::newRow("a page in the middle") << "Pomoc.htm\\x.htm" << "Pomoc.htm";
         QTest::newRow("up and out") << "..\\secret.htm" << "../secret.htm";
         QTest::newRow("up and back in") << "Pomoc\\..\\Pomoc\\Pomoc.htm" << "Pomoc/Pomoc.htm";
-        QTest::newRow("empty") << "" << "Pomoc/Pomoc.htm";
     }
 
     void topicWithoutAPage()
@@ -147,6 +146,16 @@ private slots:
         QCOMPARE(env->dialogs.messages.size(), 1);
         QCOMPARE(env->dialogs.messages.first().kind, MessageKind::Warning);
         QVERIFY(env->dialogs.messages.first().text.contains(topic));
+    }
+
+    // Without a topic (a window whose topic was never set) the contents open.
+    void emptyTopicOpensTheContents()
+    {
+        touch(helpDir + QStringLiteral("/Index.htm"));
+        QVERIFY(showHelpTopic(QString()));
+        QVERIFY(showHelpTopic(QStringLiteral("  ")));
+        QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(helpDir + QStringLiteral("/Index.htm")), QUrl::fromLocalFile(helpDir + QStringLiteral("/Index.htm"))}));
+        QCOMPARE(env->dialogs.messages.size(), 0);
     }
 
     void noHelpFileOpensNothing()
