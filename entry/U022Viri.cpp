@@ -15,6 +15,10 @@
 #include "F022DVPon.h"
 #include "F022KvPon.h"
 #include "F022SVPon.h"
+#include "D022Kvvdc.h"
+#include "F022DVvdc.h"
+#include "F022Kvvdc.h"
+#include "F022SVvdc.h"
 #include "F022Kvaps.h"
 #include "F022DVaps.h"
 #include "F022SVaps.h"
@@ -55,6 +59,9 @@ TFRM022SVpv *FRM022SVpv = nullptr;
 TDM022KvPon *DM022KvPon = nullptr;
 TFRM022KvPon *FRM022KvPon = nullptr;
 TFRM022SVPon *FRM022SVPon = nullptr;
+TDM022Kvvdc *DM022Kvvdc = nullptr;
+TFRM022Kvvdc *FRM022Kvvdc = nullptr;
+TFRM022SVvdc *FRM022SVvdc = nullptr;
 TDM022Kvaps *DM022Kvaps = nullptr;
 TFRM022Kvaps *FRM022Kvaps = nullptr;
 TFRM022DVaps *FRM022DVaps = nullptr;
@@ -102,6 +109,8 @@ void UstvariPodatkeVirov(QObject *owner)
     DM022vpv = new TDM022vpv(owner);
     DM022KvPon = new TDM022KvPon(owner);
     DM022vPon = new TDM022vPon(owner);
+    DM022Kvvdc = new TDM022Kvvdc(owner);
+    DM022vvdc = new TDM022vvdc(owner);
     DM022Kvaps = new TDM022Kvaps(owner);
     DM022vaps = new TDM022vaps(owner);
     DM022Kvopr = new TDM022Kvopr(owner);
@@ -147,6 +156,10 @@ void UstvariOknaVirov(QWidget *owner)
     FRM022DVPon = new TFRM022DVPon(*DM022vPon, owner);
     FRM022DVPon->SetKriterijVrste(FRM022KvPon);
     FRM022SVPon = new TFRM022SVPon(*DM022vPon, owner);
+    FRM022Kvvdc = new TFRM022Kvvdc(*DM022Kvvdc, owner);
+    FRM022DVvdc = new TFRM022DVvdc(*DM022vvdc, owner);
+    FRM022DVvdc->SetKriterijVrste(FRM022Kvvdc);
+    FRM022SVvdc = new TFRM022SVvdc(*DM022vvdc, owner);
     FRM022Kvaps = new TFRM022Kvaps(*DM022Kvaps, owner);
     FRM022DVaps = new TFRM022DVaps(*DM022vaps, owner);
     FRM022DVaps->SetKriterijVrste(FRM022Kvaps);
@@ -192,6 +205,11 @@ void free(T *&global)
 
 void UniciVire()
 {
+    free(FRM022SVvdc);
+    free(FRM022DVvdc);
+    free(FRM022Kvvdc);
+    free(DM022vvdc);
+    free(DM022Kvvdc);
     free(FRM022SVPon);
     free(FRM022DVPon);
     free(FRM022KvPon);
@@ -278,6 +296,7 @@ QList<VirOken> Viri()
     }
     viri.append({QStringLiteral("VIRPOVP.DAT"), FRM022SVpv, FRM022DVpv, FRM022Kpovp});
     viri.append({QStringLiteral("VIRPON.DAT"), FRM022SVPon, FRM022DVPon, FRM022KvPon});
+    viri.append({QStringLiteral("VIRVDC.DAT"), FRM022SVvdc, FRM022DVvdc, FRM022Kvvdc});
     const QList<VirOken> sheets{
         {QStringLiteral("VIRAPS.DAT"), FRM022SVaps, FRM022DVaps, FRM022Kvaps, {}},
         {QStringLiteral("VIROPR.DAT"), FRM022SVopr, FRM022DVopr, FRM022Kvopr, {}},
