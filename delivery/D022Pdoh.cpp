@@ -4,42 +4,27 @@ namespace kqz {
 
 TDM022PDoh *DM022PDoh = nullptr;
 
-namespace {
-TPolje polje(const char *opis, int dolzina, char poravnava, int rezerva, bool stevilcno, const char *stolpec, int mnozitelj = 0)
-{
-    TPolje p;
-    p.Opis = QString::fromUtf8(opis);
-    p.Dolzina = dolzina;
-    p.Poravnava = QLatin1Char(poravnava);
-    p.Rezerva = rezerva;
-    p.Stevilcno = stevilcno;
-    p.Stolpec = QString::fromUtf8(stolpec);
-    p.Mnozitelj = mnozitelj;
-    return p;
-}
-} // namespace
-
 TOpisDatoteke OpisVirDat()
 {
     TOpisDatoteke o;
     o.Datoteka = QStringLiteral("VIR.DAT");
     // clang-format off
     o.Polja = {
-        polje("Leto",                           2, 'D', 0, false, "LL"),
-        polje("Davčna številka Izplačevalca",   8, 'L', 0, false, "DavIz"),
-        polje("ZapSt",                          7, 'D', 0, true,  ""),
-        polje("Davčna številka zavezanca",      8, 'L', 0, false, "DavZa"),
-        polje("Ime zavezanca",                 20, 'L', 0, false, "NazZa"),
-        polje("Priimek zavezanca",             20, 'L', 0, false, "PriZa"),
-        polje("Vrsta prejemka",                 4, 'L', 0, false, "Sifra"),
-        polje("Bruto",                         12, 'D', 1, true,  "Znesek", 100),
-        polje("Normirani odhodki",             12, 'D', 1, true,  "Stroski", 100),
-        polje("Prispevki za socijalno varnost",12, 'D', 1, true,  "Prispevki", 100),
-        polje("Akontacija v RS",               12, 'D', 1, true,  "AkontacijaRS", 100),
-        polje("Rezidentstvo",                   1, 'D', 0, false, "Rez"),
-        polje("UpokVzd",                        1, 'D', 0, false, "UpVz"),
-        polje("Akontacija v tujini",           12, 'D', 1, true,  "AkontacijaEU", 100),
-        polje("Prazno polje",                  14, 'D', 0, false, ""),
+        Polje("Leto",                           2, 'D', 0, false, "LL"),
+        Polje("Davčna številka Izplačevalca",   8, 'L', 0, false, "DavIz"),
+        Polje("ZapSt",                          7, 'D', 0, true,  ""),
+        Polje("Davčna številka zavezanca",      8, 'L', 0, false, "DavZa"),
+        Polje("Ime zavezanca",                 20, 'L', 0, false, "NazZa"),
+        Polje("Priimek zavezanca",             20, 'L', 0, false, "PriZa"),
+        Polje("Vrsta prejemka",                 4, 'L', 0, false, "Sifra"),
+        Polje("Bruto",                         12, 'D', 1, true,  "Znesek", 100),
+        Polje("Normirani odhodki",             12, 'D', 1, true,  "Stroski", 100),
+        Polje("Prispevki za socijalno varnost",12, 'D', 1, true,  "Prispevki", 100),
+        Polje("Akontacija v RS",               12, 'D', 1, true,  "AkontacijaRS", 100),
+        Polje("Rezidentstvo",                   1, 'D', 0, false, "Rez"),
+        Polje("UpokVzd",                        1, 'D', 0, false, "UpVz"),
+        Polje("Akontacija v tujini",           12, 'D', 1, true,  "AkontacijaEU", 100),
+        Polje("Prazno polje",                  14, 'D', 0, false, ""),
     };
     // clang-format on
     o.StolpecSkupine = QStringLiteral("DavIz");

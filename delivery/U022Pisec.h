@@ -12,7 +12,13 @@
 // - one running number counts every line of the file, detail and totals alike;
 // - negative values are warned about per line and field, values and totals that do not fit
 //   their field are reported as errors, a column the query lacks is reported once; the list is
-//   shown after the file is closed, and the file is always written to its end.
+//   shown after the file is closed, and the file is always written to its end;
+// - a file may test each line against the database before it is written (PreveriZapis): a line
+//   that fails is left out (not written, summed or numbered) unless the file's override in the
+//   registry says to write it all the same;
+// - a file may have a head line written once before the rows, lines made of a subset of the
+//   fields with an end mark, a totals layout of its own (the plan record of VIRPN2.DAT) into
+//   which each field adds as it names, and a line of its own when the selection is empty.
 
 #include "records.h"
 
@@ -22,6 +28,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kqz {
 
@@ -42,7 +49,17 @@ struct TPolje {
     // The fill of a non-numeric field: on the left of a right-aligned value, and on the right.
     QChar PolniLevo = QLatin1Char(' ');
     QChar PolniDesno = QLatin1Char(' ');
+    // The scaling applies only while the row's column MnoziteljStolpec holds one of these texts;
+    // otherwise the value is rounded to whole units.
+    QString MnoziteljStolpec;
+    QStringList MnoziteljVrednosti;
+    // The totals field (1-based) that this field adds into: -1 the same field, 0 none.
+    int Sestevek = -1;
 };
+
+// A field of a layout: caption, width, alignment ('D' or 'L'), reserve, numeric flag, column and
+// scaling (100: cents).
+TPolje Polje(const char *opis, int dolzina, char poravnava, int rezerva, bool stevilcno, const char *stolpec, int mnozitelj = 0);
 
 // One line: field n of the layout is element n - 1.
 using TVrsta = QList<TPolje>;
@@ -65,9 +82,47 @@ struct TOpisDatoteke {
     // is empty, the fixed list Vrste.
     QStringList SQLVrst;
     QStringList Vrste;
+    // One totals row that every line adds into, whatever its kind field holds.
+    bool EnaVsota = false;
+    // The fields (1-based) a line copies into its totals row (the year and the payer).
+    QList<int> KopijaVsote{1, 2};
+    // The totals rows' own layout; empty: the line layout. A field of its own layout that names
+    // a column takes that column of the row last added.
+    TVrsta PoljaVsote;
     // After the file is closed: a warning adds "Popravite negativne vrednosti in ponovite
     // pripravo!" (true), or the list is shown as it stands (false).
     bool ZakljucnaNapaka = true;
+
+    // A second column that ends a payer's group when its upper-cased text changes.
+    QString StolpecPodskupine;
+    // What a column without a value is written as (fields that are neither dates nor scaled).
+    QString PraznaVrednost;
+
+    // Which fields make each kind of line (1-based; empty: all) and the mark that ends it.
+    QList<int> PoljaVrstice;
+    QString KonecVrstice;
+    QList<int> PoljaVsotneVrstice;
+    QString KonecVsotneVrstice;
+    // The head line, written once from the first row before the payers' lines; none when
+    // PoljaGlave is empty. Its fields are filled from the row; the lines after it fill only
+    // their own fields, so a field of the head keeps its value for them.
+    QList<int> PoljaGlave;
+    QString KonecGlave;
+
+    // The test of each line before it is written.
+    struct Preverjanje {
+        // PreveriZapis(payer's tax number, taxpayer's tax number, amount, kind code, residency).
+        std::function<bool(const QString &, const QString &, double, const QString &, const QString &)> Preveri;
+        QString PisiV;             // the override under "\Nastavitve"; empty: never overridden
+        QString StolpecZavezanca = QStringLiteral("DavZa");
+        QString StolpecZneska;     // read as a number; empty: 0
+        QString StolpecVrste;      // empty: no kind code
+        QString StolpecRezidenta;  // empty: no residency
+    } Preverjanje;
+
+    // The one line of a file whose selection is empty (not counted); empty: an empty file.
+    // Given the payer chosen in the criterion (its key, 0 for none).
+    std::function<QString(int izplacevalec)> PraznaVrstica;
 };
 
 class TDM022Pisec : public QObject {
@@ -85,6 +140,13 @@ public:
     // the number of lines written. An existing file is replaced; a file that cannot be written
     // raises Error and leaves an earlier file of that name as it was.
     int PripraviDatoteko(DataSet &query, const QString &file);
+    // The same for the payer chosen in the criterion (the key; 0 for none).
+    int PripraviDatoteko(DataSet &query, const QString &file, int izplacevalec);
+
+    // Whether the line of the current row may be written; its findings go to the error list.
+    bool PreveriZapis(const QString &davIz, const QString &davZa, double znesek, const QString &vrsta, const QString &rezident);
+    // The file's override under "\Software\KQZ\Morvik2013\Nastavitve"; false when missing.
+    bool BeriPisiV() const;
 
     // The padded text of a field.
     static QString OblikujPolje(const TPolje &polje);
@@ -98,12 +160,15 @@ protected:
     void PristejVsote(const TVrsta &vrsta);
 
 private:
-    QString vrstica(const TVrsta &vrsta) const;
+    QString vrstica(const TVrsta &vrsta, const QList<int> &polja, const QString &konec) const;
     void preveriDolzino(const TPolje &polje, const QString &zapis, bool vsota);
 
     TOpisDatoteke m_opis;
     TVrsta m_vzorec;
     TVsote m_vsote;
+    TVrsta m_vzorecVsote;
+    QList<bool> m_izVrsticeVsote;       // totals fields taken from the row last added
+    QStringList m_vrednostiVsote;
     QStringList m_vrste;
     QSet<QString> m_manjkajoci;
     int m_sirina = 0;   // the characters of a line

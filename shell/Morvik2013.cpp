@@ -114,7 +114,9 @@ void DodajPisca(KindRow &row)
         return;
     row.query = &writer->QVdh;
     // The main window has no use for the number of lines written.
-    row.writer = [writer](DataSet &query, const QString &file, const WriterInput &) { writer->PripraviDatoteko(query, file); };
+    row.writer = [writer](DataSet &query, const QString &file, const WriterInput &input) {
+        writer->PripraviDatoteko(query, file, input.payer);
+    };
 }
 
 int runMorvik2013(int argc, char **argv)

@@ -1,6 +1,6 @@
 // VIR.DAT delivered as its user meets it: the main window's command, the real delivery dialog,
 // the criterion with "Pripravi", the writer, the preview, and when online the zip and the
-// portal's login page.
+// portal's login page; and one file of each other template through its own command.
 
 #include "D022Pdoh.h"
 #include "F022Dir.h"
@@ -177,6 +177,93 @@ private slots:
             QVERIFY(!QFileInfo::exists(zip));
             QVERIFY(p.opened.isEmpty());
         }
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+
+    // One file of each template through the main window's command of its kind: the dialog
+    // offers the kind's file, the kind's criterion chooses the payer, the file is written.
+    void deliverEachTemplate_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("amounts") << "VIROBR.DAT" << "DostavaVirObrClick"
+                                 << "FRM022ULMO - Dostava VIROBR.DAT - podatkov o  obrestih, dosežene na denarne depozite pri bankah in "
+                                    "hranilnicah, ustanovljenih v skladu s predpisi v Sloveniji";
+        QTest::newRow("capital gains") << "VIR5200.DAT" << "DostavaVir41Click"
+                                       << "FRM022ULMO - Dostava VIR5200.DAT - podatkov za dobiček iz kapitala ";
+        QTest::newRow("empty VIRPON") << "VIRPON.DAT" << "DostavaVIRPONDATClick"
+                                      << "FRM022ULMO - Dostava VIRPON.DAT - podatkov o izplačanih dohodkih članom poslovodstev in "
+                                         "nadzornih organov v času finančne in gospodarske krize";
+    }
+    void deliverEachTemplate()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, handler);
+        QFETCH(QString, caption);
+        Program p;
+        p.online(false);
+        const double izp = p.addPerson(QStringLiteral("P"), QStringLiteral("Podjetje d.o.o."), QString(), QStringLiteral("12345679"));
+        const double other = p.addPerson(QStringLiteral("P"), QStringLiteral("Drugo d.o.o."), QString(), QStringLiteral("22222222"));
+        const double zav = p.addPerson(QStringLiteral("Z"), QStringLiteral("JANEZ"), QStringLiteral("NOVAK"), QStringLiteral("76543218"));
+        const QByteArray person = "76543218" "JANEZ               " "NOVAK               ";
+        QByteArray want;
+        for (const double payer : {izp, other}) {
+            const QVariantMap base{{QStringLiteral("LL"), QStringLiteral("2013")}, {QStringLiteral("ID_POsebe"), payer},
+                                   {QStringLiteral("ID_Zavezanec"), zav}};
+            QVariantMap row = base;
+            if (file == QLatin1String("VIROBR.DAT")) {
+                row.insert(QStringLiteral("ID_VrstaObr"), 1);
+                row.insert(QStringLiteral("Znesek"), 12.5);
+                p.addRow(QStringLiteral("VirObr"), row);
+                want = "13" "12345679" "0000001" + person + "5300" "00000001250 " "\r\n"
+                       "13" "12345679" "0000002" + QByteArray(48, ' ') + "5300" "00000001250 " "\r\n";
+            } else if (file == QLatin1String("VIR5200.DAT")) {
+                row.insert(QStringLiteral("ID_VrVira"), 1);
+                row.insert(QStringLiteral("Izdajatelj"), QStringLiteral("KRKA"));
+                row.insert(QStringLiteral("Kol_nab"), 0.05);
+                row.insert(QStringLiteral("Cena_nab"), 1.25);
+                row.insert(QStringLiteral("PretDod"), QStringLiteral("R"));
+                p.addRow(QStringLiteral("vir41"), row);
+                const QByteArray amounts = "000000000500" "000000000125" "        " "000000000000" "000000000000";
+                want = "13" "12345679" "0000001" + person + "5200" "01" " " "            " "KRKA                " "        " + amounts + "R" "\r\n"
+                       "13" "12345679" "0000002" + QByteArray(48, ' ') + "5200" + QByteArray(35 + 8, ' ') + amounts + " " "\r\n";
+            } else {
+                // A payer without rows still gets the one line of its payer.
+                want = "13" "12345679" "0000001" + QByteArray(48, ' ') + "9999" "00000000000 " "00000000000 " "00000000000 " "00000000000 "
+                       + QByteArray(8, ' ') + "\r\n";
+            }
+        }
+        const KindRow *kind = KindTable::instance().kind(file);
+        QVERIFY(kind && kind->canDeliver());
+        QAction *command = p.window->HandlerAction(handler);
+        QVERIFY(command);
+
+        QString offered, shownCaption;
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            QCOMPARE(d, static_cast<QDialog *>(FRM022ULMO));
+            offered = FRM022ULMO->ELokacija->text();
+            shownCaption = FRM022ULMO->windowTitle();
+            QTest::mouseClick(FRM022ULMO->BVredu, Qt::LeftButton);
+        });
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            QCOMPARE(d, static_cast<QDialog *>(kind->criterion));
+            QVERIFY(kind->controls.payer->setKeyValue(izp));
+            screenshot(d, qPrintable(QStringLiteral("delivery-criterion-") + file));
+            QTest::mouseClick(kind->criterion->BitBtn1, Qt::LeftButton);
+        });
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            QVERIFY(qobject_cast<QPrintPreviewDialog *>(d));
+            screenshot(d, qPrintable(QStringLiteral("delivery-preview-") + file));
+            d->reject();
+        });
+        command->trigger();
+
+        QCOMPARE(shownCaption, caption);
+        QCOMPARE(offered, QDir::toNativeSeparators(p.out.filePath(file)));
+        QFile written(p.out.filePath(file));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), want);
         QCOMPARE(p.env.dialogs.unexpected, 0);
     }
 };
