@@ -346,7 +346,7 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
                 if (!f) {
                     if (!m_manjkajoci.contains(p.Stolpec)) {
                         m_manjkajoci.insert(p.Stolpec);
-                        showMessage(MessageKind::Error, QStringLiteral("Ni polja ") + p.Stolpec);
+                        showMessage(MessageKind::Error, QStringLiteral("Ni polja ") + p.Stolpec + m_opis.NiPoljaKonec);
                     }
                 } else if (p.Datum) {
                     p.Vrednost = datum(f->value(), p.PrazenDatum);

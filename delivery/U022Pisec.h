@@ -95,6 +95,8 @@ struct TOpisDatoteke {
 
     // A second column that ends a payer's group when its upper-cased text changes.
     QString StolpecPodskupine;
+    // What follows the column's name in "Ni polja " + name when the query lacks it.
+    QString NiPoljaKonec;
     // What a column without a value is written as (fields that are neither dates nor scaled).
     QString PraznaVrednost;
 

@@ -322,6 +322,7 @@ TOpisDatoteke kapital(const char *file, const char *code, TVrsta polja)
     o.Polja = std::move(polja);
     o.StolpecSkupine = QStringLiteral("ID_Posebe");
     o.Vrste = {QLatin1String(code)};
+    o.NiPoljaKonec = QStringLiteral(" !!");
     return o;
 }
 

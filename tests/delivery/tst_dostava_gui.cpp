@@ -192,6 +192,8 @@ private slots:
                                     "hranilnicah, ustanovljenih v skladu s predpisi v Sloveniji";
         QTest::newRow("capital gains") << "VIR5200.DAT" << "DostavaVir41Click"
                                        << "FRM022ULMO - Dostava VIR5200.DAT - podatkov za dobiček iz kapitala ";
+        QTest::newRow("VIRVDC") << "VIRVDC.DAT" << "DostavaVirVdcClick"
+                                << "FRM022ULMO - Dostava VIRVDC.DAT - podatkov o medletnem uveljavljanju olajšave za vzdrževane družinske člane";
         QTest::newRow("empty VIRPON") << "VIRPON.DAT" << "DostavaVIRPONDATClick"
                                       << "FRM022ULMO - Dostava VIRPON.DAT - podatkov o izplačanih dohodkih članom poslovodstev in "
                                          "nadzornih organov v času finančne in gospodarske krize";
@@ -228,6 +230,15 @@ private slots:
                 const QByteArray amounts = "000000000500" "000000000125" "        " "000000000000" "000000000000";
                 want = "13" "12345679" "0000001" + person + "5200" "01" " " "            " "KRKA                " "        " + amounts + "R" "\r\n"
                        "13" "12345679" "0000002" + QByteArray(48, ' ') + "5200" + QByteArray(35 + 8, ' ') + amounts + " " "\r\n";
+            } else if (file == QLatin1String("VIRVDC.DAT")) {
+                row.insert(QStringLiteral("ID_Clana"), 1234567);
+                row.insert(QStringLiteral("Ime_Clana"), QStringLiteral("MIHA"));
+                row.insert(QStringLiteral("Priimek_Clana"), QStringLiteral("NOVAK"));
+                row.insert(QStringLiteral("Od_MM"), QStringLiteral("03"));
+                row.insert(QStringLiteral("Do_MM"), QStringLiteral("12"));
+                row.insert(QStringLiteral("ID_VrstaVdc"), 1);
+                p.addRow(QStringLiteral("VirVdc"), row);
+                want = "13" "12345679" "0000001" + person + "01234567" "MIHA                " "NOVAK               " "03" "12" "A1" "\r\n";
             } else {
                 // A payer without rows still gets the one line of its payer.
                 want = "13" "12345679" "0000001" + QByteArray(48, ' ') + "9999" "00000000000 " "00000000000 " "00000000000 " "00000000000 "

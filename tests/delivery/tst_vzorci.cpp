@@ -6,6 +6,7 @@
 #include "F022Napake.h"
 #include "U022Dostava.h"
 #include "U022Pisec.h"
+#include "U022Vzorci.h"
 #include "Uzlijsql.h"
 #include "database.h"
 #include "registerfixture.h"
@@ -382,6 +383,22 @@ private slots:
                  (QList<QByteArray>{detail("22222222", "0000001", "10000", "1000", "2000"), detail("22222222", "0000002", "20000", "2000", "4000"),
                                     totals("22222222", "0000003", "30000", "3000", "6000"), detail(kIzp, "0000004", "30000", "3000", "6000"),
                                     totals(kIzp, "0000005", "30000", "3000", "6000")}));
+    }
+
+    // A capital-gains query without a column of the layout: named once, the rest written.
+    void capitalGainsMissingColumn()
+    {
+        Fixture f;
+        TDM022Pisec writer(OpisDatoteke(QStringLiteral("VIR5900.DAT")));
+        writer.QVdh.SQL = {QStringLiteral("SELECT '2013' AS LL, 1 AS ID_Posebe, '12345679' AS DSIzpl, 2.5 AS Kol_Nab UNION ALL "
+                                          "SELECT '2013', 1, '12345679', 1")};
+        f.env.dialogs.answer(Button::Ok);
+        QCOMPARE(writer.PripraviDatoteko(writer.QVdh, f.file(QStringLiteral("VIR5900.DAT"))), 3);
+        QVERIFY(f.env.dialogs.texts().contains(QStringLiteral("Ni polja ZnesekObr !!")));
+        const QList<QByteArray> lines = f.lines(QStringLiteral("VIR5900.DAT"));
+        QCOMPARE(lines.at(0).mid(91, 10), QByteArray("0000000002"));   // 2,5 in whole units, halves to even
+        QCOMPARE(lines.at(2).mid(91, 10), QByteArray("0000000003"));
+        QCOMPARE(lines.at(2).mid(65, 4), QByteArray("5900"));
     }
 
     // VIRPN2.DAT: the lines of one employer's plan, then its plan record with the sums; a plan
