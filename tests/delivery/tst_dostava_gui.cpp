@@ -13,6 +13,7 @@
 #include "R022SAsc.h"
 #include "U022Dostava.h"
 #include "U022Viri.h"
+#include "U022Meni.h"
 #include "U022Vrste.h"
 #include "database.h"
 #include "dbwidgets.h"
@@ -178,6 +179,30 @@ private slots:
             QVERIFY(p.opened.isEmpty());
         }
         QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+
+    // Every delivery the shipped menu shows is there once its kind is: each kind's row carries
+    // its writer.
+    void shippedDeliveriesAreVisible()
+    {
+        Program p;
+        const QList<QAction *> actions = p.window->findChildren<QAction *>();
+        int checked = 0;
+        for (const MenuEntry &e : MainMenuTable()) {
+            if (e.command != Command::Delivery || !e.shown)
+                continue;
+            const KindRow *kind = KindTable::instance().kind(QString::fromUtf8(e.target));
+            if (!kind)
+                continue;
+            QVERIFY2(kind->canDeliver(), e.target);
+            QAction *shown = nullptr;
+            for (QAction *a : actions)
+                if (a->text() == QString::fromUtf8(e.caption))
+                    shown = a;
+            QVERIFY2(shown && shown->isVisible(), e.caption);
+            ++checked;
+        }
+        QVERIFY(checked >= 15);
     }
 
     // One file of each template through the main window's command of its kind: the dialog

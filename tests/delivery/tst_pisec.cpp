@@ -4,9 +4,9 @@
 
 #include "D022Pdoh.h"
 #include "F022Napake.h"
-#include "Uzlijsql.h"
 #include "database.h"
 #include "registerfixture.h"
+#include "writerrun.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -57,21 +57,7 @@ struct Fixture : RegisterFixture {
     // Writes VIR.DAT as the delivery command does: the criterion merged into the query.
     int write(const QStringList &conditions = {QStringLiteral("WHERE VIR.LL='2013'")})
     {
-        DataSet &q = DM022PDoh->QVdh;
-        const QStringList designed = q.SQL;
-        MergeSql(conditions, q.SQL);
-        q.open();
-        int n = -1;
-        try {
-            n = DM022PDoh->PripraviDatoteko(q, file());
-        } catch (...) {
-            q.close();
-            q.SQL = designed;
-            throw;
-        }
-        q.close();
-        q.SQL = designed;
-        return n;
+        return test::writeWithCriterion(*DM022PDoh, conditions, file());
     }
     QString file() const { return out.filePath(QStringLiteral("VIR.DAT")); }
     QList<QByteArray> lines() const

@@ -7,9 +7,9 @@
 #include "U022Dostava.h"
 #include "U022Pisec.h"
 #include "U022Vzorci.h"
-#include "Uzlijsql.h"
 #include "database.h"
 #include "registerfixture.h"
+#include "writerrun.h"
 #include "registry.h"
 
 #include <QFile>
@@ -65,23 +65,7 @@ struct Fixture : RegisterFixture {
     int write(const QString &datoteka, const QStringList &conditions = {}, int izplacevalec = 0)
     {
         TDM022Pisec *w = Pisec(datoteka);
-        if (!w)
-            return -2;
-        DataSet &q = w->QVdh;
-        const QStringList designed = q.SQL;
-        MergeSql(conditions, q.SQL);
-        q.open();
-        int n = -1;
-        try {
-            n = w->PripraviDatoteko(q, file(datoteka), izplacevalec);
-        } catch (...) {
-            q.close();
-            q.SQL = designed;
-            throw;
-        }
-        q.close();
-        q.SQL = designed;
-        return n;
+        return w ? test::writeWithCriterion(*w, conditions, file(datoteka), izplacevalec) : -2;
     }
     QString file(const QString &datoteka) const { return out.filePath(datoteka); }
     QList<QByteArray> lines(const QString &datoteka) const
