@@ -22,7 +22,7 @@ TDM022Vir::TDM022Vir(const KindSheet &sheet, QObject *owner) : QObject(owner), m
     TVdh.AfterInsert = [this](DataSet &) { TVdhAfterInsert(); };
     TVdh.BeforePost = [this](DataSet &) { TVdhBeforePost(); };
     TVdh.AfterPost = [this](DataSet &) { TVdhAfterPost(); };
-    TVdh.OnDataChange = [this](Field *) { DSTVdhDataChange(); };
+    TVdh.OnDataChange = [this](Field *f) { DSTVdhDataChange(f); };
 
     QIzpl.SQL = QStringList{QStringLiteral("SELECT Id_Posebe, P_oseba, DavSt"), QStringLiteral("FROM Posebe"),
                             QStringLiteral("WHERE pf = 'P'"), QStringLiteral("ORDER BY P_oseba")};
@@ -180,7 +180,7 @@ void TDM022Vir::BrisiZamenjanega(double id)
     execSql(openConnection(kMorvik), QStringLiteral("DELETE FROM %1\nWHERE %2=%3").arg(m_sheet.table, m_sheet.keyField, SqlStevilo(id)));
 }
 
-void TDM022Vir::DSTVdhDataChange()
+void TDM022Vir::DSTVdhDataChange(Field *)
 {
     if (!m_dataChangeArmed || !m_form)
         return;

@@ -51,7 +51,8 @@ protected:
     virtual void TVdhAfterInsert();
     virtual void TVdhBeforePost();
     virtual void TVdhAfterPost();
-    virtual void DSTVdhDataChange();
+    // The field that changed, nullptr when the record as a whole changed.
+    virtual void DSTVdhDataChange(Field *field = nullptr);
 
 private:
     const KindSheet &m_sheet;

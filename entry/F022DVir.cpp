@@ -327,10 +327,13 @@ void TFRM022DVir::OsveziSeznamViri(bool force)
     const bool active = t.active();
     const QVariant izp = active ? t.fieldByName(m_sheet.payerField).value() : QVariant();
     const QVariant zav = active ? t.fieldByName(m_sheet.taxpayerField).value() : QVariant();
+    const bool grouped = !m_sheet.gridGroupField.isEmpty();
+    const QVariant group = grouped && active ? t.fieldByName(m_sheet.gridGroupField).value() : QVariant();
     const QString leto = DelovnoLeto();
-    if (izp.isNull() || (m_sheet.gridByTaxpayer && zav.isNull())) {
+    if (izp.isNull() || (m_sheet.gridByTaxpayer && zav.isNull()) || (grouped && group.isNull())) {
         grid.close();
-    } else if (force || !grid.active() || izp.toDouble() != m_gridIzp || zav.toDouble() != m_gridZav || leto != m_gridLeto) {
+    } else if (force || !grid.active() || izp.toDouble() != m_gridIzp || zav.toDouble() != m_gridZav || leto != m_gridLeto ||
+               group != m_gridGroup) {
         grid.close();
         QStringList sql;
         for (int i = 0; i < m_sheet.gridColumns.size(); ++i)
@@ -351,6 +354,10 @@ void TFRM022DVir::OsveziSeznamViri(bool force)
         if (m_sheet.gridByTaxpayer) {
             sql << QStringLiteral("       AND vir.%1=:zav").arg(m_sheet.taxpayerField);
             grid.Params.insert(QStringLiteral("zav"), zav);
+        }
+        if (grouped) {
+            sql << QStringLiteral("       AND vir.%1=:skupina").arg(m_sheet.gridGroupField);
+            grid.Params.insert(QStringLiteral("skupina"), group);
         }
         sql << QStringLiteral("ORDER BY ") + m_sheet.gridOrder;
         grid.SQL = sql;
@@ -375,6 +382,7 @@ void TFRM022DVir::OsveziSeznamViri(bool force)
         }
         m_gridIzp = izp.toDouble();
         m_gridZav = zav.toDouble();
+        m_gridGroup = group;
         m_gridLeto = leto;
     }
     DBGrid1->setVisible(grid.active());

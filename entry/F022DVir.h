@@ -71,7 +71,7 @@ public:
     void EditIzpDsExit();
     void EditZavDSExit();
     void BBNovIzpClick();
-    void BBNovZavClick();
+    virtual void BBNovZavClick();
     void DBEdit2Exit();
     void DTPDatumChange();
     void DBEDatumExit();
@@ -118,11 +118,12 @@ protected:
     virtual void PreveriPredKontrolo();
     // After the checks passed: the kind's duplicate rule; false stops the save silently.
     virtual bool ObravnavajDvojnik();
+    // Puts the person with this key into the row (the list read anew, so a new one is listed).
+    void setPerson(DataSet &list, DBLookupCombo *combo, const QString &field, double id);
 
 private:
     void buildControls();
     void clearPerson(const QString &field);
-    void setPerson(DataSet &list, DBLookupCombo *combo, const QString &field, double id);
     void typedNumberLeft(bool payer);
     bool inserting() const;
     bool editing() const;
@@ -132,6 +133,7 @@ private:
     TFRM022KVir *m_criterion = nullptr;
     double m_gridIzp = 0;
     double m_gridZav = 0;
+    QVariant m_gridGroup;
     QString m_gridLeto;
 };
 

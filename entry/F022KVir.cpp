@@ -12,10 +12,6 @@
 
 namespace kqz {
 
-namespace {
-const QStringList kFields{QStringLiteral("IdIzp"), QStringLiteral("IdDavIzp"), QStringLiteral("IdDavZav"), QStringLiteral("IdVir")};
-}
-
 TDM022KVir::TDM022KVir(const KindSheet &sheet, QObject *owner) : QObject(owner)
 {
     TVsi.TableName = sheet.criterionTable;
@@ -179,18 +175,24 @@ void TFRM022KVir::showEvent(QShowEvent *event)
     TFRM000Kxxx::showEvent(event);
     if (event->spontaneous())
         return;
-    guarded(this, [this] {
-        for (DataSet *q : {&m_dm.QIzplac, &m_dm.QZav, &m_dm.QDavIzp, &m_dm.QVir}) {
-            if (q->SQL.isEmpty())
-                continue;
-            if (q->active())
-                q->close();
-            q->open();
-        }
-        m_remembered.clear();
-        for (const QString &f : kFields)
-            m_remembered << m_dm.TVsi.fieldByName(f).value();
-    });
+    guarded(this, [this] { FormShow(); });
+}
+
+QList<DataSet *> TFRM022KVir::Poizvedbe() const { return {&m_dm.QIzplac, &m_dm.QZav, &m_dm.QDavIzp, &m_dm.QVir}; }
+
+void TFRM022KVir::FormShow()
+{
+    for (DataSet *q : Poizvedbe()) {
+        if (q->SQL.isEmpty())
+            continue;
+        if (q->active())
+            q->close();
+        q->open();
+    }
+    // What cancel puts back: the whole criterion record as it is now.
+    m_remembered.clear();
+    for (const auto &f : m_dm.TVsi.fields())
+        m_remembered << f->value();
 }
 
 void TFRM022KVir::BitBtn1Click()
@@ -200,19 +202,19 @@ void TFRM022KVir::BitBtn1Click()
         done(1);
         return;
     }
-    showMessage(MessageKind::Information, QStringLiteral("Zavezanec za dajanje podatkov morata biti obvezno izbran!"));
+    showMessage(MessageKind::Information, m_sheet.criterionPayerRequired);
 }
 
 void TFRM022KVir::BitBtn2Click()
 {
-    for (int i = 0; i < kFields.size() && i < m_remembered.size(); ++i) {
+    const auto &fields = m_dm.TVsi.fields();
+    for (int i = 0; i < int(fields.size()) && i < m_remembered.size(); ++i) {
         const QVariant &v = m_remembered[i];
-        m_dm.TVsi.fieldByName(kFields[i]).setValue(v.toString().isEmpty() ? QVariant() : v);
+        fields[size_t(i)]->setValue(v.toString().isEmpty() ? QVariant() : v);
     }
     // The combos show the values put back.
-    for (DBLookupCombo *c : {DBLIzp, DBLDavIzp, DBLDavZav, DBLVir})
-        if (c)
-            c->link().loadNow();
+    for (DBLookupCombo *c : findChildren<DBLookupCombo *>())
+        c->link().loadNow();
     done(2);
 }
 

@@ -43,6 +43,9 @@ public:
     bool PrikaziZavezanca() const { return m_prikaziZavezanca; }
     virtual void SestaviKriterij();
 
+    // The show handler: the lookups read anew, the criterion remembered for cancel.
+    virtual void FormShow();
+
     void BitBtn1Click();
     void BitBtn2Click();
 
@@ -68,6 +71,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     // A key of the record as it enters a condition line: an integer, or empty for none.
     QString Kljuc(const QString &field) const;
+    // The lookups that the show handler reads anew.
+    virtual QList<DataSet *> Poizvedbe() const;
 
 private:
     void empty(const QString &field);

@@ -24,4 +24,11 @@ void NastaviDelovnoLeto(std::function<QString()> source) { yearSource() = std::m
 
 QString SqlStevilo(double value) { return QString::number(value, 'g', 15); }
 
+QString SqlNiz(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
 } // namespace kqz

@@ -23,6 +23,8 @@ void NastaviDelovnoLeto(std::function<QString()> source);
 // A number as it enters the family's SQL texts: its shortest form, an integral one without
 // decimals ("12", "0").
 QString SqlStevilo(double value);
+// A text as it enters the family's SQL texts: between apostrophes, inner apostrophes doubled.
+QString SqlNiz(const QString &text);
 
 // One amount of a kind: its column, label, control and the rule column of the code list that
 // shows or hides it.
@@ -121,6 +123,9 @@ struct KindSheet {
     // A further table of the grid's FROM ("posebe Oseba") and its join condition.
     QString gridFrom;
     QString gridJoin;
+    // A further column of the row that the grid's rows share ("OznakaPN"); empty: none. Without
+    // a value in the row the grid is closed.
+    QString gridGroupField;
 
     // The list: its columns; the first three carry the sort orders.
     QList<KindColumn> listColumns;
@@ -140,6 +145,8 @@ struct KindSheet {
     QString criterionCodeLabel = QStringLiteral("Vrsta dohodka");
     bool hasCodeCriterion = true;
     bool summaryBox = false;                        // "Pripravi tudi sumarni izpis"
+    // OK while the taxpayer row is hidden and neither payer nor tax office is chosen.
+    QString criterionPayerRequired = QStringLiteral("Zavezanec za dajanje podatkov morata biti obvezno izbran!");
 
     // Texts and sizes.
     QString entryCaption, listCaption, criterionCaption;

@@ -43,6 +43,10 @@
 #include "F022Kvsub.h"
 #include "F022DVSub.h"
 #include "F022SVSub.h"
+#include "D022KVirPN2.h"
+#include "F022DVirPN2.h"
+#include "F022KVirPN2.h"
+#include "F022SVirPn2.h"
 
 namespace kqz {
 
@@ -94,6 +98,7 @@ TDM022Kvsub *DM022Kvsub = nullptr;
 TFRM022Kvsub *FRM022Kvsub = nullptr;
 TFRM022DVSub *FRM022DVSub = nullptr;
 TFRM022SVSub *FRM022SVSub = nullptr;
+TFRM022SVirPN2 *FRM022SVirPN2 = nullptr;
 
 void UstvariPodatkeVirov(QObject *owner)
 {
@@ -127,6 +132,8 @@ void UstvariPodatkeVirov(QObject *owner)
     DM022vOprkm = new TDM022vOprkm(owner);
     DM022Kvsub = new TDM022Kvsub(owner);
     DM022vSub = new TDM022vSub(owner);
+    DM022KVirPN2 = new TDM022KVirPN2(owner);
+    DM022VirPN2 = new TDM022VirPN2(owner);
 }
 
 void UstvariOknaVirov(QWidget *owner)
@@ -192,6 +199,10 @@ void UstvariOknaVirov(QWidget *owner)
     FRM022DVSub = new TFRM022DVSub(*DM022vSub, owner);
     FRM022DVSub->SetKriterijVrste(FRM022Kvsub);
     FRM022SVSub = new TFRM022SVSub(*DM022vSub, owner);
+    FRM022KVirPN2 = new TFRM022KVirPN2(*DM022KVirPN2, owner);
+    FRM022DVirPn2 = new TFRM022DVirPn2(*DM022VirPN2, owner);
+    FRM022DVirPn2->SetKriterijVrste(FRM022KVirPN2);
+    FRM022SVirPN2 = new TFRM022SVirPN2(*DM022VirPN2, owner);
 }
 
 namespace {
@@ -210,6 +221,11 @@ void UniciVire()
     free(FRM022Kvvdc);
     free(DM022vvdc);
     free(DM022Kvvdc);
+    free(FRM022SVirPN2);
+    free(FRM022DVirPn2);
+    free(FRM022KVirPN2);
+    free(DM022VirPN2);
+    free(DM022KVirPN2);
     free(FRM022SVPon);
     free(FRM022DVPon);
     free(FRM022KvPon);
@@ -308,6 +324,8 @@ QList<VirOken> Viri()
         {QStringLiteral("VIRSUB.DAT"), FRM022SVSub, FRM022DVSub, FRM022Kvsub, {}},
     };
     viri << sheets;
+    TFRM022KVirPN2 *pn2 = FRM022KVirPN2;
+    viri.append({QStringLiteral("VIRPN2.DAT"), FRM022SVirPN2, FRM022DVirPn2, pn2, {}, [pn2](bool shown) { pn2->SetPrikaziOznakoPN(shown); }});
     return viri;
 }
 

@@ -29,6 +29,8 @@ struct VirOken {
     TFRM022KVir *criterion = nullptr;
     // The capital-gains kinds: shows or hides the capital-type criterion.
     std::function<void(bool)> SetPrikaziVrstoKapitala;
+    // VIRPN2.DAT: shows or hides the plan criterion.
+    std::function<void(bool)> SetPrikaziOznakoPN;
 };
 QList<VirOken> Viri();
 

@@ -72,6 +72,7 @@ void DodajVire()
         row.SetPrikaziZavezanca = [k](bool shown) { k->SetPrikaziZavezanca(shown); };
         row.SestaviKriterij = [k] { k->SestaviKriterij(); };
         row.SetPrikaziVrstoKapitala = v.SetPrikaziVrstoKapitala;
+        row.SetPrikaziOznakoPN = v.SetPrikaziOznakoPN;
         row.controls.taxOffice = QList<QWidget *>{k->lblDavIzp, k->DBLDavIzp, k->BBDavIzp};
         if (k->DBLVir)
             row.controls.incomeCode = QList<QWidget *>{k->lblVir, k->DBLVir, k->BBVir};
