@@ -4,6 +4,7 @@
 #include "help.h"
 
 #include <QAction>
+#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -54,6 +55,16 @@ TFRM000Kxxx::TFRM000Kxxx(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
     connect(APomoc, &QAction::triggered, this, [this] { guarded(this, [this] { APomocExecute(); }); });
 
     resize(201, 215);
+}
+
+void TFRM000Kxxx::showEvent(QShowEvent *event)
+{
+    // The design size is a start: the controls a derived dialog adds, and the criteria a command
+    // shows or hides, always fit, and the dialog is never narrower than 180 pixels.
+    const QSize least = minimumSizeHint().expandedTo(QSize(180, 0));
+    setMinimumSize(least);
+    resize(size().expandedTo(least));
+    QDialog::showEvent(event);
 }
 
 void TFRM000Kxxx::APomocExecute() { showHelpTopic(Pomoc); }

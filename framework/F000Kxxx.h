@@ -42,6 +42,9 @@ public:
 
     virtual void APomocExecute();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 public slots:
     // Closing the dialog in any other way answers 2, as "Prekliči" does.
     void reject() override;

@@ -176,7 +176,7 @@ QAction *TFRM022XMni::HandlerAction(const QString &handler) const
     return nullptr;
 }
 
-bool TFRM022XMni::available(const MenuEntry &e) const
+bool TFRM022XMni::Available(const MenuEntry &e) const
 {
     const KindTable &kinds = KindTable::instance();
     const QString target = e.target ? QString::fromUtf8(e.target) : QString();
@@ -208,7 +208,7 @@ void TFRM022XMni::UpdateMenu()
     QList<bool> visible(table.size(), false);
     for (qsizetype i = table.size() - 1; i >= 0; --i) {
         const MenuEntry &e = table[i];
-        bool v = e.shown && available(e);
+        bool v = e.shown && Available(e);
         if (v && e.command == Command::Submenu) {
             bool anyChild = false;
             for (qsizetype j = i + 1; j < table.size() && table[j].depth > e.depth; ++j)
@@ -225,7 +225,7 @@ void TFRM022XMni::UpdateMenu()
 void TFRM022XMni::runEntry(int tableIndex)
 {
     const MenuEntry &e = MainMenuTable().at(tableIndex);
-    if (!available(e))
+    if (!Available(e))
         return;
     switch (e.command) {
     case Command::Submenu:

@@ -64,6 +64,8 @@ public:
     QAction *TestDostave() const { return m_testDostave; }
     // Shows what exists now: entries whose kind, register, report or window is there.
     void UpdateMenu();
+    // Whether what the entry's command needs is there.
+    bool Available(const MenuEntry &entry) const;
 
     // The carry-over offer: the carry-over dialog's, unless a test puts its own here.
     std::function<void(QWidget *owner)> CarryOverOffer;
@@ -97,7 +99,6 @@ private:
     void FormShow();
     void buildMenu();
     void runEntry(int tableIndex);
-    bool available(const MenuEntry &entry) const;
     void placeControls();
 
     QList<QLabel *> m_panels;

@@ -130,15 +130,27 @@ int runMorvik2013(int argc, char **argv)
 
     // The database before any window: a failure here ends the program with its message.
     try {
-        StartDatabase(BeriReg->PATH);
-        UstvariPodatkeEvidenc(qApp);
-        UstvariPodatkeVirov(qApp);
-        UstvariPisce(qApp);
+        UstvariPodatke();
     } catch (const Error &e) {
         ShowException(e.message(), e.details());
         return 1;
     }
 
+    UstvariOkna();
+    FRM022XMni->showMaximized();
+    return app.exec();
+}
+
+void UstvariPodatke()
+{
+    StartDatabase(BeriReg->PATH);
+    UstvariPodatkeEvidenc(qApp);
+    UstvariPodatkeVirov(qApp);
+    UstvariPisce(qApp);
+}
+
+void UstvariOkna()
+{
     FRM022XMni = new TFRM022XMni();
     // Without a window manager (a bare X server) maximising is not honoured: take the screen.
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -159,8 +171,7 @@ int runMorvik2013(int argc, char **argv)
     UstvariIzpise();
     DodajIzpise();
     DodajDostavo();
-    FRM022XMni->showMaximized();
-    return app.exec();
+    FRM022XMni->UpdateMenu();
 }
 
 } // namespace kqz

@@ -19,6 +19,12 @@ void DodajDostavo();
 // Gives a kind's row the delivery query and writer of its file, when the file has a writer.
 void DodajPisca(KindRow &row);
 
+// The database and the data modules, each once.
+void UstvariPodatke();
+// The main window, then the other windows, dialogs and report forms, each once into its global,
+// and their rows in the kind table; the main window's menu shows what they offer.
+void UstvariOkna();
+
 // The main program: prepares settings, help, the exception handler and the database, creates
 // the windows and runs the message loop.
 int runMorvik2013(int argc, char **argv);
