@@ -1,4 +1,5 @@
 #include "F022Napake.h"
+#include "help.h"
 
 #include "dialogs.h"
 
@@ -35,6 +36,7 @@ TFRM022Napake::TFRM022Napake(QWidget *parent)
                           | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FRM022Napake"));
+    addHelpKey(this);
     setWindowTitle(QStringLiteral("FRM022Napake - Pri izvajanju operacije je prišlo do naslednjih napak ..."));
     setFont(QFont(QStringLiteral("Arial CE"), 8));
     resize(583, 213);

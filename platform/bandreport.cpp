@@ -1,4 +1,5 @@
 #include "bandreport.h"
+#include "help.h"
 
 #include "dialogs.h"
 #include "errors.h"
@@ -530,6 +531,7 @@ void BandReport::preview(QWidget *parent, const QString &caption)
     printer.setDocName(jobName);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("ReportPreview"));
+    addHelpKey(&dialog);
     if (!caption.isEmpty())
         dialog.setWindowTitle(caption);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this, &dialog](QPrinter *p) {

@@ -1,11 +1,14 @@
 #include "help.h"
 
 #include "dialogs.h"
+#include "guard.h"
 #include "paths.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QWidget>
 
 namespace kqz {
 
@@ -81,6 +84,19 @@ bool showHelpTopic(const QString &topic)
         return false;
     }
     return openUrl(QUrl::fromLocalFile(page));
+}
+
+QAction *addHelpKey(QWidget *window, std::function<QString()> topic)
+{
+    auto *action = new QAction(window);
+    action->setObjectName(QStringLiteral("APomoc"));
+    action->setShortcut(QKeySequence(Qt::Key_F1));
+    action->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(action);
+    QObject::connect(action, &QAction::triggered, window, [window, topic] {
+        guarded(window, [&topic] { showHelpTopic(topic ? topic() : HelpContentsTopic); });
+    });
+    return action;
 }
 
 } // namespace kqz

@@ -7,6 +7,9 @@
 #include <QUrl>
 #include <functional>
 
+class QAction;
+class QWidget;
+
 namespace kqz {
 
 // The directory of the help pages: the one that holds the help file (paths.h, helpFile()).
@@ -28,5 +31,9 @@ extern const QString HelpContentsTopic;
 // Opens the topic's page from the help directory; an empty topic opens the contents. A topic
 // that has no page is reported in a warning box; answers whether a page was handed to the browser.
 bool showHelpTopic(const QString &topic);
+
+// F1 anywhere in the window opens the help: the topic the function gives when the key is pressed,
+// or the contents for a window without a topic of its own. Answers the action it added.
+QAction *addHelpKey(QWidget *window, std::function<QString()> topic = {});
 
 } // namespace kqz

@@ -1,4 +1,5 @@
 #include "F022KPrp.h"
+#include "help.h"
 
 #include "BeriReg.h"
 #include "F022Napake.h"
@@ -118,6 +119,7 @@ TFrm022KPrp::TFrm022KPrp(QWidget *owner)
                          | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Frm022KPrp"));
+    addHelpKey(this);
     setWindowTitle(QStringLiteral("Prepis starih podatkov v novo podatkovno bazo"));
 
     Memo1 = new QPlainTextEdit(this);

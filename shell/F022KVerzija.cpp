@@ -1,4 +1,5 @@
 #include "F022KVerzija.h"
+#include "help.h"
 #include "guard.h"
 
 #include "dialogs.h"
@@ -56,6 +57,7 @@ TFrm022KVerzija::TFrm022KVerzija(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Frm022KVerzija"));
+    addHelpKey(this);
     setWindowTitle(QStringLiteral("Verzioniranje"));
 
     memoTekst = new QPlainTextEdit(this);

@@ -3,7 +3,10 @@
 #include "F000Kxxx.h"
 #include "F000Sxxx.h"
 #include "F022Dir.h"
+#include "F022KPrp.h"
 #include "F022KVerzija.h"
+#include "F022Napake.h"
+#include "R022SAsc.h"
 #include "F022ULMO.h"
 #include "F022XLeto.h"
 #include "F022XMni.h"
@@ -649,6 +652,31 @@ private slots:
             QVERIFY2(!o.window->isVisible(), qPrintable(o.name));
         }
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The windows that the commands open on the way answer F1 too: the error list, the directory
+    // picker, the delivery preview, the new-version and the carry-over dialogs.
+    void otherWindowsAnswerF1()
+    {
+        WalkDialogs &dialogs = program->dialogs;
+        dialogs.opened.clear();
+        const QString file = program->env.root() + QStringLiteral("/VIR.DAT");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("13123456780000001\r\n");
+        f.close();
+        RPT022SAsc->IzpisiDatoteko(file, 0);
+        TFrm022KVerzija version;
+        TFrm022KPrp carryOver(program->window());
+        for (QDialog *d : QList<QDialog *>{FRM022Napake, FRM022Dir, &version, &carryOver})
+            dialogs.exec(d);
+        QCOMPARE(dialogs.opened.size(), 5);
+        for (const WalkDialogs::Opened &o : dialogs.opened) {
+            QVERIFY2(o.help.isLocalFile() && QFileInfo(o.help.toLocalFile()).isFile(), qPrintable(o.name));
+            QVERIFY2(QDir::cleanPath(o.help.toLocalFile()).startsWith(QDir::cleanPath(BeriReg->Help)), qPrintable(o.name));
+        }
+        QVERIFY(program->errors.isEmpty());
+        QCOMPARE(dialogs.unexpected, 0);
     }
 
     // The main window answers F1 with its page; "Izhod" closes it.
