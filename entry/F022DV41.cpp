@@ -21,21 +21,8 @@ TFRM022DV5900 *FRM022DV5900 = nullptr;
 TFRM022DVIFI *FRM022DVIFI = nullptr;
 
 namespace {
-QLabel *label(const QString &text, QWidget *parent, const char *name)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-DBEdit *edit(QWidget *parent, const char *name, DataSet *t, const QString &field, int maxLength)
-{
-    auto *e = new DBEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->bind(t, field);
-    e->setMaxLength(maxLength);
-    return e;
-}
+using vnos::edit;
+using vnos::label;
 
 double celo(double quantity) { return roundDecimal(quantity, 0, Rounding::HalfEven); }
 } // namespace

@@ -24,16 +24,29 @@
 
 namespace kqz {
 
-namespace {
-const QString kMorvik = QStringLiteral("MORVIK");
-
-QLabel *label(const QString &text, QWidget *parent, const char *name = nullptr)
+namespace vnos {
+QLabel *label(const QString &text, QWidget *parent, const char *name)
 {
     auto *l = new QLabel(text, parent);
     if (name)
         l->setObjectName(QLatin1String(name));
     return l;
 }
+
+DBEdit *edit(QWidget *parent, const char *name, DataSet *table, const QString &field, int maxLength)
+{
+    auto *e = new DBEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->bind(table, field);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+} // namespace vnos
+
+namespace {
+const QString kMorvik = QStringLiteral("MORVIK");
+using vnos::label;
 } // namespace
 
 void ExitEdit::focusOutEvent(QFocusEvent *e)

@@ -21,10 +21,17 @@ class DBEdit;
 class DBGrid;
 class DBLookupCombo;
 class DBRadioGroup;
+class DataSet;
 class TDM022Vir;
 class TFRM022KVir;
 class TKQZNamig;
 class TPoseba;
+
+// The entry windows' captions and bound edits, by their design names.
+namespace vnos {
+QLabel *label(const QString &text, QWidget *parent, const char *name = nullptr);
+DBEdit *edit(QWidget *parent, const char *name, DataSet *table, const QString &field, int maxLength = 0);
+} // namespace vnos
 
 // A plain edit that reports when it is left for another control of its window.
 class ExitEdit : public QLineEdit {

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace kqz {
 
@@ -24,23 +25,8 @@ TFRM022DVirPn2 *FRM022DVirPn2 = nullptr;
 namespace {
 const QString kMorvik = QStringLiteral("MORVIK");
 
-QLabel *label(const QString &text, QWidget *parent, const char *name = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    if (name)
-        l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-DBEdit *edit(QWidget *parent, const char *name, DataSet *t, const QString &field, int maxLength = 0)
-{
-    auto *e = new DBEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->bind(t, field);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
+using vnos::edit;
+using vnos::label;
 
 void relabel(QWidget *panel, const QString &from, const QString &to)
 {
@@ -175,6 +161,8 @@ void TFRM022DVirPn2::buildControls()
     gVir->addWidget(lPremium, row, 0);
     gVir->addWidget(premium, row + 1, 0, 1, 2);
     PZneski->hide();
+    // Without the grid the panels keep together at the top.
+    static_cast<QVBoxLayout *>(POsnova->layout())->addStretch(0);
 
     connect(DBEStevPDR, &DBEdit::exited, this, [this] { DBEStevPDRExit(); });
 }
@@ -229,7 +217,12 @@ void TFRM022DVirPn2::DatumIzbran(DBDateEdit *picker, const QString &field)
 void TFRM022DVirPn2::DatumZapuscen(DBDateEdit *picker, DBEdit *edit)
 {
     Field *f = edit->link().field();
-    if (!f || PreveriDatumVMejah(*f, *picker))
+    if (!f)
+        return;
+    // The picker follows a typed date.
+    if (f->asDate().isValid() && !picker->hasFocus())
+        picker->setValue(f->asDate());
+    if (PreveriDatumVMejah(*f, *picker))
         return;
     FRM022Napake->NastaviNacin(0);
     FRM022Napake->PrikaziNapake();

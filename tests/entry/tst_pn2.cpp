@@ -94,6 +94,18 @@ struct Pn2Fixture : test::MainWindowFixture {
         return rows.join(QLatin1Char('\n'));
     }
     void newRow() { form->ShowRecord(false, 0, 0); }
+    // A new row of employer A, insured Z1 and the plan of 2013-2020 that passes the save.
+    void newRowFilled()
+    {
+        newRow();
+        set("ID_Delodajalec", a);
+        set("OznakaPN", QStringLiteral("PLAN-2013-2020"));
+        set("ID_Zavarovanec", z1);
+        set("StevPDR", QStringLiteral("SI56"));
+        set("DatVstopaZav", QDate(2013, 2, 1));
+        set("ZnesekObvPri", 1234.56);
+        set("ZnesekPremije", 100.5);
+    }
     void openRow(double id) { form->ShowRecord(false, 1, id); }
     // Sets a field as a control does: a browsing row is put into edit first.
     void set(const char *name, const QVariant &value)
@@ -189,14 +201,7 @@ private slots:
         QFETCH(QVariantMap, values);
         QFETCH(QStringList, lines);
         Pn2Fixture x;
-        x.newRow();
-        x.set("ID_Delodajalec", x.a);
-        x.set("OznakaPN", QStringLiteral("PLAN-2013-2020"));
-        x.set("ID_Zavarovanec", x.z1);
-        x.set("StevPDR", QStringLiteral("SI56 0123"));
-        x.set("DatVstopaZav", QDate(2013, 2, 1));
-        x.set("ZnesekObvPri", 1234.56);
-        x.set("ZnesekPremije", 100.5);
+        x.newRowFilled();
         for (auto it = values.begin(); it != values.end(); ++it)
             x.set(qPrintable(it.key()), it.value());
         const QString shown = x.save();
@@ -209,14 +214,7 @@ private slots:
     void secondRowRefused()
     {
         Pn2Fixture x;
-        x.newRow();
-        x.set("ID_Delodajalec", x.a);
-        x.set("OznakaPN", QStringLiteral("PLAN-2013-2020"));
-        x.set("ID_Zavarovanec", x.z1);
-        x.set("StevPDR", QStringLiteral("SI56"));
-        x.set("DatVstopaZav", QDate(2013, 2, 1));
-        x.set("ZnesekObvPri", 10.0);
-        x.set("ZnesekPremije", 20.0);
+        x.newRowFilled();
         QCOMPARE(x.t().state(), DataSetState::Insert);
         x.row(x.a, x.z1, QStringLiteral("PLAN-2013-2020"));
         const QString before = x.table();
@@ -456,15 +454,8 @@ private slots:
     void newRowAfterSave()
     {
         Pn2Fixture x;
-        x.newRow();
-        x.set("ID_Delodajalec", x.a);
-        x.set("OznakaPN", QStringLiteral("PLAN-2013-2020"));
-        x.set("ID_Zavarovanec", x.z1);
-        x.set("StevPDR", QStringLiteral("SI56"));
+        x.newRowFilled();
         x.set("NacinPlacila", QStringLiteral("2"));
-        x.set("DatVstopaZav", QDate(2013, 2, 1));
-        x.set("ZnesekObvPri", 10.0);
-        x.set("ZnesekPremije", 20.0);
         QCOMPARE(x.save(), QString());
         x.form->ANovExecute();
         QCOMPARE(x.t().state(), DataSetState::Insert);
