@@ -219,6 +219,8 @@ private slots:
                                        << "FRM022ULMO - Dostava VIR5200.DAT - podatkov za dobiček iz kapitala ";
         QTest::newRow("VIRVDC") << "VIRVDC.DAT" << "DostavaVirVdcClick"
                                 << "FRM022ULMO - Dostava VIRVDC.DAT - podatkov o medletnem uveljavljanju olajšave za vzdrževane družinske člane";
+        QTest::newRow("VIRPN2") << "VIRPN2.DAT" << "DostavaVirPn2Click"
+                                << "FRM022ULMO - Dostava VIRPN2.DAT - podatkov o vplačanih premijah PDPZ...";
         QTest::newRow("empty VIRPON") << "VIRPON.DAT" << "DostavaVIRPONDATClick"
                                       << "FRM022ULMO - Dostava VIRPON.DAT - podatkov o izplačanih dohodkih članom poslovodstev in "
                                          "nadzornih organov v času finančne in gospodarske krize";
@@ -264,6 +266,14 @@ private slots:
                 row.insert(QStringLiteral("ID_VrstaVdc"), 1);
                 p.addRow(QStringLiteral("VirVdc"), row);
                 want = "13" "12345679" "0000001" + person + "01234567" "MIHA                " "NOVAK               " "03" "12" "A1" "\r\n";
+            } else if (file == QLatin1String("VIRPN2.DAT")) {
+                p.addRow(QStringLiteral("VirPN2"), {{QStringLiteral("LLLL"), QStringLiteral("2013")}, {QStringLiteral("ID_Delodajalec"), payer},
+                                                    {QStringLiteral("ID_Zavarovanec"), zav}, {QStringLiteral("ZnesekPremije"), 1234.56},
+                                                    {QStringLiteral("OznakaPN"), QStringLiteral("PN2")}, {QStringLiteral("StevPDR"), QStringLiteral("SI56 0123")}});
+                want = "13" "12345679" "0000001" "Podjetje d.o.o.     " " " "00000000" "76543218" "NOVAK JANEZ         " "        "
+                       "0000123456" "0000000000" "00000000" "00000000" "\r\n"
+                       "13" "12345679" "0000002" "PN2                          " "SI56 0123                   " "        "
+                       "0000123456" "0000000000" "        " "99999999" "\r\n";
             } else {
                 // A payer without rows still gets the one line of its payer.
                 want = "13" "12345679" "0000001" + QByteArray(48, ' ') + "9999" "00000000000 " "00000000000 " "00000000000 " "00000000000 "
