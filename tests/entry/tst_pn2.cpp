@@ -18,6 +18,7 @@
 #include "../framework/testwindows.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QSqlRecord>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -239,7 +240,8 @@ private slots:
         const QVariant none(QMetaType(QMetaType::QString));
         const double r1 = x.row(x.a, x.z1, plan, {{QStringLiteral("StevPDR"), QStringLiteral("OLD")}, {QStringLiteral("NacinPlacila"), QStringLiteral("1")},
                                                   {QStringLiteral("DatVstopaZav"), QStringLiteral("2013-01-01")}, {QStringLiteral("ZnesekObvPri"), 5.0}});
-        // The special account cannot be empty in the table; the others can.
+        // The table holds no empty special account; the payment method, the exit date and the
+        // counts may be empty.
         const double r2 = x.row(x.a, x.z2, plan, {{QStringLiteral("StevPDR"), QStringLiteral("OTHER")}, {QStringLiteral("NacinPlacila"), none}});
         const double otherPlan = x.row(x.a, x.z3, QStringLiteral("PLAN-2005-2013"), {{QStringLiteral("StevPDR"), QStringLiteral("KEEP")}});
         const double otherEmployer = x.row(x.b, x.z1, plan, {{QStringLiteral("StevPDR"), QStringLiteral("KEEP")}});
@@ -500,6 +502,10 @@ private slots:
                                              QStringLiteral("WHERE del.ID_POsebe=%1").arg(x.a)}));
         QCOMPARE(k->Description, QStringLiteral("Leto : 2013     Oznaka pok. načrta : O'PLAN     Delodajalec : Alfa d.o.o.     Zavarovanec : <Vsi> "
                                                 "     Izpostava : <Vse> "));
+        QStringList orders;
+        for (int i = 0; i < FRM022SVirPN2->CBUredi->count(); ++i)
+            orders << FRM022SVirPN2->CBUredi->itemText(i);
+        QCOMPARE(orders, (QStringList{QStringLiteral("Zavezanec za dajanje podatkov"), QStringLiteral("Oznaka pok. načrta"), QStringLiteral("Zavarovanec")}));
         DataSet &list = DM022VirPN2->QVirPN2;
         const QStringList designed = list.SQL;
         MergeSql(k->Conditions, list.SQL);
