@@ -11,6 +11,9 @@
 #include "F022SVirPn2.h"
 #include "F022XLeto.h"
 #include "U022Viri.h"
+#include "R022SPdz1.h"
+#include "U022Dostava.h"
+#include "U022Pisec.h"
 #include "Uzlijsql.h"
 #include "database.h"
 #include "dbwidgets.h"
@@ -524,6 +527,47 @@ private slots:
         QVERIFY(x.env.dialogs.texts().contains(QStringLiteral("Delodajalec morata biti obvezno izbran!")));
         k->SetPrikaziZavezanca(true);
         k->SetPrikaziOznakoPN(true);
+    }
+
+    // Every query that takes the criterion (the list, the delivery file's, the print's) reads
+    // its lines on the names VirPN2, del and zav: all four chosen, one row; another tax office,
+    // none.
+    void criterionInEveryQuery()
+    {
+        Pn2Fixture x;
+        const double urad = selectValue(x.db(), QStringLiteral("SELECT MIN(ID_Davcna) FROM davcna WHERE naziv <> '-'")).toDouble();
+        execSql(x.db(), QStringLiteral("UPDATE POsebe SET Id_davcna = ? WHERE ID_POsebe = ?"), {urad, x.a});
+        x.row(x.a, x.z2, QStringLiteral("O'PLAN"));
+        x.row(x.a, x.z1, QStringLiteral("O'PLAN"));
+        x.row(x.a, x.z2, QStringLiteral("PLAN-2013-2020"));
+        x.row(x.b, x.z2, QStringLiteral("O'PLAN"));
+        QObject owner;
+        UstvariPisce(&owner);
+        TRPT022SPdz1 report;
+        TFRM022KVirPN2 *k = FRM022KVirPN2;
+        DataSet &zapis = k->Zapis();
+        auto rows = [&](DataSet &query) {
+            const QStringList designed = query.SQL;
+            MergeSql(k->Conditions, query.SQL);
+            query.open();
+            const int n = query.recordCount();
+            query.close();
+            query.SQL = designed;
+            return n;
+        };
+        for (const double office : {urad, urad + 1}) {
+            k->PocistiKriterij();
+            zapis.fieldByName(QStringLiteral("IdIzp")).setValue(x.a);
+            zapis.fieldByName(QStringLiteral("IdDavZav")).setValue(x.z2);
+            zapis.fieldByName(QStringLiteral("OznakaPN")).setValue(QStringLiteral("O'PLAN"));
+            zapis.fieldByName(QStringLiteral("IdDavIzp")).setValue(office);
+            k->SestaviKriterij();
+            QCOMPARE(k->Conditions.size(), 5);
+            const int expected = office == urad ? 1 : 0;
+            QCOMPARE(rows(DM022VirPN2->QVirPN2), expected);
+            QCOMPARE(rows(Pisec(QStringLiteral("VIRPN2.DAT"))->QVdh), expected);
+            QCOMPARE(rows(report.query()), expected);
+        }
     }
 
     // Before 2000 every command of the kind shows the message and opens nothing; from 2000 on
