@@ -148,26 +148,24 @@ void TFRM022KVir::SestaviKriterij()
         }
     }
     const QString izp = Kljuc(QStringLiteral("IdIzp"));
-    if (!izp.isEmpty()) {
-        Conditions << QStringLiteral("WHERE VIR.%1=%2").arg(m_sheet.payerField, izp);
-        Description += QStringLiteral("     Zavezanec za dajanje podatkov : ") + DBLIzp->currentText();
-    } else {
-        Description += QStringLiteral("     Zavezanec za dajanje podatkov : <Vsi> ");
-    }
+    DodajPogoj(izp, QStringLiteral("WHERE VIR.%1=%2").arg(m_sheet.payerField, izp), QStringLiteral("     Zavezanec za dajanje podatkov : "), DBLIzp,
+               QStringLiteral("     Zavezanec za dajanje podatkov : <Vsi> "));
     const QString zav = Kljuc(QStringLiteral("IdDavZav"));
-    if (!zav.isEmpty()) {
-        Conditions << QStringLiteral("WHERE VIR.%1=%2").arg(m_sheet.taxpayerField, zav);
-        Description += QStringLiteral("     Davčni zavezanec : ") + DBLDavZav->currentText();
-    } else {
-        Description += QStringLiteral("     Davčni zavezanec : <Vsi> ");
-    }
+    DodajPogoj(zav, QStringLiteral("WHERE VIR.%1=%2").arg(m_sheet.taxpayerField, zav), QStringLiteral("     Davčni zavezanec : "), DBLDavZav,
+               QStringLiteral("     Davčni zavezanec : <Vsi> "));
     const QString urad = Kljuc(QStringLiteral("IdDavIzp"));
-    if (!urad.isEmpty()) {
-        Conditions << QStringLiteral("WHERE IZP.Id_Davcna=") + urad;
-        Description += QStringLiteral("     Izpostava : ") + DBLDavIzp->currentText();
-    } else {
-        Description += QStringLiteral("   Izpostava: <Vse> ");
+    DodajPogoj(urad, QStringLiteral("WHERE IZP.Id_Davcna=") + urad, QStringLiteral("     Izpostava : "), DBLDavIzp,
+               QStringLiteral("   Izpostava: <Vse> "));
+}
+
+void TFRM022KVir::DodajPogoj(const QString &value, const QString &line, const QString &caption, const QComboBox *combo, const QString &all)
+{
+    if (value.isEmpty()) {
+        Description += all;
+        return;
     }
+    Conditions << line;
+    Description += caption + combo->currentText();
 }
 
 void TFRM022KVir::showEvent(QShowEvent *event)

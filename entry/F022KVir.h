@@ -10,6 +10,7 @@
 #include <QObject>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -71,6 +72,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     // A key of the record as it enters a condition line: an integer, or empty for none.
     QString Kljuc(const QString &field) const;
+    // One choice of the criterion: with a value, its condition line, and the caption with the
+    // combo's text in the description; without, the description's text for all.
+    void DodajPogoj(const QString &value, const QString &line, const QString &caption, const QComboBox *combo, const QString &all);
     // The lookups that the show handler reads anew.
     virtual QList<DataSet *> Poizvedbe() const;
 

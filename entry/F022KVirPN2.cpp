@@ -90,33 +90,17 @@ void TFRM022KVirPN2::SestaviKriterij()
     Description = QStringLiteral("Leto : ") + leto;
     Conditions << QStringLiteral("WHERE virPN2.LLLL='%1'").arg(leto);
     const QString plan = Zapis().fieldByName(QStringLiteral("OznakaPN")).value().toString();
-    if (!plan.isEmpty()) {
-        Conditions << QStringLiteral("WHERE VirPN2.OznakaPN=") + SqlNiz(plan);
-        Description += QStringLiteral("     Oznaka pok. načrta : ") + DBLCBOznakaPN->currentText();
-    } else {
-        Description += QStringLiteral("     Oznaka pok. načrta : <Vsi> ");
-    }
+    DodajPogoj(plan, QStringLiteral("WHERE VirPN2.OznakaPN=") + SqlNiz(plan), QStringLiteral("     Oznaka pok. načrta : "), DBLCBOznakaPN,
+               QStringLiteral("     Oznaka pok. načrta : <Vsi> "));
     const QString del = Kljuc(QStringLiteral("IdIzp"));
-    if (!del.isEmpty()) {
-        Conditions << QStringLiteral("WHERE del.ID_POsebe=") + del;
-        Description += QStringLiteral("     Delodajalec : ") + DBLCBDel->currentText();
-    } else {
-        Description += QStringLiteral("     Delodajalec : <Vsi> ");
-    }
+    DodajPogoj(del, QStringLiteral("WHERE del.ID_POsebe=") + del, QStringLiteral("     Delodajalec : "), DBLCBDel,
+               QStringLiteral("     Delodajalec : <Vsi> "));
     const QString zav = Kljuc(QStringLiteral("IdDavZav"));
-    if (!zav.isEmpty()) {
-        Conditions << QStringLiteral("WHERE zav.ID_POsebe=") + zav;
-        Description += QStringLiteral("     Zavarovanec : ") + DBLCBZav->currentText();
-    } else {
-        Description += QStringLiteral("     Zavarovanec : <Vsi> ");
-    }
+    DodajPogoj(zav, QStringLiteral("WHERE zav.ID_POsebe=") + zav, QStringLiteral("     Zavarovanec : "), DBLCBZav,
+               QStringLiteral("     Zavarovanec : <Vsi> "));
     const QString urad = Kljuc(QStringLiteral("IdDavIzp"));
-    if (!urad.isEmpty()) {
-        Conditions << QStringLiteral("WHERE DEL.Id_davcna=") + urad;
-        Description += QStringLiteral("     Izpostava : ") + DBLDavIzp->currentText();
-    } else {
-        Description += QStringLiteral("     Izpostava : <Vse> ");
-    }
+    DodajPogoj(urad, QStringLiteral("WHERE DEL.Id_davcna=") + urad, QStringLiteral("     Izpostava : "), DBLDavIzp,
+               QStringLiteral("     Izpostava : <Vse> "));
 }
 
 } // namespace kqz

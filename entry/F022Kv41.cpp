@@ -59,33 +59,17 @@ void TFRM022Kv41::SestaviKriterij()
     Description = QStringLiteral("Leto : ") + leto;
     Conditions << QStringLiteral("WHERE %1.LL='%2'").arg(m_capital.criterionYearTable, leto);
     const QString vrsta = Kljuc(QStringLiteral("IdVir"));
-    if (!vrsta.isEmpty()) {
-        Conditions << QStringLiteral("WHERE %1.%2=%3").arg(m_capital.criterionCodeTable, m_capital.criterionCodeColumn, vrsta);
-        Description += QStringLiteral("     Vrsta kapitala : ") + DBLVir->currentText();
-    } else {
-        Description += QStringLiteral("     Vrsta kapitala : <Vsi> ");
-    }
+    DodajPogoj(vrsta, QStringLiteral("WHERE %1.%2=%3").arg(m_capital.criterionCodeTable, m_capital.criterionCodeColumn, vrsta), QStringLiteral("     Vrsta kapitala : "), DBLVir,
+               QStringLiteral("     Vrsta kapitala : <Vsi> "));
     const QString izp = Kljuc(QStringLiteral("IdIzp"));
-    if (!izp.isEmpty()) {
-        Conditions << QStringLiteral("WHERE %1.ID_POsebe=%2").arg(m_capital.criterionYearTable, izp);
-        Description += QStringLiteral("     Zavezanec za dajanje podatkov : ") + DBLIzp->currentText();
-    } else {
-        Description += QStringLiteral("     Zavezanec za dajanje podatkov : <Vsi> ");
-    }
+    DodajPogoj(izp, QStringLiteral("WHERE %1.ID_POsebe=%2").arg(m_capital.criterionYearTable, izp), QStringLiteral("     Zavezanec za dajanje podatkov : "), DBLIzp,
+               QStringLiteral("     Zavezanec za dajanje podatkov : <Vsi> "));
     const QString zav = Kljuc(QStringLiteral("IdDavZav"));
-    if (!zav.isEmpty()) {
-        Conditions << QStringLiteral("WHERE %1.ID_Zavezanec=%2").arg(m_capital.criterionYearTable, zav);
-        Description += QStringLiteral("     Davčni zavezanec : ") + DBLDavZav->currentText();
-    } else {
-        Description += QStringLiteral("     Davčni zavezanec : <Vsi> ");
-    }
+    DodajPogoj(zav, QStringLiteral("WHERE %1.ID_Zavezanec=%2").arg(m_capital.criterionYearTable, zav), QStringLiteral("     Davčni zavezanec : "), DBLDavZav,
+               QStringLiteral("     Davčni zavezanec : <Vsi> "));
     const QString urad = Kljuc(QStringLiteral("IdDavIzp"));
-    if (!urad.isEmpty()) {
-        Conditions << QStringLiteral("WHERE %1.ID_Davcna=%2").arg(m_capital.criterionPayerTable, urad);
-        Description += QStringLiteral("     Izpostava : ") + DBLDavIzp->currentText();
-    } else {
-        Description += QStringLiteral("     Izpostava : <Vsi> ");
-    }
+    DodajPogoj(urad, QStringLiteral("WHERE %1.ID_Davcna=%2").arg(m_capital.criterionPayerTable, urad), QStringLiteral("     Izpostava : "), DBLDavIzp,
+               QStringLiteral("     Izpostava : <Vsi> "));
 }
 
 } // namespace kqz
