@@ -73,8 +73,10 @@ void TFRM022DVirPn2::buildControls()
         row->addStretch(1);
         DBDateEdit *p = picker;
         DBEdit *e = dateEdit;
+        // Every change but the window's own is the user's: typed, or picked in the drop-down
+        // (which has the focus while it is open).
         connect(p, &QDateEdit::dateChanged, this, [this, p, field] {
-            if (p->hasFocus())
+            if (!m_nastavljam)
                 guarded(this, [&] { DatumIzbran(p, field); });
         });
         connect(p, &DBDateEdit::exited, this, [this, p, e] { guarded(this, [&] { DatumZapuscen(p, e); }); });
@@ -181,6 +183,8 @@ void TFRM022DVirPn2::FormShow()
 
 void TFRM022DVirPn2::NastaviDatume()
 {
+    m_nastavljam = true;
+    const auto done = qScopeGuard([this] { m_nastavljam = false; });
     const int year = DelovnoLeto().toInt();
     const QDate jan1(year, 1, 1), dec31(year, 12, 31);
     auto shown = [&](const char *field, const QDate &latest) {
@@ -220,8 +224,11 @@ void TFRM022DVirPn2::DatumZapuscen(DBDateEdit *picker, DBEdit *edit)
     if (!f)
         return;
     // The picker follows a typed date.
-    if (f->asDate().isValid() && !picker->hasFocus())
+    if (f->asDate().isValid() && !picker->hasFocus()) {
+        m_nastavljam = true;
         picker->setValue(f->asDate());
+        m_nastavljam = false;
+    }
     if (PreveriDatumVMejah(*f, *picker))
         return;
     FRM022Napake->NastaviNacin(0);

@@ -77,6 +77,8 @@ private:
     void DatumZapuscen(DBDateEdit *picker, DBEdit *edit);
 
     TDM022VirPN2 &m_pn2;
+    // The window sets the pickers' dates itself (no change of a column).
+    bool m_nastavljam = false;
 };
 
 extern TFRM022DVirPn2 *FRM022DVirPn2;

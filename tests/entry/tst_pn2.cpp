@@ -628,6 +628,9 @@ private slots:
         test::typeAndLeave(x.form->DBEDatVstopaZav, QStringLiteral("1.2.2013"));
         test::typeAndLeave(x.form->DBEZnesekPri, QStringLiteral("1234,56"));
         test::typeAndLeave(x.form->DBEZnesekPremije, QStringLiteral("100,5"));
+        // A date picked in the insured person's exit picker goes into its column.
+        x.form->DTPDatIzstopaZav->setDate(QDate(2013, 10, 31));
+        QCOMPARE(x.form->DBEDatIzstopaZav->text(), QStringLiteral("31.10.2013"));
         test::screenshot(x.form, "virpn2-vnos");
         QTest::mouseClick(x.form->BBShrani, Qt::LeftButton);
         QCOMPARE(x.lists, QStringList());
@@ -644,6 +647,7 @@ private slots:
         QCOMPARE(q.value(6).toDouble(), 1234.56);
         QCOMPARE(q.value(7).toDouble(), 100.5);
         QCOMPARE(q.value(8).toString(), QStringLiteral("2013-12-31"));
+        QCOMPARE(selectValue(x.db(), QStringLiteral("SELECT DatIzstopaZav FROM VIRPN2")).toString(), QStringLiteral("2013-10-31"));
         QVERIFY(x.form->DBGrid1->isVisible());
         QTest::mouseClick(x.form->BBNov, Qt::LeftButton);
         QCOMPARE(x.form->EDavStDel->text(), QStringLiteral("12345679"));
