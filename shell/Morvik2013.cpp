@@ -5,6 +5,8 @@
 #include "F022Dir.h"
 #include "F022Napake.h"
 #include "F022ULMO.h"
+#include "F022Uvoz.h"
+#include "dialogs.h"
 #include "F022Uvod.h"
 #include "F022XLeto.h"
 #include "F022XMni.h"
@@ -108,6 +110,14 @@ void DodajDostavo()
     };
 }
 
+void DodajUvoz()
+{
+    KindTable::instance().importWindow = [](QWidget *owner, int payer, int kind) {
+        TFRM022Uvoz window(owner, payer, kind);
+        DialogService::current().exec(&window);
+    };
+}
+
 void DodajPisca(KindRow &row)
 {
     TDM022Pisec *writer = Pisec(row.file);
@@ -171,6 +181,7 @@ void UstvariOkna()
     UstvariIzpise();
     DodajIzpise();
     DodajDostavo();
+    DodajUvoz();
     FRM022XMni->UpdateMenu();
 }
 

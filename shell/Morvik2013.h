@@ -16,6 +16,8 @@ void DodajVire();
 void DodajIzpise();
 // The delivery dialog and the preview in the kind table.
 void DodajDostavo();
+// The import window of the VIR.DAT and VIRVDC.DAT imports in the kind table.
+void DodajUvoz();
 // Gives a kind's row the delivery query and writer of its file, when the file has a writer.
 void DodajPisca(KindRow &row);
 

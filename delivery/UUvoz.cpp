@@ -1,0 +1,282 @@
+#include "UUvoz.h"
+
+#include "F022Napake.h"
+#include "U022Vir.h"
+#include "UPoseba.h"
+#include "codepage.h"
+#include "database.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <sqlite3.h>
+
+namespace kqz {
+
+namespace {
+
+const QString kMorvik = QStringLiteral("MORVIK");
+const QString kNerezident = QStringLiteral("00000000");
+
+QString trimBlanks(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && s.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+QVariant textOrNull(const QString &s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
+
+bool appendToFile(const QString &name, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return true;
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const bool written = f.write(bytes) == bytes.size();
+    return f.flush() && written;
+}
+
+} // namespace
+
+QString ImePorocila(const QString &input, const QString &suffix)
+{
+    const QFileInfo fi(input);
+    QString name = fi.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    const QString dir = input.left(input.size() - fi.fileName().size());
+    return dir + name + suffix;
+}
+
+Stavek::Stavek(const QSqlDatabase &db, const QString &sql) : m_query(db), m_sql(sql)
+{
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(sql))
+        throw toDatabaseError(m_query.lastError(), {}, sql);
+}
+
+QSqlQuery &Stavek::exec(const QVariantList &values)
+{
+    m_query.finish();
+    for (int i = 0; i < values.size(); ++i)
+        m_query.bindValue(i, values.at(i));
+    if (!m_query.exec())
+        throw toDatabaseError(m_query.lastError(), values, m_sql);
+    return m_query;
+}
+
+// ---- data module
+
+TDM022Uvoz::TDM022Uvoz(QObject *owner) : QObject(owner), m_db(openConnection(kMorvik)) {}
+
+QString TDM022Uvoz::DavStIzplacevalca(double payer)
+{
+    const QVariant v = selectValue(m_db, QStringLiteral("SELECT DavSt FROM POsebe WHERE ID_POsebe = ?"), {payer});
+    return v.isValid() ? v.toString() : QStringLiteral("0");
+}
+
+QString TDM022Uvoz::imeKljuc(const QString &ime, const QString &priimek)
+{
+    return trimBlanks(ime).toUpper() + QChar(0x1F) + trimBlanks(priimek).toUpper();
+}
+
+void TDM022Uvoz::PreberiZavezance()
+{
+    m_poDavSt.clear();
+    m_poImenu.clear();
+    m_zadnjiId = selectValue(m_db, QStringLiteral("SELECT MAX(ID_POsebe) FROM POsebe")).toDouble();
+    QSqlQuery q = execSql(m_db, QStringLiteral("SELECT ID_POsebe, DavSt, P_Oseba, Priimek FROM POsebe WHERE PF <> 'P' ORDER BY ID_POsebe"));
+    while (q.next()) {
+        // In key order: the first of several keeps its place.
+        const double id = q.value(0).toDouble();
+        const QString davSt = q.value(1).toString();
+        if (!m_poDavSt.contains(davSt))
+            m_poDavSt.insert(davSt, id);
+        const QString ime = imeKljuc(q.value(2).toString(), q.value(3).toString());
+        if (!m_poImenu.contains(ime))
+            m_poImenu.insert(ime, id);
+    }
+    if (q.lastError().isValid())
+        throw toDatabaseError(q.lastError());
+}
+
+double TDM022Uvoz::ZavezanecAliNov(const QString &davSt, const QString &ime, const QString &priimek)
+{
+    const QString kljuc = imeKljuc(ime, priimek);
+    if (davSt != kNerezident) {
+        if (const auto it = m_poDavSt.constFind(davSt); it != m_poDavSt.cend())
+            return it.value();
+    } else if (const auto it = m_poImenu.constFind(kljuc); it != m_poImenu.cend()) {
+        return it.value();
+    }
+    const double id = m_zadnjiId + 1;
+    execSql(m_db,
+            QStringLiteral("INSERT INTO POsebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF, ID_davcna) VALUES (?, ?, ?, '-', ?, 'Z', 0)"),
+            {id, ime, textOrNull(priimek), davSt});
+    m_zadnjiId = id;
+    if (!m_poDavSt.contains(davSt))
+        m_poDavSt.insert(davSt, id);
+    if (!m_poImenu.contains(kljuc))
+        m_poImenu.insert(kljuc, id);
+    return id;
+}
+
+// ---- the run
+
+TUvoz::TUvoz(TDM022Uvoz *dm, TPoseba *poseba, QObject *owner) : QObject(owner), m_dm(dm), m_poseba(poseba)
+{
+    if (!m_poseba)
+        m_poseba = new TPoseba(this);
+}
+
+void TUvoz::dodajPorocilo(QByteArray &to, const char *what, const QByteArray &raw, const QStringList &messages)
+{
+    to += toCp1250(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")) + QString::fromUtf8(what));
+    to += "\r\n";
+    to += raw;
+    to += "\r\n";
+    for (const QString &m : messages) {
+        to += toCp1250(QStringLiteral("  - ") + m);
+        to += "\r\n";
+    }
+}
+
+bool TUvoz::Zapisi(const std::function<void()> &write)
+{
+    try {
+        write();
+        return true;
+    } catch (const Error &e) {
+        // A failure that rolled the whole batch back (a full disk, a damaged file) ends the run:
+        // the lines before it in the batch would be reported as imported.
+        if (sqlite3_get_autocommit(sqliteHandle(m_dm->db())))
+            throw;
+        Napake << e.message();
+        return false;
+    }
+}
+
+void TUvoz::zapisiPaket()
+{
+    // The rows are in the database; their lines now go to the report files.
+    m_uvozeno += m_uvozenoVPaketu;
+    m_uvozenoVPaketu = 0;
+    m_vPaketu = 0;
+    const QByteArray uvozeni = std::exchange(m_uvozeni, QByteArray());
+    // The errors and warnings files are written inside a guard: a failure there never ends the run.
+    appendToFile(DatotekaOpozoril, std::exchange(m_opozorila, QByteArray()));
+    appendToFile(DatotekaNapak, std::exchange(m_napake, QByteArray()));
+    if (!appendToFile(DatotekaUvozenih, uvozeni))
+        throw Error(QStringLiteral("Datoteke ") + QDir::toNativeSeparators(DatotekaUvozenih) + QStringLiteral(" ni mogoče zapisati."));
+}
+
+int TUvoz::UvoziDatoteko(const QString &path, int payer)
+{
+    NeustrezenIzplacevalec.clear();
+    IdIzplacevalca = payer;
+    Leto = DelovnoLeto();
+    DatotekaUvozenih = ImePorocila(path, QStringLiteral("_uvozeni.dat"));
+    DatotekaNapak = ImePorocila(path, QStringLiteral("_napake_uvoza.dat"));
+    DatotekaOpozoril = ImePorocila(path, QStringLiteral("_opozorila_uvoza.dat"));
+    ImaNapake = ImaOpozorila = false;
+    m_uvozeno = m_uvozenoVPaketu = m_vPaketu = 0;
+    m_uvozeni.clear();
+    m_napake.clear();
+    m_opozorila.clear();
+
+    DavStIzp = m_dm->DavStIzplacevalca(payer);
+
+    QFile file(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Datoteke ") + shown + QStringLiteral(" ni mogoče odpreti."));
+    const FileSurvey survey = SurveyLines(file);
+    if (survey.failed || !file.seek(0))
+        throw Error(QStringLiteral("Napaka pri branju datoteke ") + shown + QLatin1Char('.'));
+    const qint64 interval = std::max<qint64>(1, survey.lines / 100);
+    auto progress = [this](qint64 value) {
+        if (!PB1 || PB1->value() == int(value))
+            return;
+        PB1->setValue(int(value));
+        // Nothing else is let through while the import runs: the bar paints itself.
+        PB1->repaint();
+    };
+    if (PB1) {
+        PB1->setMinimum(0);
+        PB1->setMaximum(int(std::min<qint64>(survey.lines, INT_MAX)));
+        PB1->setValue(0);
+    }
+
+    std::unique_ptr<Transaction> batch;
+    auto end = qScopeGuard([&] {
+        // A run that ends on an error: the open batch is undone, its imported lines and warnings
+        // are dropped; the rejected lines are still reported.
+        batch.reset();
+        m_uvozeni.clear();
+        m_opozorila.clear();
+        m_uvozenoVPaketu = 0;
+        appendToFile(DatotekaNapak, std::exchange(m_napake, QByteArray()));
+        if (PB1) {
+            PB1->setValue(PB1->maximum());
+            PB1->repaint();
+        }
+        if (FRM022Napake)
+            FRM022Napake->Pocisti();
+    });
+
+    Pripravi();
+    LineReader reader(file);
+    QByteArray raw;
+    qint64 read = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (reader.next(raw)) {
+        if (read % interval == 0)
+            progress(read);
+        ++read;
+        if (!batch) {
+            batch = std::make_unique<Transaction>(m_dm->db());
+            timer.restart();
+        }
+        Napake.clear();
+        Opozorila.clear();
+        if (Obdelaj(DecodeLine(raw, survey.utf8))) {
+            m_uvozeni += raw;
+            m_uvozeni += "\r\n";
+            ++m_uvozenoVPaketu;
+        }
+        if (!Opozorila.isEmpty()) {
+            dodajPorocilo(m_opozorila, " - Opozorilo v vrstici", raw, Opozorila);
+            ImaOpozorila = true;
+        }
+        if (!Napake.isEmpty()) {
+            dodajPorocilo(m_napake, " - Napaka v vrstici", raw, Napake);
+            ImaNapake = true;
+        }
+        if (++m_vPaketu >= VelikostPaketa || timer.elapsed() >= CasPaketaMs) {
+            batch->commit();
+            batch.reset();
+            zapisiPaket();
+        }
+    }
+    if (batch) {
+        batch->commit();
+        batch.reset();
+    }
+    zapisiPaket();
+    if (reader.failed())
+        throw Error(QStringLiteral("Napaka pri branju datoteke ") + shown + QLatin1Char('.'));
+    return m_uvozeno;
+}
+
+} // namespace kqz

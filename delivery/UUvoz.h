@@ -1,0 +1,124 @@
+#pragma once
+// What the imports of VIR.DAT and VIRVDC.DAT share: the run over the lines of one file with its
+// progress bar and its three report files, and the data module part that finds the payer's tax
+// number and finds or adds the taxpayers.
+//
+// Rows are written in batches of one transaction each; the report entries of a batch are
+// appended once it is committed, so the file of imported lines never names a line whose row was
+// lost, and a program killed in the middle of an import keeps whole batches only. A file of
+// imported lines that cannot be written ends the run; the errors and warnings files are
+// written inside a guard.
+
+#include "UUvozVrstice.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+class QProgressBar;
+
+namespace kqz {
+
+class TPoseba;
+
+// The name of a report file: the input's name with its extension replaced by `suffix`
+// ("C:/x/VIR.DAT" and "_uvozeni.dat" give "C:/x/VIR_uvozeni.dat"); a name without extension
+// gets the suffix appended.
+QString ImePorocila(const QString &input, const QString &suffix);
+
+// A prepared statement run again and again with bound values.
+class Stavek {
+public:
+    Stavek(const QSqlDatabase &db, const QString &sql);
+    QSqlQuery &exec(const QVariantList &values);
+
+private:
+    QSqlQuery m_query;
+    QString m_sql;
+};
+
+// Finds the chosen payer's tax number and finds or adds taxpayers. The taxpayers of the register
+// are read once when the import starts (the program holds its data directory alone), and every
+// taxpayer added is added to what was read.
+class TDM022Uvoz : public QObject {
+    Q_OBJECT
+public:
+    explicit TDM022Uvoz(QObject *owner = nullptr);
+
+    QSqlDatabase db() const { return m_db; }
+    // The tax number of the person with this key; "0" when there is none.
+    QString DavStIzplacevalca(double payer);
+    // Reads the taxpayers (every person not marked "P").
+    void PreberiZavezance();
+    // The taxpayer by tax number, or, for "00000000", by first name and surname (blanks around
+    // them and case ignored); a missing one is added with the seat "-", the mark "Z" and the tax
+    // office 0. The first of several is the one with the lowest key.
+    double ZavezanecAliNov(const QString &davSt, const QString &ime, const QString &priimek);
+
+private:
+    static QString imeKljuc(const QString &ime, const QString &priimek);
+    QSqlDatabase m_db;
+    QHash<QString, double> m_poDavSt;
+    QHash<QString, double> m_poImenu;
+    double m_zadnjiId = 0;
+};
+
+// The run over one file. A kind says how a line is checked and written (Obdelaj).
+class TUvoz : public QObject {
+    Q_OBJECT
+public:
+    explicit TUvoz(TDM022Uvoz *dm, TPoseba *poseba, QObject *owner);
+
+    QProgressBar *PB1 = nullptr;
+    int IdIzplacevalca = 0;
+
+    // Imports the file for the payer and answers the number of lines imported. Raises Error when
+    // the file cannot be read or the file of imported lines cannot be written; what was imported
+    // before stays, and Uvozeno() tells how much.
+    int UvoziDatoteko(const QString &path, int payer);
+
+    int Uvozeno() const { return m_uvozeno; }
+    QString NeustrezenIzplacevalec;   // the payer mismatch, empty when every line named the payer
+    bool ImaNapake = false;
+    bool ImaOpozorila = false;
+    QString DatotekaUvozenih;
+    QString DatotekaNapak;
+    QString DatotekaOpozoril;
+
+    // Lines in one transaction at most, and the time after which a batch is committed anyway.
+    int VelikostPaketa = 5000;
+    int CasPaketaMs = 500;
+
+protected:
+    // Before the first line: what the kind reads once.
+    virtual void Pripravi() = 0;
+    // Checks the line and, when it passes, writes it; errors and warnings go to Napake and
+    // Opozorila. True when the line was imported.
+    virtual bool Obdelaj(const QString &line) = 0;
+
+    // Runs the write of an accepted line: an Error becomes the line's error, unless it took the
+    // batch's transaction with it, which ends the run.
+    bool Zapisi(const std::function<void()> &write);
+
+    TDM022Uvoz *m_dm;
+    TPoseba *m_poseba;
+    QString Leto;
+    QString DavStIzp;
+    QStringList Napake;
+    QStringList Opozorila;
+
+private:
+    void zapisiPaket();
+    void dodajPorocilo(QByteArray &to, const char *what, const QByteArray &raw, const QStringList &messages);
+
+    int m_uvozeno = 0;
+    int m_vPaketu = 0;
+    int m_uvozenoVPaketu = 0;
+    QByteArray m_uvozeni, m_napake, m_opozorila;
+};
+
+} // namespace kqz

@@ -1,0 +1,181 @@
+#include "UUvozVirDat.h"
+
+#include "U022Pisec.h"
+#include "UPoseba.h"
+#include "database.h"
+
+#include <QSqlError>
+
+namespace kqz {
+
+namespace {
+
+// The columns of the amounts, by VirAmount.
+const std::array<const char *, VirAmountCount> kStolpci{"Znesek", "Stroski", "AkontacijaRS", "Prispevki", "AkontacijaEU"};
+// The rule column of each amount, by VirAmount.
+const std::array<const char *, VirAmountCount> kPravila{"Z8", "Z9", "Z10a", "Z11", "Z10b"};
+
+qint64 centi(double value) { return TDM022Pisec::Pomnozi(value, 100); }
+
+// Costs, advance tax in Slovenia, tax abroad and contributions together reach the income.
+bool presega(const std::array<double, VirAmountCount> &z)
+{
+    return centi(z[Stroski]) + centi(z[AkontacijaRS]) + centi(z[AkontacijaEU]) + centi(z[Prispevki]) >= centi(z[Znesek]);
+}
+
+} // namespace
+
+const QString TUvozVirDat::SifreOpozorila = QStringLiteral(
+    "1101, 1102, 1103, 1104, 1105, 1106, 1107, 1108, 1220, 1230, 2210, 2220, 2230, 2240, 4100, 4200, 6100, 6300, 1211, 1212, 6200");
+
+TDM022UVirDoh::TDM022UVirDoh(QObject *owner) : TDM022Uvoz(owner) { setObjectName(QStringLiteral("DM022UVirDoh")); }
+
+QString TDM022UVirDoh::kljuc(double zavezanec, double vrsta, const QString &rezident)
+{
+    return QStringLiteral("%1|%2|%3").arg(qint64(zavezanec)).arg(qint64(vrsta)).arg(rezident);
+}
+
+void TDM022UVirDoh::Preberi(const QString &leto, double payer)
+{
+    m_leto = leto;
+    m_payer = payer;
+    m_vrste.clear();
+    m_zapisi.clear();
+    QSqlQuery v = execSql(db(), QStringLiteral("SELECT Sifra, ID_VrstaDoh, Z8, Z9, Z10a, Z11, Z10b FROM VrstaDoh ORDER BY ID_VrstaDoh"));
+    while (v.next()) {
+        Vrsta vr;
+        vr.id = v.value(1).toDouble();
+        for (int a = 0; a < VirAmountCount; ++a)
+            vr.pravila.letters[a] = v.value(2 + a).toString();
+        if (!m_vrste.contains(v.value(0).toString()))
+            m_vrste.insert(v.value(0).toString(), vr);
+    }
+    m_zadnjiId = selectValue(db(), QStringLiteral("SELECT MAX(ID_VIRDOH) FROM VirDoh")).toDouble();
+    QSqlQuery z = execSql(db(),
+                          QStringLiteral("SELECT ID_VIRDOH, ID_Zavezanec, ID_VrstaDoh, COALESCE(Rezident, ''), Znesek, Stroski, AkontacijaRS, "
+                                         "Prispevki, AkontacijaEU FROM VirDoh WHERE LL = ? AND ID_POsebe = ? ORDER BY ID_VIRDOH"),
+                          {leto, payer});
+    while (z.next()) {
+        const QString k = kljuc(z.value(1).toDouble(), z.value(2).toDouble(), z.value(3).toString());
+        if (m_zapisi.contains(k))
+            continue;
+        Zapis zp;
+        zp.id = z.value(0).toDouble();
+        for (int a = 0; a < VirAmountCount; ++a)
+            zp.zneski[a] = z.value(4 + a).toDouble();   // an empty amount counts as 0
+        m_zapisi.insert(k, zp);
+    }
+    if (z.lastError().isValid())
+        throw toDatabaseError(z.lastError());
+    QStringList set;
+    for (const char *c : kStolpci)
+        set << QString::fromLatin1(c) + QStringLiteral(" = ?");
+    m_update = std::make_unique<Stavek>(db(), QStringLiteral("UPDATE VirDoh SET ") + set.join(QStringLiteral(", "))
+                                                  + QStringLiteral(", Datum = ? WHERE ID_VIRDOH = ?"));
+    QStringList cols;
+    for (const char *c : kStolpci)
+        cols << QString::fromLatin1(c);
+    m_insert = std::make_unique<Stavek>(db(), QStringLiteral("INSERT INTO VirDoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, ")
+                                                  + cols.join(QStringLiteral(", "))
+                                                  + QStringLiteral(", Datum, UpoVzd, Rezident) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?)"));
+    PreberiZavezance();
+}
+
+std::optional<TDM022UVirDoh::Vrsta> TDM022UVirDoh::VrstaDohodka(const QString &sifra) const
+{
+    const auto it = m_vrste.constFind(sifra);
+    if (it == m_vrste.cend())
+        return std::nullopt;
+    return it.value();
+}
+
+TDM022UVirDoh::Zapis *TDM022UVirDoh::Obstaja(double zavezanec, double vrsta, const QString &rezident)
+{
+    const auto it = m_zapisi.find(kljuc(zavezanec, vrsta, rezident));
+    return it == m_zapisi.end() ? nullptr : &it.value();
+}
+
+void TDM022UVirDoh::Posodobi(Zapis &zapis, const std::array<double, VirAmountCount> &zneski)
+{
+    QVariantList values;
+    for (double z : zneski)
+        values << z;
+    values << m_leto + QStringLiteral("-12-31") << zapis.id;
+    m_update->exec(values);
+    zapis.zneski = zneski;
+}
+
+void TDM022UVirDoh::Vstavi(double zavezanec, double vrsta, const QString &rezident, const std::array<double, VirAmountCount> &zneski)
+{
+    const double id = m_zadnjiId + 1;
+    QVariantList values{id, m_leto, m_payer, zavezanec, vrsta};
+    for (double z : zneski)
+        values << z;
+    values << m_leto + QStringLiteral("-12-31")
+           << (rezident.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(rezident));
+    m_insert->exec(values);
+    m_zadnjiId = id;
+    Zapis zp;
+    zp.id = id;
+    zp.zneski = zneski;
+    m_zapisi.insert(kljuc(zavezanec, vrsta, rezident), zp);
+}
+
+// ---- engine
+
+TUvozVirDat::TUvozVirDat(QObject *owner, TPoseba *poseba)
+    : TUvoz(new TDM022UVirDoh(), poseba, owner)
+{
+    m_dmVir = static_cast<TDM022UVirDoh *>(m_dm);
+    m_dmVir->setParent(this);
+    const QStringList sifre = SifreOpozorila.split(QStringLiteral(", "));
+    m_opozorilo = QSet<QString>(sifre.cbegin(), sifre.cend());
+}
+
+void TUvozVirDat::Pripravi()
+{
+    m_dmVir->Preberi(Leto, IdIzplacevalca);
+    m_kontekst.year = Leto;
+    m_kontekst.payerTaxNumber = DavStIzp;
+    m_kontekst.rules = [this](const QString &code) -> std::optional<IncomeRules> {
+        const auto v = m_dmVir->VrstaDohodka(code);
+        return v ? std::optional<IncomeRules>(v->pravila) : std::nullopt;
+    };
+    // The person lookup's check: a refused number also leaves its message in the error list.
+    m_kontekst.taxpayerNumberOk = [this](const QString &n) { return m_poseba->PreveriDavStZav(n); };
+}
+
+bool TUvozVirDat::Obdelaj(const QString &line)
+{
+    VirLine v;
+    if (PreveriVrsticoVir(line, m_kontekst, Napake, v, NeustrezenIzplacevalec) != LineOutcome::Accepted)
+        return false;
+    return Zapisi([&] { ZdruziZapis(v); });
+}
+
+void TUvozVirDat::ZdruziZapis(const VirLine &v)
+{
+    const auto vrsta = m_dmVir->VrstaDohodka(v.code);
+    if (!vrsta)
+        throw Error(QStringLiteral("Nepravilna vrsta dohodka - ") + v.code);
+    const double zavezanec = m_dm->ZavezanecAliNov(v.taxNumber, v.name, v.surname);
+    std::array<double, VirAmountCount> zneski{};
+    for (int a = 0; a < VirAmountCount; ++a)
+        zneski[a] = double(v.cents[a]) / 100;
+    const bool opozori = m_opozorilo.contains(v.code);
+    if (TDM022UVirDoh::Zapis *z = m_dmVir->Obstaja(zavezanec, vrsta->id, v.residency)) {
+        std::array<double, VirAmountCount> vsote{};
+        for (int a = 0; a < VirAmountCount; ++a)
+            vsote[a] = z->zneski[a] + zneski[a];
+        m_dmVir->Posodobi(*z, vsote);
+        if (opozori && presega(vsote))
+            Opozorila << QStringLiteral("Vsota normiranih stroškov, prispevkov, akontacije in tujega davka (obstoječega\r    in "
+                                        "uvoženega zapisa skupaj) presega dohodek (obstoječega in uvoženega zapisa skupaj)");
+        return;
+    }
+    m_dmVir->Vstavi(zavezanec, vrsta->id, v.residency, zneski);
+    if (opozori && presega(zneski))
+        Opozorila << QStringLiteral("Vsota normiranih stroškov, prispevkov, akontacije in tujega davka presega dohodek");
+}
+
+} // namespace kqz

@@ -1,0 +1,69 @@
+#pragma once
+// The import of VIR.DAT: the lines of one payer's file merged into the working year's income
+// rows. A line whose taxpayer, income code and residency already have a row of that payer adds
+// its five amounts to it; any other line becomes a new row. A taxpayer the register lacks is
+// added.
+
+#include "UUvoz.h"
+
+#include <QSet>
+#include <array>
+#include <optional>
+
+namespace kqz {
+
+// The code list, the payer's rows of the year and the writes of the import.
+class TDM022UVirDoh : public TDM022Uvoz {
+    Q_OBJECT
+public:
+    explicit TDM022UVirDoh(QObject *owner = nullptr);
+
+    struct Vrsta {
+        double id = 0;
+        IncomeRules pravila;
+    };
+    struct Zapis {
+        double id = 0;
+        std::array<double, VirAmountCount> zneski{};   // by VirAmount
+    };
+
+    // Reads the code list and the payer's rows of the year.
+    void Preberi(const QString &leto, double payer);
+    std::optional<Vrsta> VrstaDohodka(const QString &sifra) const;
+    // The row of the year and payer with this taxpayer, kind and residency ("" for none).
+    Zapis *Obstaja(double zavezanec, double vrsta, const QString &rezident);
+    // Sets the row's amounts, the date and keeps its pensioner mark.
+    void Posodobi(Zapis &zapis, const std::array<double, VirAmountCount> &zneski);
+    // A new row with the next key.
+    void Vstavi(double zavezanec, double vrsta, const QString &rezident, const std::array<double, VirAmountCount> &zneski);
+
+private:
+    static QString kljuc(double zavezanec, double vrsta, const QString &rezident);
+    QString m_leto;
+    double m_payer = 0;
+    double m_zadnjiId = 0;
+    QHash<QString, Vrsta> m_vrste;
+    QHash<QString, Zapis> m_zapisi;
+    std::unique_ptr<Stavek> m_update, m_insert;
+};
+
+class TUvozVirDat : public TUvoz {
+    Q_OBJECT
+public:
+    explicit TUvozVirDat(QObject *owner = nullptr, TPoseba *poseba = nullptr);
+
+    // The codes whose rows get the sum warning.
+    static const QString SifreOpozorila;
+
+protected:
+    void Pripravi() override;
+    bool Obdelaj(const QString &line) override;
+
+private:
+    void ZdruziZapis(const VirLine &v);
+    TDM022UVirDoh *m_dmVir;
+    QSet<QString> m_opozorilo;
+    VirLineContext m_kontekst;
+};
+
+} // namespace kqz

@@ -1,0 +1,354 @@
+#include "UUvozVrstice.h"
+
+#include "KQZStr.h"
+#include "codepage.h"
+
+#include <QIODevice>
+
+namespace kqz {
+
+namespace {
+
+constexpr qsizetype kChunk = 64 * 1024;
+const QByteArray kBom("\xEF\xBB\xBF");
+
+QString trimmed(const QString &line, int start, int count) { return Copy(line, start, count).trimmed(); }
+
+// Whether bytes fed in pieces are well-formed UTF-8 (no overlong forms, no surrogates, nothing
+// beyond U+10FFFF).
+class Utf8Check {
+public:
+    void feed(QByteArrayView bytes)
+    {
+        for (const char ch : bytes) {
+            if (!m_ok)
+                return;
+            const quint8 c = quint8(ch);
+            if (m_need == 0) {
+                if (c < 0x80)
+                    continue;
+                if (c >= 0xC2 && c <= 0xDF) {
+                    m_need = 1;
+                    m_low = 0x80, m_high = 0xBF;
+                } else if (c >= 0xE0 && c <= 0xEF) {
+                    m_need = 2;
+                    m_low = c == 0xE0 ? 0xA0 : 0x80;
+                    m_high = c == 0xED ? 0x9F : 0xBF;
+                } else if (c >= 0xF0 && c <= 0xF4) {
+                    m_need = 3;
+                    m_low = c == 0xF0 ? 0x90 : 0x80;
+                    m_high = c == 0xF4 ? 0x8F : 0xBF;
+                } else {
+                    m_ok = false;
+                }
+                continue;
+            }
+            if (c < m_low || c > m_high) {
+                m_ok = false;
+                continue;
+            }
+            m_low = 0x80, m_high = 0xBF;
+            --m_need;
+        }
+    }
+    bool valid() const { return m_ok && m_need == 0; }
+
+private:
+    bool m_ok = true;
+    int m_need = 0;
+    quint8 m_low = 0x80, m_high = 0xBF;
+};
+
+} // namespace
+
+LineReader::LineReader(QIODevice &device) : m_device(device) {}
+
+bool LineReader::fill()
+{
+    if (m_eof || m_failed)
+        return false;
+    m_buffer.remove(0, m_pos);
+    m_pos = 0;
+    const qsizetype old = m_buffer.size();
+    m_buffer.resize(old + kChunk);
+    const qint64 n = m_device.read(m_buffer.data() + old, kChunk);
+    if (n < 0) {
+        m_failed = true;
+        m_buffer.resize(old);
+        return false;
+    }
+    m_buffer.resize(old + n);
+    if (n == 0)
+        m_eof = true;
+    return n > 0;
+}
+
+bool LineReader::next(QByteArray &line)
+{
+    line.clear();
+    m_lastLength = 0;
+    if (!m_started) {
+        m_started = true;
+        while (m_buffer.size() - m_pos < kBom.size() && fill()) {
+        }
+        if (QByteArrayView(m_buffer).sliced(m_pos).startsWith(kBom))
+            m_pos += kBom.size();
+    }
+    bool any = false;
+    for (;;) {
+        if (m_pos >= m_buffer.size() && !fill())
+            return !m_failed && any;
+        any = true;
+        const char *begin = m_buffer.constData() + m_pos;
+        const qsizetype left = m_buffer.size() - m_pos;
+        qsizetype i = 0;
+        while (i < left && begin[i] != '\n' && begin[i] != '\r')
+            ++i;
+        const qsizetype room = kMaxBytes - line.size();
+        line.append(begin, std::min(i, std::max<qsizetype>(room, 0)));
+        m_lastLength += i;
+        m_pos += i;
+        if (i == left)
+            continue;   // no end in the buffer yet
+        const char end = m_buffer.at(m_pos++);
+        if (end == '\r') {
+            if (m_pos >= m_buffer.size())
+                fill();
+            if (m_pos < m_buffer.size() && m_buffer.at(m_pos) == '\n')
+                ++m_pos;
+        }
+        return true;
+    }
+}
+
+FileSurvey SurveyLines(QIODevice &device)
+{
+    FileSurvey survey;
+    const bool bom = device.peek(kBom.size()) == kBom;
+    if (bom)
+        device.skip(kBom.size());
+    Utf8Check utf8;
+    bool beyondAscii = false;
+    bool pendingCr = false;
+    bool inLine = false;
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = device.read(chunk.data(), kChunk);
+        if (n < 0)
+            survey.failed = true;
+        if (n <= 0)
+            break;
+        const QByteArrayView bytes(chunk.constData(), n);
+        for (const char c : bytes) {
+            if (c == '\n') {
+                if (!pendingCr)
+                    ++survey.lines;
+                pendingCr = false;
+                inLine = false;
+            } else if (c == '\r') {
+                ++survey.lines;
+                pendingCr = true;
+                inLine = false;
+            } else {
+                pendingCr = false;
+                inLine = true;
+                if (quint8(c) >= 0x80)
+                    beyondAscii = true;
+            }
+        }
+        utf8.feed(bytes);
+    }
+    if (inLine)
+        ++survey.lines;
+    survey.utf8 = bom || (utf8.valid() && beyondAscii);
+    return survey;
+}
+
+QString DecodeLine(const QByteArray &bytes, bool utf8) { return utf8 ? QString::fromUtf8(bytes) : fromCp1250(bytes); }
+
+QString Copy(const QString &line, int start, int count)
+{
+    if (start < 1 || count <= 0 || start > line.size())
+        return QString();
+    return line.mid(start - 1, count);
+}
+
+QString PayerMismatchText(const QString &linePayer, const QString &chosenPayer)
+{
+    return QStringLiteral("Vhodna datoteka vsebuje zapise zavezanca za dajanje podatkov z DŠ ") + linePayer + QLatin1Char('\r')
+           + QStringLiteral("ki ne ustreza izbranemu z DŠ ") + chosenPayer;
+}
+
+QString PreveriPravilo(const QString &letter, qint64 value)
+{
+    if (letter == QLatin1String("X") && value <= 0)
+        return QStringLiteral("znesek mora biti večji od 0");
+    if (letter == QLatin1String("T") && value < 0)
+        return QStringLiteral("znesek mora biti večji ali enak 0");
+    if (letter == QLatin1String("F") && value > 0)
+        return QStringLiteral("znesek mora biti 0");
+    return QString();
+}
+
+namespace {
+
+struct AmountField {
+    int start;                  // the eleven digits; the sign follows them
+    const char *formatMessage;
+    const char *rulePrefix;
+};
+
+// By VirAmount: the order of the checks.
+const std::array<AmountField, VirAmountCount> kAmounts{{
+    {70, "Nepravilni znesek - ", "Nepravilni znesek - dohodek - "},
+    {82, "Nepravilni znesek stroškov - ", "Nepravilni znesek - normirani stroški - "},
+    {106, "Nepravilni znesek akontacije RS - ", "Nepravilni znesek - akontacija RS - "},
+    {94, "Nepravilni znesek - ", "Nepravilni znesek - prispevki - "},
+    {120, "Nepravilni znesek akontacije EU - ", "Nepravilni znesek - akontacija v tujini - "},
+}};
+
+} // namespace
+
+LineOutcome PreveriVrsticoVir(const QString &line, const VirLineContext &k, QStringList &messages, VirLine &out,
+                              QString &mismatch)
+{
+    messages.clear();
+    if (line.size() > 150)
+        messages << QStringLiteral("Vrstica je daljša od 150 znakov.");
+    // Totals lines have no taxpayer.
+    if (trimmed(line, 18, 8).isEmpty()) {
+        messages.clear();
+        return LineOutcome::Skipped;
+    }
+    const QString payer = Copy(line, 3, 8);
+    if (payer != k.payerTaxNumber) {
+        messages.clear();
+        mismatch = PayerMismatchText(payer, k.payerTaxNumber);
+        return LineOutcome::ForeignPayer;
+    }
+    const QString year = Copy(line, 1, 2);
+    if (year != k.year.right(2))
+        messages << QStringLiteral("Nepravilno leto - ") + year;
+    const QString recordNumber = Copy(line, 11, 7);
+    if (!IsAllDigits(recordNumber))
+        messages << QStringLiteral("Napačna zaporedna številka zapisa - ") + recordNumber;
+    const QString taxNumber = Copy(line, 18, 8);
+    if (!IsAllDigits(taxNumber) || !(k.taxpayerNumberOk && k.taxpayerNumberOk(taxNumber)))
+        messages << QStringLiteral("Nepravilna davčna številka zavezanca - ") + taxNumber;
+    if (trimmed(line, 26, 20).isEmpty())
+        messages << QStringLiteral("Ni obveznega imena zavezanca.");
+    const QString code = Copy(line, 66, 4);
+    const std::optional<IncomeRules> rules = k.rules ? k.rules(code) : std::nullopt;
+    if (!rules)
+        messages << QStringLiteral("Napačna vrsta dohodka - ") + code;
+    std::array<qint64, VirAmountCount> cents{};
+    for (int a = 0; a < VirAmountCount; ++a) {
+        const AmountField &f = kAmounts[a];
+        const QString digits = Copy(line, f.start, 11);
+        if (!IsAllDigits(digits)) {
+            messages << QString::fromUtf8(f.formatMessage) + digits;
+            continue;
+        }
+        const qint64 value = digits.toLongLong();
+        const QString rule = PreveriPravilo(rules ? rules->letters[a] : QString(), value);
+        if (!rule.isEmpty())
+            messages << QString::fromUtf8(f.rulePrefix) + rule;
+        cents[a] = Copy(line, f.start + 11, 1) == QLatin1String("-") ? -value : value;
+    }
+    const QString residency = Copy(line, 118, 1);
+    if (residency != QLatin1String(" ") && residency != QLatin1String("R"))
+        messages << QStringLiteral("Nepravilna oznaka rezidentstva - ") + residency;
+    if (!messages.isEmpty())
+        return LineOutcome::Rejected;
+
+    out.year = year.trimmed();
+    out.payerTaxNumber = payer.trimmed();
+    out.recordNumber = recordNumber;
+    out.taxNumber = taxNumber;
+    out.name = trimmed(line, 26, 20);
+    out.surname = trimmed(line, 46, 20);
+    out.code = code.trimmed();
+    out.residency = residency.trimmed();
+    out.cents = cents;
+    return LineOutcome::Accepted;
+}
+
+namespace {
+
+// A month of the line: a whole number from 1 to 12, blanks around it allowed; 0 when it is not.
+int month(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (!IsAllDigits(t))
+        return 0;
+    const int m = t.toInt();
+    return m >= 1 && m <= 12 ? m : 0;
+}
+
+QString twoDigits(int m) { return QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')); }
+
+} // namespace
+
+LineOutcome PreveriVrsticoVdc(const QString &line, const VdcLineContext &k, QStringList &messages, VdcLine &out,
+                              QString &mismatch)
+{
+    messages.clear();
+    if (line.size() > 120)
+        messages << QStringLiteral("Vrstica je daljša od 120 znakov.");
+    const QString payer = Copy(line, 3, 8);
+    if (payer != k.payerTaxNumber) {
+        messages.clear();
+        mismatch = PayerMismatchText(payer, k.payerTaxNumber);
+        return LineOutcome::ForeignPayer;
+    }
+    const QString year = Copy(line, 1, 2);
+    if (year != k.year.right(2))
+        messages << QStringLiteral("Nepravilno leto - ") + year;
+    const QString recordNumber = Copy(line, 11, 7);
+    if (!IsNonNegativeNumber(recordNumber))
+        messages << QStringLiteral("Napačna zaporedna številka zapisa - ") + recordNumber;
+    const QString taxNumber = Copy(line, 18, 8);
+    if (!IsNonNegativeNumber(taxNumber) || !(k.taxpayerNumberOk && k.taxpayerNumberOk(taxNumber)))
+        messages << QStringLiteral("Nepravilna davčna številka zavezanca - ") + taxNumber;
+    if (trimmed(line, 26, 20).isEmpty())
+        messages << QStringLiteral("Ni obveznega imena zavezanca.");
+    const QString member = Copy(line, 66, 8);
+    if (!IsNonNegativeNumber(member) || !(k.memberNumberOk && k.memberNumberOk(member)))
+        messages << QStringLiteral("Nepravilna davčna številka vzdrževanega člana - ") + member;
+    if (trimmed(line, 74, 40).isEmpty())
+        messages << QStringLiteral("Nepravilna ime in priimek zavezanca - ") + Copy(line, 74, 40);
+    const QString fromText = Copy(line, 114, 2);
+    const QString toText = Copy(line, 116, 2);
+    const int from = month(fromText);
+    const int to = month(toText);
+    if (!from)
+        messages << QStringLiteral("Nepravilni podatek OD MESECA - ") + fromText;
+    if (!to)
+        messages << QStringLiteral("Nepravilni podatek DO MESECA - ") + toText;
+    if (from && to && from > to)
+        messages << QStringLiteral("Začetni mesec vzdrževanja (") + fromText.trimmed()
+                        + QStringLiteral(") ne more biti večji od končnega meseca vzdrževanja (") + toText.trimmed()
+                        + QLatin1Char(')');
+    const QString kind = Copy(line, 118, 2);
+    if (!(k.kindExists && k.kindExists(kind.trimmed())))
+        messages << QStringLiteral("Napačna oznaka vzdrževanega člana - ") + kind;
+    if (!messages.isEmpty())
+        return LineOutcome::Rejected;
+
+    out.year = year.trimmed();
+    out.payerTaxNumber = payer.trimmed();
+    out.recordNumber = recordNumber.trimmed();
+    out.taxNumber = taxNumber.trimmed();
+    out.name = trimmed(line, 26, 20);
+    out.surname = trimmed(line, 46, 20);
+    out.memberTaxNumber = member.trimmed();
+    out.memberName = trimmed(line, 74, 20);
+    out.memberSurname = trimmed(line, 94, 20);
+    // Stored and compared as two digits, so " 3" and "03" are one month.
+    out.fromMonth = twoDigits(from);
+    out.toMonth = twoDigits(to);
+    out.kind = kind.trimmed();
+    return LineOutcome::Accepted;
+}
+
+} // namespace kqz

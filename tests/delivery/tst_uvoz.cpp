@@ -1,0 +1,439 @@
+// The import of VIR.DAT into a database built by the program's schema builder: merging into the
+// payer's rows of the year, taxpayers found or added, the report files byte for byte, the
+// round trip with the writer, and files that are damaged or not what they claim to be.
+
+#include "D022Pdoh.h"
+#include "F022Napake.h"
+#include "UUvozVirDat.h"
+#include "Uzlijsql.h"
+#include "codepage.h"
+#include "database.h"
+#include "importlines.h"
+#include "registerfixture.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace kqz;
+using namespace kqz::test;
+
+namespace {
+
+QByteArray readAll(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray crlf(const QStringList &lines)
+{
+    QByteArray out;
+    for (const QString &l : lines)
+        out += toCp1250(l) + "\r\n";
+    return out;
+}
+
+// The entries of a report file with their dates and times replaced by "D".
+QByteArray withoutDates(const QByteArray &report)
+{
+    QByteArray out = report;
+    static const QRegularExpression re(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d - "), QRegularExpression::MultilineOption);
+    return QString::fromLatin1(out).replace(re, QStringLiteral("D - ")).toLatin1();
+}
+
+struct Fixture : RegisterFixture {
+    Fixture()
+    {
+        DM022PDoh = new TDM022PDoh();
+        izp = addPerson(QStringLiteral("P"), QStringLiteral("PODJETJE"), QString(), QStringLiteral("12345679"));
+    }
+    ~Fixture()
+    {
+        delete DM022PDoh;
+        DM022PDoh = nullptr;
+    }
+    double taxpayer(const QString &name, const QString &surname, const QString &davSt)
+    {
+        return addPerson(QStringLiteral("Z"), name, surname, davSt);
+    }
+    double kind(const QString &code)
+    {
+        return selectValue(db(), QStringLiteral("SELECT ID_VrstaDoh FROM VrstaDoh WHERE Sifra = ?"), {code}).toDouble();
+    }
+    void income(double zav, const QString &code, double znesek, double stroski, double prispevki, double akRS, double akEU,
+                const QString &rez = QStringLiteral("R"), const QString &upo = QString())
+    {
+        QVariantMap row{{QStringLiteral("LL"), QStringLiteral("2013")},       {QStringLiteral("ID_POsebe"), izp},
+                        {QStringLiteral("ID_Zavezanec"), zav},               {QStringLiteral("ID_VrstaDoh"), kind(code)},
+                        {QStringLiteral("Znesek"), znesek},                  {QStringLiteral("Stroski"), stroski},
+                        {QStringLiteral("Prispevki"), prispevki},            {QStringLiteral("AkontacijaRS"), akRS},
+                        {QStringLiteral("AkontacijaEU"), akEU}};
+        if (!rez.isEmpty())
+            row.insert(QStringLiteral("Rezident"), rez);
+        if (!upo.isEmpty())
+            row.insert(QStringLiteral("UpoVzd"), upo);
+        addRow(QStringLiteral("VirDoh"), row);
+    }
+    // Writes VIR.DAT of the payer as the delivery command does.
+    void deliver(const QString &file)
+    {
+        DataSet &q = DM022PDoh->QVdh;
+        const QStringList designed = q.SQL;
+        MergeSql({QStringLiteral("WHERE VIR.LL='2013'"), QStringLiteral("WHERE VIR.ID_POsebe=%1").arg(izp)}, q.SQL);
+        q.open();
+        DM022PDoh->PripraviDatoteko(q, file);
+        q.close();
+        q.SQL = designed;
+    }
+    int import(const QString &file, double payer = -1, QProgressBar *bar = nullptr)
+    {
+        TUvozVirDat e;
+        e.PB1 = bar;
+        last.clear();
+        try {
+            const int n = e.UvoziDatoteko(file, int(payer < 0 ? izp : payer));
+            last = e.NeustrezenIzplacevalec;
+            errors = e.ImaNapake;
+            warnings = e.ImaOpozorila;
+            return n;
+        } catch (const Error &err) {
+            failure = err.message();
+            return -1 - e.Uvozeno();
+        }
+    }
+    // The payer's rows: taxpayer's tax number, code, residency, amounts in cents, mark, date.
+    QStringList rows()
+    {
+        QStringList out;
+        QSqlQuery q = execSql(db(), QStringLiteral(
+                                        "SELECT Z.DavSt, K.Sifra, COALESCE(V.Rezident, '-'), CAST(ROUND(V.Znesek * 100) AS INTEGER), "
+                                        "CAST(ROUND(V.Stroski * 100) AS INTEGER), CAST(ROUND(V.Prispevki * 100) AS INTEGER), "
+                                        "CAST(ROUND(V.AkontacijaRS * 100) AS INTEGER), CAST(ROUND(V.AkontacijaEU * 100) AS INTEGER), "
+                                        "COALESCE(V.UpoVzd, '-'), V.LL FROM VirDoh V JOIN POsebe Z ON Z.ID_POsebe = V.ID_Zavezanec "
+                                        "JOIN VrstaDoh K ON K.ID_VrstaDoh = V.ID_VrstaDoh ORDER BY V.ID_VIRDOH"));
+        while (q.next()) {
+            QStringList r;
+            for (int i = 0; i < 10; ++i)
+                r << q.value(i).toString();
+            out << r.join(QLatin1Char(' '));
+        }
+        return out;
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    double izp = 0;
+    QTemporaryDir dir;
+    QString last, failure;
+    bool errors = false, warnings = false;
+};
+
+} // namespace
+
+class TestUvoz : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTripGivesTheSameRowsAndTheSameFile()
+    {
+        Fixture f;
+        const double a = f.taxpayer(QStringLiteral("Tomaž"), QStringLiteral("Čebašek"), QStringLiteral("76543218"));
+        const double b = f.taxpayer(QStringLiteral("JANEZ"), QStringLiteral("NOVAK"), QStringLiteral("11111119"));
+        f.income(a, QStringLiteral("1101"), 1234.56, 0, 100, 250.5, 0);
+        f.income(a, QStringLiteral("1109"), 10, 0, 0.3, 1, 0.01);
+        f.income(b, QStringLiteral("1101"), 99999.99, 0, 0, 0, 0, QString());
+        f.income(b, QStringLiteral("2210"), 500, 0, 0, 75, 0);
+        const QStringList before = f.rows();
+        const QString first = f.path(QStringLiteral("VIR.DAT"));
+        f.deliver(first);
+
+        execSql(f.db(), QStringLiteral("DELETE FROM VirDoh"));
+        QCOMPARE(f.import(first), 4);
+        QVERIFY(!f.errors);
+        QVERIFY(f.last.isEmpty());
+        QStringList after = f.rows();
+        QStringList expected = before;
+        after.sort();
+        expected.sort();
+        QCOMPARE(after, expected);
+        // Written again from the imported rows, the file is the same, byte for byte.
+        const QString second = f.path(QStringLiteral("VIR2.DAT"));
+        f.deliver(second);
+        QCOMPARE(readAll(second), readAll(first));
+        // The imported file holds the four data lines; the totals lines were skipped silently.
+        QList<QByteArray> data = readAll(first).split('\n');
+        QCOMPARE(readAll(f.path(QStringLiteral("VIR_uvozeni.dat"))), data.at(0) + '\n' + data.at(1) + '\n' + data.at(2) + '\n' + data.at(3) + '\n');
+        QVERIFY(!QFile::exists(f.path(QStringLiteral("VIR_napake_uvoza.dat"))));
+    }
+
+    void aSecondImportDoublesTheAmountsAndKeepsTheMark()
+    {
+        Fixture f;
+        const double a = f.taxpayer(QStringLiteral("JANEZ"), QStringLiteral("NOVAK"), QStringLiteral("76543218"));
+        f.income(a, QStringLiteral("1101"), 1000, 0, 100, 200, 0, QStringLiteral("R"), QStringLiteral("U"));
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        Vir v;
+        v.znesek = amount(1000);
+        v.prispevki = amount(50);
+        v.akRS = amount(25, QLatin1Char('-'));   // a minus at the twelfth position
+        writeFile(file, crlf({v.text()}));
+        QCOMPARE(f.import(file), 1);
+        QCOMPARE(f.rows(), QStringList{QStringLiteral("76543218 1101 R 101000 0 10050 19975 0 U 2013")});
+        QCOMPARE(f.import(file), 1);
+        QCOMPARE(f.rows(), QStringList{QStringLiteral("76543218 1101 R 102000 0 10100 19950 0 U 2013")});
+        QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT Datum FROM VirDoh")).toString(), QStringLiteral("2013-12-31"));
+        // The imported lines are appended, never emptied.
+        QCOMPARE(readAll(f.path(QStringLiteral("VIR_uvozeni.dat"))), crlf({v.text(), v.text()}));
+    }
+
+    void residencyAndOtherKindsMakeNewRows()
+    {
+        Fixture f;
+        Vir r, blank, other;
+        blank.rez = QStringLiteral(" ");
+        other.code = QStringLiteral("1109");
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, crlf({r.text(), blank.text(), other.text(), blank.text()}));
+        QCOMPARE(f.import(file), 4);
+        QCOMPARE(f.rows(), (QStringList{QStringLiteral("76543218 1101 R 123456 0 10000 25050 0 - 2013"),
+                                        QStringLiteral("76543218 1101 - 246912 0 20000 50100 0 - 2013"),
+                                        QStringLiteral("76543218 1109 R 123456 0 10000 25050 0 - 2013")}));
+        // One taxpayer added, as the line names him.
+        QSqlQuery q = execSql(f.db(), QStringLiteral("SELECT P_Oseba, Priimek, Sedez, DavSt, PF, ID_davcna FROM POsebe WHERE PF = 'Z'"));
+        QVERIFY(q.next());
+        QCOMPARE(QStringList({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                              q.value(4).toString(), q.value(5).toString()}),
+                 (QStringList{QStringLiteral("JANEZ"), QStringLiteral("NOVAK"), QStringLiteral("-"), QStringLiteral("76543218"),
+                              QStringLiteral("Z"), QStringLiteral("0")}));
+        QVERIFY(!q.next());
+    }
+
+    void nonResidentsWithoutNumberAreFoundByName()
+    {
+        Fixture f;
+        const double known = f.taxpayer(QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("00000000"));
+        Vir v;
+        v.taxpayer = QStringLiteral("00000000");
+        v.name = QStringLiteral(" JANEZ");
+        v.surname = QStringLiteral("novak ");
+        Vir stranger = v;
+        stranger.name = QStringLiteral("ANA");
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, crlf({v.text(), stranger.text(), stranger.text()}));
+        QCOMPARE(f.import(file), 3);
+        QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT COUNT(*) FROM VirDoh WHERE ID_Zavezanec = ?"), {known}).toInt(), 1);
+        QCOMPARE(f.names(QStringLiteral("Z")), (QStringList{QStringLiteral("Novak"), QStringLiteral("novak")}));
+        QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT DavSt FROM POsebe WHERE P_Oseba = 'ANA'")).toString(), QStringLiteral("00000000"));
+    }
+
+    void reportFilesByteForByte()
+    {
+        Fixture f;
+        Vir good, nonResident, noName, sum;
+        nonResident.rez = QStringLiteral("N");
+        noName.name = QString();
+        noName.taxpayer = QStringLiteral("76543219");
+        sum.taxpayer = QStringLiteral("11111119");
+        sum.stroski = amount(0);
+        sum.znesek = amount(100);
+        sum.prispevki = amount(60);
+        sum.akRS = amount(40);
+        Vir totals;
+        totals.taxpayer = QStringLiteral("        ");
+        const QString file = f.path(QStringLiteral("uvoz.2013.txt"));
+        writeFile(file, crlf({good.text(), nonResident.text(), totals.text(), noName.text(), sum.text()}));
+        QCOMPARE(f.import(file), 2);
+        QVERIFY(f.errors);
+        QVERIFY(f.warnings);
+        const QByteArray errors = readAll(f.path(QStringLiteral("uvoz.2013_napake_uvoza.dat")));
+        QCOMPARE(withoutDates(errors),
+                 "D - Napaka v vrstici\r\n" + toCp1250(nonResident.text()) + "\r\n  - Nepravilna oznaka rezidentstva - N\r\n"
+                 "D - Napaka v vrstici\r\n" + toCp1250(noName.text()) + "\r\n"
+                 + toCp1250(QStringLiteral("  - Nepravilna davčna številka zavezanca - 76543219\r\n  - Ni obveznega imena zavezanca.\r\n")));
+        // The date and time are the import's.
+        const QByteArray now = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy")).toLatin1();
+        QVERIFY2(errors.startsWith(now + ' '), errors.left(20).constData());
+        // The second import on an existing row: the sum of both against the income of both.
+        QCOMPARE(withoutDates(readAll(f.path(QStringLiteral("uvoz.2013_opozorila_uvoza.dat")))),
+                 "D - Opozorilo v vrstici\r\n" + toCp1250(sum.text())
+                     + toCp1250(QStringLiteral("\r\n  - Vsota normiranih stroškov, prispevkov, akontacije in tujega davka presega dohodek\r\n")));
+        writeFile(file, crlf({sum.text()}));
+        QCOMPARE(f.import(file), 1);
+        QVERIFY(readAll(f.path(QStringLiteral("uvoz.2013_opozorila_uvoza.dat")))
+                    .endsWith(toCp1250(QStringLiteral("\r\n  - Vsota normiranih stroškov, prispevkov, akontacije in tujega davka (obstoječega\r"
+                                                      "    in uvoženega zapisa skupaj) presega dohodek (obstoječega in uvoženega zapisa skupaj)\r\n"))));
+        // The error list keeps nothing of the import.
+        QVERIFY(f.pendingLines().isEmpty());
+    }
+
+    void sumWarningOnlyForTheListedCodes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("1101") << QStringLiteral("1101") << true;
+        QTest::newRow("6200") << QStringLiteral("6200") << true;
+        QTest::newRow("1109") << QStringLiteral("1109") << false;
+        QTest::newRow("2250") << QStringLiteral("2250") << false;
+        QTest::newRow("2500") << QStringLiteral("2500") << false;
+    }
+    void sumWarningOnlyForTheListedCodes()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, warned);
+        Fixture f;
+        // Every code's letters allow an income of 1 and contributions of 1.
+        execSql(f.db(), QStringLiteral("UPDATE VrstaDoh SET Z8 = 'T', Z9 = 'T', Z10a = 'T', Z10b = 'T', Z11 = 'T'"));
+        Vir v;
+        v.code = code;
+        v.znesek = amount(1);
+        v.stroski = amount(0);
+        v.akRS = amount(0);
+        v.prispevki = amount(1);
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, crlf({v.text()}));
+        QCOMPARE(f.import(file), 1);
+        QCOMPARE(f.warnings, warned);
+    }
+
+    void anotherPayersLinesAreSkippedAndNamed()
+    {
+        Fixture f;
+        Vir mine, theirs;
+        theirs.payer = QStringLiteral("87654321");
+        theirs.rez = QStringLiteral("N");
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, crlf({theirs.text(), mine.text()}));
+        QCOMPARE(f.import(file), 1);
+        QCOMPARE(f.last, PayerMismatchText(QStringLiteral("87654321"), QStringLiteral("12345679")));
+        QVERIFY(!f.errors);
+        QVERIFY(!QFile::exists(f.path(QStringLiteral("VIR_napake_uvoza.dat"))));
+        // A payer key that the register lacks: the chosen number is "0", every line is foreign.
+        QCOMPARE(f.import(file, 999), 0);
+        QCOMPARE(f.last, PayerMismatchText(QStringLiteral("12345679"), QStringLiteral("0")));
+    }
+
+    void badFilesLoseNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("imported");
+        QTest::addColumn<int>("rejected");
+        Vir v;
+        const QByteArray line = toCp1250(v.text());
+        QTest::newRow("empty") << QByteArray() << 0 << 0;
+        QTest::newRow("lf only") << line + "\n" + line + "\n" << 2 << 0;
+        QTest::newRow("cr only") << line + "\r" + line << 2 << 0;
+        QByteArray garbage;
+        for (int i = 0; i < 200000; ++i)
+            garbage += char((i * 7919 + i / 13) % 256);
+        QTest::newRow("binary garbage") << garbage << 0 << -1;
+        QTest::newRow("10 MB line then a good one") << line + QByteArray(10 * 1024 * 1024, 'x') + "\r\n" + line + "\r\n" << 1 << 1;
+        QTest::newRow("nul bytes in the line") << line.left(18) + QByteArray(3, '\0') + line.mid(21) + "\r\n" << 0 << 1;
+    }
+    void badFilesLoseNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, imported);
+        QFETCH(int, rejected);
+        Fixture f;
+        const double a = f.taxpayer(QStringLiteral("JANEZ"), QStringLiteral("NOVAK"), QStringLiteral("76543218"));
+        f.income(a, QStringLiteral("1102"), 5, 0, 0, 0, 0);
+        const QStringList before = f.rows();
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, bytes);
+        QProgressBar bar;
+        QCOMPARE(f.import(file, -1, &bar), imported);
+        QCOMPARE(f.rows().mid(0, 1), before);
+        QCOMPARE(f.rows().size(), 1 + (imported ? 1 : 0));
+        QCOMPARE(bar.value(), bar.maximum());
+        const QByteArray errors = readAll(f.path(QStringLiteral("VIR_napake_uvoza.dat")));
+        if (rejected >= 0)
+            QCOMPARE(errors.count(" - Napaka v vrstici\r\n"), rejected);
+        if (QByteArray(QTest::currentDataTag()).startsWith("10 MB"))
+            QVERIFY(errors.contains(QByteArray(10 * 1024 * 1024, 'x') + toCp1250(QStringLiteral("\r\n  - Vrstica je daljša od 150 znakov.\r\n"))));
+    }
+
+    void utf8FileKeepsItsLetters()
+    {
+        Fixture f;
+        Vir v;
+        v.name = QStringLiteral("TOMAŽ");
+        v.surname = QStringLiteral("ČEBAŠEK");
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, (v.text() + QStringLiteral("\r\n")).toUtf8());
+        QCOMPARE(f.import(file), 1);
+        QCOMPARE(f.names(QStringLiteral("Z")), QStringList{QStringLiteral("ČEBAŠEK")});
+    }
+
+    void theProgressBarMoves()
+    {
+        Fixture f;
+        QStringList lines;
+        for (int i = 0; i < 1000; ++i) {
+            Vir v;
+            v.number = QStringLiteral("%1").arg(i + 1, 7, 10, QLatin1Char('0'));
+            lines << v.text();
+        }
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, crlf(lines));
+        QProgressBar bar;
+        QList<int> seen;
+        connect(&bar, &QProgressBar::valueChanged, &bar, [&](int v) { seen << v; });
+        QCOMPARE(f.import(file, -1, &bar), 1000);
+        QCOMPARE(bar.maximum(), 1000);
+        QVERIFY2(seen.size() >= 100, QByteArray::number(seen.size()).constData());
+        QCOMPARE(seen.last(), 1000);
+        QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+    }
+
+    void aFailureEndsTheRunAndKeepsWhatWasImported()
+    {
+        Fixture f;
+        QStringList lines;
+        for (int i = 0; i < 30; ++i) {
+            Vir v;
+            v.taxpayer = i % 2 ? QStringLiteral("76543218") : QStringLiteral("11111119");
+            lines << v.text();
+        }
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, crlf(lines));
+        // The file of imported lines cannot be written: a directory stands in its place.
+        QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("VIR_uvozeni.dat")));
+        TUvozVirDat e;
+        e.VelikostPaketa = 10;
+        QCOMPARE(errorOf([&] { e.UvoziDatoteko(file, int(f.izp)); }),
+                 QStringLiteral("Datoteke ") + QDir::toNativeSeparators(f.path(QStringLiteral("VIR_uvozeni.dat")))
+                     + QStringLiteral(" ni mogoče zapisati."));
+        // The first batch was committed before its lines could be reported.
+        QCOMPARE(e.Uvozeno(), 10);
+        QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT SUM(ROUND(Znesek * 100)) FROM VirDoh")).toLongLong(), 10 * 123456LL);
+    }
+
+    void reportNames_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("errors");
+        QTest::newRow("extension") << QStringLiteral("/a/VIR.DAT") << QStringLiteral("/a/VIR_napake_uvoza.dat");
+        QTest::newRow("none") << QStringLiteral("/a/VIR") << QStringLiteral("/a/VIR_napake_uvoza.dat");
+        QTest::newRow("dotted folder") << QStringLiteral("/a.b/VIR") << QStringLiteral("/a.b/VIR_napake_uvoza.dat");
+        QTest::newRow("two dots") << QStringLiteral("x.2013.dat") << QStringLiteral("x.2013_napake_uvoza.dat");
+    }
+    void reportNames()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, errors);
+        QCOMPARE(ImePorocila(input, QStringLiteral("_napake_uvoza.dat")), errors);
+    }
+};
+
+KQZ_TEST_MAIN(TestUvoz)
+#include "tst_uvoz.moc"
