@@ -35,7 +35,7 @@ TDM022Vir::TDM022Vir(const KindSheet &sheet, QObject *owner) : QObject(owner), m
     QZav.KeyField = QStringLiteral("Id_Posebe");
     if (!sheet.codeTable.isEmpty()) {
         const QString select = QStringLiteral("SELECT %1 AS ID_VRSTADOH, %2 AS SIFRA, NAZIV").arg(sheet.codeKeyColumn, sheet.codeColumn);
-        QVirDoh.SQL = QStringList{select, QStringLiteral("FROM ") + sheet.codeTable, QStringLiteral("ORDER BY SIFRA")};
+        QVirDoh.SQL = QStringList{select, QStringLiteral("FROM ") + sheet.codeTable, QStringLiteral("ORDER BY ") + sheet.codeOrder};
         QVirDohNaziv.SQL = QStringList{select, QStringLiteral("FROM ") + sheet.codeTable, QStringLiteral("ORDER BY NAZIV")};
         QVirDoh.KeyField = QVirDohNaziv.KeyField = QStringLiteral("ID_VRSTADOH");
     }
@@ -148,8 +148,11 @@ void TDM022Vir::TVdhAfterInsert()
     const double zav = m_form ? m_form->ZavZapomnjen : 0;
     TVdh.fieldByName(m_sheet.payerField).setValue(izp != 0 ? QVariant(izp) : QVariant());
     TVdh.fieldByName(m_sheet.taxpayerField).setValue(zav != 0 ? QVariant(zav) : QVariant());
-    if (m_sheet.residence)
-        TVdh.fieldByName(QStringLiteral("Rezident")).setValue(QStringLiteral("R"));
+    const double koda = m_form ? m_form->KodaZapomnjena : 0;
+    if (m_sheet.rememberCode && koda != 0)
+        TVdh.fieldByName(m_sheet.codeField).setValue(koda);
+    if (m_sheet.residence && !m_sheet.residenceDefault.isEmpty())
+        TVdh.fieldByName(QStringLiteral("Rezident")).setValue(m_sheet.residenceDefault);
     for (const KindAmount &a : m_sheet.amounts)
         TVdh.fieldByName(a.field).setValue(0.0);
 }
@@ -167,6 +170,8 @@ void TDM022Vir::TVdhAfterPost()
         return;
     m_form->IzpZapomnjen = TVdh.fieldByName(m_sheet.payerField).asFloat();
     m_form->ZavZapomnjen = TVdh.fieldByName(m_sheet.taxpayerField).asFloat();
+    if (m_sheet.rememberCode)
+        m_form->KodaZapomnjena = TVdh.fieldByName(m_sheet.codeField).asFloat();
     // The post and this delete are one transaction: when the delete fails, the new row is not
     // kept either, and the table stays as it was.
     const double replaced = m_form->ZamenjajId;

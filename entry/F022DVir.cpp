@@ -63,7 +63,7 @@ void ExitEdit::focusOutEvent(QFocusEvent *e)
 TFRM022DVir::TFRM022DVir(TDM022Vir &dm, QWidget *parent) : TFRM000Dxxx(parent), m_dm(dm), m_sheet(dm.Sheet())
 {
     // FormCreate
-    IzpZapomnjen = ZavZapomnjen = ZamenjajId = 0;
+    IzpZapomnjen = ZavZapomnjen = ZamenjajId = KodaZapomnjena = 0;
     m_dm.SetForma(this);
     buildControls();
     m_dm.OdpriTabelo();
@@ -158,7 +158,7 @@ void TFRM022DVir::buildControls()
         DBComboVirDoh = new DBLookupCombo(pVir);
         DBComboVirDoh->setObjectName(QStringLiteral("DBComboVirDoh"));
         DBComboVirDoh->bind(t, m_sheet.codeField);
-        DBComboVirDoh->setList(&m_dm.QVirDoh, QStringLiteral("ID_VRSTADOH"), QStringLiteral("SIFRA;NAZIV"));
+        DBComboVirDoh->setList(&m_dm.QVirDoh, QStringLiteral("ID_VRSTADOH"), m_sheet.codeShown);
         DBComboVirDoh->setDropDownWidth(350);
         EVirDoh = new QLineEdit(pVir);
         EVirDoh->setObjectName(m_sheet.codeNameBox);
@@ -343,7 +343,7 @@ void TFRM022DVir::OsveziSeznamViri(bool force)
     const bool grouped = !m_sheet.gridGroupField.isEmpty();
     const QVariant group = grouped && active ? t.fieldByName(m_sheet.gridGroupField).value() : QVariant();
     const QString leto = DelovnoLeto();
-    if (izp.isNull() || (m_sheet.gridByTaxpayer && zav.isNull()) || (grouped && group.isNull())) {
+    if (izp.isNull() || ((m_sheet.gridByTaxpayer || m_sheet.gridNeedsTaxpayer) && zav.isNull()) || (grouped && group.isNull())) {
         grid.close();
     } else if (force || !grid.active() || izp.toDouble() != m_gridIzp || zav.toDouble() != m_gridZav || leto != m_gridLeto ||
                group != m_gridGroup) {
@@ -466,6 +466,7 @@ void TFRM022DVir::FormClose()
     TFRM000Dxxx::FormClose();
     IzpZapomnjen = 0;
     ZavZapomnjen = 0;
+    KodaZapomnjena = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -630,6 +631,7 @@ void TFRM022DVir::AShraniExecute()
     PreveriPredKontrolo();
     if (m_sheet.KontrolaZapisa)
         m_sheet.KontrolaZapisa(*this);
+    PreveriPoKontroli();
     if (FRM022Napake->ImaNapake) {
         FRM022Napake->NastaviNacin(0);
         FRM022Napake->PrikaziNapake();

@@ -64,6 +64,8 @@ public:
     double IzpZapomnjen = 0;
     double ZavZapomnjen = 0;
     double ZamenjajId = 0;
+    // The code of the last posted row, for a kind that presets it (0: none).
+    double KodaZapomnjena = 0;
 
     // Family methods.
     void OdpriPoizvedbe();
@@ -123,6 +125,8 @@ protected:
     // The steps of the save before the record checks (the kind's own steps may be added by a
     // derived window); findings go into the error list.
     virtual void PreveriPredKontrolo();
+    // The kind's steps of the save after the record checks.
+    virtual void PreveriPoKontroli() {}
     // After the checks passed: the kind's duplicate rule; false stops the save silently.
     virtual bool ObravnavajDvojnik();
     // Puts the person with this key into the row (the list read anew, so a new one is listed).

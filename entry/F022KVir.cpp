@@ -20,6 +20,10 @@ TDM022KVir::TDM022KVir(const KindSheet &sheet, QObject *owner) : QObject(owner)
     TVsi.addFieldDef({QStringLiteral("IdSedez"), FieldType::String, 20});
     TVsi.addFieldDef({QStringLiteral("IdDavIzp"), FieldType::Float});
     TVsi.addFieldDef({QStringLiteral("IdVir"), FieldType::String, 20});
+    if (sheet.communityCriterion) {
+        TVsi.addFieldDef({QStringLiteral("IdSkupnosti"), FieldType::Float});
+        QSkup.SQL = QStringList{QStringLiteral("SELECT id_skupnosti, naziv, kmgmid"), QStringLiteral("FROM Skupnosti"), QStringLiteral("ORDER BY naziv")};
+    }
     TVsi.open();
     // The one record stays in insert for the life of the program.
     TVsi.append();
@@ -79,6 +83,9 @@ TFRM022KVir::TFRM022KVir(TDM022KVir &dm, const KindSheet &sheet, QWidget *parent
                QStringLiteral("NAZIV"), BBVir, "BBVir", QStringLiteral("<< Vsi"));
         DBLVir->setDropDownWidth(350);
     }
+    if (sheet.communityCriterion)
+        addRow(lblSkupnost, "lblSkupnost", QStringLiteral("Skupnost"), DBLSkupnost, "DBLSkupnost", QStringLiteral("IdSkupnosti"), &m_dm.QSkup,
+               QStringLiteral("id_skupnosti"), QStringLiteral("naziv"), BBSkupnost, "BBSkupnost", QStringLiteral("<< Vse"));
     if (sheet.summaryBox) {
         cbSumarni = new QCheckBox(QStringLiteral("Pripravi tudi sumarni izpis"), clientArea());
         cbSumarni->setObjectName(QStringLiteral("cbSumarni"));
@@ -176,7 +183,7 @@ void TFRM022KVir::showEvent(QShowEvent *event)
     guarded(this, [this] { FormShow(); });
 }
 
-QList<DataSet *> TFRM022KVir::Poizvedbe() const { return {&m_dm.QIzplac, &m_dm.QZav, &m_dm.QDavIzp, &m_dm.QVir}; }
+QList<DataSet *> TFRM022KVir::Poizvedbe() const { return {&m_dm.QIzplac, &m_dm.QZav, &m_dm.QDavIzp, &m_dm.QVir, &m_dm.QSkup}; }
 
 void TFRM022KVir::FormShow()
 {

@@ -29,6 +29,8 @@ public:
     DataSet QZav{DataSet::Kind::Query, this};
     DataSet QDavIzp{DataSet::Kind::Query, this};
     DataSet QVir{DataSet::Kind::Query, this};
+    // The communities, for a kind whose criterion has them.
+    DataSet QSkup{DataSet::Kind::Query, this};
 };
 
 class TFRM022KVir : public TFRM000Kxxx {
@@ -47,7 +49,7 @@ public:
     // The show handler: the lookups read anew, the criterion remembered for cancel.
     virtual void FormShow();
 
-    void BitBtn1Click();
+    virtual void BitBtn1Click();
     void BitBtn2Click();
 
     QLabel *Label1 = nullptr;
@@ -63,6 +65,9 @@ public:
     DBLookupCombo *DBLVir = nullptr;
     QPushButton *BBVir = nullptr;
     QCheckBox *cbSumarni = nullptr;
+    QLabel *lblSkupnost = nullptr;
+    DBLookupCombo *DBLSkupnost = nullptr;
+    QPushButton *BBSkupnost = nullptr;
 
 public slots:
     // Closing the dialog cancels, as "Prekliči" does.

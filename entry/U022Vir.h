@@ -92,9 +92,15 @@ struct KindSheet {
     bool editableCode = false;
     // Shown when the code's rule row is missing.
     QString missingCodeText;
+    // The code box shows these columns of the code list, which it orders by the second.
+    QString codeShown = QStringLiteral("SIFRA;NAZIV");
+    QString codeOrder = QStringLiteral("SIFRA");
+    // The code of the last saved row is preset on the next new row, like the payer.
+    bool rememberCode = false;
 
     QList<KindAmount> amounts;
-    bool residence = true;                          // `Rezident`, "R" on a new row
+    bool residence = true;                          // `Rezident`
+    QString residenceDefault = QStringLiteral("R"); // on a new row; empty: none
     bool hiddenDate = true;                         // `Datum` with hidden controls, checked in range
 
     // The save's steps before the record checks; an empty text leaves a step out.
@@ -120,6 +126,8 @@ struct KindSheet {
     QList<KindColumn> gridColumns;
     QString gridOrder = QStringLiteral("vd.Sifra,vir.Datum");
     bool gridByTaxpayer = true;
+    // A grid by payer that is shown only while the taxpayer is chosen too.
+    bool gridNeedsTaxpayer = false;
     // A further table of the grid's FROM ("posebe Oseba") and its join condition.
     QString gridFrom;
     QString gridJoin;
@@ -147,6 +155,8 @@ struct KindSheet {
     bool summaryBox = false;                        // "Pripravi tudi sumarni izpis"
     // OK while the taxpayer row is hidden and neither payer nor tax office is chosen.
     QString criterionPayerRequired = QStringLiteral("Zavezanec za dajanje podatkov morata biti obvezno izbran!");
+    // A community row ("Skupnost" on IdSkupnosti); its condition is the kind's own.
+    bool communityCriterion = false;
 
     // Texts and sizes.
     QString entryCaption, listCaption, criterionCaption;

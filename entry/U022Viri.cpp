@@ -19,6 +19,10 @@
 #include "F022DVvdc.h"
 #include "F022Kvvdc.h"
 #include "F022SVvdc.h"
+#include "D022KvSkupKM.h"
+#include "F022DVSkupKM.h"
+#include "F022KvSkupKM.h"
+#include "F022SVSkupKM.h"
 #include "F022Kvaps.h"
 #include "F022DVaps.h"
 #include "F022SVaps.h"
@@ -66,6 +70,8 @@ TFRM022SVPon *FRM022SVPon = nullptr;
 TDM022Kvvdc *DM022Kvvdc = nullptr;
 TFRM022Kvvdc *FRM022Kvvdc = nullptr;
 TFRM022SVvdc *FRM022SVvdc = nullptr;
+TDM022KvSkupKM *DM022KvSkupKM = nullptr;
+TFRM022SVSkupKM *FRM022SVSkupKM = nullptr;
 TDM022Kvaps *DM022Kvaps = nullptr;
 TFRM022Kvaps *FRM022Kvaps = nullptr;
 TFRM022DVaps *FRM022DVaps = nullptr;
@@ -116,6 +122,8 @@ void UstvariPodatkeVirov(QObject *owner)
     DM022vPon = new TDM022vPon(owner);
     DM022Kvvdc = new TDM022Kvvdc(owner);
     DM022vvdc = new TDM022vvdc(owner);
+    DM022KvSkupKM = new TDM022KvSkupKM(owner);
+    DM022vSkupKM = new TDM022vSkupKM(owner);
     DM022Kvaps = new TDM022Kvaps(owner);
     DM022vaps = new TDM022vaps(owner);
     DM022Kvopr = new TDM022Kvopr(owner);
@@ -167,6 +175,10 @@ void UstvariOknaVirov(QWidget *owner)
     FRM022DVvdc = new TFRM022DVvdc(*DM022vvdc, owner);
     FRM022DVvdc->SetKriterijVrste(FRM022Kvvdc);
     FRM022SVvdc = new TFRM022SVvdc(*DM022vvdc, owner);
+    FRM022KvSkupKM = new TFRM022KvSkupKM(*DM022KvSkupKM, owner);
+    FRM022DVSkupKM = new TFRM022DVSkupKM(*DM022vSkupKM, owner);
+    FRM022DVSkupKM->SetKriterijVrste(FRM022KvSkupKM);
+    FRM022SVSkupKM = new TFRM022SVSkupKM(*DM022vSkupKM, owner);
     FRM022Kvaps = new TFRM022Kvaps(*DM022Kvaps, owner);
     FRM022DVaps = new TFRM022DVaps(*DM022vaps, owner);
     FRM022DVaps->SetKriterijVrste(FRM022Kvaps);
@@ -216,6 +228,11 @@ void free(T *&global)
 
 void UniciVire()
 {
+    free(FRM022SVSkupKM);
+    free(FRM022DVSkupKM);
+    free(FRM022KvSkupKM);
+    free(DM022vSkupKM);
+    free(DM022KvSkupKM);
     free(FRM022SVvdc);
     free(FRM022DVvdc);
     free(FRM022Kvvdc);
@@ -313,6 +330,8 @@ QList<VirOken> Viri()
     viri.append({QStringLiteral("VIRPOVP.DAT"), FRM022SVpv, FRM022DVpv, FRM022Kpovp});
     viri.append({QStringLiteral("VIRPON.DAT"), FRM022SVPon, FRM022DVPon, FRM022KvPon});
     viri.append({QStringLiteral("VIRVDC.DAT"), FRM022SVvdc, FRM022DVvdc, FRM022Kvvdc});
+    TFRM022KvSkupKM *skupKM = FRM022KvSkupKM;
+    viri.append({QStringLiteral("VIRSKUPKM.DAT"), FRM022SVSkupKM, FRM022DVSkupKM, skupKM, {}, {}, [skupKM] { skupKM->PrikaziSkupnost(); }});
     const QList<VirOken> sheets{
         {QStringLiteral("VIRAPS.DAT"), FRM022SVaps, FRM022DVaps, FRM022Kvaps, {}},
         {QStringLiteral("VIROPR.DAT"), FRM022SVopr, FRM022DVopr, FRM022Kvopr, {}},

@@ -31,6 +31,8 @@ struct VirOken {
     std::function<void(bool)> SetPrikaziVrstoKapitala;
     // VIRPN2.DAT: shows or hides the plan criterion.
     std::function<void(bool)> SetPrikaziOznakoPN;
+    // VIRSKUPKM.DAT: shows the community criterion for a delivery.
+    std::function<void()> PrikaziSkupnost;
 };
 QList<VirOken> Viri();
 

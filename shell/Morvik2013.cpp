@@ -75,6 +75,7 @@ void DodajVire()
         row.SestaviKriterij = [k] { k->SestaviKriterij(); };
         row.SetPrikaziVrstoKapitala = v.SetPrikaziVrstoKapitala;
         row.SetPrikaziOznakoPN = v.SetPrikaziOznakoPN;
+        row.PrikaziSkupnost = v.PrikaziSkupnost;
         row.controls.taxOffice = QList<QWidget *>{k->lblDavIzp, k->DBLDavIzp, k->BBDavIzp};
         if (k->DBLVir)
             row.controls.incomeCode = QList<QWidget *>{k->lblVir, k->DBLVir, k->BBVir};
