@@ -4,6 +4,7 @@
 
 #include "D022Pdoh.h"
 #include "F022Dir.h"
+#include "F022KvSkupKM.h"
 #include "F022Kvdh.h"
 #include "F022Napake.h"
 #include "F022ULMO.h"
@@ -309,6 +310,51 @@ private slots:
         QCOMPARE(offered, QDir::toNativeSeparators(p.out.filePath(file)));
         QFile written(p.out.filePath(file));
         QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), want);
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+    // VIRSKUPKM.DAT through its command: its criterion shows the community without "<< Vse" and
+    // asks for a payer and a community; the file holds that payer's members of that community.
+    void deliverVirSkupKM()
+    {
+        Program p;
+        p.online(false);
+        const double izp = p.addPerson(QStringLiteral("P"), QStringLiteral("Podjetje d.o.o."), QString(), QStringLiteral("12345679"));
+        const double other = p.addPerson(QStringLiteral("P"), QStringLiteral("Drugo d.o.o."), QString(), QStringLiteral("22222222"));
+        const double zav = p.addPerson(QStringLiteral("Z"), QStringLiteral("JANEZ"), QStringLiteral("NOVAK"), QStringLiteral("76543218"));
+        const double sku = p.addCommunity(QStringLiteral("PASNIK VRH"), QStringLiteral("123456789"));
+        const double sku2 = p.addCommunity(QStringLiteral("PLANINA DOL"), QStringLiteral("20000006"));
+        for (const auto &[payer, community] : {std::pair{izp, sku}, std::pair{other, sku}, std::pair{izp, sku2}})
+            p.addRow(QStringLiteral("VirSkupKm"), {{QStringLiteral("LL"), QStringLiteral("2013")}, {QStringLiteral("ID_POsebe"), payer},
+                                                   {QStringLiteral("ID_Zavezanec"), zav}, {QStringLiteral("ID_Skupnosti"), community},
+                                                   {QStringLiteral("Delez"), 60.0}, {QStringLiteral("Znesek"), 1500.0}, {QStringLiteral("Rezident"), QStringLiteral("R")}});
+        auto *k = FRM022KvSkupKM;
+        QStringList refused;
+        test::onModal(p.env.dialogs, [&](QDialog *) { QTest::mouseClick(FRM022ULMO->BVredu, Qt::LeftButton); });
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            QCOMPARE(d, static_cast<QDialog *>(k));
+            QVERIFY(k->DBLSkupnost->isVisible());
+            QVERIFY(!k->BBSkupnost->isVisible());
+            QVERIFY(!k->DBLDavZav->isVisible());
+            QVERIFY(k->DBLIzp->setKeyValue(izp));
+            QTest::mouseClick(k->BitBtn1, Qt::LeftButton);
+            refused = p.env.dialogs.texts();
+            QVERIFY(k->DBLSkupnost->setKeyValue(sku));
+            screenshot(d, "delivery-criterion-VIRSKUPKM.DAT");
+            QTest::mouseClick(k->BitBtn1, Qt::LeftButton);
+        });
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            QVERIFY(qobject_cast<QPrintPreviewDialog *>(d));
+            d->reject();
+        });
+        p.window->HandlerAction(QStringLiteral(
+            "DostavaVIRSKUPKMpodatkovolanihagrarnihskupnostiskupnihpanikovinplaninkaterimsoseizplaalidrugihdohodkihiz70lenazakonaodohodnini1Click"))->trigger();
+        QCOMPARE(refused, QStringList{QStringLiteral("Skupnost mora biti obvezno izbrana!")});
+        QFile written(p.out.filePath(QStringLiteral("VIRSKUPKM.DAT")));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray want = "13" "12345679" "0000001" "123456789" "PASNIK VRH" + QByteArray(30, ' ') + "000000150000" "  G" "\r\n"
+                                "13" "12345679" "0000002" "123456789" "76543218" "JANEZ               " "NOVAK               " "06000" "R" "A" "\r\n"
+                                "13" "12345679" "0000003" "123456789" + QByteArray(48, ' ') + "06000" " " " " "\r\n";
         QCOMPARE(written.readAll(), want);
         QCOMPARE(p.env.dialogs.unexpected, 0);
     }
