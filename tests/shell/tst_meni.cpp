@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 using namespace kqz;
 
@@ -344,7 +345,7 @@ QStringList reachable(QMenuBar *bar)
 class WalkDialogs : public test::ScriptedDialogs {
 public:
     struct Opened {
-        QDialog *window = nullptr;
+        QPointer<QDialog> window;   // a window created for one use is gone afterwards
         QString name;
         QString title;
         QUrl help;
@@ -354,6 +355,9 @@ public:
     QList<QUrl> urls;
     QString picturesDir;
     QString outputDir;
+    // A window confirmed instead of cancelled (the import's criterion, so that the import
+    // window follows).
+    QDialog *confirm = nullptr;
     int pictures = 0;
 
     int exec(QDialog *d) override
@@ -374,7 +378,7 @@ public:
         QTest::keyClick(focus, Qt::Key_F1);
         if (urls.size() > before)
             o.help = urls.last();
-        int result = 2;
+        int result = d == confirm ? 1 : 2;
         if (auto *ulmo = qobject_cast<TFRM022ULMO *>(d)) {
             ulmo->ELokacija->setText(outputDir + QLatin1Char('/') + QFileInfo(ulmo->ELokacija->text()).fileName());
             result = 1;
@@ -610,6 +614,7 @@ private slots:
         dialogs.opened.clear();
         dialogs.urls.clear();
         dialogs.clear();
+        dialogs.confirm = e.command == Command::Import ? KindTable::instance().kind(QString::fromUtf8(e.target))->criterion : nullptr;
         program->errors.clear();
         // hidden entries run as the program would run them; an entry disabled as designed is
         // enabled for the moment, so that its command is run too
@@ -633,23 +638,29 @@ private slots:
             return;
         }
         QVERIFY(!dialogs.opened.isEmpty());
-        QCOMPARE(dialogs.opened.first().window, expectedWindow(e));
+        QCOMPARE(dialogs.opened.first().window.data(), expectedWindow(e));
         if (const QString topic = expectedHelp(e); !topic.isEmpty())
             QCOMPARE(dialogs.opened.first().help, QUrl::fromLocalFile(resolveHelpTopic(helpDir, topic)));
         if (e.command == Command::Delivery) {
             // confirmed, the delivery dialog hands over to the kind's criterion, which offers
             // the delivery's own help
             QCOMPARE(dialogs.opened.size(), 2);
-            QCOMPARE(dialogs.opened.at(1).window, KindTable::instance().kind(QString::fromUtf8(e.target))->criterion);
+            QCOMPARE(dialogs.opened.at(1).window.data(), KindTable::instance().kind(QString::fromUtf8(e.target))->criterion);
             const QString topic = HelpRec.Dostava.value(QString::fromUtf8(e.target));
             QCOMPARE(dialogs.opened.at(0).help, QUrl::fromLocalFile(resolveHelpTopic(helpDir, topic)));
             QCOMPARE(dialogs.opened.at(1).help, QUrl::fromLocalFile(resolveHelpTopic(helpDir, topic)));
+        }
+        if (e.command == Command::Import) {
+            // confirmed, the criterion hands over to the import window with its own help
+            QCOMPARE(dialogs.opened.size(), 2);
+            QCOMPARE(dialogs.opened.at(1).name, QStringLiteral("FRM022Uvoz"));
+            QCOMPARE(dialogs.opened.at(1).help, QUrl::fromLocalFile(resolveHelpTopic(helpDir, HelpRec.UvozPodatkov)));
         }
         for (const WalkDialogs::Opened &o : dialogs.opened) {
             QVERIFY2(o.help.isLocalFile(), qPrintable(o.name + QStringLiteral(": F1 opened nothing")));
             QVERIFY2(QDir::cleanPath(o.help.toLocalFile()).startsWith(helpDir + QLatin1Char('/')), qPrintable(o.help.toString()));
             QVERIFY2(QFileInfo(o.help.toLocalFile()).isFile(), qPrintable(o.help.toString()));
-            QVERIFY2(!o.window->isVisible(), qPrintable(o.name));
+            QVERIFY2(!o.window || !o.window->isVisible(), qPrintable(o.name));
         }
         QVERIFY(!QApplication::activeModalWidget());
     }
