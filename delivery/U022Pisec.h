@@ -22,6 +22,7 @@
 
 #include "records.h"
 
+#include <QByteArray>
 #include <QChar>
 #include <QList>
 #include <QObject>
@@ -64,11 +65,24 @@ TPolje Polje(const char *opis, int dolzina, char poravnava, int rezerva, bool st
 // One line: field n of the layout is element n - 1.
 using TVrsta = QList<TPolje>;
 
+// One field's value on a line being made, as it is written: code page 1250, before padding.
+struct TCelica {
+    QByteArray Bajti;
+    bool BrezIzgube = true;   // every character went over to the code page
+    QString Besedilo;         // the text, where the code page lost characters
+    qint64 Stevilo = 0;       // the whole number of a numeric field
+};
+
 // The totals rows of one payer, one per kind, with the flags of the rows used since the reset.
 struct TVsote {
-    QList<TVrsta> Vrstice;
+    QList<QByteArray> Vrste;        // each row's kind as written
+    QList<bool> VrsteBrezIzgube;
     QList<bool> Uporabljeno;
-    QList<QList<qint64>> Sume;   // the sums of the numeric fields, written into the row when it is written
+    QList<QList<qint64>> Sume;      // the sums of the numeric fields, written into the row when it is written
+    // The values a row took from the lines added into it (the year and the payer, the
+    // columns of its own layout), in place of its layout's.
+    QList<QList<TCelica>> Vrednosti;
+    QList<QList<bool>> Nastavljeno;
 };
 
 // What makes one delivery file.
@@ -138,9 +152,10 @@ public:
     DataSet QVdh{DataSet::Kind::Query, this};
     DataSet QVrstaDoh{DataSet::Kind::Query, this};
 
-    // Writes the file from the query (opened here when it is closed and left open) and answers
-    // the number of lines written. An existing file is replaced; a file that cannot be written
-    // raises Error and leaves an earlier file of that name as it was.
+    // Writes the file from the query (opened here when it is closed) and answers the number of
+    // lines written. The query is read once from its first row; when it held more rows than it
+    // had fetched it is closed afterwards. An existing file is replaced; a file that cannot be
+    // written raises Error and leaves an earlier file of that name as it was.
     int PripraviDatoteko(DataSet &query, const QString &file);
     // The same for the payer chosen in the criterion (the key; 0 for none).
     int PripraviDatoteko(DataSet &query, const QString &file, int izplacevalec);
@@ -158,22 +173,24 @@ public:
 
 protected:
     void PostaviPolja(TVrsta &vrsta) const;
+    // Clears the totals rows for the next payer.
     void PostaviVsote();
-    void PristejVsote(const TVrsta &vrsta);
+    // Adds the line being made into the totals rows of its kind.
+    void PristejVsote();
 
 private:
-    QString vrstica(const TVrsta &vrsta, const QList<int> &polja, const QString &konec) const;
-    void preveriDolzino(const TPolje &polje, const QString &zapis, bool vsota);
+    struct Tek;
+    void pripraviVsote();
+    void napolni(const QList<bool> &polja, bool izVrstice);
+    void dodajVrstico(bool vsota, const QList<TCelica> &celice, const QList<int> &polja, const QByteArray &konec);
 
     TOpisDatoteke m_opis;
     TVrsta m_vzorec;
     TVsote m_vsote;
     TVrsta m_vzorecVsote;
-    QList<bool> m_izVrsticeVsote;       // totals fields taken from the row last added
-    QStringList m_vrednostiVsote;
     QStringList m_vrste;
     QSet<QString> m_manjkajoci;
-    int m_sirina = 0;   // the characters of a line
+    Tek *m_tek = nullptr;   // the run under way
 };
 
 } // namespace kqz

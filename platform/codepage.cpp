@@ -55,20 +55,28 @@ int encodeChar(char16_t c)
 
 } // namespace
 
-QByteArray toCp1250(const QString &text, bool *lossless)
+bool appendCp1250(QByteArray &out, QStringView text)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char *p = out.data() + at;
     bool all = true;
     for (QChar ch : text) {
         const int b = encodeChar(ch.unicode());
         if (b < 0) {
-            out.append('?');
+            *p++ = '?';
             all = false;
         } else {
-            out.append(char(b));
+            *p++ = char(b);
         }
     }
+    return all;
+}
+
+QByteArray toCp1250(const QString &text, bool *lossless)
+{
+    QByteArray out;
+    const bool all = appendCp1250(out, text);
     if (lossless)
         *lossless = all;
     return out;

@@ -488,10 +488,7 @@ void DataSet::runQuery()
     // field types from the declared column types where the engine knows them; a column
     // without one (an expression) is typed by its values once the first rows are read
     const QSqlRecord rec = m_query->record();
-    sqlite3_stmt *stmt = nullptr;
-    const QVariant h = m_query->result()->handle();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
-        stmt = *static_cast<sqlite3_stmt *const *>(h.data());
+    sqlite3_stmt *stmt = RowCursor::statementOf(*m_query);
     QList<FieldDef> defs;
     QList<bool> byValue;
     for (int i = 0; i < rec.count(); ++i) {
@@ -531,17 +528,17 @@ void DataSet::typeByValues()
     }
 }
 
-QVariant DataSet::fromSql(const Field &f, const QVariant &v) const
+QVariant Field::fromEngine(const QVariant &v) const
 {
     if (v.isNull())
         return QVariant();
-    if (f.m_typedByValue) {
+    if (m_typedByValue) {
         if (isNumeric(v))
             return v.toDouble();
         const QString s = v.toString();
         return s.isEmpty() ? QVariant() : QVariant(s);
     }
-    switch (f.DataType) {
+    switch (DataType) {
     case FieldType::Date: {
         const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
         return d.isValid() ? QVariant(d) : QVariant();
@@ -562,6 +559,8 @@ QVariant DataSet::fromSql(const Field &f, const QVariant &v) const
     }
     return v;
 }
+
+QVariant DataSet::fromSql(const Field &f, const QVariant &v) const { return f.fromEngine(v); }
 
 QVariant DataSet::toSql(const Field &f, const QVariant &v) const
 {
@@ -1471,6 +1470,74 @@ void DataSet::deleteRecord()
     if (AfterDelete)
         AfterDelete(*this);
     fireDataChange(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// RowPass
+
+RowPass::RowPass(DataSet &data) : m_data(data)
+{
+    if (!m_data.active())
+        m_data.open();
+    m_walk = m_data.kind() == DataSet::Kind::Table;
+}
+
+RowPass::~RowPass()
+{
+    // The rows read past the fetched ones are not the dataset's: it cannot go back over them.
+    if (m_cursor) {
+        try {
+            m_data.close();
+        } catch (...) {
+        }
+    }
+}
+
+bool RowPass::next()
+{
+    if (m_end)
+        return false;
+    if (m_walk) {
+        if (m_row < 0) {
+            m_row = 0;
+            m_data.first();
+        } else {
+            m_data.next();
+        }
+        m_end = m_data.eof();
+        return !m_end;
+    }
+    if (!m_cursor) {
+        // The statement stands on the last row fetched; one fetched row at least, so that the
+        // engine's cursor never starts on a row the driver still holds back.
+        if (m_data.m_rows.empty())
+            m_data.fetchMore(1);
+        if (++m_row < int(m_data.m_rows.size()))
+            return true;
+        sqlite3_stmt *stmt = m_data.m_query && !m_data.m_allFetched ? RowCursor::statementOf(*m_data.m_query) : nullptr;
+        if (!stmt) {
+            // Not SQLite underneath: fetched as the dataset fetches.
+            if (m_data.fetchMore(1) > 0)
+                return true;
+            m_end = true;
+            return false;
+        }
+        m_cursor = std::make_unique<RowCursor>(stmt);
+        m_row = -1;
+    }
+    if (m_cursor->next())
+        return true;
+    m_end = true;
+    return false;
+}
+
+QVariant RowPass::value(const Field &field) const
+{
+    if (m_cursor)
+        return field.fromEngine(m_cursor->value(field.index()));
+    if (m_walk)
+        return field.value();
+    return m_data.m_rows[size_t(m_row)][field.index()];
 }
 
 } // namespace kqz

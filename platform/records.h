@@ -34,6 +34,7 @@
 namespace kqz {
 
 class DataSet;
+class RowCursor;
 
 // Memo: text of any length; Blob: binary data. No table of the program has either, but a
 // query or another database may give them.
@@ -94,6 +95,11 @@ public:
     // into a number is read as the user types it, "1234,56"; text that code page 1250 cannot
     // hold is refused).
     QVariant coerce(const QVariant &v) const;
+
+    // The value in the layer's form of what the engine gave for this field (QSqlQuery's form).
+    QVariant fromEngine(const QVariant &v) const;
+    // A query column without a declared type, whose values keep their own kind.
+    bool typedByValue() const { return m_typedByValue; }
 
 private:
     friend class DataSet;
@@ -209,6 +215,7 @@ signals:
     void controlChanged();
 
 private:
+    friend class RowPass;
     struct TableRow {
         QVariantList values;   // the fields, in the layer's form
         QVariantList order;    // the order columns as stored (the key last)
@@ -273,6 +280,34 @@ private:
     mutable qint64 m_pageStamp = -1;
     mutable int m_tableCount = -1;
     mutable qint64 m_countStamp = -1;
+};
+
+// Reads every row of a dataset once, from its first, for a reader of many rows that keeps none
+// of them (the delivery files). On a query the rows the dataset has fetched come in the layer's
+// form; the others come straight from the engine's statement (cursor()), and the dataset does
+// not keep them: a pass that went past the fetched rows closes the query when it ends. Tables
+// and in-memory datasets are walked with their own navigation. The dataset is not to be moved
+// or changed while the pass runs.
+class RowPass {
+public:
+    explicit RowPass(DataSet &data);   // opens a closed dataset
+    ~RowPass();
+    RowPass(const RowPass &) = delete;
+    RowPass &operator=(const RowPass &) = delete;
+
+    // To the first row, then to the next: false at the end.
+    bool next();
+    // The engine's cursor on the current row; nullptr on a row the dataset holds.
+    const RowCursor *cursor() const { return m_cursor.get(); }
+    // The field's value on the current row, in the layer's form (Field::value()).
+    QVariant value(const Field &field) const;
+
+private:
+    DataSet &m_data;
+    int m_row = -1;                       // the dataset's row, while on one it holds
+    std::unique_ptr<RowCursor> m_cursor;  // past them
+    bool m_walk = false;                  // tables and in-memory datasets
+    bool m_end = false;
 };
 
 } // namespace kqz

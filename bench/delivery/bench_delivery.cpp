@@ -11,7 +11,9 @@
 //   bench_delivery [runs] [work directory, whose database a later run reuses] [path of sqlite3]
 //
 // With BENCH_PARTS set it also times the query alone: through QSqlQuery, through QSqlQuery with
-// BINARY text, through sqlite3_step, and read through the dataset.
+// BINARY text, through sqlite3_step, read through the dataset, and read once as the writer reads
+// it (the fetched rows, then the engine's cursor). With BENCH_KEEP set to a path the written
+// file is copied there (to compare the bytes of two builds).
 
 #include "D022Osnova.h"
 #include "D022Pdoh.h"
@@ -170,6 +172,17 @@ int main(int argc, char **argv)
         q.close();
         q.SQL = designed;
         std::printf("DataSet: %.2f s %d rows\n", seconds(t), n);
+        t.start();
+        q.SQL = merged;
+        n = 0;
+        {
+            RowPass pass(q);
+            while (pass.next())
+                ++n;
+        }
+        q.close();
+        q.SQL = designed;
+        std::printf("one pass: %.2f s %d rows\n", seconds(t), n);
     }
     const QString out = tmp.filePath(QStringLiteral("VIR.DAT"));
     double best = 1e9, bestShell = 1e9;
@@ -205,6 +218,10 @@ int main(int argc, char **argv)
         count.start(sqlite3, {QDir(dir).filePath(QStringLiteral("morvik.db")), shellSql});
         count.waitForFinished(-1);
         shellRows = count.readAllStandardOutput().count('\n');
+    }
+    if (qEnvironmentVariableIsSet("BENCH_KEEP")) {
+        QFile::remove(qEnvironmentVariable("BENCH_KEEP"));
+        QFile::copy(out, qEnvironmentVariable("BENCH_KEEP"));
     }
     std::printf("VIR.DAT from 200000 income rows of 2000 payers: %d lines, %.1f MB\n", lines, double(QFileInfo(out).size()) / 1048576.0);
     std::printf("writer (query, lines, totals, file):  %.2f s (best of %d)\n", best, runs);

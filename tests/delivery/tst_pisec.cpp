@@ -5,11 +5,13 @@
 #include "D022Pdoh.h"
 #include "F022Napake.h"
 #include "database.h"
+#include "numbers.h"
 #include "registerfixture.h"
 #include "writerrun.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 
 using namespace kqz;
 using kqz::test::RegisterFixture;
@@ -318,6 +320,175 @@ private slots:
                                                "B  00452002013123100020000" "01" "  \r\n"
                                                "B  0055200        00020000" "00" "  \r\n"));
         QCOMPARE(f.env.dialogs.texts(), QStringList{QStringLiteral("Ni polja Nothing")});
+    }
+
+    // Past the rows the query fetched when it opened, rows are read straight from the engine:
+    // they give the very bytes and messages of the fetched ones. The first and the last payer
+    // carry the same awkward rows, with many lines of another payer between them.
+    void rowsReadFromTheEngineAreWrittenAsTheFetchedOnes()
+    {
+        Fixture f;
+        f.expectErrorList();
+        const double first = f.payer(QStringLiteral("10000001"));
+        const double middle = f.payer(QStringLiteral("50000005"));
+        const double last = f.payer(QStringLiteral("90000009"));
+        for (int i = 0; i < 300; ++i)
+            f.income(middle, f.taxpayer(QStringLiteral("IME"), QStringLiteral("PRIIMEK%1").arg(i), QStringLiteral("3%1").arg(i, 7, 10, QLatin1Char('0'))),
+                     QStringLiteral("1101"), amounts(i));
+        struct Row {
+            QString name, surname, davSt, code;
+            QVariantMap amounts;
+            QString rez;
+        };
+        const QList<Row> rows = {
+            {QStringLiteral("Tomaž"), QStringLiteral("Čebašek"), QStringLiteral("11111110"), QStringLiteral("1101"),
+             amounts(0.125, 0.375, -12.5, 0.295, 1000.005), QStringLiteral("R")},
+            {QStringLiteral("Жана"), QStringLiteral("\U0001F600Šuštar"), QStringLiteral("22222220"), QStringLiteral("2210"),
+             amounts(-0.005, 1e-9, 12345678901.0, 999999999.995, -1e12), QStringLiteral("N")},
+            // no amounts at all: the sums are NULL
+            {QStringLiteral("X"), QStringLiteral("Priimek, daljši od dvajsetih znakov"), QStringLiteral("33333330"), QStringLiteral("1101"),
+             {{QStringLiteral("Znesek"), 2.675}}, QString()},
+            {QStringLiteral("ŽAN"), QStringLiteral("ŠKOF"), QStringLiteral("44444440"), QStringLiteral("1101"),
+             amounts(-0.125, -0.375, 1e13 + 0.5, 0.005, 2.5), QStringLiteral("R")},
+        };
+        for (const Row &r : rows) {
+            const double zav = f.taxpayer(r.name, r.surname, r.davSt);
+            f.income(first, zav, r.code, r.amounts, r.rez);
+            f.income(last, zav, r.code, r.amounts, r.rez);
+        }
+        DataSet &q = DM022PDoh->QVdh;
+        const QStringList designed = q.SQL;
+        MergeSql({QStringLiteral("WHERE VIR.LL='2013'")}, q.SQL);
+        q.open();
+        const int n = DM022PDoh->PripraviDatoteko(q, f.file());
+        QVERIFY(!q.active());   // it held more rows than it had fetched
+        q.SQL = designed;
+        QCOMPARE(n, 2 * 6 + 301);
+
+        // The lines of the two payers differ only in the payer and the running number.
+        QList<QByteArray> lines = f.lines();
+        for (QByteArray &l : lines)
+            l.replace(2, 15, QByteArray(15, '#'));
+        QCOMPARE(lines.mid(0, 6), lines.mid(6 + 301, 6));
+        QCOMPARE(readAll(f.file()).left(146), QByteArray("1310000001" "0000001" "11111110" "Toma\x9e" + blanks(15) + "\xc8" "eba\x9a" "ek"
+                                                         + blanks(13) + "1101" + amount("12") + amount("38") + "000000-1250 "
+                                                         + amount("30") + "R" + " " + amount("100000") + blanks(14) + "\r"));
+
+        QCOMPARE(f.lists.size(), 1);
+        QStringList messages = f.lists.at(0).split(QLatin1Char('\n'));
+        QCOMPARE(messages.takeLast(), QStringLiteral("NAPAKA: Popravite negativne vrednosti in ponovite pripravo!"));
+        QCOMPARE(messages.size() % 2, 0);
+        QVERIFY(messages.size() >= 10);
+        const QStringList ofFirst = messages.mid(0, messages.size() / 2).replaceInStrings(QStringLiteral("10000001"), QStringLiteral("90000009"));
+        QCOMPARE(ofFirst, messages.mid(messages.size() / 2));
+    }
+
+    // The same for a layout over columns of every declared type: dates, numbers held as text,
+    // text in number columns, scaled and unscaled numbers, fills, a missing column and a fixed
+    // kind list.
+    void columnsOfEveryFormAreWrittenAsTheFetchedOnes()
+    {
+        Fixture f;
+        f.expectErrorList();
+        execSql(f.db(), QStringLiteral("CREATE TABLE Surovo (Izp VARCHAR(8), Zap INTEGER, D DATE, F FLOAT, I INTEGER, S VARCHAR(30), "
+                                       "N NUMERIC, T TEXT, Q REAL, K VARCHAR(2))"));
+        execSql(f.db(), QStringLiteral(
+                            "WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < 17), "
+                            "p(izp) AS (VALUES ('A'), ('Z')) "
+                            "INSERT INTO Surovo SELECT izp, k, "
+                            "CASE k % 6 WHEN 0 THEN '2013-03-05' WHEN 1 THEN NULL WHEN 2 THEN '2013-02-30' WHEN 3 THEN '0999-01-01' "
+                            "WHEN 4 THEN '2013-03-05 10:00' ELSE '' END, "
+                            "CASE k % 6 WHEN 0 THEN 0.125 WHEN 1 THEN -12.5 WHEN 2 THEN NULL WHEN 3 THEN 1e13 WHEN 4 THEN 7 ELSE 'abc' END, "
+                            "CASE k % 5 WHEN 0 THEN 42 WHEN 1 THEN NULL WHEN 2 THEN 2.5 WHEN 3 THEN '-12' ELSE 'x' END, "
+                            "CASE k % 7 WHEN 0 THEN 'Čebašek' WHEN 1 THEN '' WHEN 2 THEN NULL WHEN 3 THEN 'Жx' "
+                            "WHEN 4 THEN char(128512) || 'ž' WHEN 5 THEN '5.3.2013' ELSE '12345678901234' END, "
+                            "CASE k % 4 WHEN 0 THEN 0.00005 WHEN 1 THEN 1.23456 WHEN 2 THEN NULL ELSE '1,5' END, "
+                            "CASE k % 5 WHEN 0 THEN '12' WHEN 1 THEN '-5' WHEN 2 THEN '1,5' WHEN 3 THEN 'abc' ELSE '' END, "
+                            "CASE k % 3 WHEN 0 THEN 'abc' WHEN 1 THEN 3 ELSE -0.005 END, "
+                            "CASE k % 3 WHEN 0 THEN 'A' WHEN 1 THEN 'B' ELSE 'C' END FROM n, p"));
+        execSql(f.db(), QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < 299) "
+                                       "INSERT INTO Surovo (Izp, Zap, D, F, S, K) SELECT 'M', k, '2014-01-01', k, 'polnilo', 'A' FROM n"));
+        auto field = [](const char *caption, int width, char align, bool numeric, const char *column) {
+            TPolje p;
+            p.Opis = QString::fromUtf8(caption);
+            p.Dolzina = width;
+            p.Poravnava = QLatin1Char(align);
+            p.Stevilcno = numeric;
+            p.Stolpec = QLatin1String(column);
+            return p;
+        };
+        TOpisDatoteke o;
+        o.Datoteka = QStringLiteral("TEST.DAT");
+        o.Polja = {field("ZapSt", 5, 'D', true, ""),         field("Izp", 2, 'L', false, "Izp"),       field("Datum", 8, 'D', false, "D"),
+                   field("Datum besedila", 8, 'L', false, "S"), field("F", 12, 'D', true, "F"),        field("I", 6, 'D', true, "I"),
+                   field("S", 12, 'L', false, "S"),          field("N", 10, 'D', true, "N"),         field("T", 6, 'D', true, "T"),
+                   field("Q", 8, 'D', true, "Q"),            field("FE", 12, 'D', true, "FE"),       field("SE", 10, 'D', false, "SE"),
+                   field("Manjka", 4, 'D', true, "Nothing"), field("Vrsta", 2, 'L', false, "K")};
+        o.Polja[2].Datum = true;
+        o.Polja[3].Datum = true;
+        o.Polja[3].PrazenDatum = QStringLiteral("00000000");
+        o.Polja[4].Mnozitelj = 100;
+        o.Polja[4].Rezerva = 1;
+        o.Polja[6].PolniDesno = QLatin1Char('.');
+        o.Polja[7].Mnozitelj = 10000;
+        o.Polja[9].Mnozitelj = 100;
+        o.Polja[10].Mnozitelj = 100;
+        o.Polja[11].PolniLevo = QLatin1Char('*');
+        o.Polja[12].Vrednost = QStringLiteral("7");
+        o.StolpecSkupine = QStringLiteral("Izp");
+        o.PoljeVrste = 14;
+        o.PoljeZapisa = 7;
+        o.Vrste = {QStringLiteral("B"), QStringLiteral("A")};
+        TDM022Pisec writer(o);
+        writer.QVdh.SQL = {QStringLiteral("SELECT Izp, D, F, I, S, N, T, Q, K, F * 1 AS FE, S || '' AS SE FROM Surovo ORDER BY Izp, Zap")};
+        f.env.dialogs.answer(Button::Ok);
+        const int n = writer.PripraviDatoteko(writer.QVdh, f.file());
+        QVERIFY(!writer.QVdh.active());
+        QCOMPARE(n, 2 * (18 + 2) + 301);
+        QCOMPARE(f.env.dialogs.texts(), QStringList{QStringLiteral("Ni polja Nothing")});
+
+        QList<QByteArray> lines = f.lines();
+        for (QByteArray &l : lines)
+            l.replace(0, 7, QByteArray(7, '#'));
+        QCOMPARE(lines.mid(0, 20), lines.mid(20 + 301, 20));
+        // A few of them as they must read.
+        QCOMPARE(lines.at(0), QByteArray("#######" "20130305" "00000000" "00000000012 " "000042" "\xc8" "eba\x9a" "ek....." "0000000000"
+                                         "000012" "00000000" "000000000012" "***\xc8" "eba\x9a" "ek" "0007" "A \r"));
+        // a year before 1000 as the date routine writes it, text in number columns as 0,
+        // letters beyond the code page as "?"
+        QCOMPARE(lines.at(3), QByteArray("#######" " 9990101" "00000000" "00000000000 " "000-12" "?x.........." "0000000000"
+                                         "000abc" "00000000" "000000000000" "********?x" "0007" "A \r"));
+        // a date read from text; -0,005 is no cent
+        QCOMPARE(lines.at(5), QByteArray("#######" "        " "20130305" "00000000000 " "000042" "5.3.2013...." "0000012346"
+                                         "000012" "00000000" "000000000000" "**5.3.2013" "0007" "C \r"));
+
+        QCOMPARE(f.lists.size(), 1);
+        QStringList messages = f.lists.at(0).split(QLatin1Char('\n'));
+        QCOMPARE(messages.size() % 2, 1);
+        const QString closing = messages.takeLast();
+        QCOMPARE(closing, QStringLiteral("NAPAKA: Popravite negativne vrednosti in ponovite pripravo!"));
+        QCOMPARE(messages.mid(0, messages.size() / 2).replaceInStrings(QStringLiteral("Izplačevalec: A,"), QStringLiteral("Izplačevalec: Z,")),
+                 messages.mid(messages.size() / 2));
+    }
+
+    // Amounts are scaled on their shortest decimal form, halves to even, as the decimal
+    // rounding of the number routines does it.
+    void scalingAgreesWithDecimalRounding()
+    {
+        QList<double> values = {0.125, 0.375, 0.295, -0.125, -12.505, 1000.005, 2.675, 1.005, 0.0049999, 999999999.995,
+                                1e-9, -0.005, 0.5, 1e13 + 0.5, 123456789012.345, 5e-324, -0.0};
+        for (int i = -20000; i <= 20000; ++i)
+            values << i / 1000.0 << i / 8.0 + 1000 << i * 0.005;
+        for (const int factor : {1, 10, 100, 10000}) {
+            int decimals = 0;
+            for (int f = factor; f >= 10; f /= 10)
+                ++decimals;
+            for (const double v : std::as_const(values)) {
+                const qint64 want = qint64(std::llround(roundDecimal(v, decimals, Rounding::HalfEven) * factor));
+                QVERIFY2(TDM022Pisec::Pomnozi(v, factor) == want,
+                         qPrintable(QStringLiteral("%1 x %2: %3 instead of %4").arg(v, 0, 'g', 17).arg(factor).arg(TDM022Pisec::Pomnozi(v, factor)).arg(want)));
+            }
+        }
     }
 };
 

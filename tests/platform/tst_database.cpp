@@ -391,6 +391,65 @@ private slots:
         QCOMPARE(column(a, QStringLiteral("SELECT Ime FROM Vzorec")), QStringList{QStringLiteral("a")});
     }
 
+    // The engine's cursor gives every value as the query gives it, also on a statement that a
+    // query began: integers, reals, NULLs, text beyond the BMP and binary data.
+    void cursorReadsAsTheQueryDoes()
+    {
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        const QString sql = QStringLiteral("SELECT 42, -9223372036854775807 - 1, 0.125, -1e300, NULL, '', 'Čebašek', "
+                                           "char(128512) || 'ž', x'00ff10', 1 = 1, ID_Vzorec, Datum FROM Vzorec ORDER BY ID_Vzorec");
+        createTable(db, sampleTable());
+        execSql(db, "INSERT INTO Vzorec (ID_Vzorec, Ime, Datum) VALUES (1, 'a', '2013-03-05'), (2, 'b', NULL), (3, 'c', '')");
+        QSqlQuery byQt = execSql(db, sql);
+        QSqlQuery byCursor = execSql(db, sql);
+        QVERIFY(byCursor.next());   // the cursor goes on from the row the query stands on
+        RowCursor cursor(RowCursor::statementOf(byCursor));
+        QCOMPARE(cursor.columnCount(), 12);
+        QCOMPARE(cursor.columnName(10), QStringLiteral("ID_Vzorec"));
+        QCOMPARE(cursor.declaredType(11), QStringLiteral("DATE"));
+        QCOMPARE(cursor.declaredType(0), QString());
+        QVERIFY(byQt.next());
+        int rows = 1;
+        while (cursor.next()) {
+            QVERIFY(byQt.next());
+            ++rows;
+            for (int c = 0; c < cursor.columnCount(); ++c) {
+                const QVariant want = byQt.value(c);
+                const QVariant got = cursor.value(c);
+                QVERIFY2(got.metaType() == want.metaType() && got == want && got.isNull() == want.isNull(),
+                         qPrintable(QStringLiteral("column %1: %2").arg(c).arg(got.toString())));
+            }
+            QCOMPARE(cursor.type(0), RowCursor::Type::Integer);
+            QCOMPARE(cursor.integer(1), std::numeric_limits<qint64>::min());
+            QCOMPARE(cursor.type(2), RowCursor::Type::Real);
+            QCOMPARE(cursor.real(2), 0.125);
+            QCOMPARE(cursor.type(4), RowCursor::Type::Null);
+            QCOMPARE(cursor.type(5), RowCursor::Type::Text);
+            QCOMPARE(cursor.utf8(6), QByteArrayView("Čebašek"));
+            QCOMPARE(cursor.utf16(7), QStringView(u"\U0001F600ž"));
+            QCOMPARE(cursor.type(8), RowCursor::Type::Blob);
+        }
+        QCOMPARE(rows, 3);
+        QVERIFY(!byQt.next());
+        QVERIFY(!cursor.next());   // and stays at the end: the engine would start the statement again
+    }
+
+    // A step that fails raises the message a failed fetch gives.
+    void cursorRaisesAFailedStep()
+    {
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        QSqlQuery q = execSql(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) "
+                                  "SELECT CASE WHEN i = 3 THEN abs(-9223372036854775807 - 1) ELSE i END FROM n");
+        QVERIFY(q.next());
+        RowCursor cursor(RowCursor::statementOf(q));
+        QVERIFY(cursor.next());
+        QCOMPARE(cursor.integer(0), 2);
+        const QString msg = errorOf([&] { cursor.next(); });
+        QVERIFY2(msg.contains(QLatin1String("integer overflow")), qPrintable(msg));
+    }
+
     void transactionRollsBackUnlessCommitted()
     {
         test::TestEnvironment env;

@@ -10,7 +10,9 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <memory>
 
 using namespace kqz;
 using kqz::test::errorOf;
@@ -928,6 +930,144 @@ private slots:
         QVERIFY(errorOf([&] { ds.last(); }).contains(QLatin1String("integer overflow")));
         QCOMPARE(ds.fetchedCount(), 400);
         QVERIFY(!ds.canFetchMore());
+    }
+
+    // One pass over a query: the rows the dataset fetched as it holds them, the rest straight
+    // from the engine, each value in the form the dataset gives it; afterwards the query, which
+    // holds only part of its rows, is closed. On a database in either text encoding.
+    void onePassReadsEveryRowInTheLayersForm_data()
+    {
+        QTest::addColumn<bool>("utf16");
+        QTest::newRow("UTF-8 file") << false;
+        QTest::newRow("UTF-16 file of the engine layer") << true;
+    }
+
+    void onePassReadsEveryRowInTheLayersForm()
+    {
+        QFETCH(bool, utf16);
+        std::unique_ptr<Db> plain;
+        std::unique_ptr<IncomeDb> layer;
+        QSqlDatabase sql;
+        if (utf16) {
+            layer = std::make_unique<IncomeDb>();
+            sql = layer->db;
+            QVERIFY(QSqlQuery(sql).exec("CREATE TABLE Oseba (ID_Oseba REAL NOT NULL PRIMARY KEY, Naziv VARCHAR(10), Znesek REAL, "
+                                        "Datum DATE, Sifra INTEGER, Rezident VARCHAR(1))"));
+        } else {
+            plain = std::make_unique<Db>();
+            sql = plain->db;
+        }
+        QCOMPARE(selectValue(sql, "PRAGMA encoding").toString(), utf16 ? QStringLiteral("UTF-16le") : QStringLiteral("UTF-8"));
+        // 700 rows whose values go round the awkward ones: text beyond the code page and
+        // outside the BMP, empty text, text in number columns, numbers in text and date
+        // columns, dates the layer cannot read, NULLs
+        QSqlQuery fill(sql);
+        QVERIFY2(fill.exec(QStringLiteral(
+                     "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 709) "
+                     "INSERT INTO Oseba (ID_Oseba, Naziv, Znesek, Datum, Sifra, Rezident) SELECT i, "
+                     "CASE i % 7 WHEN 0 THEN 'Čebašek' WHEN 1 THEN '' WHEN 2 THEN NULL WHEN 3 THEN 'Жx' "
+                     "WHEN 4 THEN char(128512) || 'a' WHEN 5 THEN 123 ELSE '0123' END, "
+                     "CASE i % 6 WHEN 0 THEN NULL WHEN 1 THEN 0.125 WHEN 2 THEN -12.5 WHEN 3 THEN 1e300 WHEN 4 THEN 7 ELSE 'abc' END, "
+                     "CASE i % 5 WHEN 0 THEN '2013-03-05' WHEN 1 THEN NULL WHEN 2 THEN '2013-02-30' WHEN 3 THEN '5.3.2013' "
+                     "ELSE '2013-03-05 10:00' END, "
+                     "CASE i % 4 WHEN 0 THEN 1 WHEN 1 THEN NULL WHEN 2 THEN 2.5 ELSE 'x' END, "
+                     "CASE i % 3 WHEN 0 THEN 'R' WHEN 1 THEN 7 ELSE '' END FROM n")),
+                 qPrintable(fill.lastError().text()));
+        const QStringList query{QStringLiteral("SELECT ID_Oseba, Naziv, Znesek, Datum, Sifra, Rezident, Znesek * 2 AS Dvojno, "
+                                               "Naziv || '' AS Besedilo, CASE WHEN ID_Oseba % 2 = 0 THEN 1 ELSE 'a' END AS Mesano"),
+                                QStringLiteral("FROM Oseba"), QStringLiteral("ORDER BY ID_Oseba")};
+
+        // what the dataset gives when it is walked
+        DataSet walked(DataSet::Kind::Query);
+        walked.SQL = query;
+        walked.open();
+        QList<QVariantList> expected;
+        for (walked.first(); !walked.eof(); walked.next()) {
+            QVariantList row;
+            for (const auto &f : walked.fields())
+                row << f->value();
+            expected << row;
+        }
+        const int all = selectValue(sql, "SELECT COUNT(*) FROM Oseba").toInt();
+        QCOMPARE(expected.size(), all);
+        QVERIFY(all >= 700);
+
+        DataSet ds(DataSet::Kind::Query);
+        ds.SQL = query;
+        ds.open();
+        int n = 0, fromEngine = 0;
+        {
+            RowPass pass(ds);
+            while (pass.next()) {
+                QVERIFY(n < expected.size());
+                if (pass.cursor())
+                    ++fromEngine;
+                for (const auto &f : ds.fields()) {
+                    const QVariant v = pass.value(*f);
+                    const QVariant &want = expected.at(n).at(f->index());
+                    QVERIFY2(v.metaType() == want.metaType() && v == want,
+                             qPrintable(QStringLiteral("row %1 %2: %3 instead of %4").arg(n).arg(f->FieldName, v.toString(), want.toString())));
+                }
+                ++n;
+            }
+            QVERIFY(!pass.next());
+        }
+        QCOMPARE(n, all);
+        QCOMPARE(fromEngine, all - 256);
+        QVERIFY(!ds.active());
+    }
+
+    // A query whose rows were all fetched, a table and an in-memory dataset are read as they
+    // stand and stay open.
+    void onePassOverRowsTheDatasetHolds()
+    {
+        Db db;
+        for (const DataSet::Kind kind : {DataSet::Kind::Query, DataSet::Kind::Table, DataSet::Kind::Memory}) {
+            DataSet ds(kind);
+            ds.SQL = {QStringLiteral("SELECT ID_Oseba, Naziv FROM Oseba ORDER BY ID_Oseba")};
+            ds.TableName = QStringLiteral("Oseba");
+            ds.IndexFieldNames = QStringLiteral("ID_Oseba");
+            if (kind == DataSet::Kind::Memory) {
+                ds.addFieldDef({QStringLiteral("ID_Oseba"), FieldType::Integer});
+                ds.addFieldDef({QStringLiteral("Naziv"), FieldType::String, 10});
+                ds.open();
+                for (const auto &[id, name] : {std::pair{1, "Cvet"}, std::pair{2, "Dan"}, std::pair{3, "Čebela"}}) {
+                    ds.append();
+                    ds.fieldByName("ID_Oseba").setValue(id);
+                    ds.fieldByName("Naziv").setValue(QString::fromUtf8(name));
+                    ds.post();
+                }
+            }
+            QStringList seen;
+            {
+                RowPass pass(ds);
+                while (pass.next()) {
+                    QVERIFY(!pass.cursor());
+                    seen << pass.value(ds.fieldByName("ID_Oseba")).toString() + QLatin1Char(' ')
+                                + pass.value(ds.fieldByName("Naziv")).toString();
+                }
+            }
+            QCOMPARE(seen, (QStringList{"1 Cvet", "2 Dan", "3 Čebela"}));
+            QVERIFY(ds.active());
+        }
+    }
+
+    // A step that fails past the fetched rows is raised; the query is closed.
+    void onePassRaisesAFailedStep()
+    {
+        IncomeDb db;
+        DataSet ds(DataSet::Kind::Query);
+        ds.SQL = {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600)"),
+                  QStringLiteral("SELECT i, CASE WHEN i = 401 THEN abs(-9223372036854775807 - 1) ELSE i END AS v"), QStringLiteral("FROM n")};
+        int n = 0;
+        const QString error = errorOf([&] {
+            RowPass pass(ds);
+            while (pass.next())
+                ++n;
+        });
+        QVERIFY2(error.contains(QLatin1String("integer overflow")), qPrintable(error));
+        QCOMPARE(n, 400);
+        QVERIFY(!ds.active());
     }
 
     // ---- fields ----
