@@ -1,5 +1,7 @@
 #include "D022Pdoh.h"
 
+#include "U022Vzorci.h"
+
 namespace kqz {
 
 TDM022PDoh *DM022PDoh = nullptr;
@@ -9,13 +11,7 @@ TOpisDatoteke OpisVirDat()
     TOpisDatoteke o;
     o.Datoteka = QStringLiteral("VIR.DAT");
     // clang-format off
-    o.Polja = {
-        Polje("Leto",                           2, 'D', 0, false, "LL"),
-        Polje("Davčna številka Izplačevalca",   8, 'L', 0, false, "DavIz"),
-        Polje("ZapSt",                          7, 'D', 0, true,  ""),
-        Polje("Davčna številka zavezanca",      8, 'L', 0, false, "DavZa"),
-        Polje("Ime zavezanca",                 20, 'L', 0, false, "NazZa"),
-        Polje("Priimek zavezanca",             20, 'L', 0, false, "PriZa"),
+    o.Polja = GlavaVrstice() + TVrsta{
         Polje("Vrsta prejemka",                 4, 'L', 0, false, "Sifra"),
         Polje("Bruto",                         12, 'D', 1, true,  "Znesek", 100),
         Polje("Normirani odhodki",             12, 'D', 1, true,  "Stroski", 100),

@@ -7,12 +7,9 @@
 
 namespace kqz {
 
-namespace {
-
 // clang-format off
 
-// Fields 1 to 6 of every amount file: year, payer, running number, taxpayer.
-TVrsta glava(const char *davIz = "DavIz", const char *davZa = "DavZa", const char *ime = "NazZa", const char *priimek = "PriZa")
+TVrsta GlavaVrstice(const char *davIz, const char *davZa, const char *ime, const char *priimek)
 {
     return {
         Polje("Leto",                         2, 'D', 0, false, "LL"),
@@ -23,6 +20,8 @@ TVrsta glava(const char *davIz = "DavIz", const char *davZa = "DavZa", const cha
         Polje("Priimek zavezanca",           20, 'L', 0, false, priimek),
     };
 }
+
+namespace {
 
 TPolje znesek(const char *opis, const char *stolpec, int rezerva = 1, int mnozitelj = 100)
 {
@@ -90,16 +89,26 @@ QStringList oznake(const char *table, const char *key)
             QStringLiteral("ORDER BY Oznaka")};
 }
 
-// The existence test of a file with its registry override and the columns it reads.
-void obstoj(TOpisDatoteke &o, TObstoj t, const char *pisiV, const char *znesek, const char *vrsta, const char *rezident)
+// The test of a file's lines with its registry override and the columns it reads.
+using Preveri = std::function<bool(const QString &, const QString &, double, const QString &, const QString &)>;
+void preverjanje(TOpisDatoteke &o, Preveri test, const char *pisiV, const char *znesek, const char *vrsta, const char *rezident)
 {
-    o.Preverjanje.Preveri = [t](const QString &davIz, const QString &davZa, double, const QString &sifra, const QString &rez) {
-        return PreveriObstoj(t, davIz, davZa, sifra, rez);
-    };
+    o.Preverjanje.Preveri = std::move(test);
     o.Preverjanje.PisiV = QLatin1String(pisiV);
     o.Preverjanje.StolpecZneska = QLatin1String(znesek);
     o.Preverjanje.StolpecVrste = QLatin1String(vrsta);
     o.Preverjanje.StolpecRezidenta = QLatin1String(rezident);
+}
+
+// The existence test of a file.
+void obstoj(TOpisDatoteke &o, TObstoj t, const char *pisiV, const char *znesek, const char *vrsta, const char *rezident)
+{
+    preverjanje(
+        o,
+        [t](const QString &davIz, const QString &davZa, double, const QString &sifra, const QString &rez) {
+            return PreveriObstoj(t, davIz, davZa, sifra, rez);
+        },
+        pisiV, znesek, vrsta, rezident);
 }
 
 TObstoj obstojDruzine(const char *table, const char *codeTable, bool residency, const char *besedilo,
@@ -123,7 +132,7 @@ TOpisDatoteke virPovp()
 {
     TOpisDatoteke o;
     o.Datoteka = QStringLiteral("VIRPOVP.DAT");
-    o.Polja = glava() + TVrsta{
+    o.Polja = GlavaVrstice() + TVrsta{
         Polje("Vrsta prejemka",                4, 'L', 0, false, "Sifra"),
         znesek("Bruto",                          "Znesek"),
         znesek("Prispevki za socialno varnost",  "Prispevki"),
@@ -135,11 +144,7 @@ TOpisDatoteke virPovp()
         Polje("Rezidentstvo",                  1, 'D', 0, false, "Rez"),
     };
     o.SQLVrst = vrste("VrstaDohPov");
-    o.Preverjanje.Preveri = PreveriPovp;
-    o.Preverjanje.PisiV = QStringLiteral("PisiVPovp");
-    o.Preverjanje.StolpecZneska = QStringLiteral("Znesek");
-    o.Preverjanje.StolpecVrste = QStringLiteral("Sifra");
-    o.Preverjanje.StolpecRezidenta = QStringLiteral("Rez");
+    preverjanje(o, PreveriPovp, "PisiVPovp", "Znesek", "Sifra", "Rez");
     // Its test warns where the others err: the list is shown as the test left it.
     o.ZakljucnaNapaka = false;
     return o;
@@ -149,7 +154,7 @@ TOpisDatoteke virOpr()
 {
     TOpisDatoteke o;
     o.Datoteka = QStringLiteral("VIROPR.DAT");
-    o.Polja = glava() + TVrsta{
+    o.Polja = GlavaVrstice() + TVrsta{
         Polje("Vrsta prejemka",  4, 'L', 0, false, "Sifra"),
         znesek("Bruto",            "Znesek"),
         Polje("Prazno polje",   36, 'D', 0, false, ""),
@@ -165,7 +170,7 @@ TOpisDatoteke kmetijstvo(const char *file, const char *table, const char *key)
 {
     TOpisDatoteke o;
     o.Datoteka = QLatin1String(file);
-    o.Polja = glava() + TVrsta{
+    o.Polja = GlavaVrstice() + TVrsta{
         Polje("Vrsta prejemka", 4, 'L', 0, false, "Sifra"),
         znesek("Bruto",           "Znesek", 0),
         Polje("Rezidentstvo",   1, 'D', 0, false, "Rez"),
@@ -181,7 +186,7 @@ TOpisDatoteke virAps()
     TOpisDatoteke o;
     o.Datoteka = QStringLiteral("VIRAPS.DAT");
     // Whole euros: the amounts are rounded, not turned into cents.
-    o.Polja = glava() + TVrsta{
+    o.Polja = GlavaVrstice() + TVrsta{
         Polje("Vrsta dohodka",                4, 'L', 0, false, "Sifra"),
         znesek("Dohodek",                       "Znesek", 1, 1),
         znesek("Znesek akontacije dohodnine ",  "AkontacijaRS", 1, 1),
@@ -197,7 +202,7 @@ TOpisDatoteke virObr()
 {
     TOpisDatoteke o;
     o.Datoteka = QStringLiteral("VIROBR.DAT");
-    o.Polja = glava() + TVrsta{
+    o.Polja = GlavaVrstice() + TVrsta{
         Polje("Vrsta dohodka", 4, 'L', 0, false, "Sifra"),
         znesek("Dohodek",        "Znesek"),
     };
@@ -213,7 +218,7 @@ TOpisDatoteke dividende(const char *file, const char *table, const char *codeTab
 {
     TOpisDatoteke o;
     o.Datoteka = QLatin1String(file);
-    o.Polja = glava() + TVrsta{
+    o.Polja = GlavaVrstice() + TVrsta{
         Polje("Vrsta dohodka",             4, 'L', 0, false, "Sifra"),
         znesek("Dohodek",                    "Znesek"),
         znesek("Znesek dohodnine v RS",      "Dohodnina"),
@@ -235,7 +240,7 @@ TOpisDatoteke vir6600()
 
 TVrsta poljaVirPon()
 {
-    return glava() + TVrsta{
+    return GlavaVrstice() + TVrsta{
         Polje("Vrsta dohodka",             4, 'L', 0, false, "Sifra"),
         znesek("Dohodek",                    "Znesek"),
         znesek("Prisp. za soc. var.",        "Dohodnina"),
@@ -286,7 +291,7 @@ TOpisDatoteke virVdc()
     TPolje od = Polje("Mesec Od", 2, 'D', 0, false, "OD_MM");
     TPolje doM = Polje("Mesec do", 2, 'D', 0, false, "DO_MM");
     od.PolniLevo = doM.PolniLevo = QLatin1Char('0');
-    o.Polja = glava() + TVrsta{
+    o.Polja = GlavaVrstice() + TVrsta{
         Polje("Davčna številka vzdrž. družin. člana", 8, 'L', 0, false, "DS_Clana"),
         Polje("Ime člana",                           20, 'L', 0, false, "Ime_Clana"),
         Polje("Priimek člana",                       20, 'L', 0, false, "Priimek_Clana"),
@@ -305,7 +310,7 @@ TOpisDatoteke virInva()
 {
     TOpisDatoteke o;
     o.Datoteka = QStringLiteral("VIRINVA.DAT");
-    o.Polja = glava();
+    o.Polja = GlavaVrstice();
     o.PoljeVrste = 0;
     // Never overridden.
     obstoj(o, obstojDruzine("VirInv", "", false, "VIRINV.DAT - podatki o invalidih s 100% telesno okvaro ", " ni vnešenih podatkov!"), "",
@@ -341,7 +346,7 @@ TOpisDatoteke vir5200()
         p->MnoziteljStolpec = QStringLiteral("VRSTAVIRA");
         p->MnoziteljVrednosti = {QStringLiteral("01"), QStringLiteral("02")};
     }
-    return kapital("VIR5200.DAT", "5200", glava("PDAVST", "FDAVST") + TVrsta{
+    return kapital("VIR5200.DAT", "5200", GlavaVrstice("PDAVST", "FDAVST") + TVrsta{
         konstanta("Vrsta prejemka",                     4, 'L', "5200"),
         Polje("Vrsta kapitala",                         2, 'D', 0, false, "VRSTAVIRA"),
         Polje("Vrsta kapita II",                        1, 'D', 0, false, "VRSPOS"),
@@ -359,7 +364,7 @@ TOpisDatoteke vir5200()
 
 TOpisDatoteke vir5900()
 {
-    return kapital("VIR5900.DAT", "5900", glava("DSIzpl", "DSZav", "ImeZav", "PriZav") + TVrsta{
+    return kapital("VIR5900.DAT", "5900", GlavaVrstice("DSIzpl", "DSZav", "ImeZav", "PriZav") + TVrsta{
         konstanta("Vrsta prejemka",                     4, 'L', "5900"),
         Polje("Vrsta vred.papirja",                     2, 'D', 0, false, "VRSTAVIRA"),
         Polje("Oznaka vrednostnega papirja",           12, 'L', 0, false, "OznakaPap"),
@@ -374,7 +379,7 @@ TOpisDatoteke vir5900()
 
 TOpisDatoteke virIfi()
 {
-    return kapital("VIRIFI.DAT", "8000", glava("PDAVST", "FDAVST") + TVrsta{
+    return kapital("VIRIFI.DAT", "8000", GlavaVrstice("PDAVST", "FDAVST") + TVrsta{
         konstanta("Vrsta prejemka",                     4, 'L', "8000"),
         Polje("Vrsta IFI",                              2, 'D', 0, false, "VRSTAVIRA"),
         Polje("Vrsta kapita II",                        1, 'D', 0, false, "VRSPOS"),

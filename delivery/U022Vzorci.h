@@ -18,6 +18,10 @@ struct VzorecDatoteke {
     QStringList SQL;            // the data query, one clause a line
 };
 
+// Fields 1 to 6 of the amount files and VIR.DAT: year, payer, running number, taxpayer's tax
+// number, first name and surname, from the columns named.
+TVrsta GlavaVrstice(const char *davIz = "DavIz", const char *davZa = "DavZa", const char *ime = "NazZa", const char *priimek = "PriZa");
+
 // Every file of this module, in the order of the delivery kind codes.
 const QList<VzorecDatoteke> &Vzorci();
 // The layout of one of them; raises Error for another file.
