@@ -2,6 +2,7 @@
 // The main window as at start-up with the registers and every income kind in its kind table,
 // on the registers' database. Test support only.
 
+#include "F000Sxxx.h"
 #include "F022Dir.h"
 #include "F022XLeto.h"
 #include "F022XMni.h"
@@ -10,7 +11,10 @@
 #include "U022Vrste.h"
 #include "registerfixture.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
+#include <QTableView>
+#include <functional>
 
 namespace kqz::test {
 
@@ -39,6 +43,24 @@ struct MainWindowFixture : RegisterFixture {
         FRM022XLeto = nullptr;
     }
     void command(const char *handler) { window->HandlerAction(QLatin1String(handler))->trigger(); }
+    // The rows that the list window shows when the review command opens it (-1: no list came);
+    // `shown` sees the list first.
+    int reviewed(const QString &handler, const std::function<void(TFRM000Sxxx *)> &shown = {})
+    {
+        int listed = -1;
+        env.dialogs.onDialog([&](QDialog *d) {
+            auto *list = qobject_cast<TFRM000Sxxx *>(d);
+            if (!list)
+                return 2;
+            list->show();
+            if (shown)
+                shown(list);
+            listed = list->DBGTabela->model()->rowCount();
+            return 2;
+        });
+        window->HandlerAction(handler)->trigger();
+        return listed;
+    }
 
     TFRM022XMni *window;
 };

@@ -97,14 +97,14 @@ QStringList RegisterFixture::names(const QString &pf)
     return out;
 }
 
-void RegisterFixture::expectErrorList()
+void RegisterFixture::expectErrorList(int result)
 {
-    env.dialogs.onDialog([this](QDialog *d) {
+    env.dialogs.onDialog([this, result](QDialog *d) {
         if (d == FRM022Napake)
             lists << FRM022Napake->MNapake->toPlainText();
         else
             lists << QStringLiteral("(another window: %1)").arg(d->objectName());
-        return 2;
+        return result;
     });
 }
 

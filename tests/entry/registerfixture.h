@@ -26,8 +26,9 @@ struct RegisterFixture {
     // The persons' surnames (taxpayers) or names (payers) as stored, in key order.
     QStringList names(const QString &pf);
 
-    // The next showing of the error list is recorded into `lists` and closed.
-    void expectErrorList();
+    // The next showing of the error list is recorded into `lists` and answered ("&Da" 1, "&Ne" or
+    // closed 2).
+    void expectErrorList(int result = 2);
     // The error list's lines as they stand now (not shown), and clears it.
     QStringList pendingLines();
 

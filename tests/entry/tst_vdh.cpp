@@ -75,13 +75,6 @@ struct VirFixture : test::RegisterFixture {
             t().fieldByName(it.key()).setValue(it.value());
     }
     // The next error list is recorded and answered ("&Da" 1, "&Ne" 2).
-    void answerList(int result)
-    {
-        env.dialogs.onDialog([this, result](QDialog *d) {
-            lists << (d == FRM022Napake ? FRM022Napake->MNapake->toPlainText() : QStringLiteral("(another window)"));
-            return result;
-        });
-    }
     void save() { guarded(form, [this] { form->AShraniExecute(); }); }
     // A stored row of the pair with this code, income and residence.
     void addIncome(double payer, double taxpayer, const QString &sifra, double znesek = 100, const QString &leto = QStringLiteral("2013"))
@@ -287,7 +280,7 @@ private slots:
         const double taxpayer = who == QLatin1String("same") ? x.istaDavSt : who == QLatin1String("foreign") ? x.tujec : x.zav1;
         x.fill(x.izp1, taxpayer, sifra, values, rezident);
         if (!lines.isEmpty())
-            x.answerList(answer);
+            x.expectErrorList(answer);
         x.save();
         QCOMPARE(x.lists.size(), lines.isEmpty() ? 0 : 1);
         if (!lines.isEmpty())
@@ -384,7 +377,7 @@ private slots:
         QCOMPARE(x.f("ID_POsebe").asFloat(), x.izp2);
         QCOMPARE(x.form->DBComboIzplacevalec->currentText(), QStringLiteral("Drugo podjetje"));
         x.form->EditIzpDs->setText(QStringLiteral("10000005"));
-        x.answerList(2);
+        x.expectErrorList(2);
         x.form->EditIzpDsExit();
         QCOMPARE(x.lists, QStringList{QStringLiteral("NAPAKA: Nepravilna davčna številka!")});
         QVERIFY(x.f("ID_POsebe").isNull());

@@ -111,14 +111,6 @@ struct Kinds : test::MainWindowFixture {
             row.insert(QStringLiteral("Rezident"), rezident);
         addRow(s.table, row);
     }
-    // The next error list is recorded and answered ("&Da" 1, "&Ne" 2).
-    void answerList(int result)
-    {
-        env.dialogs.onDialog([this, result](QDialog *d) {
-            lists << (d == FRM022Napake ? FRM022Napake->MNapake->toPlainText() : QStringLiteral("(another window)"));
-            return result;
-        });
-    }
     void save(const QString &file)
     {
         TFRM022DVir *f = entry(file);
@@ -259,7 +251,7 @@ private slots:
         const double taxpayer = who == QLatin1String("same") ? x.istaDavSt : who == QLatin1String("foreign") ? x.tujec : x.zav1;
         x.fill(file, x.izp1, taxpayer, sifra, values, rezident);
         if (!lines.isEmpty())
-            x.answerList(2);
+            x.expectErrorList(2);
         x.save(file);
         QCOMPARE(x.lists.size(), lines.isEmpty() ? 0 : 1);
         if (!lines.isEmpty())
@@ -407,7 +399,7 @@ private slots:
         QVERIFY(f->DBComboZavezanec->findText(QStringLiteral("Novak Janez")) >= 0);
         x.t(file).fieldByName(QStringLiteral("ID_Zavezanec")).setValue(x.zav1);
         f->EditZavDS->setText(QStringLiteral("00000000"));
-        x.answerList(2);
+        x.expectErrorList(2);
         f->EditZavDSExit();
         QCOMPARE(x.lists, QStringList{kNapaka + QStringLiteral("Nepravilna davčna številka!")});
         QVERIFY(x.t(file).fieldByName(QStringLiteral("ID_Zavezanec")).isNull());

@@ -49,13 +49,6 @@ struct PonFixture : test::RegisterFixture {
         if (datum.isValid())
             f("Datum").setValue(datum);
     }
-    void answerList(int result)
-    {
-        env.dialogs.onDialog([this, result](QDialog *d) {
-            lists << (d == FRM022Napake ? FRM022Napake->MNapake->toPlainText() : QStringLiteral("(another window)"));
-            return result;
-        });
-    }
     void save() { guarded(form, [this] { form->AShraniExecute(); }); }
     int rows() { return count(QStringLiteral("VirPon")); }
 
@@ -110,7 +103,7 @@ private slots:
         for (auto it = more.begin(); it != more.end(); ++it)
             x.t().fieldByName(it.key()).setValue(it.value());
         if (!lines.isEmpty())
-            x.answerList(answer);
+            x.expectErrorList(answer);
         x.save();
         QCOMPARE(x.lists.size(), lines.isEmpty() ? 0 : 1);
         if (!lines.isEmpty())
@@ -127,12 +120,12 @@ private slots:
         x.fill(QStringLiteral("7110"), 100);
         QVERIFY(x.form->DTPDatum->isVisibleTo(x.form));
         QVERIFY(x.f("Datum").Required);
-        x.answerList(2);
+        x.expectErrorList(2);
         x.save();
         QCOMPARE(x.lists, QStringList{kNapaka + QStringLiteral("Polje Datum izplačila ne sme biti prazno!")});
         x.f("Datum").setValue(QDate(2012, 12, 31));
         x.lists.clear();
-        x.answerList(2);
+        x.expectErrorList(2);
         x.save();
         QCOMPARE(x.lists.size(), 1);
         QCOMPARE(x.rows(), 0);

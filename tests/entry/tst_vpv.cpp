@@ -65,13 +65,6 @@ struct VpvFixture : test::RegisterFixture {
                                           {QStringLiteral("Znesek"), znesek},
                                           {QStringLiteral("Rezident"), rezident}});
     }
-    void answerList(int result)
-    {
-        env.dialogs.onDialog([this, result](QDialog *d) {
-            lists << (d == FRM022Napake ? FRM022Napake->MNapake->toPlainText() : QStringLiteral("(another window)"));
-            return result;
-        });
-    }
     void save() { guarded(form, [this] { form->AShraniExecute(); }); }
     int rows() { return count(QStringLiteral("VirPovp")); }
 
@@ -125,7 +118,7 @@ private slots:
         x.open();
         x.fill(sifra, 1000, period);
         if (!lines.isEmpty())
-            x.answerList(2);
+            x.expectErrorList(2);
         x.save();
         QCOMPARE(x.lists.size(), lines.isEmpty() ? 0 : 1);
         if (!lines.isEmpty())
@@ -164,7 +157,7 @@ private slots:
         x.open();
         x.fill(QStringLiteral("1101"), znesek, {"01", "2010", "12", "2011"}, rezident);
         if (!warning.isEmpty())
-            x.answerList(1); // "&Da": the user goes on
+            x.expectErrorList(1); // "&Da": the user goes on
         x.save();
         QCOMPARE(x.lists, warning.isEmpty() ? QStringList() : QStringList{kOpozorilo + warning});
         QCOMPARE(x.rows(), 1);

@@ -75,13 +75,6 @@ struct SkupFixture : test::MainWindowFixture {
                                              {QStringLiteral("Znesek"), znesek},
                                              {QStringLiteral("Rezident"), QStringLiteral("R")}});
     }
-    void answerList(int result)
-    {
-        env.dialogs.onDialog([this, result](QDialog *d) {
-            lists << (d == FRM022Napake ? FRM022Napake->MNapake->toPlainText() : QStringLiteral("(another window)"));
-            return result;
-        });
-    }
     void save() { guarded(form, [this] { form->AShraniExecute(); }); }
     int rows() { return count(QStringLiteral("VirSkupKm")); }
     double shares() { return selectValue(db(), QStringLiteral("SELECT SUM(Delez) FROM VirSkupKm WHERE ID_Skupnosti = ?"), {sku}).toDouble(); }
@@ -136,7 +129,7 @@ private slots:
         const double c = community == QLatin1String("other") ? x.sku2 : community.isEmpty() ? x.sku : x.skuIzp;
         x.fill(payer.isEmpty() ? x.izp : x.izp2, member.isEmpty() ? x.zav2 : x.zav3, c, delez, znesek);
         if (!lines.isEmpty())
-            x.answerList(2);
+            x.expectErrorList(2);
         x.save();
         QCOMPARE(x.lists.size(), lines.isEmpty() ? 0 : 1);
         if (!lines.isEmpty())
@@ -170,7 +163,7 @@ private slots:
         QCOMPARE(x.shares(), 99.5);
         x.t().edit();
         x.f("Delez").setValue(60.01);
-        x.answerList(2);
+        x.expectErrorList(2);
         x.save();
         QCOMPARE(x.lists, QStringList{kVsota});
 
@@ -179,7 +172,7 @@ private slots:
         x.t().cancel();
         QTest::mouseClick(x.form->BBNov, Qt::LeftButton);
         x.fill(x.izp, x.zav1, x.sku, 70, 1000);
-        x.answerList(2);
+        x.expectErrorList(2);
         x.save();
         QCOMPARE(x.lists, QStringList{kVsota});
         QCOMPARE(x.shares(), 99.5);
@@ -326,18 +319,7 @@ private slots:
         }
         QVERIFY(!q.next());
 
-        int listed = -1;
-        x.env.dialogs.onDialog([&](QDialog *d) {
-            auto *list = qobject_cast<TFRM000Sxxx *>(d);
-            if (!list)
-                return 2;
-            list->show();
-            test::screenshot(list, "virskupkm-seznam");
-            listed = list->DBGTabela->model()->rowCount();
-            return 2;
-        });
-        x.command(kPregled.toLatin1().constData());
-        QCOMPARE(listed, 2);
+        QCOMPARE(x.reviewed(kPregled, [](TFRM000Sxxx *list) { test::screenshot(list, "virskupkm-seznam"); }), 2);
         QCOMPARE(x.env.dialogs.unexpected, 0);
     }
 };

@@ -69,13 +69,6 @@ struct VdcFixture : test::MainWindowFixture {
                                           {QStringLiteral("Do_MM"), dO},
                                           {QStringLiteral("ID_VrstaVdc"), kind(sifra)}});
     }
-    void answerList(int result)
-    {
-        env.dialogs.onDialog([this, result](QDialog *d) {
-            lists << (d == FRM022Napake ? FRM022Napake->MNapake->toPlainText() : QStringLiteral("(another window)"));
-            return result;
-        });
-    }
     void save() { guarded(form, [this] { form->AShraniExecute(); }); }
     int rows() { return count(QStringLiteral("VirVdc")); }
 
@@ -191,7 +184,7 @@ private slots:
         x.fill(clan, od, dO);
         x.form->OsveziDavSt();
         if (!lines.isEmpty())
-            x.answerList(2);
+            x.expectErrorList(2);
         x.save();
         QCOMPARE(x.lists.size(), lines.isEmpty() ? 0 : 1);
         if (!lines.isEmpty())
@@ -216,13 +209,13 @@ private slots:
         QVERIFY(offered.contains(QStringLiteral("Novak Janez")));
         QVERIFY(!offered.join(QLatin1Char('|')).contains(QStringLiteral("Smith")));
 
-        x.answerList(2);
+        x.expectErrorList(2);
         test::typeAndLeave(x.form->EditZavDS, QStringLiteral("00000000"));
         QCOMPARE(x.lists, QStringList{kNapaka + QStringLiteral("Nepravilna davčna številka!")});
         QVERIFY(x.f("ID_Zavezanec").isNull());
 
         x.lists.clear();
-        x.answerList(2);
+        x.expectErrorList(2);
         test::typeAndLeave(x.form->DBEdit2, QStringLiteral("10000004"));
         QCOMPARE(x.lists, QStringList{kNapaka + QStringLiteral("Nepravilna davčna številka!")});
         QTRY_VERIFY(x.form->DBEdit2->hasFocus());
@@ -309,18 +302,7 @@ private slots:
         QCOMPARE(q.value(7).toString(), QStringLiteral("11"));
         QCOMPARE(q.value(8).toDouble(), x.kind(QStringLiteral("A2")));
 
-        int listed = -1;
-        x.env.dialogs.onDialog([&](QDialog *d) {
-            auto *list = qobject_cast<TFRM000Sxxx *>(d);
-            if (!list)
-                return 2;
-            list->show();
-            test::screenshot(list, "virvdc-seznam");
-            listed = list->DBGTabela->model()->rowCount();
-            return 2;
-        });
-        x.command(review.toLatin1().constData());
-        QCOMPARE(listed, 1);
+        QCOMPARE(x.reviewed(review, [](TFRM000Sxxx *list) { test::screenshot(list, "virvdc-seznam"); }), 1);
         QCOMPARE(x.env.dialogs.unexpected, 0);
     }
 };
