@@ -3,6 +3,7 @@
 #include "F022ULMO.h"
 #include "UPoseba.h"
 #include "UUvozVirDat.h"
+#include "UUvozVirVdc.h"
 #include "Uhelp.h"
 #include "dialogs.h"
 #include "errors.h"
@@ -233,8 +234,9 @@ QString TFRM022Uvoz::IzvediUvoz()
 
     std::unique_ptr<TUvoz> uvoz;
     if (m_kind == 7)
-        throw Error(QStringLiteral("Uvoz VIRVDC.DAT ni na voljo."));
-    uvoz = std::make_unique<TUvozVirDat>(this, m_poseba);
+        uvoz = std::make_unique<TUvozVirVdc>(this, m_poseba);
+    else
+        uvoz = std::make_unique<TUvozVirDat>(this, m_poseba);
     uvoz->PB1 = PB1;
     uvoz->IdIzplacevalca = m_payer;
     int n = 0;

@@ -58,21 +58,48 @@ QString ImePorocila(const QString &input, const QString &suffix)
     return dir + name + suffix;
 }
 
-Stavek::Stavek(const QSqlDatabase &db, const QString &sql) : m_query(db), m_sql(sql)
+Stavek::Stavek(const QSqlDatabase &db, const QString &sql) : m_db(db), m_handle(sqliteHandle(db)), m_sql(sql)
 {
-    m_query.setForwardOnly(true);
-    if (!m_query.prepare(sql))
-        throw toDatabaseError(m_query.lastError(), {}, sql);
+    if (sqlite3_prepare16_v3(m_handle, sql.utf16(), int(sql.size() * 2), SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) != SQLITE_OK) {
+        const int code = sqlite3_extended_errcode(m_handle);
+        const QString text = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(m_handle)));
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+        throw toDatabaseError(QSqlError(text, text, QSqlError::StatementError, QString::number(code)), {}, sql);
+    }
 }
 
-QSqlQuery &Stavek::exec(const QVariantList &values)
+Stavek::~Stavek() { sqlite3_finalize(m_statement); }
+
+void Stavek::exec(const QVariantList &values)
 {
-    m_query.finish();
-    for (int i = 0; i < values.size(); ++i)
-        m_query.bindValue(i, values.at(i));
-    if (!m_query.exec())
-        throw toDatabaseError(m_query.lastError(), values, m_sql);
-    return m_query;
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(m_statement, i + 1);
+        } else if (v.typeId() == QMetaType::Double) {
+            rc = sqlite3_bind_double(m_statement, i + 1, v.toDouble());
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            rc = sqlite3_bind_int64(m_statement, i + 1, v.toLongLong());
+        } else {
+            const QString text = v.toString();
+            rc = sqlite3_bind_text16(m_statement, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            break;
+    }
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+        sqlite3_reset(m_statement);
+        return;
+    }
+    const int code = sqlite3_extended_errcode(m_handle);
+    const QString text = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(m_handle)));
+    sqlite3_reset(m_statement);
+    throw toDatabaseError(QSqlError(text, text, QSqlError::StatementError, QString::number(code)), values, m_sql);
 }
 
 // ---- data module
@@ -120,9 +147,10 @@ double TDM022Uvoz::ZavezanecAliNov(const QString &davSt, const QString &ime, con
         return it.value();
     }
     const double id = m_zadnjiId + 1;
-    execSql(m_db,
-            QStringLiteral("INSERT INTO POsebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF, ID_davcna) VALUES (?, ?, ?, '-', ?, 'Z', 0)"),
-            {id, ime, textOrNull(priimek), davSt});
+    if (!m_insertZav)
+        m_insertZav = std::make_unique<Stavek>(
+            m_db, QStringLiteral("INSERT INTO POsebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF, ID_davcna) VALUES (?, ?, ?, '-', ?, 'Z', 0)"));
+    m_insertZav->exec({id, ime, textOrNull(priimek), davSt});
     m_zadnjiId = id;
     if (!m_poDavSt.contains(davSt))
         m_poDavSt.insert(davSt, id);

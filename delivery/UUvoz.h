@@ -18,8 +18,12 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 class QProgressBar;
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace kqz {
 
@@ -30,14 +34,21 @@ class TPoseba;
 // gets the suffix appended.
 QString ImePorocila(const QString &input, const QString &suffix);
 
-// A prepared statement run again and again with bound values.
+// A write prepared once and run again and again with bound values, straight on the engine: an
+// import runs it for every line.
 class Stavek {
 public:
     Stavek(const QSqlDatabase &db, const QString &sql);
-    QSqlQuery &exec(const QVariantList &values);
+    ~Stavek();
+    Stavek(const Stavek &) = delete;
+    Stavek &operator=(const Stavek &) = delete;
+    // Raises DatabaseError with the engine's failure as every other statement does.
+    void exec(const QVariantList &values);
 
 private:
-    QSqlQuery m_query;
+    QSqlDatabase m_db;
+    sqlite3 *m_handle = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
     QString m_sql;
 };
 
@@ -65,6 +76,7 @@ private:
     QHash<QString, double> m_poDavSt;
     QHash<QString, double> m_poImenu;
     double m_zadnjiId = 0;
+    std::unique_ptr<Stavek> m_insertZav;
 };
 
 // The run over one file. A kind says how a line is checked and written (Obdelaj).

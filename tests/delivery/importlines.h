@@ -29,8 +29,8 @@ struct Vir {
 struct Vdc {
     QString year = QStringLiteral("13"), payer = QStringLiteral("12345679"), number = QStringLiteral("0000001"),
             taxpayer = QStringLiteral("76543218"), name = QStringLiteral("JANEZ"), surname = QStringLiteral("NOVAK"),
-            member = QStringLiteral("11111110"), memberName = QStringLiteral("MIHA"), memberSurname = QStringLiteral("NOVAK"),
-            from = QStringLiteral("03"), to = QStringLiteral("05"), kind = QStringLiteral("A");
+            member = QStringLiteral("11111119"), memberName = QStringLiteral("MIHA"), memberSurname = QStringLiteral("NOVAK"),
+            from = QStringLiteral("03"), to = QStringLiteral("05"), kind = QStringLiteral("A1");
     QString text() const
     {
         return year + payer + number + taxpayer + pad(name, 20) + pad(surname, 20) + member + pad(memberName, 20)

@@ -1,11 +1,14 @@
-// The import of VIR.DAT into a database built by the program's schema builder: merging into the
-// payer's rows of the year, taxpayers found or added, the report files byte for byte, the
-// round trip with the writer, and files that are damaged or not what they claim to be.
+// The imports of VIR.DAT and VIRVDC.DAT into a database built by the program's schema builder:
+// merging into the payer's rows of the year, overlapping spans of months, taxpayers found or
+// added, the report files byte for byte, the round trips with the writers, and files that are
+// damaged or not what they claim to be.
 
-#include "D022Pdoh.h"
 #include "F022Napake.h"
+#include "U022Dostava.h"
 #include "UUvozVirDat.h"
-#include "Uzlijsql.h"
+#include "UUvozVirVdc.h"
+#include "registry.h"
+#include "writerrun.h"
 #include "codepage.h"
 #include "database.h"
 #include "importlines.h"
@@ -55,13 +58,8 @@ QByteArray withoutDates(const QByteArray &report)
 struct Fixture : RegisterFixture {
     Fixture()
     {
-        DM022PDoh = new TDM022PDoh();
+        UstvariPisce(&owner);
         izp = addPerson(QStringLiteral("P"), QStringLiteral("PODJETJE"), QString(), QStringLiteral("12345679"));
-    }
-    ~Fixture()
-    {
-        delete DM022PDoh;
-        DM022PDoh = nullptr;
     }
     double taxpayer(const QString &name, const QString &surname, const QString &davSt)
     {
@@ -85,20 +83,16 @@ struct Fixture : RegisterFixture {
             row.insert(QStringLiteral("UpoVzd"), upo);
         addRow(QStringLiteral("VirDoh"), row);
     }
-    // Writes VIR.DAT of the payer as the delivery command does.
-    void deliver(const QString &file)
+    // Writes the payer's file as the delivery command does.
+    void deliver(const QString &file, const QString &kind = QStringLiteral("VIR.DAT"))
     {
-        DataSet &q = DM022PDoh->QVdh;
-        const QStringList designed = q.SQL;
-        MergeSql({QStringLiteral("WHERE VIR.LL='2013'"), QStringLiteral("WHERE VIR.ID_POsebe=%1").arg(izp)}, q.SQL);
-        q.open();
-        DM022PDoh->PripraviDatoteko(q, file);
-        q.close();
-        q.SQL = designed;
+        writeWithCriterion(*Pisec(kind), {QStringLiteral("WHERE VIR.LL='2013'"), QStringLiteral("WHERE VIR.ID_POsebe=%1").arg(izp)}, file,
+                           int(izp));
     }
+    template <typename Engine = TUvozVirDat>
     int import(const QString &file, double payer = -1, QProgressBar *bar = nullptr)
     {
-        TUvozVirDat e;
+        Engine e;
         e.PB1 = bar;
         last.clear();
         try {
@@ -130,8 +124,33 @@ struct Fixture : RegisterFixture {
         }
         return out;
     }
+    // The payer's members: taxpayer's tax number, member, names, months, kind.
+    QStringList members()
+    {
+        QStringList out;
+        QSqlQuery q = execSql(db(), QStringLiteral("SELECT Z.DavSt, CAST(V.ID_Clana AS INTEGER), V.Ime_Clana, V.Priimek_Clana, V.Od_MM, V.Do_MM, "
+                                                   "K.Sifra, V.LL FROM VirVdc V JOIN POsebe Z ON Z.ID_POsebe = V.ID_Zavezanec "
+                                                   "JOIN VrstaVdc K ON K.ID_VrstaVdc = V.ID_VrstaVdc WHERE V.ID_POsebe = ? ORDER BY V.ID_VirVdc"),
+                              {izp});
+        while (q.next()) {
+            QStringList r;
+            for (int i = 0; i < 8; ++i)
+                r << q.value(i).toString();
+            out << r.join(QLatin1Char(' '));
+        }
+        return out;
+    }
+    void member(double zav, qint64 clan, const QString &od, const QString &doMeseca, const QString &kind = QStringLiteral("A1"))
+    {
+        addRow(QStringLiteral("VirVdc"),
+               {{QStringLiteral("LL"), QStringLiteral("2013")}, {QStringLiteral("ID_POsebe"), izp}, {QStringLiteral("ID_Zavezanec"), zav},
+                {QStringLiteral("ID_Clana"), clan}, {QStringLiteral("Ime_Clana"), QStringLiteral("MIHA")},
+                {QStringLiteral("Priimek_Clana"), QStringLiteral("NOVAK")}, {QStringLiteral("Od_MM"), od}, {QStringLiteral("Do_MM"), doMeseca},
+                {QStringLiteral("ID_VrstaVdc"), selectValue(db(), QStringLiteral("SELECT ID_VrstaVdc FROM VrstaVdc WHERE Sifra = ?"), {kind})}});
+    }
     QString path(const QString &name) const { return dir.filePath(name); }
 
+    QObject owner;
     double izp = 0;
     QTemporaryDir dir;
     QString last, failure;
@@ -416,6 +435,74 @@ private slots:
         // The first batch was committed before its lines could be reported.
         QCOMPARE(e.Uvozeno(), 10);
         QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT SUM(ROUND(Znesek * 100)) FROM VirDoh")).toLongLong(), 10 * 123456LL);
+    }
+
+    void vdcRoundTripAndASecondRun()
+    {
+        Fixture f;
+        // The writer would leave out members of taxpayers without income rows.
+        QVERIFY(Registry::instance().writeBool(QStringLiteral("\\Software\\KQZ\\Morvik2013\\Nastavitve"), QStringLiteral("PisiVVdc"), true));
+        const double a = f.taxpayer(QStringLiteral("JANEZ"), QStringLiteral("NOVAK"), QStringLiteral("76543218"));
+        const double b = f.taxpayer(QStringLiteral("Tomaž"), QStringLiteral("Čebašek"), QStringLiteral("11111119"));
+        f.member(a, 11111119, QStringLiteral("01"), QStringLiteral("05"));
+        f.member(a, 11111119, QStringLiteral("06"), QStringLiteral("12"), QStringLiteral("A2"));
+        f.member(b, 76543218, QStringLiteral("03"), QStringLiteral("03"), QStringLiteral("E"));
+        const QStringList before = f.members();
+        const QString file = f.path(QStringLiteral("VIRVDC.DAT"));
+        f.deliver(file, QStringLiteral("VIRVDC.DAT"));
+        execSql(f.db(), QStringLiteral("DELETE FROM VirVdc"));
+        QCOMPARE(f.import<TUvozVirVdc>(file), 3);
+        QVERIFY(!f.errors);
+        QStringList after = f.members();
+        after.sort();
+        QStringList expected = before;
+        expected.sort();
+        QCOMPARE(after, expected);
+        // Again: every line's span is taken now.
+        QCOMPARE(f.import<TUvozVirVdc>(file), 0);
+        QCOMPARE(f.members().size(), 3);
+        const QByteArray errors = withoutDates(readAll(f.path(QStringLiteral("VIRVDC_napake_uvoza.dat"))));
+        const QList<QByteArray> lines = readAll(file).split('\n');
+        // The file goes by the taxpayers' tax numbers.
+        const QByteArray taken = " \x9e" "e vpisanega vzdr\x9e" "evanega \xe8lana ";
+        QCOMPARE(errors, "D - Napaka v vrstici\r\n" + lines.at(0) + "\n  - Zavezanec 11111119 ima v obdobju od 03 do 03" + taken + "76543218\r\n"
+                         "D - Napaka v vrstici\r\n" + lines.at(1) + "\n  - Zavezanec 76543218 ima v obdobju od 01 do 05" + taken + "11111119\r\n"
+                         "D - Napaka v vrstici\r\n" + lines.at(2) + "\n  - Zavezanec 76543218 ima v obdobju od 06 do 12" + taken + "11111119\r\n");
+        QVERIFY(!QFile::exists(f.path(QStringLiteral("VIRVDC_opozorila_uvoza.dat"))));
+    }
+
+    void vdcSpansOfMonths()
+    {
+        Fixture f;
+        const double a = f.taxpayer(QStringLiteral("JANEZ"), QStringLiteral("NOVAK"), QStringLiteral("76543218"));
+        // Stored by hand without its zero: compared as the month it is.
+        f.member(a, 11111119, QStringLiteral("5"), QStringLiteral("08"));
+        Vdc early, late, touching, other, shortMonths;
+        early.member = late.member = touching.member = shortMonths.member = QStringLiteral("11111119");
+        early.from = QStringLiteral("03");
+        early.to = QStringLiteral("05");
+        late.from = QStringLiteral("09");
+        late.to = QStringLiteral("12");
+        shortMonths.from = QStringLiteral(" 1");
+        shortMonths.to = QStringLiteral("2 ");
+        touching.from = QStringLiteral("08");
+        touching.to = QStringLiteral("08");
+        other.member = QStringLiteral("76543218");   // another member: no overlap with the first
+        other.from = QStringLiteral("05");
+        other.to = QStringLiteral("08");
+        other.kind = QStringLiteral("C");
+        const QString file = f.path(QStringLiteral("VIRVDC.DAT"));
+        writeFile(file, crlf({early.text(), late.text(), shortMonths.text(), touching.text(), other.text()}));
+        QCOMPARE(f.import<TUvozVirVdc>(file), 3);
+        QCOMPARE(f.members(), (QStringList{QStringLiteral("76543218 11111119 MIHA NOVAK 5 08 A1 2013"),
+                                           QStringLiteral("76543218 11111119 MIHA NOVAK 09 12 A1 2013"),
+                                           QStringLiteral("76543218 11111119 MIHA NOVAK 01 02 A1 2013"),
+                                           QStringLiteral("76543218 76543218 MIHA NOVAK 05 08 C 2013")}));
+        const QByteArray errors = withoutDates(readAll(f.path(QStringLiteral("VIRVDC_napake_uvoza.dat"))));
+        QCOMPARE(errors.count("D - Napaka v vrstici"), 2);
+        QVERIFY(errors.contains(toCp1250(early.text()) + toCp1250(QStringLiteral(
+                                    "\r\n  - Zavezanec 76543218 ima v obdobju od 03 do 05 že vpisanega vzdrževanega člana 11111119\r\n"))));
+        QVERIFY(errors.contains(toCp1250(QStringLiteral("od 08 do 08 že vpisanega"))));
     }
 
     void reportNames_data()

@@ -2,6 +2,7 @@
 // window's texts following the chosen file, the last file kept in the registry, the summary.
 
 #include "F022Kvdh.h"
+#include "F022Kvvdc.h"
 #include "F022Napake.h"
 #include "F022Uvoz.h"
 #include "UUvozVrstice.h"
@@ -103,6 +104,38 @@ private slots:
                  QStringList{QStringLiteral("V bazo uvoženo zapisov: 1\niz datoteke ") + p.file() + QStringLiteral(" . \n\nPreglejte napake v datoteki ")
                              + p.file(QStringLiteral("VIR_napake_uvoza.dat")) + QLatin1Char('!')});
         QCOMPARE(p.count(QStringLiteral("VirDoh")), 1);
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+
+    void vdcThroughTheMenu()
+    {
+        Program p;
+        Vdc line, wrong;
+        wrong.from = QStringLiteral("13");
+        p.write({line.text(), wrong.text()}, QStringLiteral("VIRVDC.DAT"));
+        Registry::instance().writeString(TFRM022Uvoz::UvozKey, QStringLiteral("VirVdc"), p.file(QStringLiteral("VIRVDC.DAT")));
+        onModal(p.env.dialogs, [&](QDialog *d) {
+            QCOMPARE(d, static_cast<QDialog *>(FRM022Kvvdc));
+            QCOMPARE(FRM022Kvvdc->BitBtn1->text(), QStringLiteral("Uvozi"));
+            QVERIFY(FRM022Kvvdc->DBLIzp->setKeyValue(p.izp));
+            QTest::mouseClick(FRM022Kvvdc->BitBtn1, Qt::LeftButton);
+        });
+        QString caption;
+        onModal(p.env.dialogs, [&](QDialog *d) {
+            auto *w = qobject_cast<TFRM022Uvoz *>(d);
+            QVERIFY(w);
+            caption = w->windowTitle();
+            QCOMPARE(w->Vrsta(), 7);
+            screenshot(w, "import-window-vdc");
+            QTest::mouseClick(w->BVredu, Qt::LeftButton);
+        });
+        p.env.dialogs.answer(Button::Ok);
+        p.command("UvozVIRVDCDATClick");
+        QCOMPARE(caption, QStringLiteral("Uvoz podatkov VIRVDC.DAT"));
+        QCOMPARE(p.env.dialogs.texts(), QStringList{QStringLiteral("V bazo uvoženo zapisov: 1\niz datoteke ") + p.file(QStringLiteral("VIRVDC.DAT"))
+                                                    + QStringLiteral(" . \n\nPreglejte napake v datoteki ")
+                                                    + p.file(QStringLiteral("VIRVDC_napake_uvoza.dat")) + QLatin1Char('!')});
+        QCOMPARE(p.count(QStringLiteral("VirVdc")), 1);
         QCOMPARE(p.env.dialogs.unexpected, 0);
     }
 

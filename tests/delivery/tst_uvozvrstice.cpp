@@ -39,8 +39,8 @@ VdcLineContext vdcContext()
     k.year = QStringLiteral("2013");
     k.payerTaxNumber = QStringLiteral("12345679");
     k.taxpayerNumberOk = [](const QString &n) { return n == QLatin1String("00000000") || n == QLatin1String("76543218"); };
-    k.memberNumberOk = [](const QString &n) { return n == QLatin1String("11111110"); };
-    k.kindExists = [](const QString &c) { return c == QLatin1String("A") || c == QLatin1String("B1"); };
+    k.memberNumberOk = [](const QString &n) { return n == QLatin1String("11111119"); };
+    k.kindExists = [](const QString &c) { return c == QLatin1String("A1") || c == QLatin1String("B1"); };
     return k;
 }
 
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(messages, QStringList());
         QCOMPARE(out.fromMonth, QStringLiteral("03"));
         QCOMPARE(out.toMonth, QStringLiteral("12"));
-        QCOMPARE(out.memberTaxNumber, QStringLiteral("11111110"));
+        QCOMPARE(out.memberTaxNumber, QStringLiteral("11111119"));
         QCOMPARE(out.memberName, QStringLiteral("MIHA"));
         QCOMPARE(out.kind, QStringLiteral("B1"));
     }

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     vdc.payerTaxNumber = payer;
     vdc.taxpayerNumberOk = vir.taxpayerNumberOk;
     vdc.memberNumberOk = checkDigitOk;
-    vdc.kindExists = [](const QString &c) { return c == QLatin1String("A") || c == QLatin1String("B1"); };
+    vdc.kindExists = [](const QString &c) { return c == QLatin1String("A1") || c == QLatin1String("B1"); };
 
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
