@@ -551,8 +551,8 @@ private slots:
         QCOMPARE(w->APomoc->shortcut(), QKeySequence(Qt::Key_F1));
     }
 
-    // What a user reaches is what the design offers, less the entries whose kind, delivery or
-    // window the program does not have (yet); those are named in the output.
+    // What a user reaches is exactly what the design offers; an entry missing for want of its
+    // kind, delivery or window is named.
     void reachableAsDesigned()
     {
         TFRM022XMni *w = program->window();
@@ -572,8 +572,10 @@ private slots:
             QVERIFY2(!w->Available(MainMenuTable().at(i)), qPrintable(path + QStringLiteral(" is available but not reachable")));
             waiting << path;
         }
-        if (!waiting.isEmpty())
-            qInfo("Entries waiting for what their commands need:\n  %s", qPrintable(waiting.join(QStringLiteral("\n  "))));
+        // every kind, delivery, import and window is there: the user reaches exactly what the
+        // design offers
+        QVERIFY2(waiting.isEmpty(), qPrintable(QStringLiteral("Not reachable, for want of what their commands need:\n  ") + waiting.join(QStringLiteral("\n  "))));
+        QCOMPARE(reached.size(), designed.size());
         // the registers, the withdrawal, exit and the help are there in any case
         for (const char *path : {"Evidence » Vnos » Zavezanci / Zavarovanci", "Evidence » Pregled » Skupnosti",
                                  "Podatki dohodnine » Umik podatkov", "Podatki dohodnine » Izhod", "Pomoč » Vsebinska pomoč",
