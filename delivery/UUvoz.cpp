@@ -32,8 +32,6 @@ QString trimBlanks(const QString &s)
     return s.mid(b, e - b);
 }
 
-QVariant textOrNull(const QString &s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
-
 bool appendToFile(const QString &name, const QByteArray &bytes)
 {
     if (bytes.isEmpty())
@@ -46,6 +44,8 @@ bool appendToFile(const QString &name, const QByteArray &bytes)
 }
 
 } // namespace
+
+QVariant TekstAliNull(const QString &text) { return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text); }
 
 QString ImePorocila(const QString &input, const QString &suffix)
 {
@@ -150,7 +150,7 @@ double TDM022Uvoz::ZavezanecAliNov(const QString &davSt, const QString &ime, con
     if (!m_insertZav)
         m_insertZav = std::make_unique<Stavek>(
             m_db, QStringLiteral("INSERT INTO POsebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF, ID_davcna) VALUES (?, ?, ?, '-', ?, 'Z', 0)"));
-    m_insertZav->exec({id, ime, textOrNull(priimek), davSt});
+    m_insertZav->exec({id, ime, TekstAliNull(priimek), davSt});
     m_zadnjiId = id;
     if (!m_poDavSt.contains(davSt))
         m_poDavSt.insert(davSt, id);
@@ -261,6 +261,16 @@ int TUvoz::UvoziDatoteko(const QString &path, int payer)
         if (FRM022Napake)
             FRM022Napake->Pocisti();
     });
+
+    // The rows are written in the form the tables' fitting triggers would give them (texts within
+    // their sizes, empty texts as NULL, numbers as numbers), so the triggers are left out while
+    // the import writes: run for every row, they would cost more than the row itself. They are on
+    // again when the run ends, however it ends.
+    sqlite3 *handle = sqliteHandle(m_dm->db());
+    int triggers = 1;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    auto triggersOn = qScopeGuard([&] { sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, triggers, nullptr); });
 
     Pripravi();
     LineReader reader(file);

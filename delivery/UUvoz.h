@@ -34,6 +34,9 @@ class TPoseba;
 // gets the suffix appended.
 QString ImePorocila(const QString &input, const QString &suffix);
 
+// An empty text is stored as NULL, as everywhere in the program.
+QVariant TekstAliNull(const QString &text);
+
 // A write prepared once and run again and again with bound values, straight on the engine: an
 // import runs it for every line.
 class Stavek {

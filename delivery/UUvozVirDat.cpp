@@ -112,7 +112,7 @@ void TDM022UVirDoh::Vstavi(double zavezanec, double vrsta, const QString &rezide
     for (double z : zneski)
         values << z;
     values << m_leto + QStringLiteral("-12-31")
-           << (rezident.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(rezident));
+           << TekstAliNull(rezident);
     m_insert->exec(values);
     m_zadnjiId = id;
     Zapis zp;

@@ -63,7 +63,7 @@ void TDM022UVirVDC::Vstavi(double zavezanec, qint64 clan, const QString &ime, co
                            const QString &doMeseca, double vrsta)
 {
     const double id = m_zadnjiId + 1;
-    m_insert->exec({id, m_leto, m_payer, zavezanec, double(clan), ime, priimek, od, doMeseca, vrsta});
+    m_insert->exec({id, m_leto, m_payer, zavezanec, double(clan), TekstAliNull(ime), TekstAliNull(priimek), od, doMeseca, vrsta});
     m_zadnjiId = id;
     m_obdobja[kljuc(zavezanec, clan)].append({od, doMeseca});
 }

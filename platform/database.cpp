@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include <QDir>
+#include <QVarLengthArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -32,16 +33,43 @@ int g_orderVersion = 0;
 
 int sign(int r) { return r < 0 ? -1 : (r > 0 ? 1 : 0); }
 
-// SQLite hands UTF-16 text as byte counts; SQLITE_UTF16_ALIGNED keeps it on even addresses.
-int collateSl(void *, int na, const void *a, int nb, const void *b)
+// SQLite hands UTF-16 text as byte counts, straight from its pages, at any address: text that
+// does not lie on an even address is copied before it is read as QChar. (Asking SQLite for
+// aligned text instead makes it copy both texts into new memory for every comparison.)
+class AlignedText {
+public:
+    AlignedText(const void *text, int bytes) : m_size(bytes / 2)
+    {
+        if ((reinterpret_cast<quintptr>(text) & 1) == 0) {
+            m_text = static_cast<const QChar *>(text);
+            return;
+        }
+        m_copy.resize(m_size);
+        memcpy(m_copy.data(), text, size_t(m_size) * 2);
+        m_text = m_copy.constData();
+    }
+    const QChar *data() const { return m_text; }
+    qsizetype size() const { return m_size; }
+
+private:
+    const QChar *m_text = nullptr;
+    qsizetype m_size = 0;
+    QVarLengthArray<QChar, 128> m_copy;
+};
+
+int collate(TextCompare compare, int na, const void *a, int nb, const void *b)
 {
-    return sign(g_sl(static_cast<const QChar *>(a), na / 2, static_cast<const QChar *>(b), nb / 2));
+    // Equal text is equal in every order: an index over a column that repeats one value (the
+    // year) compares it for every row it takes.
+    if (na == nb && memcmp(a, b, size_t(na)) == 0)
+        return 0;
+    const AlignedText ta(a, na), tb(b, nb);
+    return sign(compare(ta.data(), ta.size(), tb.data(), tb.size()));
 }
 
-int collateSlCi(void *, int na, const void *a, int nb, const void *b)
-{
-    return sign(g_slCi(static_cast<const QChar *>(a), na / 2, static_cast<const QChar *>(b), nb / 2));
-}
+int collateSl(void *, int na, const void *a, int nb, const void *b) { return collate(g_sl, na, a, nb, b); }
+
+int collateSlCi(void *, int na, const void *a, int nb, const void *b) { return collate(g_slCi, na, a, nb, b); }
 
 // upper() and lower() of SQLite know only ASCII; these know Č, Š, Ž and the rest of Unicode.
 template <bool Upper>
@@ -70,8 +98,8 @@ void prepareConnection(QSqlDatabase &db, bool readOnly)
     sqlite3 *h = sqliteHandle(db);
     sqlite3_extended_result_codes(h, 1);
     sqlite3_busy_timeout(h, kDefaultBusyTimeoutMs);
-    check(h, sqlite3_create_collation_v2(h, "SL", SQLITE_UTF16_ALIGNED, nullptr, &collateSl, nullptr), "SL");
-    check(h, sqlite3_create_collation_v2(h, "SL_CI", SQLITE_UTF16_ALIGNED, nullptr, &collateSlCi, nullptr), "SL_CI");
+    check(h, sqlite3_create_collation_v2(h, "SL", SQLITE_UTF16, nullptr, &collateSl, nullptr), "SL");
+    check(h, sqlite3_create_collation_v2(h, "SL_CI", SQLITE_UTF16, nullptr, &collateSlCi, nullptr), "SL_CI");
     const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
     check(h, sqlite3_create_function_v2(h, "upper", 1, flags, nullptr, &changeCase<true>, nullptr, nullptr, nullptr), "upper");
     check(h, sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, &changeCase<false>, nullptr, nullptr, nullptr), "lower");

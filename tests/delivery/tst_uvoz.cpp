@@ -235,6 +235,14 @@ private slots:
                  (QStringList{QStringLiteral("JANEZ"), QStringLiteral("NOVAK"), QStringLiteral("-"), QStringLiteral("76543218"),
                               QStringLiteral("Z"), QStringLiteral("0")}));
         QVERIFY(!q.next());
+        // The import writes its rows in their stored form; the tables' own fitting of what others
+        // write is on again afterwards: an empty text becomes NULL, a long one is cut.
+        QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT COUNT(*) FROM VirDoh WHERE Rezident IS NULL AND UpoVzd IS NULL")).toInt(), 1);
+        execSql(f.db(), QStringLiteral("INSERT INTO POsebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF) VALUES (99, ?, '', '-', '1', 'Z')"),
+                {QString(40, QLatin1Char('x'))});
+        QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT length(P_Oseba) || '/' || COALESCE(Priimek, 'NULL') FROM POsebe WHERE ID_POsebe = 99"))
+                     .toString(),
+                 QStringLiteral("35/NULL"));
     }
 
     void nonResidentsWithoutNumberAreFoundByName()

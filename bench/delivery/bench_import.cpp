@@ -1,0 +1,247 @@
+// Importing a VIR.DAT of 100 000 lines against the sqlite3 shell's .import of the same rows, in
+// the same run.
+//
+// The database is built by the program's own schema builder and holds one payer and 25 000
+// taxpayers. The file names 50 000 taxpayers (half of them not in the register) with two income
+// codes each, so every line becomes a row and 25 000 taxpayers are added. Our side is the whole
+// import: the file surveyed and read, every line decoded from code page 1250 and checked,
+// taxpayers found or added, rows inserted, the file of imported lines written, the progress bar
+// moved. The shell's side imports the finished rows (the same 100 000 income rows and 25 000
+// persons, as CSV) into copies of VirDoh and POsebe with their columns, indexes and triggers
+// (text indexes BINARY: the shell knows no SL_CI) in a copy of the same database. Both start
+// from a fresh copy each run.
+// Prints the best run of each side, the ratio ours / shell, how often the bar moved and the load.
+//
+//   bench_import [runs] [path of sqlite3]
+
+#include "D022Osnova.h"
+#include "F022Napake.h"
+#include "UUvozVirDat.h"
+#include "codepage.h"
+#include "database.h"
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace kqz;
+
+namespace {
+
+const QString kMorvik = QStringLiteral("MORVIK");
+
+double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+
+class SilentDialogs : public DialogService {
+public:
+    Button ask(const Message &) override { return Button::Ok; }
+    int exec(QDialog *) override { return 2; }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+};
+
+// The n-th valid tax number from 20000000 on.
+QList<QString> taxNumbers(int count)
+{
+    QList<QString> out;
+    for (int base = 2000000; out.size() < count; ++base) {
+        const QString seven = QString::number(base);
+        int sum = 0;
+        for (int i = 0; i < 7; ++i)
+            sum += seven.at(i).digitValue() * (8 - i);
+        const int r = sum % 11;
+        if (r == 0)
+            continue;
+        out << seven + QString::number(r == 1 ? 0 : 11 - r);
+    }
+    return out;
+}
+
+QString amount(qint64 cents) { return QStringLiteral("%1 ").arg(cents, 11, 10, QLatin1Char('0')); }
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int runs = args.size() > 1 ? args.at(1).toInt() : 3;
+    const QString sqlite3 = args.size() > 2 ? args.at(2) : QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    QTemporaryDir tmp;
+    qputenv("KQZ_REGISTRY", QFile::encodeName(tmp.filePath(QStringLiteral("registry.ini"))));
+    SilentDialogs dialogs;
+    DialogService::install(&dialogs);
+    FRM022Napake = new TFRM022Napake;
+
+    // The database as the program builds it, with the payer and the registered taxpayers.
+    const QString base = tmp.filePath(QStringLiteral("base"));
+    QDir().mkpath(base);
+    QElapsedTimer prep;
+    prep.start();
+    StartDatabase(base);
+    QSqlDatabase db = openConnection(kMorvik);
+    const QList<QString> numbers = taxNumbers(50000);
+    {
+        Transaction t(db);
+        execSql(db, QStringLiteral("INSERT INTO POsebe (ID_POsebe, P_Oseba, Sedez, DavSt, PF) VALUES (1, 'PODJETJE d.o.o.', 'Ljubljana', '12345679', 'P')"));
+        QSqlQuery person(db);
+        person.prepare(QStringLiteral("INSERT INTO POsebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF) VALUES (?, ?, ?, 'Ljubljana', ?, 'Z')"));
+        for (int z = 0; z < 25000; ++z) {
+            person.addBindValue(2 + z);
+            person.addBindValue(QStringLiteral("Janez%1").arg(z % 97));
+            person.addBindValue(QStringLiteral("Čebašek%1").arg(z));
+            person.addBindValue(numbers.at(z));
+            person.exec();
+        }
+        t.commit();
+    }
+    QHash<QString, int> kinds;
+    {
+        QSqlQuery k = execSql(db, QStringLiteral("SELECT Sifra, ID_VrstaDoh FROM VrstaDoh"));
+        while (k.next())
+            kinds.insert(k.value(0).toString(), k.value(1).toInt());
+    }
+    // The shell's tables: VirDoh and POsebe again, with the same columns, indexes and triggers; the
+    // shell knows no SL_CI, so their text indexes are BINARY.
+    QStringList shellSetup;
+    {
+        QSqlQuery m = execSql(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE lower(tbl_name) IN ('virdoh', 'posebe') AND sql IS NOT NULL "
+                                                 "ORDER BY type = 'table' DESC"));
+        while (m.next()) {
+            QString sql = m.value(0).toString();
+            sql.replace(QStringLiteral(" COLLATE SL_CI"), QString()).replace(QStringLiteral(" COLLATE SL"), QString());
+            static const QRegularExpression name(QStringLiteral("\"(virdoh|posebe)"), QRegularExpression::CaseInsensitiveOption);
+            sql.replace(name, QStringLiteral("\"Shell\\1"));
+            // A CSV file has no NULL: the fitting triggers would rewrite every row.
+            if (!sql.startsWith(QLatin1String("CREATE TRIGGER")))
+                shellSetup << sql + QLatin1Char(';');
+        }
+    }
+    delete DM022Osnova;
+    DM022Osnova = nullptr;
+    db = QSqlDatabase();
+    closeDatabase(kMorvik);
+
+    // The file, and the rows it makes as CSV for the shell.
+    const QString file = tmp.filePath(QStringLiteral("VIR.DAT"));
+    const QString csv = tmp.filePath(QStringLiteral("rows.csv"));
+    const QString personsCsv = tmp.filePath(QStringLiteral("persons.csv"));
+    {
+        QFile out(file), rows(csv), persons(personsCsv);
+        out.open(QIODevice::WriteOnly);
+        rows.open(QIODevice::WriteOnly);
+        persons.open(QIODevice::WriteOnly);
+        QByteArray bytes, csvBytes, personBytes;
+        int zapSt = 0, id = 0;
+        const QStringList codes{QStringLiteral("1101"), QStringLiteral("1102")};
+        for (int z = 0; z < 50000; ++z) {
+            const int key = z < 25000 ? 2 + z : 25002 + (z - 25000);
+            if (z >= 25000)
+                personBytes += QStringLiteral("%1,Tomaž%2,Šuštar%3,-,%4,,Z,0\n").arg(key).arg(z % 89).arg(z).arg(numbers.at(z)).toUtf8();
+            for (const QString &code : codes) {
+                const qint64 income = 100000 + (z * 37 + zapSt) % 900000;
+                const qint64 contributions = income / 5, advance = income / 10;
+                const QString line = QStringLiteral("13") + QStringLiteral("12345679") + QStringLiteral("%1").arg(++zapSt, 7, 10, QLatin1Char('0'))
+                                     + numbers.at(z) + QStringLiteral("Tomaž%1").arg(z % 89).leftJustified(20)
+                                     + QStringLiteral("Šuštar%1").arg(z).leftJustified(20) + code + amount(income) + amount(0)
+                                     + amount(contributions) + amount(advance) + QStringLiteral("R ") + amount(0)
+                                     + QString(14, QLatin1Char(' '));
+                bytes += toCp1250(line) + "\r\n";
+                csvBytes += QStringLiteral("%1,2013,1,%2,%3,%4,0,%5,0,%6,2013-12-31,,R\n")
+                                .arg(++id)
+                                .arg(key)
+                                .arg(kinds.value(code))
+                                .arg(double(income) / 100, 0, 'f', 2)
+                                .arg(double(advance) / 100, 0, 'f', 2)
+                                .arg(double(contributions) / 100, 0, 'f', 2)
+                                .toUtf8();
+            }
+        }
+        out.write(bytes);
+        rows.write(csvBytes);
+        persons.write(personBytes);
+    }
+    std::printf("database and file prepared in %.1f s; VIR.DAT of 100000 lines, %.1f MB\n", seconds(prep),
+                double(QFileInfo(file).size()) / 1048576.0);
+
+    auto fresh = [&](const QString &name) {
+        const QString dir = tmp.filePath(name);
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        QFile::copy(QDir(base).filePath(databaseFileName()), QDir(dir).filePath(databaseFileName()));
+        return dir;
+    };
+
+    double best = 1e9, bestShell = 1e9;
+    int imported = 0, moves = 0;
+    QProgressBar bar;
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&] { ++moves; });
+    bar.show();
+    for (int r = 0; r < runs; ++r) {
+        const QString dir = fresh(QStringLiteral("run"));
+        openDatabase(kMorvik, dir);
+        QFile::remove(tmp.filePath(QStringLiteral("VIR_uvozeni.dat")));
+        moves = 0;
+        QElapsedTimer t;
+        t.start();
+        {
+            TUvozVirDat e;
+            e.PB1 = &bar;
+            imported = e.UvoziDatoteko(file, 1);
+        }
+        best = std::min(best, seconds(t));
+        std::printf("import run %d: %.2f s, %d lines imported, bar moved %d times, load %s\n", r + 1, seconds(t), imported, moves,
+                    qPrintable(loadAverage()));
+        std::fflush(stdout);
+        closeDatabase(kMorvik);
+
+        if (!sqlite3.isEmpty()) {
+            const QString shellDir = fresh(QStringLiteral("shell"));
+            const QString dbFile = QDir(shellDir).filePath(databaseFileName());
+            QProcess make;
+            make.start(sqlite3, {dbFile, shellSetup.join(QLatin1Char('\n'))});
+            make.waitForFinished(-1);
+            QProcess shell;
+            shell.setStandardOutputFile(QProcess::nullDevice());
+            t.start();
+            shell.start(sqlite3, {dbFile, QStringLiteral(".import --csv ") + personsCsv + QStringLiteral(" ShellPOsebe"),
+                                  QStringLiteral(".import --csv ") + csv + QStringLiteral(" ShellVirDoh")});
+            shell.waitForFinished(-1);
+            bestShell = std::min(bestShell, seconds(t));
+            if (shell.exitCode() != 0 || make.exitCode() != 0) {
+                std::printf("sqlite3 failed: %s%s\n", make.readAllStandardError().constData(), shell.readAllStandardError().constData());
+                return 1;
+            }
+            QProcess check;
+            check.start(sqlite3, {dbFile, QStringLiteral("SELECT (SELECT COUNT(*) FROM ShellVirDoh), (SELECT COUNT(*) FROM ShellPOsebe WHERE PF = 'Z'), "
+                                                         "(SELECT COUNT(*) FROM sqlite_master WHERE lower(tbl_name) IN ('shellvirdoh', 'shellposebe'));")});
+            check.waitForFinished(-1);
+            std::printf("shell run %d: %.2f s (rows, persons, table objects: %s)\n", r + 1, seconds(t),
+                        check.readAllStandardOutput().trimmed().constData());
+        }
+    }
+    std::printf("import (survey, checks, taxpayers, rows, report file): %.2f s (best of %d)\n", best, runs);
+    if (sqlite3.isEmpty()) {
+        std::printf("no comparison: no sqlite3 shell found (Debian package \"sqlite3\")\n");
+        return 0;
+    }
+    std::printf("sqlite3 shell, .import of the same 100000 rows and 25000 persons:  %.2f s, ratio %.2f\n", bestShell, best / bestShell);
+    return 0;
+}
