@@ -192,6 +192,36 @@ QString PreveriPravilo(const QString &letter, qint64 value)
 
 namespace {
 
+// Another payer's line: no messages, only the mismatch, which the summary names.
+bool foreignPayer(const QString &payer, const QString &chosen, QStringList &messages, QString &mismatch)
+{
+    if (payer == chosen)
+        return false;
+    messages.clear();
+    mismatch = PayerMismatchText(payer, chosen);
+    return true;
+}
+
+// The checks both layouts go on with: the year, the record number and the taxpayer's tax number
+// (each a number as `number` reads it) and the taxpayer's first name.
+struct Head {
+    QString year, recordNumber, taxNumber;
+};
+Head checkHead(const QString &line, const QString &workingYear, bool (*number)(const QString &),
+               const std::function<bool(const QString &)> &taxpayerOk, QStringList &messages)
+{
+    Head h{Copy(line, 1, 2), Copy(line, 11, 7), Copy(line, 18, 8)};
+    if (h.year != workingYear.right(2))
+        messages << QStringLiteral("Nepravilno leto - ") + h.year;
+    if (!number(h.recordNumber))
+        messages << QStringLiteral("Napačna zaporedna številka zapisa - ") + h.recordNumber;
+    if (!number(h.taxNumber) || !(taxpayerOk && taxpayerOk(h.taxNumber)))
+        messages << QStringLiteral("Nepravilna davčna številka zavezanca - ") + h.taxNumber;
+    if (trimmed(line, 26, 20).isEmpty())
+        messages << QStringLiteral("Ni obveznega imena zavezanca.");
+    return h;
+}
+
 struct AmountField {
     int start;                  // the eleven digits; the sign follows them
     const char *formatMessage;
@@ -221,22 +251,9 @@ LineOutcome PreveriVrsticoVir(const QString &line, const VirLineContext &k, QStr
         return LineOutcome::Skipped;
     }
     const QString payer = Copy(line, 3, 8);
-    if (payer != k.payerTaxNumber) {
-        messages.clear();
-        mismatch = PayerMismatchText(payer, k.payerTaxNumber);
+    if (foreignPayer(payer, k.payerTaxNumber, messages, mismatch))
         return LineOutcome::ForeignPayer;
-    }
-    const QString year = Copy(line, 1, 2);
-    if (year != k.year.right(2))
-        messages << QStringLiteral("Nepravilno leto - ") + year;
-    const QString recordNumber = Copy(line, 11, 7);
-    if (!IsAllDigits(recordNumber))
-        messages << QStringLiteral("Napačna zaporedna številka zapisa - ") + recordNumber;
-    const QString taxNumber = Copy(line, 18, 8);
-    if (!IsAllDigits(taxNumber) || !(k.taxpayerNumberOk && k.taxpayerNumberOk(taxNumber)))
-        messages << QStringLiteral("Nepravilna davčna številka zavezanca - ") + taxNumber;
-    if (trimmed(line, 26, 20).isEmpty())
-        messages << QStringLiteral("Ni obveznega imena zavezanca.");
+    const Head head = checkHead(line, k.year, IsAllDigits, k.taxpayerNumberOk, messages);
     const QString code = Copy(line, 66, 4);
     const std::optional<IncomeRules> rules = k.rules ? k.rules(code) : std::nullopt;
     if (!rules)
@@ -261,10 +278,10 @@ LineOutcome PreveriVrsticoVir(const QString &line, const VirLineContext &k, QStr
     if (!messages.isEmpty())
         return LineOutcome::Rejected;
 
-    out.year = year.trimmed();
+    out.year = head.year.trimmed();
     out.payerTaxNumber = payer.trimmed();
-    out.recordNumber = recordNumber;
-    out.taxNumber = taxNumber;
+    out.recordNumber = head.recordNumber;
+    out.taxNumber = head.taxNumber;
     out.name = trimmed(line, 26, 20);
     out.surname = trimmed(line, 46, 20);
     out.code = code.trimmed();
@@ -296,22 +313,9 @@ LineOutcome PreveriVrsticoVdc(const QString &line, const VdcLineContext &k, QStr
     if (line.size() > 120)
         messages << QStringLiteral("Vrstica je daljša od 120 znakov.");
     const QString payer = Copy(line, 3, 8);
-    if (payer != k.payerTaxNumber) {
-        messages.clear();
-        mismatch = PayerMismatchText(payer, k.payerTaxNumber);
+    if (foreignPayer(payer, k.payerTaxNumber, messages, mismatch))
         return LineOutcome::ForeignPayer;
-    }
-    const QString year = Copy(line, 1, 2);
-    if (year != k.year.right(2))
-        messages << QStringLiteral("Nepravilno leto - ") + year;
-    const QString recordNumber = Copy(line, 11, 7);
-    if (!IsNonNegativeNumber(recordNumber))
-        messages << QStringLiteral("Napačna zaporedna številka zapisa - ") + recordNumber;
-    const QString taxNumber = Copy(line, 18, 8);
-    if (!IsNonNegativeNumber(taxNumber) || !(k.taxpayerNumberOk && k.taxpayerNumberOk(taxNumber)))
-        messages << QStringLiteral("Nepravilna davčna številka zavezanca - ") + taxNumber;
-    if (trimmed(line, 26, 20).isEmpty())
-        messages << QStringLiteral("Ni obveznega imena zavezanca.");
+    const Head head = checkHead(line, k.year, IsNonNegativeNumber, k.taxpayerNumberOk, messages);
     const QString member = Copy(line, 66, 8);
     if (!IsNonNegativeNumber(member) || !(k.memberNumberOk && k.memberNumberOk(member)))
         messages << QStringLiteral("Nepravilna davčna številka vzdrževanega člana - ") + member;
@@ -335,10 +339,10 @@ LineOutcome PreveriVrsticoVdc(const QString &line, const VdcLineContext &k, QStr
     if (!messages.isEmpty())
         return LineOutcome::Rejected;
 
-    out.year = year.trimmed();
+    out.year = head.year.trimmed();
     out.payerTaxNumber = payer.trimmed();
-    out.recordNumber = recordNumber.trimmed();
-    out.taxNumber = taxNumber.trimmed();
+    out.recordNumber = head.recordNumber.trimmed();
+    out.taxNumber = head.taxNumber.trimmed();
     out.name = trimmed(line, 26, 20);
     out.surname = trimmed(line, 46, 20);
     out.memberTaxNumber = member.trimmed();

@@ -21,6 +21,7 @@
 #include "Uzlijsql.h"
 #include "database.h"
 #include "dialogs.h"
+#include "silentdialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -39,15 +40,6 @@ using namespace kqz;
 namespace {
 
 double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
-
-// Nothing may wait for a user here.
-class SilentDialogs : public DialogService {
-public:
-    Button ask(const Message &) override { return Button::Ok; }
-    int exec(QDialog *) override { return 2; }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-};
 
 void fill(QSqlDatabase db)
 {
@@ -105,7 +97,7 @@ int main(int argc, char **argv)
     QTemporaryDir tmp;
     qputenv("KQZ_REGISTRY", QFile::encodeName(tmp.filePath(QStringLiteral("registry.ini"))));
     const QString sqlite3 = args.size() > 3 ? args.at(3) : QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    SilentDialogs dialogs;
+    bench::SilentDialogs dialogs;
     DialogService::install(&dialogs);
 
     // A work directory that already holds the database from an earlier run is used as it is.

@@ -20,6 +20,7 @@
 #include "codepage.h"
 #include "database.h"
 #include "dialogs.h"
+#include "silentdialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -41,14 +42,6 @@ namespace {
 const QString kMorvik = QStringLiteral("MORVIK");
 
 double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
-
-class SilentDialogs : public DialogService {
-public:
-    Button ask(const Message &) override { return Button::Ok; }
-    int exec(QDialog *) override { return 2; }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-};
 
 // The n-th valid tax number from 20000000 on.
 QList<QString> taxNumbers(int count)
@@ -86,7 +79,7 @@ int main(int argc, char **argv)
     const QString sqlite3 = args.size() > 2 ? args.at(2) : QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     QTemporaryDir tmp;
     qputenv("KQZ_REGISTRY", QFile::encodeName(tmp.filePath(QStringLiteral("registry.ini"))));
-    SilentDialogs dialogs;
+    bench::SilentDialogs dialogs;
     DialogService::install(&dialogs);
     FRM022Napake = new TFRM022Napake;
 
