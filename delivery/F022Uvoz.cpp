@@ -244,7 +244,7 @@ QString TFRM022Uvoz::IzvediUvoz()
         n = uvoz->UvoziDatoteko(m_datoteka, m_payer);
     } catch (const Error &e) {
         return QStringLiteral("V bazo je do napake uvoženo zapisov: ") + QString::number(uvoz->Uvozeno()) + QStringLiteral(" iz datoteke ")
-               + m_datoteka + cr + QStringLiteral("Napaka: ") + cr + e.message();
+               + m_datoteka + cr + QStringLiteral("Napaka: ") + cr + BesediloNapake(e);
     }
     QString s = QStringLiteral("V bazo uvoženo zapisov: ") + QString::number(n) + cr + QStringLiteral("iz datoteke ") + m_datoteka
                 + QStringLiteral(" . ") + cr;

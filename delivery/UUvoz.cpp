@@ -45,6 +45,19 @@ bool appendToFile(const QString &name, const QByteArray &bytes)
 
 } // namespace
 
+QString BesediloNapake(const Error &error)
+{
+    const QString &m = error.message();
+    if (!dynamic_cast<const DatabaseError *>(&error))
+        return m;
+    if (m.contains(QLatin1String("Record locked by another user")))
+        return QStringLiteral("Iste podatke že spreminja ali pregleduje nekdo drug.");
+    const QString mustHave = QStringLiteral("' must have a value");
+    if (m.startsWith(QLatin1String("Field '")) && m.contains(mustHave))
+        return QStringLiteral("Polje ") + m.mid(7, m.indexOf(mustHave) - 7) + QStringLiteral(" ne sme biti prazno!");
+    return m;
+}
+
 QVariant TekstAliNull(const QString &text) { return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text); }
 
 QString ImePorocila(const QString &input, const QString &suffix)
@@ -189,7 +202,7 @@ bool TUvoz::Zapisi(const std::function<void()> &write)
         // the lines before it in the batch would be reported as imported.
         if (sqlite3_get_autocommit(sqliteHandle(m_dm->db())))
             throw;
-        Napake << e.message();
+        Napake << BesediloNapake(e);
         return false;
     }
 }

@@ -10,6 +10,7 @@
 // written inside a guard.
 
 #include "UUvozVrstice.h"
+#include "errors.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -33,6 +34,10 @@ class TPoseba;
 // ("C:/x/VIR.DAT" and "_uvozeni.dat" give "C:/x/VIR_uvozeni.dat"); a name without extension
 // gets the suffix appended.
 QString ImePorocila(const QString &input, const QString &suffix);
+
+// What the user reads of a failure of the import: the engine's own English words for a locked
+// table and for an empty required field in Slovene, as the program says them elsewhere.
+QString BesediloNapake(const Error &error);
 
 // An empty text is stored as NULL, as everywhere in the program.
 QVariant TekstAliNull(const QString &text);

@@ -499,15 +499,20 @@ private slots:
         other.from = QStringLiteral("05");
         other.to = QStringLiteral("08");
         other.kind = QStringLiteral("C");
+        // A member known by his surname alone: the name is required in the table.
+        Vdc surnameOnly = other;
+        surnameOnly.member = QStringLiteral("12345679");
+        surnameOnly.memberName = QString();
         const QString file = f.path(QStringLiteral("VIRVDC.DAT"));
-        writeFile(file, crlf({early.text(), late.text(), shortMonths.text(), touching.text(), other.text()}));
+        writeFile(file, crlf({early.text(), late.text(), shortMonths.text(), touching.text(), other.text(), surnameOnly.text()}));
         QCOMPARE(f.import<TUvozVirVdc>(file), 3);
         QCOMPARE(f.members(), (QStringList{QStringLiteral("76543218 11111119 MIHA NOVAK 5 08 A1 2013"),
                                            QStringLiteral("76543218 11111119 MIHA NOVAK 09 12 A1 2013"),
                                            QStringLiteral("76543218 11111119 MIHA NOVAK 01 02 A1 2013"),
                                            QStringLiteral("76543218 76543218 MIHA NOVAK 05 08 C 2013")}));
         const QByteArray errors = withoutDates(readAll(f.path(QStringLiteral("VIRVDC_napake_uvoza.dat"))));
-        QCOMPARE(errors.count("D - Napaka v vrstici"), 2);
+        QCOMPARE(errors.count("D - Napaka v vrstici"), 3);
+        QVERIFY(errors.endsWith(toCp1250(surnameOnly.text()) + "\r\n  - Polje Ime_Clana ne sme biti prazno!\r\n"));
         QVERIFY(errors.contains(toCp1250(early.text()) + toCp1250(QStringLiteral(
                                     "\r\n  - Zavezanec 76543218 ima v obdobju od 03 do 05 že vpisanega vzdrževanega člana 11111119\r\n"))));
         QVERIFY(errors.contains(toCp1250(QStringLiteral("od 08 do 08 že vpisanega"))));

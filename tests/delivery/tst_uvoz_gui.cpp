@@ -213,6 +213,17 @@ private slots:
                                      + QStringLiteral("!\rPreglejte opozorila v datoteki ")
                                      + p.file(QStringLiteral("VIR_opozorila_uvoza.dat")) + QLatin1Char('!'));
         QCOMPARE(w.PB1->value(), 3);
+        // Another program holds the database: the run ends before its first row, in Slovene.
+        {
+            QSqlDatabase other = openDatabaseFile(QStringLiteral("other"), openConnection(QStringLiteral("MORVIK")).databaseName());
+            execSql(other, QStringLiteral("BEGIN IMMEDIATE"));
+            const QString summary = w.IzvediUvoz();
+            execSql(other, QStringLiteral("ROLLBACK"));
+            other = QSqlDatabase();
+            closeDatabase(QStringLiteral("other"));
+            QCOMPARE(summary, QStringLiteral("V bazo je do napake uvoženo zapisov: 0 iz datoteke ") + p.file()
+                                  + QStringLiteral("\rNapaka: \rIste podatke že spreminja ali pregleduje nekdo drug."));
+        }
         // A run that ends on an error.
         QVERIFY(QDir(p.out.path()).mkdir(QStringLiteral("X_uvozeni.dat")));
         p.write({warned.text()}, QStringLiteral("X.DAT"));
