@@ -17,6 +17,7 @@
 
 #include "D022Osnova.h"
 #include "D022Pdoh.h"
+#include "U022Vzorci.h"
 #include "F022Napake.h"
 #include "Uzlijsql.h"
 #include "database.h"
@@ -29,6 +30,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -84,6 +87,175 @@ void fill(QSqlDatabase db)
         }
     }
     QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+}
+
+// Fills an empty income table of another delivery file with 200 000 rows of the same 2 000
+// payers, 100 each: its keys to persons and code lists from the column names, every other column
+// from its declared type, text fitted to its width.
+int fillTable(QSqlDatabase db, const QString &table)
+{
+    if (selectValue(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoteIdentifier(table))).toInt() > 0)
+        return 0;
+    // the code lists by their key column
+    QHash<QString, QVariantList> codes;
+    {
+        QSqlQuery tables(db);
+        tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        while (tables.next()) {
+            const QString t = tables.value(0).toString();
+            QSqlQuery info(db);
+            info.exec(QStringLiteral("SELECT name FROM pragma_table_info('%1') WHERE pk = 1").arg(t));
+            if (info.next() && t.compare(table, Qt::CaseInsensitive) != 0) {
+                const QString key = info.value(0).toString();
+                QSqlQuery keys(db);
+                keys.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 50").arg(quoteIdentifier(key), quoteIdentifier(t)));
+                QVariantList list;
+                while (keys.next())
+                    list << keys.value(0);
+                if (!list.isEmpty())
+                    codes.insert(key.toUpper(), list);
+            }
+        }
+    }
+    if (!codes.contains(QStringLiteral("ID_SKUPNOSTI"))) {
+        QSqlQuery(db).exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
+                                          "INSERT INTO Skupnosti (ID_Skupnosti, Naziv, KmgMid) SELECT i, 'Skupnost ' || i, "
+                                          "printf('1%08d', i) FROM n"));
+        QVariantList list;
+        for (int i = 1; i <= 20; ++i)
+            list << i;
+        codes.insert(QStringLiteral("ID_SKUPNOSTI"), list);
+    }
+    struct Column {
+        QString name, type;
+        bool key;
+    };
+    QList<Column> columns;
+    QSqlQuery info(db);
+    info.exec(QStringLiteral("SELECT name, type, pk FROM pragma_table_info('%1')").arg(table));
+    while (info.next())
+        columns << Column{info.value(0).toString(), info.value(1).toString().toUpper(), info.value(2).toInt() == 1};
+    QStringList names, marks;
+    for (const Column &c : std::as_const(columns)) {
+        names << quoteIdentifier(c.name);
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery(db).exec(QStringLiteral("BEGIN"));
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdentifier(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    static const QRegularExpression width(QStringLiteral("\\((\\d+)\\)"));
+    int id = 0;
+    for (int p = 0; p < 2000; ++p) {
+        for (int k = 0; k < 100; ++k) {
+            ++id;
+            const int taxpayer = 2001 + (p * 50 + k / 2 * 7) % 20000;
+            for (const Column &c : std::as_const(columns)) {
+                const QString n = c.name.toUpper();
+                QVariant v;
+                if (c.key)
+                    v = id;
+                else if (n == QLatin1String("LL") || n == QLatin1String("LLLL") || n.startsWith(QLatin1String("LETO")))
+                    v = QStringLiteral("2013");
+                else if (n == QLatin1String("ID_POSEBE") || n == QLatin1String("ID_DELODAJALEC"))
+                    v = p + 1;
+                else if (n == QLatin1String("ID_ZAVEZANEC") || n == QLatin1String("ID_ZAVAROVANEC"))
+                    v = taxpayer;
+                else if (n == QLatin1String("ID_CLANA"))
+                    v = 2001 + (taxpayer + 13) % 20000;
+                else if (codes.contains(n))
+                    v = codes.value(n).at(k % codes.value(n).size());
+                else if (n.contains(QLatin1String("REZIDENT")))
+                    v = k % 3 ? QStringLiteral("R") : QStringLiteral("N");
+                else if (n.contains(QLatin1String("MM")) || n.startsWith(QLatin1String("MES")))
+                    v = QString::number(1 + k % 12);
+                else if (c.type.contains(QLatin1String("DATE")))
+                    v = QStringLiteral("2013-%1-%2").arg(1 + k % 12, 2, 10, QLatin1Char('0')).arg(1 + id % 28, 2, 10, QLatin1Char('0'));
+                else if (c.type.contains(QLatin1String("REAL")) || c.type.contains(QLatin1String("FLOA")))
+                    v = 100.0 + id % 1000 + (k % 4) * 0.125;
+                else {
+                    const auto m = width.match(c.type);
+                    const int w = m.hasMatch() ? m.captured(1).toInt() : 20;
+                    v = (w == 1 ? QStringLiteral("D") : QStringLiteral("Čebašek %1 %2").arg(n.left(3)).arg(k)).left(w);
+                }
+                insert.addBindValue(v);
+            }
+            if (!insert.exec()) {
+                std::printf("%s: %s\n", qPrintable(table), qPrintable(insert.lastError().text()));
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                return -1;
+            }
+        }
+    }
+    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+    return id;
+}
+
+// The shell's copy of a designed query: it knows no SL, so text is grouped, ordered and compared
+// by MIN and MAX as BINARY (which costs it less than SL costs us).
+QString forShell(const QStringList &sql)
+{
+    static const QRegularExpression minMax(QStringLiteral("\\b(MIN|MAX)\\(([\\w.]+)\\)"), QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (QString line : sql) {
+        if (line.startsWith(QLatin1String("ORDER BY ")) || line.startsWith(QLatin1String("GROUP BY "))) {
+            QStringList terms = line.mid(9).split(QLatin1Char(','));
+            for (QString &t : terms)
+                if (!t.contains(QLatin1String("COLLATE"), Qt::CaseInsensitive))
+                    t = t.trimmed() + QStringLiteral(" COLLATE BINARY");
+            line = line.left(9) + terms.join(QLatin1Char(','));
+        }
+        line.replace(minMax, QStringLiteral("\\1(\\2 COLLATE BINARY)"));
+        out << line;
+    }
+    return out.join(QLatin1Char('\n')) + QLatin1Char(';');
+}
+
+struct Comparison {
+    double writer = 1e9, shell = 1e9;
+    int lines = 0;
+    qint64 shellRows = 0;
+    qint64 bytes = 0;
+};
+
+// Our writer on its query against the sqlite3 shell on the same text, the best of the runs.
+Comparison compare(TDM022Pisec &writer, DataSet &q, const QStringList &sql, const QString &shellSql, const QString &sqlite3,
+                   const QString &database, const QString &out, int runs)
+{
+    Comparison c;
+    const QStringList designed = q.SQL;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        q.SQL = sql;
+        q.open();
+        c.lines = writer.PripraviDatoteko(q, out);
+        q.close();
+        q.SQL = designed;
+        c.writer = std::min(c.writer, seconds(t));
+        std::printf("  writer run %d: %.2f s\n", r + 1, seconds(t));
+        std::fflush(stdout);
+        if (sqlite3.isEmpty())
+            continue;
+        QProcess shell;
+        shell.setStandardOutputFile(QProcess::nullDevice());
+        t.start();
+        shell.start(sqlite3, {database, shellSql});
+        shell.waitForFinished(-1);
+        c.shell = std::min(c.shell, seconds(t));
+        if (shell.exitCode() != 0) {
+            std::printf("sqlite3 failed: %s\n%s\n", shell.readAllStandardError().constData(), qPrintable(shellSql));
+            c.shell = -1;
+            return c;
+        }
+    }
+    if (!sqlite3.isEmpty()) {
+        QProcess count;
+        count.start(sqlite3, {database, shellSql});
+        count.waitForFinished(-1);
+        c.shellRows = count.readAllStandardOutput().count('\n');
+    }
+    c.bytes = QFileInfo(out).size();
+    return c;
 }
 
 } // namespace
@@ -177,40 +349,14 @@ int main(int argc, char **argv)
         std::printf("one pass: %.2f s %d rows\n", seconds(t), n);
     }
     const QString out = tmp.filePath(QStringLiteral("VIR.DAT"));
-    double best = 1e9, bestShell = 1e9;
-    int lines = 0;
-    qint64 shellRows = 0;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        q.SQL = merged;
-        q.open();
-        lines = DM022PDoh->PripraviDatoteko(q, out);
-        q.close();
-        q.SQL = designed;
-        best = std::min(best, seconds(t));
-        std::printf("writer run %d: %.2f s\n", r + 1, seconds(t));
-        std::fflush(stdout);
-
-        if (!sqlite3.isEmpty()) {
-            QProcess shell;
-            shell.setStandardOutputFile(QProcess::nullDevice());
-            t.start();
-            shell.start(sqlite3, {QDir(dir).filePath(QStringLiteral("morvik.db")), shellSql});
-            shell.waitForFinished(-1);
-            bestShell = std::min(bestShell, seconds(t));
-            if (shell.exitCode() != 0) {
-                std::printf("sqlite3 failed: %s\n%s\n", shell.readAllStandardError().constData(), qPrintable(shellSql));
-                return 1;
-            }
-        }
-    }
-    if (!sqlite3.isEmpty()) {
-        QProcess count;
-        count.start(sqlite3, {QDir(dir).filePath(QStringLiteral("morvik.db")), shellSql});
-        count.waitForFinished(-1);
-        shellRows = count.readAllStandardOutput().count('\n');
-    }
+    const QString database = QDir(dir).filePath(QStringLiteral("morvik.db"));
+    if (!qEnvironmentVariableIsSet("BENCH_ONLY_LAYOUTS")) {
+    const Comparison vir = compare(*DM022PDoh, q, merged, shellSql, sqlite3, database, out, runs);
+    if (vir.shell < 0)
+        return 1;
+    const double best = vir.writer, bestShell = vir.shell;
+    const int lines = vir.lines;
+    const qint64 shellRows = vir.shellRows;
     if (qEnvironmentVariableIsSet("BENCH_KEEP")) {
         QFile::remove(qEnvironmentVariable("BENCH_KEEP"));
         QFile::copy(out, qEnvironmentVariable("BENCH_KEEP"));
@@ -222,5 +368,74 @@ int main(int argc, char **argv)
         return 0;
     }
     std::printf("sqlite3 shell, bare grouping query:   %.2f s (%lld rows), ratio %.2f\n", bestShell, shellRows, best / bestShell);
+    }
+    if (!qEnvironmentVariableIsSet("BENCH_LAYOUTS") && !qEnvironmentVariableIsSet("BENCH_ONLY_LAYOUTS"))
+        return 0;
+
+    // Every other file the engine writes: its table filled with 200 000 rows of the same
+    // payers, its designed query (without a criterion) against the shell on the same text.
+    QSqlDatabase db = openConnection(QStringLiteral("MORVIK"));
+    const QString only = qEnvironmentVariable("BENCH_FILE");
+    std::printf("\n| File | rows | lines | MB | writer s | shell s | ratio |\n|---|---|---|---|---|---|---|\n");
+    std::fflush(stdout);
+    QStringList table;
+    for (const VzorecDatoteke &v : Vzorci()) {
+        if (!only.isEmpty() && v.Datoteka != only)
+            continue;
+        const QString sql = v.SQL.join(QLatin1Char('\n'));
+        static const QRegularExpression from(QStringLiteral("\\bFROM\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+        const QString incomeTable = from.match(sql).captured(1);
+        QElapsedTimer t;
+        t.start();
+        const int filled = fillTable(db, incomeTable);
+        if (filled < 0)
+            continue;
+        if (filled > 0)
+            std::printf("  %s: %d rows filled in %.1f s\n", qPrintable(incomeTable), filled, seconds(t));
+        // A file that tests every line against the database runs one query of its own a line:
+        // the engine is timed without the test, the test alone on the first 1 000 lines.
+        TOpisDatoteke opis = v.Opis();
+        const auto test = opis.Preverjanje;
+        opis.Preverjanje.Preveri = nullptr;
+        TDM022Pisec writer(opis);
+        writer.QVdh.SQL = v.SQL;
+        const Comparison c = compare(writer, writer.QVdh, v.SQL, forShell(v.SQL), sqlite3, database,
+                                     tmp.filePath(v.Datoteka), runs);
+        QString tested;
+        if (test.Preveri) {
+            DataSet &q = writer.QVdh;
+            q.open();
+            auto text = [&](const QString &name) {
+                const Field *f = name.isEmpty() ? nullptr : q.findField(name);
+                return f ? f->asString() : QString();
+            };
+            QElapsedTimer tt;
+            tt.start();
+            int n = 0;
+            for (q.first(); !q.eof() && n < 1000; q.next(), ++n) {
+                const Field *amount = test.StolpecZneska.isEmpty() ? nullptr : q.findField(test.StolpecZneska);
+                test.Preveri(text(opis.StolpecSkupine), text(test.StolpecZavezanca), amount ? amount->asFloat() : 0.0,
+                             text(test.StolpecVrste), text(test.StolpecRezidenta));
+            }
+            q.close();
+            const double perLine = n ? seconds(tt) / n : 0;
+            tested = QStringLiteral(" test of each line %1 ms, for all rows about %2 s").arg(perLine * 1000, 0, 'f', 2).arg(perLine * c.shellRows, 0, 'f', 0);
+        }
+        const QString row = QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 |")
+                                .arg(v.Datoteka)
+                                .arg(c.shellRows)
+                                .arg(c.lines)
+                                .arg(double(c.bytes) / 1048576.0, 0, 'f', 1)
+                                .arg(c.writer, 0, 'f', 2)
+                                .arg(c.shell, 0, 'f', 2)
+                                .arg(c.shell > 0 ? c.writer / c.shell : 0.0, 0, 'f', 2)
+                            + tested;
+        std::printf("%s\n", qPrintable(row));
+        std::fflush(stdout);
+        table << row;
+        if (qEnvironmentVariableIsSet("BENCH_KEEP"))
+            QFile::copy(tmp.filePath(v.Datoteka), qEnvironmentVariable("BENCH_KEEP") + QLatin1Char('.') + v.Datoteka);
+    }
+    std::printf("\n%s\n", qPrintable(table.join(QLatin1Char('\n'))));
     return 0;
 }
