@@ -393,7 +393,7 @@ int main(int argc, char **argv)
         if (filled > 0)
             std::printf("  %s: %d rows filled in %.1f s\n", qPrintable(incomeTable), filled, seconds(t));
         // A file that tests every line against the database runs one query of its own a line:
-        // the engine is timed without the test, the test alone on the first 1 000 lines.
+        // the engine is timed without the test, the test alone on the first 200 lines.
         TOpisDatoteke opis = v.Opis();
         const auto test = opis.Preverjanje;
         opis.Preverjanje.Preveri = nullptr;
@@ -412,7 +412,7 @@ int main(int argc, char **argv)
             QElapsedTimer tt;
             tt.start();
             int n = 0;
-            for (q.first(); !q.eof() && n < 1000; q.next(), ++n) {
+            for (q.first(); !q.eof() && n < 200; q.next(), ++n) {
                 const Field *amount = test.StolpecZneska.isEmpty() ? nullptr : q.findField(test.StolpecZneska);
                 test.Preveri(text(opis.StolpecSkupine), text(test.StolpecZavezanca), amount ? amount->asFloat() : 0.0,
                              text(test.StolpecVrste), text(test.StolpecRezidenta));
