@@ -408,22 +408,13 @@ private slots:
                             "CASE k % 3 WHEN 0 THEN 'A' WHEN 1 THEN 'B' ELSE 'C' END FROM n, p"));
         execSql(f.db(), QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < 299) "
                                        "INSERT INTO Surovo (Izp, Zap, D, F, S, K) SELECT 'M', k, '2014-01-01', k, 'polnilo', 'A' FROM n"));
-        auto field = [](const char *caption, int width, char align, bool numeric, const char *column) {
-            TPolje p;
-            p.Opis = QString::fromUtf8(caption);
-            p.Dolzina = width;
-            p.Poravnava = QLatin1Char(align);
-            p.Stevilcno = numeric;
-            p.Stolpec = QLatin1String(column);
-            return p;
-        };
         TOpisDatoteke o;
         o.Datoteka = QStringLiteral("TEST.DAT");
-        o.Polja = {field("ZapSt", 5, 'D', true, ""),         field("Izp", 2, 'L', false, "Izp"),       field("Datum", 8, 'D', false, "D"),
-                   field("Datum besedila", 8, 'L', false, "S"), field("F", 12, 'D', true, "F"),        field("I", 6, 'D', true, "I"),
-                   field("S", 12, 'L', false, "S"),          field("N", 10, 'D', true, "N"),         field("T", 6, 'D', true, "T"),
-                   field("Q", 8, 'D', true, "Q"),            field("FE", 12, 'D', true, "FE"),       field("SE", 10, 'D', false, "SE"),
-                   field("Manjka", 4, 'D', true, "Nothing"), field("Vrsta", 2, 'L', false, "K")};
+        o.Polja = {Polje("ZapSt", 5, 'D', 0, true, ""),         Polje("Izp", 2, 'L', 0, false, "Izp"),       Polje("Datum", 8, 'D', 0, false, "D"),
+                   Polje("Datum besedila", 8, 'L', 0, false, "S"), Polje("F", 12, 'D', 0, true, "F"),        Polje("I", 6, 'D', 0, true, "I"),
+                   Polje("S", 12, 'L', 0, false, "S"),          Polje("N", 10, 'D', 0, true, "N"),         Polje("T", 6, 'D', 0, true, "T"),
+                   Polje("Q", 8, 'D', 0, true, "Q"),            Polje("FE", 12, 'D', 0, true, "FE"),       Polje("SE", 10, 'D', 0, false, "SE"),
+                   Polje("Manjka", 4, 'D', 0, true, "Nothing"), Polje("Vrsta", 2, 'L', 0, false, "K")};
         o.Polja[2].Datum = true;
         o.Polja[3].Datum = true;
         o.Polja[3].PrazenDatum = QStringLiteral("00000000");
