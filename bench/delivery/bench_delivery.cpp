@@ -13,7 +13,13 @@
 // With BENCH_PARTS set it also times the query alone: through QSqlQuery, through QSqlQuery with
 // BINARY text, through sqlite3_step, read through the dataset, and read once as the writer reads
 // it (the fetched rows, then the engine's cursor). With BENCH_KEEP set to a path the written
-// file is copied there (to compare the bytes of two builds).
+// files are copied there (to compare the bytes of two builds).
+//
+// With BENCH_LAYOUTS set (BENCH_ONLY_LAYOUTS: without VIR.DAT) every other file the engine
+// writes follows: its income table is filled once with 200 000 rows of the same payers, and its
+// designed query (no criterion) is run by our writer and by the shell, text ordered as BINARY
+// there; BENCH_FILE=VIRSUB.DAT takes one file. A file that tests each line against the database
+// is timed without its test, and the test alone on 200 lines. Prints a table of the files.
 
 #include "D022Osnova.h"
 #include "D022Pdoh.h"
@@ -351,23 +357,23 @@ int main(int argc, char **argv)
     const QString out = tmp.filePath(QStringLiteral("VIR.DAT"));
     const QString database = QDir(dir).filePath(QStringLiteral("morvik.db"));
     if (!qEnvironmentVariableIsSet("BENCH_ONLY_LAYOUTS")) {
-    const Comparison vir = compare(*DM022PDoh, q, merged, shellSql, sqlite3, database, out, runs);
-    if (vir.shell < 0)
-        return 1;
-    const double best = vir.writer, bestShell = vir.shell;
-    const int lines = vir.lines;
-    const qint64 shellRows = vir.shellRows;
-    if (qEnvironmentVariableIsSet("BENCH_KEEP")) {
-        QFile::remove(qEnvironmentVariable("BENCH_KEEP"));
-        QFile::copy(out, qEnvironmentVariable("BENCH_KEEP"));
-    }
-    std::printf("VIR.DAT from 200000 income rows of 2000 payers: %d lines, %.1f MB\n", lines, double(QFileInfo(out).size()) / 1048576.0);
-    std::printf("writer (query, lines, totals, file):  %.2f s (best of %d)\n", best, runs);
-    if (sqlite3.isEmpty()) {
-        std::printf("no comparison: no sqlite3 shell found (Debian package \"sqlite3\")\n");
-        return 0;
-    }
-    std::printf("sqlite3 shell, bare grouping query:   %.2f s (%lld rows), ratio %.2f\n", bestShell, shellRows, best / bestShell);
+        const Comparison vir = compare(*DM022PDoh, q, merged, shellSql, sqlite3, database, out, runs);
+        if (vir.shell < 0)
+            return 1;
+        const double best = vir.writer, bestShell = vir.shell;
+        const int lines = vir.lines;
+        const qint64 shellRows = vir.shellRows;
+        if (qEnvironmentVariableIsSet("BENCH_KEEP")) {
+            QFile::remove(qEnvironmentVariable("BENCH_KEEP"));
+            QFile::copy(out, qEnvironmentVariable("BENCH_KEEP"));
+        }
+        std::printf("VIR.DAT from 200000 income rows of 2000 payers: %d lines, %.1f MB\n", lines, double(QFileInfo(out).size()) / 1048576.0);
+        std::printf("writer (query, lines, totals, file):  %.2f s (best of %d)\n", best, runs);
+        if (sqlite3.isEmpty()) {
+            std::printf("no comparison: no sqlite3 shell found (Debian package \"sqlite3\")\n");
+            return 0;
+        }
+        std::printf("sqlite3 shell, bare grouping query:   %.2f s (%lld rows), ratio %.2f\n", bestShell, shellRows, best / bestShell);
     }
     if (!qEnvironmentVariableIsSet("BENCH_LAYOUTS") && !qEnvironmentVariableIsSet("BENCH_ONLY_LAYOUTS"))
         return 0;
