@@ -382,7 +382,7 @@ int main(int argc, char **argv)
     // payers, its designed query (without a criterion) against the shell on the same text.
     QSqlDatabase db = openConnection(QStringLiteral("MORVIK"));
     const QString only = qEnvironmentVariable("BENCH_FILE");
-    std::printf("\n| File | rows | lines | MB | writer s | shell s | ratio |\n|---|---|---|---|---|---|---|\n");
+    std::printf("\n| File | rows | lines | MB | writer s | shell s | ratio | query alone s |\n|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     QStringList table;
     for (const VzorecDatoteke &v : Vzorci()) {
@@ -407,6 +407,22 @@ int main(int argc, char **argv)
         writer.QVdh.SQL = v.SQL;
         const Comparison c = compare(writer, writer.QVdh, v.SQL, forShell(v.SQL), sqlite3, database,
                                      tmp.filePath(v.Datoteka), runs);
+        // The same query stepped through on our connection (its own collations): what of the
+        // writer's time the query takes.
+        double stepped = 0;
+        {
+            QElapsedTimer ts;
+            ts.start();
+            QSqlQuery raw(db);
+            raw.setForwardOnly(true);
+            raw.exec(sql);
+            if (raw.next()) {
+                RowCursor cursor(RowCursor::statementOf(raw));
+                while (cursor.next()) {
+                }
+            }
+            stepped = seconds(ts);
+        }
         QString tested;
         if (test.Preveri) {
             DataSet &q = writer.QVdh;
@@ -427,7 +443,7 @@ int main(int argc, char **argv)
             const double perLine = n ? seconds(tt) / n : 0;
             tested = QStringLiteral(" test of each line %1 ms, for all rows about %2 s").arg(perLine * 1000, 0, 'f', 2).arg(perLine * c.shellRows, 0, 'f', 0);
         }
-        const QString row = QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 |")
+        const QString row = QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 |")
                                 .arg(v.Datoteka)
                                 .arg(c.shellRows)
                                 .arg(c.lines)
@@ -435,6 +451,7 @@ int main(int argc, char **argv)
                                 .arg(c.writer, 0, 'f', 2)
                                 .arg(c.shell, 0, 'f', 2)
                                 .arg(c.shell > 0 ? c.writer / c.shell : 0.0, 0, 'f', 2)
+                                .arg(stepped, 0, 'f', 2)
                             + tested;
         std::printf("%s\n", qPrintable(row));
         std::fflush(stdout);
