@@ -257,12 +257,13 @@ void napolniCelico(const RowPass &vrstice, const Branje &b, TCelica &c)
             if (t == RowCursor::Type::Null) {
                 kopiraj(c, b.prazenDatum);
                 opravljeno = true;
-            } else if (t == RowCursor::Type::Text && !poVrednosti && ft == FieldType::Date) {
-                // ISO text: the layer reads its first ten characters
+            } else if (t == RowCursor::Type::Text && (poVrednosti || ft == FieldType::Date)) {
+                // ISO text: a date column's first ten characters are read, an expression's whole
+                // text
                 const QStringView s = cur->utf16(col);
                 const auto d = [&s](int at) { return s[at] >= u'0' && s[at] <= u'9'; };
                 const auto v = [&s](int at) { return s[at].unicode() - u'0'; };
-                if (s.size() >= 10 && d(0) && d(1) && d(2) && d(3) && s[4] == u'-' && d(5) && d(6) && s[7] == u'-' && d(8) && d(9)) {
+                if (s.size() >= 10 && (!poVrednosti || s.size() == 10) && d(0) && d(1) && d(2) && d(3) && s[4] == u'-' && d(5) && d(6) && s[7] == u'-' && d(8) && d(9)) {
                     const int y = v(0) * 1000 + v(1) * 100 + v(2) * 10 + v(3);
                     const int m = v(5) * 10 + v(6);
                     const int dd = v(8) * 10 + v(9);
@@ -724,6 +725,7 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
     RowCursor::Type payerTip = RowCursor::Type::Null;
     QString payerBesedilo;
     qint64 payerCelo = 0;
+    double payerRealno = 0;
     auto zacniSkupino = [&] {
         payer = group ? vrstice.value(*group) : QVariant();
         const RowCursor *cur = vrstice.cursor();
@@ -735,6 +737,8 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
             payerBesedilo = cur->utf16(group->index()).toString();
         else if (payerTip == RowCursor::Type::Integer)
             payerCelo = cur->integer(group->index());
+        else if (payerTip == RowCursor::Type::Real)
+            payerRealno = cur->real(group->index());
         else if (payerTip != RowCursor::Type::Null)
             payerSurov = false;
     };
@@ -747,10 +751,28 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
             const RowCursor::Type t = cur->type(col);
             if (t == payerTip
                 && (t == RowCursor::Type::Null || (t == RowCursor::Type::Integer && cur->integer(col) == payerCelo)
+                    || (t == RowCursor::Type::Real && cur->real(col) == payerRealno)
                     || (t == RowCursor::Type::Text && cur->utf16(col) == payerBesedilo)))
                 return true;
         }
         return vrstice.value(*group) == payer;
+    };
+    // The upper-cased text of the subgroup's column; the engine's text of the row before is
+    // known to give the same.
+    QString podskupinaSurovo, podskupinaVelika;
+    bool podskupinaZnana = false;
+    auto podskupina = [&] {
+        if (!subgroup)
+            return QString();
+        const RowCursor *cur = vrstice.cursor();
+        const bool besedilo = cur && cur->type(subgroup->index()) == RowCursor::Type::Text;
+        if (besedilo && podskupinaZnana && cur->utf16(subgroup->index()) == podskupinaSurovo)
+            return podskupinaVelika;
+        podskupinaVelika = kqz::besedilo(vrstice.value(*subgroup)).toUpper();
+        podskupinaZnana = besedilo;
+        if (besedilo)
+            podskupinaSurovo = cur->utf16(subgroup->index()).toString();
+        return podskupinaVelika;
     };
     // The text of a field of a totals line.
     const int key = m_opis.EnaVsota ? -1 : m_opis.PoljeVrste - 1;
@@ -778,8 +800,8 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
         }
         while (ima) {
             zacniSkupino();
-            const QString plan = subgroup ? besedilo(vrstice.value(*subgroup)).toUpper() : QString();
-            while (ima && vSkupini() && (subgroup ? besedilo(vrstice.value(*subgroup)).toUpper() == plan : true)) {
+            const QString plan = podskupina();
+            while (ima && vSkupini() && (subgroup ? podskupina() == plan : true)) {
                 napolni(poljaVrstice, true);
                 bool pisi = true;
                 if (preverjanje.Preveri) {

@@ -176,6 +176,8 @@ int fillTable(QSqlDatabase db, const QString &table)
                     v = QString::number(1 + k % 12);
                 else if (c.type.contains(QLatin1String("DATE")))
                     v = QStringLiteral("2013-%1-%2").arg(1 + k % 12, 2, 10, QLatin1Char('0')).arg(1 + id % 28, 2, 10, QLatin1Char('0'));
+                else if (n == QLatin1String("DELEZ"))
+                    v = (k % 8) * 12.5;   // a share in per cent
                 else if (c.type.contains(QLatin1String("REAL")) || c.type.contains(QLatin1String("FLOA")))
                     v = 100.0 + id % 1000 + (k % 4) * 0.125;
                 else {

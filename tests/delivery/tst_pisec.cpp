@@ -414,7 +414,8 @@ private slots:
                    Polje("Datum besedila", 8, 'L', 0, false, "S"), Polje("F", 12, 'D', 0, true, "F"),        Polje("I", 6, 'D', 0, true, "I"),
                    Polje("S", 12, 'L', 0, false, "S"),          Polje("N", 10, 'D', 0, true, "N"),         Polje("T", 6, 'D', 0, true, "T"),
                    Polje("Q", 8, 'D', 0, true, "Q"),            Polje("FE", 12, 'D', 0, true, "FE"),       Polje("SE", 10, 'D', 0, false, "SE"),
-                   Polje("Manjka", 4, 'D', 0, true, "Nothing"), Polje("Vrsta", 2, 'L', 0, false, "K")};
+                   Polje("Manjka", 4, 'D', 0, true, "Nothing"), Polje("Vrsta", 2, 'L', 0, false, "K"),
+                   Polje("Datum izraza", 8, 'D', 0, false, "DE")};
         o.Polja[2].Datum = true;
         o.Polja[3].Datum = true;
         o.Polja[3].PrazenDatum = QStringLiteral("00000000");
@@ -426,12 +427,13 @@ private slots:
         o.Polja[10].Mnozitelj = 100;
         o.Polja[11].PolniLevo = QLatin1Char('*');
         o.Polja[12].Vrednost = QStringLiteral("7");
+        o.Polja[14].Datum = true;
         o.StolpecSkupine = QStringLiteral("Izp");
         o.PoljeVrste = 14;
         o.PoljeZapisa = 7;
         o.Vrste = {QStringLiteral("B"), QStringLiteral("A")};
         TDM022Pisec writer(o);
-        writer.QVdh.SQL = {QStringLiteral("SELECT Izp, D, F, I, S, N, T, Q, K, F * 1 AS FE, S || '' AS SE FROM Surovo ORDER BY Izp, Zap")};
+        writer.QVdh.SQL = {QStringLiteral("SELECT Izp, D, F, I, S, N, T, Q, K, F * 1 AS FE, S || '' AS SE, D || '' AS DE FROM Surovo ORDER BY Izp, Zap")};
         f.env.dialogs.answer(Button::Ok);
         const int n = writer.PripraviDatoteko(writer.QVdh, f.file());
         QVERIFY(!writer.QVdh.active());
@@ -444,14 +446,14 @@ private slots:
         QCOMPARE(lines.mid(0, 20), lines.mid(20 + 301, 20));
         // A few of them as they must read.
         QCOMPARE(lines.at(0), QByteArray("#######" "20130305" "00000000" "00000000012 " "000042" "\xc8" "eba\x9a" "ek....." "0000000000"
-                                         "000012" "00000000" "000000000012" "***\xc8" "eba\x9a" "ek" "0007" "A \r"));
+                                         "000012" "00000000" "000000000012" "***\xc8" "eba\x9a" "ek" "0007" "A " "20130305" "\r"));
         // a year before 1000 as the date routine writes it, text in number columns as 0,
         // letters beyond the code page as "?"
         QCOMPARE(lines.at(3), QByteArray("#######" " 9990101" "00000000" "00000000000 " "000-12" "?x.........." "0000000000"
-                                         "000abc" "00000000" "000000000000" "********?x" "0007" "A \r"));
+                                         "000abc" "00000000" "000000000000" "********?x" "0007" "A " " 9990101" "\r"));
         // a date read from text; -0,005 is no cent
         QCOMPARE(lines.at(5), QByteArray("#######" "        " "20130305" "00000000000 " "000042" "5.3.2013...." "0000012346"
-                                         "000012" "00000000" "000000000000" "**5.3.2013" "0007" "C \r"));
+                                         "000012" "00000000" "000000000000" "**5.3.2013" "0007" "C " "        " "\r"));
 
         QCOMPARE(f.lists.size(), 1);
         QStringList messages = f.lists.at(0).split(QLatin1Char('\n'));
