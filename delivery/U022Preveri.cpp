@@ -46,14 +46,18 @@ bool PreveriObstoj(const TObstoj &o, const QString &davIz, const QString &davZa,
 
 bool PreveriPovp(const QString &davIz, const QString &davZa, double znesek, const QString &vrsta, const QString &rezident)
 {
+    // The payer and the taxpayer are found first through the tax numbers' index (compared once
+    // more in the index's collation for that), then their income rows of the year through the
+    // keys; left to itself the engine would walk every income row of the year for each line.
     QSqlQuery vir = execSql(openConnection(QStringLiteral("MORVIK")),
-                                     QStringLiteral("SELECT VIRDOH.Znesek FROM VirDoh VIRDOH, POsebe IZP, POsebe ZAV, VrstaDoh VRSTADOH"
-                                                    " WHERE VIRDOH.LL = ? AND IZP.PF = 'P' AND ZAV.PF = 'Z'"
-                                                    " AND VIRDOH.ID_POsebe = IZP.ID_POsebe AND VIRDOH.ID_Zavezanec = ZAV.ID_POsebe"
-                                                    " AND VIRDOH.ID_VrstaDoh = VRSTADOH.ID_VrstaDoh"
-                                                    " AND IZP.DavSt = ? AND ZAV.DavSt = ? AND VRSTADOH.Sifra = ?"
-                                                    " AND COALESCE(VIRDOH.Rezident, '') = ? LIMIT 1"),
-                                     {DelovnoLeto(), davIz, davZa, vrsta, rezident});
+                            QStringLiteral("SELECT VIRDOH.Znesek FROM POsebe IZP CROSS JOIN POsebe ZAV CROSS JOIN VirDoh VIRDOH, VrstaDoh VRSTADOH"
+                                           " WHERE VIRDOH.LL = ? AND VIRDOH.LL = ? COLLATE SL_CI AND IZP.PF = 'P' AND ZAV.PF = 'Z'"
+                                           " AND VIRDOH.ID_POsebe = IZP.ID_POsebe AND VIRDOH.ID_Zavezanec = ZAV.ID_POsebe"
+                                           " AND VIRDOH.ID_VrstaDoh = VRSTADOH.ID_VrstaDoh"
+                                           " AND IZP.DavSt = ? AND IZP.DavSt = ? COLLATE SL_CI"
+                                           " AND ZAV.DavSt = ? AND ZAV.DavSt = ? COLLATE SL_CI AND VRSTADOH.Sifra = ?"
+                                           " AND COALESCE(VIRDOH.Rezident, '') = ? LIMIT 1"),
+                            {DelovnoLeto(), DelovnoLeto(), davIz, davIz, davZa, davZa, vrsta, rezident});
     const QString beseda = BesedaRezidenta(rezident);
     if (!vir.next()) {
         FRM022Napake->DodajOpozorilo(QStringLiteral("Med podatki VIR.DAT - podatki vseh vrst dohodkov, razen vrste 5200  za ") + beseda
