@@ -51,4 +51,10 @@ TDM022PDoh::TDM022PDoh(QObject *parent) : TDM022Pisec(OpisVirDat(), parent)
     };
 }
 
+TDM022PDoh::~TDM022PDoh()
+{
+    if (DM022PDoh == this)
+        DM022PDoh = nullptr;
+}
+
 } // namespace kqz

@@ -14,6 +14,7 @@ class TDM022PDoh : public TDM022Pisec {
     Q_OBJECT
 public:
     explicit TDM022PDoh(QObject *parent = nullptr);
+    ~TDM022PDoh() override;
 };
 
 // The one instance, created at start-up.

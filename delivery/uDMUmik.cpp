@@ -107,6 +107,12 @@ TDMUmik::TDMUmik(QObject *owner) : QObject(owner)
                              QStringLiteral("WHERE ID_POSEBE = :IZP AND TIP_VIRA = :TIP AND OZNAKA_VRSTE = :VRSTA AND LL = :LL")};
 }
 
+TDMUmik::~TDMUmik()
+{
+    if (DMUmik == this)
+        DMUmik = nullptr;
+}
+
 void TDMUmik::OdpriPregled()
 {
     queryPregledUmik.close();

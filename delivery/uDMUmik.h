@@ -25,6 +25,7 @@ class TDMUmik : public QObject {
     Q_OBJECT
 public:
     explicit TDMUmik(QObject *owner = nullptr);
+    ~TDMUmik() override;
 
     DataSet tblUmik{DataSet::Kind::Table, this};
     DataSet queryPregledUmik{DataSet::Kind::Query, this};
