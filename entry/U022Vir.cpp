@@ -1,5 +1,7 @@
 #include "U022Vir.h"
 
+#include "database.h"
+
 #include <QRegularExpression>
 
 namespace kqz {
@@ -24,11 +26,6 @@ void NastaviDelovnoLeto(std::function<QString()> source) { yearSource() = std::m
 
 QString SqlStevilo(double value) { return QString::number(value, 'g', 15); }
 
-QString SqlNiz(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
+QString SqlNiz(const QString &text) { return quoteLiteral(text); }
 
 } // namespace kqz

@@ -383,6 +383,13 @@ QString quoteIdentifier(const QString &name)
     return QLatin1Char('"') + r + QLatin1Char('"');
 }
 
+QString quoteLiteral(const QString &text)
+{
+    QString r = text;
+    r.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + r + QLatin1Char('\'');
+}
+
 DatabaseError toDatabaseError(const QSqlError &error, const QVariantList &values, const QString &sql)
 {
     const int code = error.nativeErrorCode().toInt();

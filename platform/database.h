@@ -72,6 +72,9 @@ void setBusyTimeout(const QSqlDatabase &db, int milliseconds);
 
 // "name" with inner quotes doubled: for table, column and index names, never for values.
 QString quoteIdentifier(const QString &name);
+// 'text' with inner quotes doubled: for the few places where SQL text must carry a string of
+// its own (pragmas, trigger messages, criterion lines); values of queries are bound instead.
+QString quoteLiteral(const QString &text);
 
 // Turns a failure of the engine into the message the application-wide handler understands:
 // "Field 'X' must have a value", "Record locked by another user", "'x' is not a valid floating

@@ -75,13 +75,6 @@ bool isDamage(int rc)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
 }
 
-QString literal(const QString &text)
-{
-    QString r = text;
-    r.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + r + QLatin1Char('\'');
-}
-
 int percentOf(sqlite3_int64 part, sqlite3_int64 whole)
 {
     if (whole <= 0 || part <= 0)
@@ -245,7 +238,7 @@ QStringList TableRepair::checkTable(const QString &table)
     }, this);
     QStringList out;
     {
-        Statement q(h, QStringLiteral("PRAGMA integrity_check(") + literal(table) + QLatin1Char(')'));
+        Statement q(h, QStringLiteral("PRAGMA integrity_check(") + quoteLiteral(table) + QLatin1Char(')'));
         int rc = q.ok() ? SQLITE_OK : q.prepareCode();
         if (q.ok()) {
             while ((rc = q.step()) == SQLITE_ROW) {
@@ -357,7 +350,7 @@ void TableRepair::rebuildDatabase()
     try {
         sqlite3 *h = sqliteHandle(openDatabaseFile(freshConnection, fresh));
         if (!encoding.isEmpty())
-            exec(h, QStringLiteral("PRAGMA encoding = ") + literal(encoding));
+            exec(h, QStringLiteral("PRAGMA encoding = ") + quoteLiteral(encoding));
         if (pageSize.toInt() > 0)
             exec(h, QStringLiteral("PRAGMA page_size = %1").arg(pageSize.toInt()));
         // Written in one go and pushed to the disk before it takes the old file's place.

@@ -31,13 +31,6 @@ QString columnType(const FieldDef &f)
     return QString();
 }
 
-QString literal(const QString &text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
-
 // The trigger that checks and fits what an INSERT or UPDATE stored: a number field refuses
 // what is no number (in the words of the engine's own type check, which toDatabaseError
 // understands), strings are cut to their size and '' becomes NULL.
@@ -54,7 +47,7 @@ QString fitTrigger(const TableDef &def, bool onUpdate)
             const QString bad = QStringLiteral("typeof(NEW.%1) NOT IN (%2'integer', 'null')").arg(c, real ? QStringLiteral("'real', ") : QString());
             when << bad;
             checks << QStringLiteral("  SELECT RAISE(ABORT, %1) WHERE %2;\n")
-                          .arg(literal(QStringLiteral("cannot store TEXT value in %1 column %2.%3")
+                          .arg(quoteLiteral(QStringLiteral("cannot store TEXT value in %1 column %2.%3")
                                            .arg(real ? QStringLiteral("REAL") : QStringLiteral("INTEGER"), def.name, f.name)),
                                bad);
             break;

@@ -104,6 +104,20 @@ private slots:
         QCOMPARE(int(f.permissions() & 0x7077), 0x6000);
     }
 
+    // Names and strings that SQL text must carry read back as they were, quotes and all.
+    void quotedNamesAndStrings()
+    {
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        for (const QString &text : {QStringLiteral("O'Brien"), QStringLiteral("''"), QStringLiteral("a\"b"), QStringLiteral("Čebašek")}) {
+            QCOMPARE(selectValue(db, QStringLiteral("SELECT ") + quoteLiteral(text)).toString(), text);
+            QCOMPARE(selectValue(db, QStringLiteral("SELECT 1 AS ") + quoteIdentifier(text)).toInt(), 1);
+            execSql(db, QStringLiteral("CREATE TABLE %1 (%1 TEXT)").arg(quoteIdentifier(text)));
+            execSql(db, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoteIdentifier(text), quoteLiteral(text)));
+            QCOMPARE(selectValue(db, QStringLiteral("SELECT %1 FROM %1").arg(quoteIdentifier(text))).toString(), text);
+        }
+    }
+
     void missingDirectoryIsAnError()
     {
         test::TestEnvironment env;
