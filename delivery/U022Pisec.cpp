@@ -1,6 +1,7 @@
 #include "U022Pisec.h"
 
 #include "F022Napake.h"
+#include "U022Vir.h"
 #include "KQZStr.h"
 #include "codepage.h"
 #include "dialogs.h"
@@ -350,6 +351,7 @@ struct TDM022Pisec::Tek {
     QList<TCelica> vsota;           // a totals line
     QByteArray izhod;               // lines not yet handed to the file
     qint32 zapSt = 1;
+    TPreveriVrstico preveri;        // the test of this run's lines
 };
 
 TDM022Pisec::TDM022Pisec(TOpisDatoteke opis, QObject *parent) : QObject(parent), m_opis(std::move(opis))
@@ -428,9 +430,11 @@ bool TDM022Pisec::BeriPisiV() const
 
 bool TDM022Pisec::PreveriZapis(const QString &davIz, const QString &davZa, double znesek, const QString &vrsta, const QString &rezident)
 {
+    if (m_tek && m_tek->preveri)
+        return m_tek->preveri(davIz, davZa, znesek, vrsta, rezident);
     if (!m_opis.Preverjanje.Preveri)
         return true;
-    return m_opis.Preverjanje.Preveri(davIz, davZa, znesek, vrsta, rezident);
+    return m_opis.Preverjanje.Preveri()(davIz, davZa, znesek, vrsta, rezident);
 }
 
 void TDM022Pisec::PostaviPolja(TVrsta &vrsta) const { vrsta = m_opis.Polja; }
@@ -687,6 +691,14 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
     Field *checkAmount = field(preverjanje.StolpecZneska);
     Field *checkKind = field(preverjanje.StolpecVrste);
     Field *checkResidency = field(preverjanje.StolpecRezidenta);
+    Field *ownPayerRole = field(preverjanje.StolpecVlogeIzplacevalca);
+    Field *ownTaxpayerRole = field(preverjanje.StolpecVlogeZavezanca);
+    Field *ownYear = field(preverjanje.StolpecLeta);
+    const bool ownRow = preverjanje.Preveri && ownPayerRole && ownTaxpayerRole && ownYear && checkTaxpayer
+                        && (preverjanje.StolpecVrste.isEmpty() || checkKind) && (preverjanje.StolpecRezidenta.isEmpty() || checkResidency);
+    const QString workingYear = ownRow ? DelovnoLeto() : QString();
+    if (preverjanje.Preveri)
+        tek.preveri = preverjanje.Preveri();
     m_tek = &tek;
     struct Pospravi {
         TDM022Pisec *pisec;
@@ -774,6 +786,30 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
             podskupinaSurovo = cur->utf16(subgroup->index()).toString();
         return podskupinaVelika;
     };
+    // Whether the row is itself the one its line's test looks for: of the working year, its
+    // payer a payer and its taxpayer a taxpayer, and the values the test compares text (as the
+    // columns hold them; other values are left to the test).
+    auto besediloJe = [&](const Field *f, QStringView expected) {
+        if (const RowCursor *cur = vrstice.cursor())
+            return cur->type(f->index()) == RowCursor::Type::Text && cur->utf16(f->index()) == expected;
+        const QVariant v = vrstice.value(*f);
+        return v.typeId() == QMetaType::QString && v.toString() == expected;
+    };
+    auto jeBesedilo = [&](const Field *f, bool orNull) {
+        if (!f)
+            return true;
+        if (const RowCursor *cur = vrstice.cursor()) {
+            const RowCursor::Type t = cur->type(f->index());
+            return t == RowCursor::Type::Text || (orNull && t == RowCursor::Type::Null);
+        }
+        const QVariant v = vrstice.value(*f);
+        return v.isNull() ? orNull : v.typeId() == QMetaType::QString;
+    };
+    auto svojaVrstica = [&] {
+        return besediloJe(ownYear, workingYear) && besediloJe(ownPayerRole, u"P") && besediloJe(ownTaxpayerRole, u"Z")
+               && jeBesedilo(group, false) && jeBesedilo(checkTaxpayer, false) && jeBesedilo(checkKind, false)
+               && jeBesedilo(checkResidency, true);
+    };
     // The text of a field of a totals line.
     const int key = m_opis.EnaVsota ? -1 : m_opis.PoljeVrste - 1;
     auto besediloVsote = [&](qsizetype r, qsizetype i) {
@@ -804,7 +840,7 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
             while (ima && vSkupini() && (subgroup ? podskupina() == plan : true)) {
                 napolni(poljaVrstice, true);
                 bool pisi = true;
-                if (preverjanje.Preveri) {
+                if (preverjanje.Preveri && !(ownRow && svojaVrstica())) {
                     auto text = [&](const Field *f) { return f ? besedilo(vrstice.value(*f)) : QString(); };
                     const bool ok = PreveriZapis(besedilo(payer), text(checkTaxpayer), checkAmount ? stevilo(vrstice.value(*checkAmount)) : 0.0,
                                                  text(checkKind), text(checkResidency));

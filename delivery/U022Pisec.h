@@ -33,6 +33,10 @@
 
 namespace kqz {
 
+// The test of one line before it is written: (payer's tax number, taxpayer's tax number, amount,
+// kind code, residency); true when the line may be written, its findings go to the error list.
+using TPreveriVrstico = std::function<bool(const QString &, const QString &, double, const QString &, const QString &)>;
+
 // One field of a line.
 struct TPolje {
     QString Opis;               // the caption; "ZapSt" marks the running number
@@ -127,13 +131,22 @@ struct TOpisDatoteke {
 
     // The test of each line before it is written.
     struct Preverjanje {
-        // PreveriZapis(payer's tax number, taxpayer's tax number, amount, kind code, residency).
-        std::function<bool(const QString &, const QString &, double, const QString &, const QString &)> Preveri;
+        // Makes the test for one run of the writer; the test may keep what it has read from the
+        // database for the lines of that run (never longer).
+        std::function<TPreveriVrstico()> Preveri;
         QString PisiV;             // the override under "\Nastavitve"; empty: never overridden
         QString StolpecZavezanca = QStringLiteral("DavZa");
         QString StolpecZneska;     // read as a number; empty: 0
         QString StolpecVrste;      // empty: no kind code
         QString StolpecRezidenta;  // empty: no residency
+        // For a test that looks for the line's own row (the tax numbers, kind code and
+        // residency of the line are its row's, of its payer, taxpayer and code): the columns of
+        // the row's payer's and taxpayer's roles (`PF`). A row of the working year whose payer is
+        // registered as a payer and whose taxpayer as a taxpayer is itself the row the test
+        // would find, so its line passes without the test. Empty: every line is tested.
+        QString StolpecVlogeIzplacevalca;
+        QString StolpecVlogeZavezanca;
+        QString StolpecLeta = QStringLiteral("LL");
     } Preverjanje;
 
     // The one line of a file whose selection is empty (not counted); empty: an empty file.

@@ -62,11 +62,14 @@ QStringList druzina(const QString &select, const QString &table, const QString &
     return sql;
 }
 
+// The roles of the row's payer and taxpayer, for the existence test of its line.
+const char *const kVloge = ", IZP.PF AS PFIz, ZAV.PF AS PFZa";
+
 // A family kind's rows one line each, in the order of their codes.
 QStringList vrstica(const QString &select, const QString &table, const QString &codeTable, const QString &codeKey,
                     const QString &order = QStringLiteral(", Sifra COLLATE BINARY"))
 {
-    return druzina(select + QStringLiteral(", VIR.ID_") + table + QStringLiteral(" AS ID_") + table, table, codeTable, codeKey, QString(),
+    return druzina(select + QLatin1String(kVloge) + QStringLiteral(", VIR.ID_") + table + QStringLiteral(" AS ID_") + table, table, codeTable, codeKey, QString(),
                    order + QStringLiteral(", VIR.ID_") + table);
 }
 
@@ -90,8 +93,7 @@ QStringList oznake(const char *table, const char *key)
 }
 
 // The test of a file's lines with its registry override and the columns it reads.
-using Preveri = std::function<bool(const QString &, const QString &, double, const QString &, const QString &)>;
-void preverjanje(TOpisDatoteke &o, Preveri test, const char *pisiV, const char *znesek, const char *vrsta, const char *rezident)
+void preverjanje(TOpisDatoteke &o, std::function<TPreveriVrstico()> test, const char *pisiV, const char *znesek, const char *vrsta, const char *rezident)
 {
     o.Preverjanje.Preveri = std::move(test);
     o.Preverjanje.PisiV = QLatin1String(pisiV);
@@ -103,12 +105,10 @@ void preverjanje(TOpisDatoteke &o, Preveri test, const char *pisiV, const char *
 // The existence test of a file.
 void obstoj(TOpisDatoteke &o, TObstoj t, const char *pisiV, const char *znesek, const char *vrsta, const char *rezident)
 {
-    preverjanje(
-        o,
-        [t](const QString &davIz, const QString &davZa, double, const QString &sifra, const QString &rez) {
-            return PreveriObstoj(t, davIz, davZa, sifra, rez);
-        },
-        pisiV, znesek, vrsta, rezident);
+    preverjanje(o, [t] { return PreverjanjeObstoja(t); }, pisiV, znesek, vrsta, rezident);
+    // The test looks for the line's own row.
+    o.Preverjanje.StolpecVlogeIzplacevalca = QStringLiteral("PFIz");
+    o.Preverjanje.StolpecVlogeZavezanca = QStringLiteral("PFZa");
 }
 
 TObstoj obstojDruzine(const char *table, const char *codeTable, bool residency, const char *besedilo,
@@ -144,7 +144,7 @@ TOpisDatoteke virPovp()
         Polje("Rezidentstvo",                  1, 'D', 0, false, "Rez"),
     };
     o.SQLVrst = vrste("VrstaDohPov");
-    preverjanje(o, PreveriPovp, "PisiVPovp", "Znesek", "Sifra", "Rez");
+    preverjanje(o, PreverjanjePovp, "PisiVPovp", "Znesek", "Sifra", "Rez");
     // Its test warns where the others err: the list is shown as the test left it.
     o.ZakljucnaNapaka = false;
     return o;
@@ -539,7 +539,8 @@ QStringList virSkupKmSql()
     return {
         QStringLiteral("SELECT VIR.ID_SkupKm AS id_skupkm, VIR.LL AS LL, IZP.DavSt AS DavIz, ZAV.DavSt AS DavZa, ZAV.P_Oseba AS NazZa, "
                        "ZAV.Priimek AS PriZa, SKU.KmgMid AS kmgmid, SKU.Naziv AS Skupnost, VIR.Delez AS Znesek, "
-                       "VIR.Rezident AS Rezident, VIR.Znesek AS Nakazilo"),
+                       "VIR.Rezident AS Rezident, VIR.Znesek AS Nakazilo")
+            + QLatin1String(kVloge),
         QStringLiteral("FROM VirSkupKm VIR JOIN POsebe IZP ON IZP.ID_POsebe = VIR.ID_POsebe "
                        "JOIN POsebe ZAV ON ZAV.ID_POsebe = VIR.ID_Zavezanec "
                        "JOIN Skupnosti SKU ON SKU.ID_Skupnosti = VIR.ID_Skupnosti"),

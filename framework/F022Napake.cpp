@@ -80,12 +80,27 @@ TFRM022Napake::TFRM022Napake(QWidget *parent)
 
 void TFRM022Napake::Pocisti()
 {
+    m_cakajo.clear();
     MNapake->clear();
     ImaNapake = false;
     ImaOpozorila = false;
 }
 
-void TFRM022Napake::append(const QString &line) { MNapake->appendPlainText(line); }
+void TFRM022Napake::append(const QString &line) { m_cakajo << line; }
+
+void TFRM022Napake::prenesi()
+{
+    if (m_cakajo.isEmpty())
+        return;
+    MNapake->appendPlainText(m_cakajo.join(QLatin1Char('\n')));
+    m_cakajo.clear();
+}
+
+QString TFRM022Napake::Besedilo()
+{
+    prenesi();
+    return MNapake->toPlainText();
+}
 
 void TFRM022Napake::DodajNapako(const QString &text)
 {
@@ -123,6 +138,7 @@ int TFRM022Napake::PrikaziNapake()
 {
     if (!ImaNapake && !ImaOpozorila)
         return 0;
+    prenesi();
     MNapake->moveCursor(QTextCursor::Start);
     MNapake->verticalScrollBar()->setValue(0);
     MNapake->horizontalScrollBar()->setValue(0);
@@ -139,6 +155,7 @@ void TFRM022Napake::reject() { done(2); }
 
 void TFRM022Napake::showEvent(QShowEvent *event)
 {
+    prenesi();
     QDialog::showEvent(event);
     if (!parentWidget() && !event->spontaneous()) {
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {

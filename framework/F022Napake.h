@@ -28,6 +28,8 @@ public:
     // 0 when there was neither an error nor a warning to show (the lines stay); otherwise shows
     // the list modally, clears it and answers 1 ("&Da") or 2 ("&Ne", "Zapri" or closed).
     int PrikaziNapake();
+    // The list's text as it stands, one line each.
+    QString Besedilo();
 
     bool ImaNapake = false;
     bool ImaOpozorila = false;
@@ -49,6 +51,10 @@ protected:
 
 private:
     void append(const QString &line);
+    // Lines go into the memo when the list is read or shown, all at once: a check that finds
+    // something on every one of many rows would otherwise lay out the memo once a line.
+    void prenesi();
+    QStringList m_cakajo;
     int m_mode = 0;
 };
 

@@ -400,11 +400,8 @@ int main(int argc, char **argv)
             continue;
         if (filled > 0)
             std::printf("  %s: %d rows filled in %.1f s\n", qPrintable(incomeTable), filled, seconds(t));
-        // A file that tests every line against the database runs one query of its own a line:
-        // the engine is timed without the test, the test alone on the first 200 lines.
+        // A file that tests its lines against the database is timed with the test on.
         TOpisDatoteke opis = v.Opis();
-        const auto test = opis.Preverjanje;
-        opis.Preverjanje.Preveri = nullptr;
         TDM022Pisec writer(opis);
         writer.QVdh.SQL = v.SQL;
         const Comparison c = compare(writer, writer.QVdh, v.SQL, forShell(v.SQL), sqlite3, database,
@@ -425,26 +422,7 @@ int main(int argc, char **argv)
             }
             stepped = seconds(ts);
         }
-        QString tested;
-        if (test.Preveri) {
-            DataSet &q = writer.QVdh;
-            q.open();
-            auto text = [&](const QString &name) {
-                const Field *f = name.isEmpty() ? nullptr : q.findField(name);
-                return f ? f->asString() : QString();
-            };
-            QElapsedTimer tt;
-            tt.start();
-            int n = 0;
-            for (q.first(); !q.eof() && n < 200; q.next(), ++n) {
-                const Field *amount = test.StolpecZneska.isEmpty() ? nullptr : q.findField(test.StolpecZneska);
-                test.Preveri(text(opis.StolpecSkupine), text(test.StolpecZavezanca), amount ? amount->asFloat() : 0.0,
-                             text(test.StolpecVrste), text(test.StolpecRezidenta));
-            }
-            q.close();
-            const double perLine = n ? seconds(tt) / n : 0;
-            tested = QStringLiteral(" test of each line %1 ms, for all rows about %2 s").arg(perLine * 1000, 0, 'f', 2).arg(perLine * c.shellRows, 0, 'f', 0);
-        }
+        const QString tested = opis.Preverjanje.Preveri ? QStringLiteral(" (each line tested)") : QString();
         const QString row = QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 |")
                                 .arg(v.Datoteka)
                                 .arg(c.shellRows)

@@ -509,6 +509,48 @@ private slots:
                                                      "hranilnicah za nerezidenta z davčno številko 30000001 ni vnešenih dohodkov!")});
     }
 
+    // The test reads a payer's rows once for all the payer's lines: the next payer's lines are
+    // tested against that payer's own rows (here a payer registered only as a taxpayer, whose
+    // lines all fail although the first payer has a row of the same taxpayer and kind), and a
+    // later run sees what was changed since.
+    void existenceTestOfEachPayerAndRun()
+    {
+        Fixture f;
+        f.expectErrorList();
+        const double izp = f.payer(QString::fromLatin1(kIzp));
+        const double notPayer = f.taxpayer(QStringLiteral("ZALA"), QStringLiteral("ZORE"), QStringLiteral("23456789"));
+        const double zav = f.taxpayer(QStringLiteral("BOR"), QStringLiteral("BERK"), QStringLiteral("30000002"));
+        const double ana = f.payer(QStringLiteral("30000001"), QStringLiteral("ANA"));
+        const QVariantMap values{{QStringLiteral("ID_VrstaObr"), 1}, {QStringLiteral("Znesek"), 1}};
+        f.row(QStringLiteral("VirObr"), izp, ana, values);
+        f.row(QStringLiteral("VirObr"), izp, zav, values);
+        f.row(QStringLiteral("VirObr"), notPayer, zav, values);
+        const QString text = QStringLiteral("NAPAKA: Med podatki VIROBR.DAT - podatki o obrestih na denarne depozite pri bankah in "
+                                            "hranilnicah za nerezidenta z davčno številko %1 ni vnešenih dohodkov!");
+        QCOMPARE(f.write(QStringLiteral("VIROBR.DAT")), 2);
+        QCOMPARE(f.lists, QStringList{text.arg(QStringLiteral("30000001")) + QLatin1Char('\n') + text.arg(QStringLiteral("30000002"))});
+        QCOMPARE(f.lines(QStringLiteral("VIROBR.DAT")).first().mid(17, 8), QByteArray("30000002"));
+
+        // ANA is registered as a taxpayer now, and the other payer as a payer.
+        execSql(f.db(), QStringLiteral("UPDATE POsebe SET PF = CASE PF WHEN 'P' THEN 'Z' ELSE 'P' END WHERE DavSt IN ('30000001', '23456789')"));
+        f.lists.clear();
+        f.expectErrorList();
+        QCOMPARE(f.write(QStringLiteral("VIROBR.DAT")), 5);
+        QCOMPARE(f.lists, QStringList());
+    }
+
+    // A row stored without a residency is found again (its line's residency is empty too).
+    void existenceTestOfRowWithoutResidency()
+    {
+        Fixture f;
+        f.expectErrorList();
+        const double izp = f.payer(QString::fromLatin1(kIzp));
+        f.row(QStringLiteral("VirOdiv"), izp, f.taxpayer(QStringLiteral("BOR"), QStringLiteral("BERK"), QStringLiteral("30000002")),
+              {{QStringLiteral("ID_VrstaOdiv"), 1}, {QStringLiteral("Znesek"), 1}, {QStringLiteral("Rezident"), QVariant()}});
+        QCOMPARE(f.write(QStringLiteral("VIRODIV.DAT")), 2);
+        QCOMPARE(f.lists, QStringList());
+    }
+
     // An averaged income against the VIR.DAT rows of its payer, taxpayer, kind and residency.
     void averagedIncomeAgainstVirDat_data()
     {
@@ -598,6 +640,63 @@ private slots:
             QCOMPARE(lines.last().mid(10, 7), zeros(QByteArray::number(detail + (totals ? 1 : 0)), 7));
             QCOMPARE(lines.first().mid(17, 8), QByteArray(overridden ? "30000001" : "30000002"));
         }
+    }
+
+    // A line whose own row is of the working year with its payer and taxpayer in their roles
+    // passes without the test; every other line is tested. Either way the file and the error
+    // list are those of the test run on every line: a row whose payer is registered as a
+    // taxpayer, or of another year, still passes when a row of the same tax numbers is there.
+    void ownRowAgreesWithTheTest_data() { existenceTests_data(); }
+    void ownRowAgreesWithTheTest()
+    {
+        QFETCH(QString, datoteka);
+        QFETCH(QString, table);
+        QFETCH(QVariantMap, values);
+        Fixture f;
+        const double izp = f.payer(QString::fromLatin1(kIzp));
+        const double izpAsTaxpayer = f.taxpayer(QStringLiteral("IVO"), QStringLiteral("IZ"), QString::fromLatin1(kIzp));
+        const double bor = f.taxpayer(QStringLiteral("BOR"), QStringLiteral("BERK"), QStringLiteral("30000002"));
+        const double cene = f.taxpayer(QStringLiteral("CENE"), QStringLiteral("CEH"), QStringLiteral("30000003"));
+        f.row(table, izp, bor, values);
+        f.row(table, izp, f.payer(QStringLiteral("30000001"), QStringLiteral("ANA")), values);
+        f.row(table, izpAsTaxpayer, bor, values);
+        f.row(table, f.taxpayer(QStringLiteral("ZALA"), QStringLiteral("ZORE"), QStringLiteral("23456789")), bor, values);
+        for (const double zav : {bor, cene}) {
+            QVariantMap v = values;
+            v.insert(QStringLiteral("LL"), QStringLiteral("2012"));
+            v.insert(QStringLiteral("ID_POsebe"), izp);
+            v.insert(QStringLiteral("ID_Zavezanec"), zav);
+            f.addRow(table, v);
+        }
+        const VzorecDatoteke *vzorec = nullptr;
+        for (const VzorecDatoteke &v : Vzorci())
+            if (v.Datoteka == datoteka)
+                vzorec = &v;
+        QVERIFY(vzorec);
+        QVERIFY(!vzorec->Opis().Preverjanje.StolpecVlogeIzplacevalca.isEmpty());
+        QList<QByteArray> files;
+        QStringList lists;
+        for (const bool shortcut : {true, false}) {
+            TOpisDatoteke opis = vzorec->Opis();
+            if (!shortcut)
+                opis.Preverjanje.StolpecVlogeIzplacevalca.clear();
+            TDM022Pisec writer(opis);
+            writer.QVdh.SQL = vzorec->SQL;
+            f.lists.clear();
+            f.expectErrorList();
+            test::writeWithCriterion(writer, {}, f.file(datoteka));
+            files << readAll(f.file(datoteka));
+            lists << f.lists.join(QLatin1Char('|'));
+        }
+        QCOMPARE(files.at(0), files.at(1));
+        QCOMPARE(lists.at(0), lists.at(1));
+        // Bor's three rows of the payer pass (one totals line); Ana (a payer), Cene (only in 2012)
+        // and Bor's row of a payer registered only as a taxpayer fail.
+        const bool totals = datoteka != QLatin1String("VIRVDC.DAT") && datoteka != QLatin1String("VIRINVA.DAT");
+        QCOMPARE(files.at(0).count("\r\n"), 3 + (totals ? 1 : 0));
+        QCOMPARE(lists.at(0).count(QStringLiteral("NAPAKA: Med podatki")), 3);
+        for (const char *davSt : {"30000001", "30000002", "30000003"})
+            QVERIFY2(lists.at(0).contains(QLatin1String(davSt)), davSt);
     }
 };
 

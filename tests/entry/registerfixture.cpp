@@ -101,7 +101,7 @@ void RegisterFixture::expectErrorList(int result)
 {
     env.dialogs.onDialog([this, result](QDialog *d) {
         if (d == FRM022Napake)
-            lists << FRM022Napake->MNapake->toPlainText();
+            lists << FRM022Napake->Besedilo();
         else
             lists << QStringLiteral("(another window: %1)").arg(d->objectName());
         return result;
@@ -110,7 +110,7 @@ void RegisterFixture::expectErrorList(int result)
 
 QStringList RegisterFixture::pendingLines()
 {
-    const QString t = FRM022Napake->MNapake->toPlainText();
+    const QString t = FRM022Napake->Besedilo();
     FRM022Napake->Pocisti();
     return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
 }

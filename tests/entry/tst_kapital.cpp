@@ -78,7 +78,7 @@ struct Program : test::MainWindowFixture {
     {
         QString shown;
         env.dialogs.onDialog([&shown](QDialog *d) {
-            shown = d == FRM022Napake ? FRM022Napake->MNapake->toPlainText() : QStringLiteral("(another window)");
+            shown = d == FRM022Napake ? FRM022Napake->Besedilo() : QStringLiteral("(another window)");
             return 2;
         });
         guarded(form, [form] { form->AShraniExecute(); });
@@ -563,7 +563,7 @@ private slots:
             QString warned;
             if (s.kind != QLatin1String("VIR5900"))
                 p.env.dialogs.onDialog([&warned](QDialog *d) {
-                    warned = d == FRM022Napake ? FRM022Napake->MNapake->toPlainText() : QStringLiteral("(another window)");
+                    warned = d == FRM022Napake ? FRM022Napake->Besedilo() : QStringLiteral("(another window)");
                     return 1;
                 });
             QTest::mouseClick(form->BBShrani, Qt::LeftButton);

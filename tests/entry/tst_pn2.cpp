@@ -123,7 +123,7 @@ struct Pn2Fixture : test::MainWindowFixture {
     {
         QString shown;
         env.dialogs.onDialog([&shown](QDialog *d) {
-            shown = d == FRM022Napake ? FRM022Napake->MNapake->toPlainText() : QStringLiteral("(another window)");
+            shown = d == FRM022Napake ? FRM022Napake->Besedilo() : QStringLiteral("(another window)");
             return 2;
         });
         guarded(form, [this] { form->AShraniExecute(); });

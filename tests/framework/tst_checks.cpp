@@ -16,7 +16,7 @@ namespace {
 
 QStringList listed()
 {
-    const QString t = FRM022Napake->MNapake->toPlainText();
+    const QString t = FRM022Napake->Besedilo();
     return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
 }
 

@@ -88,7 +88,7 @@ private slots:
         f->DodajVrstico(QString());
         QVERIFY(!f->ImaNapake);
         QVERIFY(!f->ImaOpozorila);
-        QCOMPARE(f->MNapake->toPlainText(), QString());
+        QCOMPARE(f->Besedilo(), QString());
 
         f->DodajVrstico(QString(63, QLatin1Char('-')));
         QVERIFY(!f->ImaNapake && !f->ImaOpozorila);
@@ -96,12 +96,15 @@ private slots:
         QVERIFY(!f->ImaNapake && f->ImaOpozorila);
         f->DodajNapako(QStringLiteral("Polje Znesek ne sme biti 0!"));
         QVERIFY(f->ImaNapake);
-        QCOMPARE(f->MNapake->toPlainText(),
+        QCOMPARE(f->Besedilo(),
                  QString(63, QLatin1Char('-')) + QStringLiteral("\nOPOZORILO: Vrednost polja Količina nabave je manjša od 1."
                                                                  "\nNAPAKA: Polje Znesek ne sme biti 0!"));
+        // Lines added after the list was read follow the earlier ones.
+        f->DodajVrstico(QStringLiteral("Zapis 2"));
+        QVERIFY(f->Besedilo().endsWith(QStringLiteral("\nNAPAKA: Polje Znesek ne sme biti 0!\nZapis 2")));
         f->Pocisti();
         QVERIFY(!f->ImaNapake && !f->ImaOpozorila);
-        QCOMPARE(f->MNapake->toPlainText(), QString());
+        QCOMPARE(f->Besedilo(), QString());
     }
 
     void results_data()
@@ -147,6 +150,7 @@ private slots:
                 expected << QStringLiteral("NAPAKA: napaka %1").arg(i);
             }
         }
+        f->Besedilo(); // the lines into the memo, its cursor at their end
         f->MNapake->moveCursor(QTextCursor::End);
         f->NastaviNacin(mode);
 
@@ -162,7 +166,7 @@ private slots:
         // showing clears the list and both marks
         QVERIFY(!f->ImaNapake);
         QVERIFY(!f->ImaOpozorila);
-        QCOMPARE(f->MNapake->toPlainText(), QString());
+        QCOMPARE(f->Besedilo(), QString());
         QVERIFY(f->isHidden());
     }
 

@@ -93,7 +93,7 @@ Offer runOffer(ScriptedDialogs &dialogs, const std::function<void(TFrm022KPrp *)
             if (e != FRM022Napake)
                 return -1;
             r.errorListShown = true;
-            r.errorList = FRM022Napake->MNapake->toPlainText().split(QLatin1Char('\n'));
+            r.errorList = FRM022Napake->Besedilo().split(QLatin1Char('\n'));
             r.errorListMode = FRM022Napake->Nacin();
             return 2;
         });
@@ -219,7 +219,7 @@ private slots:
         for (int i = 6; i <= 8; ++i)
             QCOMPARE(r.errorList.at(i).indexOf(QStringLiteral(": ")), 48);
         QVERIFY(!FRM022Napake->ImaNapake && !FRM022Napake->ImaOpozorila);
-        QVERIFY(FRM022Napake->MNapake->toPlainText().isEmpty());
+        QVERIFY(FRM022Napake->Besedilo().isEmpty());
 
         // only person 2 is in this year's register, as it was last year
         QCOMPARE(persons(), (QList<QStringList>{{QStringLiteral("2"), QStringLiteral("Ana Marija"), QStringLiteral("Novak"),
@@ -502,7 +502,7 @@ private slots:
                                                            "V novo podatkovno bazo ni bil prenesen noben zapis.")));
         QVERIFY(persons().isEmpty());
         QVERIFY(!QFileInfo::exists(p.appLog()));
-        QVERIFY(FRM022Napake->MNapake->toPlainText().isEmpty());
+        QVERIFY(FRM022Napake->Besedilo().isEmpty());
         QVERIFY(!FRM022Napake->ImaOpozorila);
     }
 
@@ -531,7 +531,7 @@ private slots:
         closeDatabase(other);
         QVERIFY(persons().isEmpty());
         QVERIFY(!QFileInfo::exists(p.appLog()));
-        QVERIFY(!FRM022Napake->ImaOpozorila && FRM022Napake->MNapake->toPlainText().isEmpty());
+        QVERIFY(!FRM022Napake->ImaOpozorila && FRM022Napake->Besedilo().isEmpty());
         // the offer comes back
         QVERIFY(runOffer(env.dialogs, clickClose).shown);
     }
