@@ -5,6 +5,7 @@
 #include "database.h"
 
 #include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -20,91 +21,198 @@ QString BesedaRezidenta(const QString &rezident)
 
 namespace {
 
-// The rows of one payer in the working year by taxpayer, kind code and residency, each with the
-// largest of its amounts, read in one query when the payer's first line is tested. The query
-// takes the payer's tax number twice and the year twice, and answers the taxpayer's tax number,
-// the code, the residency and the amount.
+// What a line is compared with: the taxpayer's tax number, the kind code and the residency.
+struct Kljuc {
+    QString davZa, vrsta, rezident;
+    bool operator==(const Kljuc &) const = default;
+};
+size_t qHash(const Kljuc &k, size_t seed = 0) { return qHashMulti(seed, k.davZa, k.vrsta, k.rezident); }
+
+// A key column's value as the engine compares it with another key column: a number. (A key held
+// as text or a blob in a damaged file equals no person and no code here.)
+std::optional<double> stevilka(const RowCursor &c, int column)
+{
+    switch (c.type(column)) {
+    case RowCursor::Type::Integer:
+        return double(c.integer(column));
+    case RowCursor::Type::Real:
+        return c.real(column);
+    default:
+        return std::nullopt;
+    }
+}
+
+// Text as the engine holds it; a number or a blob in a text column never equals the bound text
+// of a line, and is left out.
+std::optional<QString> besedilo(const RowCursor &c, int column)
+{
+    if (c.type(column) != RowCursor::Type::Text)
+        return std::nullopt;
+    return c.utf16(column).toString();
+}
+
+// Steps through a query's rows with the engine's own values; the first row is the one the
+// query stands on after exec().
+template <typename F>
+void zaVsako(QSqlQuery &q, F vrstica)
+{
+    if (!q.next())
+        return;
+    RowCursor c(RowCursor::statementOf(q));
+    do
+        vrstica(c);
+    while (c.next());
+}
+
+// The rows of one income table of the working year, by payer: for each of the payer's rows the
+// taxpayer's tax number, the kind code and the residency, with the largest of the amounts that
+// share them. A payer's rows are read in one query when its first line is tested; the taxpayers
+// (persons registered as taxpayers) and the codes are read once, when the first payer is, and
+// joined to the rows here.
 class ZapisiIzplacevalca {
 public:
-    explicit ZapisiIzplacevalca(QString sql) : m_sql(std::move(sql)) {}
+    struct Opis {
+        QString Tabela;             // the income table
+        QString KljucSifranta;      // the column of its code's key; empty: no code
+        QString Sifrant;            // the code list
+        QString StolpecSifre;       // the code list's column of the code
+        QString StolpecRezidenta;   // empty: no residency
+        QString StolpecZneska;      // empty: no amount
+    };
+    explicit ZapisiIzplacevalca(Opis opis) : m_opis(std::move(opis)) {}
 
     // The amount in cents of the row of the key; none when the payer has no such row.
     std::optional<qint64> najdi(const QString &davIz, const QString &davZa, const QString &vrsta, const QString &rezident)
     {
         if (!m_prebrano || davIz != m_davIz || davIz.isNull() != m_davIz.isNull())
             preberi(davIz);
-        const auto it = m_zapisi.constFind(kljuc(davZa, vrsta, rezident));
+        const auto it = m_zapisi.constFind(Kljuc{davZa, vrsta, rezident});
         if (it == m_zapisi.constEnd())
             return std::nullopt;
         return *it;
     }
 
 private:
-    // Each part's length goes first, so that no two keys run together.
-    static QString kljuc(const QString &davZa, const QString &vrsta, const QString &rezident)
-    {
-        return QString::number(davZa.size()) + QLatin1Char(':') + davZa + QString::number(vrsta.size()) + QLatin1Char(':') + vrsta
-               + rezident;
-    }
-    // Only text equals the bound text of a line (a number or a blob in a text column never does).
-    static bool jeBesedilo(const QVariant &v) { return !v.isNull() && v.typeId() == QMetaType::QString; }
-
     void preberi(const QString &davIz)
     {
+        QSqlDatabase db = openConnection(QStringLiteral("MORVIK"));
+        if (!m_prebrano)
+            pripravi(db);
         m_zapisi.clear();
         m_davIz = davIz;
-        m_prebrano = true;
         const QString leto = DelovnoLeto();
-        QSqlQuery q = execSql(openConnection(QStringLiteral("MORVIK")), m_sql, {davIz, davIz, leto, leto});
-        while (q.next()) {
-            const QVariant davZa = q.value(0), vrsta = q.value(1), rezident = q.value(2), znesek = q.value(3);
-            if (!jeBesedilo(davZa) || !jeBesedilo(vrsta) || !jeBesedilo(rezident))
-                continue;
+        const QVariantList vrednosti{davIz, davIz, leto, leto};
+        for (const QVariant &v : vrednosti)
+            m_poizvedba.addBindValue(v);
+        if (!m_poizvedba.exec())
+            throw toDatabaseError(m_poizvedba.lastError(), vrednosti, m_poizvedba.lastQuery());
+        m_prebrano = true;
+        const bool sifrant = !m_opis.KljucSifranta.isEmpty();
+        zaVsako(m_poizvedba, [&](const RowCursor &c) {
+            const std::optional<double> zavezanec = stevilka(c, 0);
+            const auto za = zavezanec ? m_zavezanci.constFind(*zavezanec) : m_zavezanci.constEnd();
+            if (za == m_zavezanci.constEnd())
+                return;
+            QString vrsta;
+            if (sifrant) {
+                const std::optional<double> kljuc = stevilka(c, 1);
+                const auto sifra = kljuc ? m_sifre.constFind(*kljuc) : m_sifre.constEnd();
+                if (sifra == m_sifre.constEnd())
+                    return;
+                vrsta = *sifra;
+            }
+            // The residency: a few texts over and over, kept once.
+            const RowCursor::Type tipRezidenta = c.type(2);
+            if (tipRezidenta != RowCursor::Type::Null && tipRezidenta != RowCursor::Type::Text)
+                return;
+            const QStringView rez = tipRezidenta == RowCursor::Type::Null ? QStringView() : c.utf16(2);
+            auto rezident = std::find(m_rezidenti.cbegin(), m_rezidenti.cend(), rez);
+            if (rezident == m_rezidenti.cend())
+                rezident = m_rezidenti.insert(m_rezidenti.cend(), rez.toString());
             // Compared in cents, so that two equal amounts are equal.
-            const qint64 centi = znesek.isNull() ? 0 : TDM022Pisec::Pomnozi(znesek.toDouble(), 100);
-            const QString k = kljuc(davZa.toString(), vrsta.toString(), rezident.toString());
+            double znesek = 0;
+            switch (c.type(3)) {
+            case RowCursor::Type::Null:
+                break;
+            case RowCursor::Type::Real:
+                znesek = c.real(3);
+                break;
+            case RowCursor::Type::Integer:
+                znesek = double(c.integer(3));
+                break;
+            default:
+                znesek = c.value(3).toDouble();
+            }
+            const qint64 centi = TDM022Pisec::Pomnozi(znesek, 100);
+            const Kljuc k{*za, vrsta, *rezident};
             const auto it = m_zapisi.find(k);
             if (it == m_zapisi.end())
                 m_zapisi.insert(k, centi);
             else
                 *it = std::max(*it, centi);
-        }
+        });
     }
 
-    QString m_sql;
+    // The query of a payer's rows, prepared once; the taxpayers and the codes.
+    void pripravi(QSqlDatabase db)
+    {
+        QSqlQuery osebe = execSql(db, QStringLiteral("SELECT ID_POsebe, DavSt FROM POsebe WHERE PF = 'Z'"));
+        zaVsako(osebe, [&](const RowCursor &c) {
+            const std::optional<double> id = stevilka(c, 0);
+            std::optional<QString> davSt = besedilo(c, 1);
+            if (id && davSt)
+                m_zavezanci.insert(*id, *davSt);
+        });
+        const bool sifrant = !m_opis.KljucSifranta.isEmpty();
+        if (sifrant) {
+            QSqlQuery sifre = execSql(db, QStringLiteral("SELECT %1, %2 FROM %3")
+                                              .arg(quoteIdentifier(m_opis.KljucSifranta), quoteIdentifier(m_opis.StolpecSifre),
+                                                   quoteIdentifier(m_opis.Sifrant)));
+            zaVsako(sifre, [&](const RowCursor &c) {
+                const std::optional<double> id = stevilka(c, 0);
+                std::optional<QString> sifra = besedilo(c, 1);
+                if (id && sifra)
+                    m_sifre.insert(*id, *sifra);
+            });
+        }
+        // Only the names of the layouts go into the text; every value is bound. The payer is
+        // found first through the tax numbers' index (compared once more in the index's
+        // collation for that; what is equal in the column's order is equal in the index's),
+        // then its rows of the year through their index; left to itself the engine would walk
+        // every income row of the year.
+        auto stolpec = [](const QString &name, const char *otherwise) {
+            return name.isEmpty() ? QLatin1String(otherwise) : QStringLiteral("T.") + quoteIdentifier(name);
+        };
+        const QString sql =
+            QStringLiteral("SELECT T.ID_Zavezanec, %1, %2, %3 FROM POsebe IZP CROSS JOIN %4 T"
+                           " WHERE IZP.DavSt = ? AND IZP.DavSt = ? COLLATE SL_CI AND IZP.PF = 'P'"
+                           " AND T.ID_POsebe = IZP.ID_POsebe AND T.LL = ? AND T.LL = ? COLLATE SL_CI")
+                .arg(stolpec(m_opis.KljucSifranta, "NULL"), stolpec(m_opis.StolpecRezidenta, "''"), stolpec(m_opis.StolpecZneska, "NULL"),
+                     quoteIdentifier(m_opis.Tabela));
+        m_poizvedba = QSqlQuery(db);
+        m_poizvedba.setForwardOnly(true);
+        if (!m_poizvedba.prepare(sql))
+            throw toDatabaseError(m_poizvedba.lastError(), {}, sql);
+    }
+
+    Opis m_opis;
+    QSqlQuery m_poizvedba;
+    QHash<double, QString> m_zavezanci;
+    QHash<double, QString> m_sifre;
+    QList<QString> m_rezidenti;
     bool m_prebrano = false;
     QString m_davIz;
-    QHash<QString, qint64> m_zapisi;
+    QHash<Kljuc, qint64> m_zapisi;
 };
-
-// The payer is found first through the tax numbers' index (compared once more in the index's
-// collation for that; what is equal in the column's order is equal in the index's), then its
-// income rows of the year through the keys, and last the code list's row of each (as `C`, when
-// there is one); left to itself the engine would walk every income row of the year.
-QString izplacevalecNajprej(const QString &stolpci, const QString &tabela, const QString &sifrant, const QString &kljucSifranta)
-{
-    QString sql = QStringLiteral("SELECT %1 FROM POsebe IZP CROSS JOIN %2 T CROSS JOIN POsebe ZAV").arg(stolpci, quoteIdentifier(tabela));
-    if (!sifrant.isEmpty())
-        sql += QStringLiteral(" CROSS JOIN %1 C").arg(quoteIdentifier(sifrant));
-    sql += QStringLiteral(" WHERE IZP.DavSt = ? AND IZP.DavSt = ? COLLATE SL_CI AND IZP.PF = 'P'"
-                          " AND T.ID_POsebe = IZP.ID_POsebe AND T.LL = ? AND T.LL = ? COLLATE SL_CI"
-                          " AND ZAV.ID_POsebe = T.ID_Zavezanec AND ZAV.PF = 'Z'");
-    if (!sifrant.isEmpty())
-        sql += QStringLiteral(" AND C.%1 = T.%1").arg(quoteIdentifier(kljucSifranta));
-    return sql;
-}
 
 } // namespace
 
 TPreveriVrstico PreverjanjeObstoja(const TObstoj &o)
 {
-    // Only the names of the layouts go into the text; every value is bound.
     const bool sifrant = !o.Sifrant.isEmpty();
     const bool rezident = !o.StolpecRezidenta.isEmpty();
-    const QString stolpci = QStringLiteral("ZAV.DavSt, %1, %2, NULL")
-                                .arg(sifrant ? QStringLiteral("C.") + quoteIdentifier(o.StolpecSifre) : QStringLiteral("''"),
-                                     rezident ? QStringLiteral("COALESCE(T.%1, '')").arg(quoteIdentifier(o.StolpecRezidenta)) : QStringLiteral("''"));
-    auto zapisi = std::make_shared<ZapisiIzplacevalca>(izplacevalecNajprej(stolpci, o.Tabela, sifrant ? o.Sifrant : QString(), o.KljucSifranta));
+    auto zapisi = std::make_shared<ZapisiIzplacevalca>(ZapisiIzplacevalca::Opis{
+        o.Tabela, sifrant ? o.KljucSifranta : QString(), o.Sifrant, o.StolpecSifre, o.StolpecRezidenta, QString()});
     return [o, zapisi, sifrant, rezident](const QString &davIz, const QString &davZa, double, const QString &vrsta, const QString &rez) {
         if (zapisi->najdi(davIz, davZa, sifrant ? vrsta : QString(), rezident ? rez : QString()))
             return true;
@@ -121,9 +229,9 @@ bool PreveriObstoj(const TObstoj &o, const QString &davIz, const QString &davZa,
 
 TPreveriVrstico PreverjanjePovp()
 {
-    auto zapisi = std::make_shared<ZapisiIzplacevalca>(izplacevalecNajprej(QStringLiteral("ZAV.DavSt, C.Sifra, COALESCE(T.Rezident, ''), T.Znesek"),
-                                                                           QStringLiteral("VirDoh"), QStringLiteral("VrstaDoh"),
-                                                                           QStringLiteral("ID_VrstaDoh")));
+    auto zapisi = std::make_shared<ZapisiIzplacevalca>(ZapisiIzplacevalca::Opis{QStringLiteral("VirDoh"), QStringLiteral("ID_VrstaDoh"),
+                                                                               QStringLiteral("VrstaDoh"), QStringLiteral("Sifra"),
+                                                                               QStringLiteral("Rezident"), QStringLiteral("Znesek")});
     return [zapisi](const QString &davIz, const QString &davZa, double znesek, const QString &vrsta, const QString &rezident) {
         const std::optional<qint64> vir = zapisi->najdi(davIz, davZa, vrsta, rezident);
         const QString beseda = BesedaRezidenta(rezident);

@@ -6,7 +6,8 @@
 //
 // A writer makes its test once a run: the test reads the rows of a payer of the working year in
 // one query when the first of the payer's lines comes, and answers the payer's further lines
-// from what it read (the lines of a payer follow each other in every file).
+// from what it read (the lines of a payer follow each other in every file); the taxpayers and
+// the codes it joins them to are read once a run.
 
 #include "U022Pisec.h"
 

@@ -150,16 +150,40 @@ int fillTable(QSqlDatabase db, const QString &table)
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdentifier(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     static const QRegularExpression width(QStringLiteral("\\((\\d+)\\)"));
+    // An averaged income is a part of a VIR.DAT income of the same payer, taxpayer, kind and
+    // residency: its row takes the averaged kind of one of the two kinds its pair has in VirDoh
+    // (see fill()), residency R and less than that income.
+    const bool averaged = table.compare(QLatin1String("VirPovp"), Qt::CaseInsensitive) == 0;
+    QHash<int, QVariant> averagedKind;
+    if (averaged) {
+        QSqlQuery kinds(db);
+        kinds.exec(QStringLiteral("SELECT D.ID_VrstaDoh, P.ID_VrstaDohPov FROM VrstaDoh D, VrstaDohPov P WHERE D.Sifra = P.Sifra"));
+        while (kinds.next())
+            averagedKind.insert(kinds.value(0).toInt(), kinds.value(1));
+    }
     int id = 0;
     for (int p = 0; p < 2000; ++p) {
         for (int k = 0; k < 100; ++k) {
             ++id;
-            const int taxpayer = 2001 + (p * 50 + k / 2 * 7) % 20000;
+            // The taxpayer of the pair; an averaged income takes the next pair that has a kind
+            // to average.
+            int t = k / 2;
+            auto kindOf = [&](int pair) { return averagedKind.value(1 + pair % 24, averagedKind.value(1 + (pair + 5) % 24)); };
+            for (int next = 0; averaged && next < 50 && !kindOf(t).isValid(); ++next)
+                t = (t + 1) % 50;
+            const QVariant kind = kindOf(t);
+            const int taxpayer = 2001 + (p * 50 + t * 7) % 20000;
             for (const Column &c : std::as_const(columns)) {
                 const QString n = c.name.toUpper();
                 QVariant v;
                 if (c.key)
                     v = id;
+                else if (averaged && n == QLatin1String("ID_VRSTADOHPOV") && kind.isValid())
+                    v = kind;
+                else if (averaged && n == QLatin1String("REZIDENT"))
+                    v = QStringLiteral("R");
+                else if (averaged && n == QLatin1String("ZNESEK"))
+                    v = 100.0 + id % 800;
                 else if (n == QLatin1String("LL") || n == QLatin1String("LLLL") || n.startsWith(QLatin1String("LETO")))
                     v = QStringLiteral("2013");
                 else if (n == QLatin1String("ID_POSEBE") || n == QLatin1String("ID_DELODAJALEC"))
