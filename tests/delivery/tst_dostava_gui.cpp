@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -313,6 +314,58 @@ private slots:
         QCOMPARE(written.readAll(), want);
         QCOMPARE(p.env.dialogs.unexpected, 0);
     }
+    // A line that fails its test before it is written: the delivery from the main window shows
+    // the error list with the test's text after the file is written, and the file holds the
+    // other line, numbered 1.
+    void deliveryLeavesOutAFailingLine()
+    {
+        Program p;
+        p.online(false);
+        const double izp = p.addPerson(QStringLiteral("P"), QStringLiteral("Podjetje d.o.o."), QString(), QStringLiteral("12345679"));
+        const double ana = p.addPerson(QStringLiteral("P"), QStringLiteral("ANA"), QString(), QStringLiteral("30000001"));
+        const double zav = p.addPerson(QStringLiteral("Z"), QStringLiteral("JANEZ"), QStringLiteral("NOVAK"), QStringLiteral("76543218"));
+        for (const double taxpayer : {ana, zav})
+            p.addRow(QStringLiteral("VirObr"), {{QStringLiteral("LL"), QStringLiteral("2013")}, {QStringLiteral("ID_POsebe"), izp},
+                                                {QStringLiteral("ID_Zavezanec"), taxpayer}, {QStringLiteral("ID_VrstaObr"), 1},
+                                                {QStringLiteral("Znesek"), 12.5}});
+        const KindRow *kind = KindTable::instance().kind(QStringLiteral("VIROBR.DAT"));
+        QVERIFY(kind);
+        QStringList order;
+        QString shown;
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            order << d->objectName();
+            QTest::mouseClick(FRM022ULMO->BVredu, Qt::LeftButton);
+        });
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            order << d->objectName();
+            QVERIFY(kind->controls.payer->setKeyValue(izp));
+            QTest::mouseClick(kind->criterion->BitBtn1, Qt::LeftButton);
+        });
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            order << d->objectName();
+            if (d == FRM022Napake) {
+                shown = FRM022Napake->MNapake->toPlainText();
+                screenshot(d, "delivery-error-list");
+                QTest::mouseClick(FRM022Napake->BBNapake, Qt::LeftButton);
+            }
+        });
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            order << d->objectName();
+            d->reject();
+        });
+        p.window->HandlerAction(QStringLiteral("DostavaVirObrClick"))->trigger();
+
+        QCOMPARE(order.at(2), QStringLiteral("FRM022Napake"));
+        QCOMPARE(shown, QStringLiteral("NAPAKA: Med podatki VIROBR.DAT - podatki o obrestih na denarne depozite pri bankah in hranilnicah "
+                                       "za nerezidenta z davčno številko 30000001 ni vnešenih dohodkov!"));
+        QFile written(p.out.filePath(QStringLiteral("VIROBR.DAT")));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("13" "12345679" "0000001" "76543218" "JANEZ               " "NOVAK               " "5300"
+                                               "00000001250 " "\r\n"
+                                               "13" "12345679" "0000002") + QByteArray(48, ' ') + "5300" "00000001250 " "\r\n");
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+
     // VIRSKUPKM.DAT through its command: its criterion shows the community without "<< Vse" and
     // asks for a payer and a community; the file holds that payer's members of that community.
     void deliverVirSkupKM()
