@@ -139,16 +139,12 @@ TFRM022Uvoz::TFRM022Uvoz(QWidget *owner, int payer, int kind) : QDialog(owner), 
     buttons->addWidget(BPreklici);
     layout->addLayout(buttons);
 
-    APomoc = new QAction(this);
-    APomoc->setObjectName(QStringLiteral("APomoc"));
-    APomoc->setShortcut(QKeySequence(Qt::Key_F1));
-    addAction(APomoc);
+    APomoc = addHelpKey(this, [] { return HelpRec.UvozPodatkov; });
 
     connect(ELokacija, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { ELokacijaChange(); }); });
     connect(BPrebrskaj, &QPushButton::clicked, this, [this] { guarded(this, [this] { BPrebrskajClick(); }); });
     connect(BVredu, &QPushButton::clicked, this, [this] { guarded(this, [this] { BVreduClick(); }); });
     connect(BPreklici, &QPushButton::clicked, this, &QDialog::reject);
-    connect(APomoc, &QAction::triggered, this, [this] { guarded(this, [this] { showHelpTopic(HelpRec.UvozPodatkov); }); });
 
     NastaviVrsto(kind);
     m_poseba = new TPoseba(this);
