@@ -71,15 +71,8 @@ void zaVsako(QSqlQuery &q, F vrstica)
 // joined to the rows here.
 class ZapisiIzplacevalca {
 public:
-    struct Opis {
-        QString Tabela;             // the income table
-        QString KljucSifranta;      // the column of its code's key; empty: no code
-        QString Sifrant;            // the code list
-        QString StolpecSifre;       // the code list's column of the code
-        QString StolpecRezidenta;   // empty: no residency
-        QString StolpecZneska;      // empty: no amount
-    };
-    explicit ZapisiIzplacevalca(Opis opis) : m_opis(std::move(opis)) {}
+    // The rows of the table the test names; the amount from its column, none when empty.
+    ZapisiIzplacevalca(TObstoj obstoj, QString stolpecZneska) : m_opis(std::move(obstoj)), m_stolpecZneska(std::move(stolpecZneska)) {}
 
     // The amount in cents of the row of the key; none when the payer has no such row.
     std::optional<qint64> najdi(const QString &davIz, const QString &davZa, const QString &vrsta, const QString &rezident)
@@ -107,7 +100,7 @@ private:
         if (!m_poizvedba.exec())
             throw toDatabaseError(m_poizvedba.lastError(), vrednosti, m_poizvedba.lastQuery());
         m_prebrano = true;
-        const bool sifrant = !m_opis.KljucSifranta.isEmpty();
+        const bool sifrant = !m_opis.Sifrant.isEmpty();
         zaVsako(m_poizvedba, [&](const RowCursor &c) {
             const std::optional<double> zavezanec = stevilka(c, 0);
             const auto za = zavezanec ? m_zavezanci.constFind(*zavezanec) : m_zavezanci.constEnd();
@@ -163,7 +156,7 @@ private:
             if (id && davSt)
                 m_zavezanci.insert(*id, *davSt);
         });
-        const bool sifrant = !m_opis.KljucSifranta.isEmpty();
+        const bool sifrant = !m_opis.Sifrant.isEmpty();
         if (sifrant) {
             QSqlQuery sifre = execSql(db, QStringLiteral("SELECT %1, %2 FROM %3")
                                               .arg(quoteIdentifier(m_opis.KljucSifranta), quoteIdentifier(m_opis.StolpecSifre),
@@ -187,7 +180,7 @@ private:
             QStringLiteral("SELECT T.ID_Zavezanec, %1, %2, %3 FROM POsebe IZP CROSS JOIN %4 T"
                            " WHERE IZP.DavSt = ? AND IZP.DavSt = ? COLLATE SL_CI AND IZP.PF = 'P'"
                            " AND T.ID_POsebe = IZP.ID_POsebe AND T.LL = ? AND T.LL = ? COLLATE SL_CI")
-                .arg(stolpec(m_opis.KljucSifranta, "NULL"), stolpec(m_opis.StolpecRezidenta, "''"), stolpec(m_opis.StolpecZneska, "NULL"),
+                .arg(stolpec(sifrant ? m_opis.KljucSifranta : QString(), "NULL"), stolpec(m_opis.StolpecRezidenta, "''"), stolpec(m_stolpecZneska, "NULL"),
                      quoteIdentifier(m_opis.Tabela));
         m_poizvedba = QSqlQuery(db);
         m_poizvedba.setForwardOnly(true);
@@ -195,7 +188,8 @@ private:
             throw toDatabaseError(m_poizvedba.lastError(), {}, sql);
     }
 
-    Opis m_opis;
+    TObstoj m_opis;
+    QString m_stolpecZneska;
     QSqlQuery m_poizvedba;
     QHash<double, QString> m_zavezanci;
     QHash<double, QString> m_sifre;
@@ -211,8 +205,7 @@ TPreveriVrstico PreverjanjeObstoja(const TObstoj &o)
 {
     const bool sifrant = !o.Sifrant.isEmpty();
     const bool rezident = !o.StolpecRezidenta.isEmpty();
-    auto zapisi = std::make_shared<ZapisiIzplacevalca>(ZapisiIzplacevalca::Opis{
-        o.Tabela, sifrant ? o.KljucSifranta : QString(), o.Sifrant, o.StolpecSifre, o.StolpecRezidenta, QString()});
+    auto zapisi = std::make_shared<ZapisiIzplacevalca>(o, QString());
     return [o, zapisi, sifrant, rezident](const QString &davIz, const QString &davZa, double, const QString &vrsta, const QString &rez) {
         if (zapisi->najdi(davIz, davZa, sifrant ? vrsta : QString(), rezident ? rez : QString()))
             return true;
@@ -222,16 +215,14 @@ TPreveriVrstico PreverjanjeObstoja(const TObstoj &o)
     };
 }
 
-bool PreveriObstoj(const TObstoj &o, const QString &davIz, const QString &davZa, const QString &vrsta, const QString &rezident)
-{
-    return PreverjanjeObstoja(o)(davIz, davZa, 0.0, vrsta, rezident);
-}
-
 TPreveriVrstico PreverjanjePovp()
 {
-    auto zapisi = std::make_shared<ZapisiIzplacevalca>(ZapisiIzplacevalca::Opis{QStringLiteral("VirDoh"), QStringLiteral("ID_VrstaDoh"),
-                                                                               QStringLiteral("VrstaDoh"), QStringLiteral("Sifra"),
-                                                                               QStringLiteral("Rezident"), QStringLiteral("Znesek")});
+    TObstoj virDoh;
+    virDoh.Tabela = QStringLiteral("VirDoh");
+    virDoh.Sifrant = QStringLiteral("VrstaDoh");
+    virDoh.KljucSifranta = QStringLiteral("ID_VrstaDoh");
+    virDoh.StolpecRezidenta = QStringLiteral("Rezident");
+    auto zapisi = std::make_shared<ZapisiIzplacevalca>(virDoh, QStringLiteral("Znesek"));
     return [zapisi](const QString &davIz, const QString &davZa, double znesek, const QString &vrsta, const QString &rezident) {
         const std::optional<qint64> vir = zapisi->najdi(davIz, davZa, vrsta, rezident);
         const QString beseda = BesedaRezidenta(rezident);
@@ -248,11 +239,6 @@ TPreveriVrstico PreverjanjePovp()
                                   + QStringLiteral(" manjši kot pri isti vrsti, ki se povpreči!"));
         return false;
     };
-}
-
-bool PreveriPovp(const QString &davIz, const QString &davZa, double znesek, const QString &vrsta, const QString &rezident)
-{
-    return PreverjanjePovp()(davIz, davZa, znesek, vrsta, rezident);
 }
 
 } // namespace kqz

@@ -18,7 +18,6 @@ namespace kqz {
 // The row of one file that the existence test looks for.
 struct TObstoj {
     QString Tabela;             // the income table, "VirObr"
-    QString Kljuc;              // its key column, "ID_VirObr"
     QString Sifrant;            // the code list, "VrstaObr"; empty: the file has no kind code
     QString KljucSifranta;      // the column that joins the two, "ID_VrstaObr"
     QString StolpecSifre = QStringLiteral("Sifra");   // the code list's column of the kind code
@@ -33,13 +32,10 @@ QString BesedaRezidenta(const QString &rezident);
 // The existence test: true when the row is there; otherwise the error
 // "Med podatki " + file text + residency + "a z davčno številko " + taxpayer + closing text.
 TPreveriVrstico PreverjanjeObstoja(const TObstoj &obstoj);
-bool PreveriObstoj(const TObstoj &obstoj, const QString &davIz, const QString &davZa, const QString &vrsta,
-                   const QString &rezident);
 
 // The test of an averaged income: a VIR.DAT row of the same payer, taxpayer, kind and residency
 // in the working year must be there (else a warning) and one of them hold at least the amount
 // (else an error).
 TPreveriVrstico PreverjanjePovp();
-bool PreveriPovp(const QString &davIz, const QString &davZa, double znesek, const QString &vrsta, const QString &rezident);
 
 } // namespace kqz

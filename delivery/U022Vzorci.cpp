@@ -116,7 +116,6 @@ TObstoj obstojDruzine(const char *table, const char *codeTable, bool residency, 
 {
     TObstoj t;
     t.Tabela = QLatin1String(table);
-    t.Kljuc = QStringLiteral("ID_") + t.Tabela;
     if (codeTable && *codeTable) {
         t.Sifrant = QLatin1String(codeTable);
         t.KljucSifranta = QStringLiteral("ID_") + t.Sifrant;
@@ -522,7 +521,6 @@ TOpisDatoteke virSkupKm()
     o.KopijaVsote = {1, 2, 4};
     TObstoj t;
     t.Tabela = QStringLiteral("VirSkupKm");
-    t.Kljuc = QStringLiteral("ID_SkupKm");
     t.Sifrant = QStringLiteral("Skupnosti");
     t.KljucSifranta = QStringLiteral("ID_Skupnosti");
     t.StolpecSifre = QStringLiteral("KmgMid");

@@ -646,13 +646,21 @@ private slots:
     // passes without the test; every other line is tested. Either way the file and the error
     // list are those of the test run on every line: a row whose payer is registered as a
     // taxpayer, or of another year, still passes when a row of the same tax numbers is there.
-    void ownRowAgreesWithTheTest_data() { existenceTests_data(); }
+    void ownRowAgreesWithTheTest_data()
+    {
+        existenceTests_data();
+        QTest::newRow("VIRSKUPKM") << "VIRSKUPKM.DAT" << "VirSkupKm"
+                                   << QVariantMap{{"ID_Skupnosti", 1}, {"Delez", 50}, {"Znesek", 10}, {"Rezident", "R"}} << "PisiVSkupKM"
+                                   << QString();
+    }
     void ownRowAgreesWithTheTest()
     {
         QFETCH(QString, datoteka);
         QFETCH(QString, table);
         QFETCH(QVariantMap, values);
         Fixture f;
+        if (table == QLatin1String("VirSkupKm"))
+            QCOMPARE(f.addCommunity(QStringLiteral("PAŠNIK VRH"), QStringLiteral("123456789")), 1.0);
         const double izp = f.payer(QString::fromLatin1(kIzp));
         const double izpAsTaxpayer = f.taxpayer(QStringLiteral("IVO"), QStringLiteral("IZ"), QString::fromLatin1(kIzp));
         const double bor = f.taxpayer(QStringLiteral("BOR"), QStringLiteral("BERK"), QStringLiteral("30000002"));
@@ -690,10 +698,12 @@ private slots:
         }
         QCOMPARE(files.at(0), files.at(1));
         QCOMPARE(lists.at(0), lists.at(1));
-        // Bor's three rows of the payer pass (one totals line); Ana (a payer), Cene (only in 2012)
-        // and Bor's row of a payer registered only as a taxpayer fail.
+        // Bor's three rows of the payer pass (one totals line; VIRSKUPKM.DAT also has its community
+        // line); Ana (a payer), Cene (only in 2012) and Bor's row of a payer registered only as a
+        // taxpayer fail.
         const bool totals = datoteka != QLatin1String("VIRVDC.DAT") && datoteka != QLatin1String("VIRINVA.DAT");
-        QCOMPARE(files.at(0).count("\r\n"), 3 + (totals ? 1 : 0));
+        const bool head = datoteka == QLatin1String("VIRSKUPKM.DAT");
+        QCOMPARE(files.at(0).count("\r\n"), 3 + (totals ? 1 : 0) + (head ? 1 : 0));
         QCOMPARE(lists.at(0).count(QStringLiteral("NAPAKA: Med podatki")), 3);
         for (const char *davSt : {"30000001", "30000002", "30000003"})
             QVERIFY2(lists.at(0).contains(QLatin1String(davSt)), davSt);
