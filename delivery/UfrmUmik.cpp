@@ -10,7 +10,6 @@
 #include "help.h"
 #include "uDMUmik.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -171,11 +170,7 @@ TfrmUmik::TfrmUmik(TDMUmik &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     }
     layout->addLayout(buttons);
 
-    auto *help = new QAction(this);
-    help->setObjectName(QStringLiteral("APomoc"));
-    help->setShortcut(QKeySequence(Qt::Key_F1));
-    addAction(help);
-    connect(help, &QAction::triggered, this, [this] { guarded(this, [] { showHelpTopic(PomocTema); }); });
+    addHelpKey(this, [] { return PomocTema; });
 
     auto on = [this](QPushButton *b, void (TfrmUmik::*handler)()) {
         connect(b, &QPushButton::clicked, this, [this, handler] { guarded(this, [this, handler] { (this->*handler)(); }); });
