@@ -1,5 +1,9 @@
 #include "uDMUmik.h"
 
+#include "D022v6600.h"
+#include "D022vPon.h"
+#include "D022vodiv.h"
+#include "D022vopr.h"
 #include "U022Vir.h"
 #include "database.h"
 
@@ -17,47 +21,44 @@ const QStringList &TipiVirov()
     return tipi;
 }
 
-QString TabelaVrst(const QString &tip)
+namespace {
+// The income kind whose code list a type takes; none for the types that take the code 0.
+const KindSheet *ListTipa(const QString &tip)
 {
     if (tip == QLatin1String("VIRODIV"))
-        return QStringLiteral("VRSTAODIV");
+        return &ListVodiv();
     if (tip == QLatin1String("VIROPR"))
-        return QStringLiteral("VRSTAOPRO");
+        return &ListVopr();
     if (tip == QLatin1String("VIRPON"))
-        return QStringLiteral("VRSTAPON");
+        return &ListVPon();
     if (tip == QLatin1String("VIR6600"))
-        return QStringLiteral("VRSTA6600");
-    return QString();
-}
-
-namespace {
-TPolje polje(const char *opis, int dolzina, char poravnava, const char *stolpec, bool stevilcno = false, char polniDesno = ' ')
-{
-    TPolje p;
-    p.Opis = QString::fromUtf8(opis);
-    p.Dolzina = dolzina;
-    p.Poravnava = QLatin1Char(poravnava);
-    p.Stolpec = QString::fromUtf8(stolpec);
-    p.Stevilcno = stevilcno;
-    p.PolniDesno = QLatin1Char(polniDesno);
-    return p;
+        return &ListV6600();
+    return nullptr;
 }
 } // namespace
+
+QString TabelaVrst(const QString &tip)
+{
+    const KindSheet *list = ListTipa(tip);
+    return list ? list->codeTable : QString();
+}
 
 TOpisDatoteke OpisVirUmik()
 {
     TOpisDatoteke o;
     o.Datoteka = QStringLiteral("VIRUMIK.DAT");
-    TPolje umik = polje("Umik", 6, 'L', "");
+    TPolje umik = Polje("Umik", 6, 'L', 0, false, "");
     umik.Vrednost = QStringLiteral("UMIK");
+    TPolje oznaka = Polje("Oznaka vrste dohodka", 4, 'L', 0, false, "OZNAKA_VRSTE");
+    oznaka.PolniDesno = QLatin1Char('0');
     // clang-format off
     o.Polja = {
-        polje("Leto",                          2, 'L', "LETO"),
-        polje("Davčna številka izplačevalca",  8, 'L', "DAVST"),
-        polje("ZapSt",                         7, 'D', "", true),
+        Polje("Leto",                          2, 'L', 0, false, "LETO"),
+        Polje("Davčna številka izplačevalca",  8, 'L', 0, false, "DAVST"),
+        Polje("ZapSt",                         7, 'D', 0, true,  ""),
         umik,
-        polje("Tip vira",                     20, 'L', "TIP_VIRA"),
-        polje("Oznaka vrste dohodka",          4, 'L', "OZNAKA_VRSTE", false, '0'),
+        Polje("Tip vira",                     20, 'L', 0, false, "TIP_VIRA"),
+        oznaka,
     };
     // clang-format on
     o.StolpecSkupine = QStringLiteral("ID_POSEBE");
@@ -141,14 +142,13 @@ void TDMUmik::OdpriPregled()
 
 bool TDMUmik::NastaviVrste(const QString &tip)
 {
-    const QString tabela = TabelaVrst(tip);
+    const KindSheet *list = ListTipa(tip);
     QVrste.close();
-    if (tabela.isEmpty())
+    if (!list)
         return false;
-    // The exemptions' list names its code Oznaka.
-    const QString sifra = tabela == QLatin1String("VRSTAOPRO") ? QStringLiteral("Oznaka") : QStringLiteral("Sifra");
-    QVrste.SQL = QStringList{QStringLiteral("SELECT %1 AS SIFRA, Naziv AS NAZIV").arg(sifra), QStringLiteral("FROM ") + tabela,
-                             QStringLiteral("ORDER BY SIFRA")};
+    // The kind's own code list, its code read as SIFRA.
+    QVrste.SQL = QStringList{QStringLiteral("SELECT %1 AS SIFRA, Naziv AS NAZIV").arg(list->codeColumn),
+                             QStringLiteral("FROM ") + list->codeTable, QStringLiteral("ORDER BY SIFRA")};
     QVrste.open();
     return true;
 }

@@ -224,6 +224,43 @@ private slots:
         QVERIFY(!r.next());
     }
 
+    // A type with codes lists its own kind's code list; the other types take none.
+    void codeListOfEachType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("codes");
+        QTest::newRow("VIRODIV") << QStringLiteral("VIRODIV") << QStringLiteral("SELECT Sifra FROM VrstaOdiv ORDER BY 1");
+        QTest::newRow("VIROPR") << QStringLiteral("VIROPR") << QStringLiteral("SELECT Oznaka FROM VrstaOpro ORDER BY 1");
+        QTest::newRow("VIRPON") << QStringLiteral("VIRPON") << QStringLiteral("SELECT Sifra FROM VrstaPon ORDER BY 1");
+        QTest::newRow("VIR6600") << QStringLiteral("VIR6600") << QStringLiteral("SELECT Sifra FROM Vrsta6600 ORDER BY 1");
+        QTest::newRow("VIRSUB") << QStringLiteral("VIRSUB") << QString();
+    }
+    void codeListOfEachType()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, codes);
+        Wizard w;
+        QStringList expected;
+        if (!codes.isEmpty())
+            for (QSqlQuery q = execSql(w.db(), codes); q.next();)
+                expected << q.value(0).toString();
+        w.run(false, [&] {
+            auto *f = frmUmik;
+            Wizard::click(f->BBNov);
+            f->cbTipVira->setCurrentText(type);
+            QCOMPARE(f->DBComboVirDoh->isEnabled(), !expected.isEmpty());
+            if (!expected.isEmpty()) {
+                QCOMPARE(f->DBComboVirDoh->count(), expected.size());
+                QVERIFY(f->DBComboVirDoh->setKeyValue(expected.first()));
+                QVERIFY(f->DBComboVirDoh->setKeyValue(expected.last()));
+                QCOMPARE(DMUmik->tblUmik.fieldByName(QStringLiteral("Oznaka_Vrste")).asFloat(), expected.last().toDouble());
+            } else {
+                QCOMPARE(DMUmik->tblUmik.fieldByName(QStringLiteral("Oznaka_Vrste")).asFloat(), 0.0);
+            }
+            f->reject();
+        });
+    }
+
     void saveMessages_data()
     {
         QTest::addColumn<bool>("choosePayer");
