@@ -36,12 +36,7 @@ using namespace kqz;
 
 namespace {
 
-void screenshot(QWidget *w, const char *name)
-{
-    const QString dir = qEnvironmentVariable("KQZ_SCREENSHOTS");
-    if (!dir.isEmpty())
-        w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
+using test::screenshot;
 
 struct Wizard : test::RegisterFixture {
     Wizard()
@@ -194,6 +189,8 @@ private slots:
             f->reject();
         });
         QCOMPARE(w.count(QStringLiteral("VirUmik")), 0);
+        // the deletion was asked for, and nothing else
+        QCOMPARE(seen, QStringList{QStringLiteral("Želite zbrisati zapis oziroma podatke? ")});
         QCOMPARE(w.env.dialogs.unexpected, 0);
     }
 
@@ -213,8 +210,7 @@ private slots:
             QCOMPARE(f->PageControl->currentWidget(), f->tsPregled);
             f->reject();
         });
-        const QSqlQuery q = execSql(w.db(), QStringLiteral("SELECT ID_VirUmik, LL, ID_POsebe, Tip_Vira, Oznaka_Vrste FROM VirUmik"));
-        QSqlQuery r = q;
+        QSqlQuery r = execSql(w.db(), QStringLiteral("SELECT ID_VirUmik, LL, ID_POsebe, Tip_Vira, Oznaka_Vrste FROM VirUmik"));
         QVERIFY(r.next());
         QVERIFY(r.value(0).toDouble() > 0);
         QCOMPARE(r.value(1).toString(), QStringLiteral("2013"));
