@@ -1,6 +1,7 @@
 #include "UUvoz.h"
 
 #include "F022Napake.h"
+#include "KQZStr.h"
 #include "U022Vir.h"
 #include "UPoseba.h"
 #include "codepage.h"
@@ -21,16 +22,6 @@ namespace {
 
 const QString kMorvik = QStringLiteral("MORVIK");
 const QString kNerezident = QStringLiteral("00000000");
-
-QString trimBlanks(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
 
 bool appendToFile(const QString &name, const QByteArray &bytes)
 {
@@ -127,7 +118,8 @@ QString TDM022Uvoz::DavStIzplacevalca(double payer)
 
 QString TDM022Uvoz::imeKljuc(const QString &ime, const QString &priimek)
 {
-    return trimBlanks(ime).toUpper() + QChar(0x1F) + trimBlanks(priimek).toUpper();
+    const auto key = [](const QString &s) { return TrimCharRight(TrimCharLeft(s, QLatin1Char(' ')), QLatin1Char(' ')).toUpper(); };
+    return key(ime) + QChar(0x1F) + key(priimek);
 }
 
 void TDM022Uvoz::PreberiZavezance()
