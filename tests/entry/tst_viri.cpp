@@ -206,6 +206,8 @@ private slots:
         QTest::newRow("VIR6600 contributions a cent above")
             << "VIR6600.DAT" << "" << "6600" << "R" << v({{"Znesek", 100}, {"Dohodnina", 100.01}})
             << QStringList{kNapaka + QStringLiteral("Prispevki za soc. var. ne smejo biti višji od dohodka ")} << false;
+        QTest::newRow("VIR6600 contributions -1") << "VIR6600.DAT" << "" << "6600" << "R" << v({{"Znesek", 100}, {"Dohodnina", -1}})
+                                                  << QStringList{kNapaka + QStringLiteral("Prispevki za soc. var. ne smejo biti manjši od 0 ")} << false;
         QTest::newRow("VIR6600 contributions equal") << "VIR6600.DAT" << "" << "6600" << "R" << v({{"Znesek", 100}, {"Dohodnina", 100}})
                                                      << QStringList() << true;
         QTest::newRow("VIR6600 together above, each below") << "VIR6600.DAT" << "" << "6600" << "R"
