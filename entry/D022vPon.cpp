@@ -1,5 +1,6 @@
 #include "D022vPon.h"
 
+#include "U022ViriStolpci.h"
 #include "UKVPon.h"
 
 namespace kqz {
@@ -8,8 +9,9 @@ TDM022vPon *DM022vPon = nullptr;
 
 const KindSheet &ListVPon()
 {
+    using namespace stolpci;
     static const KindSheet sheet = [] {
-        const QString amount = QStringLiteral("#,###,###,##0.00");
+        const QString amount = kZnesek;
         KindSheet s;
         s.file = QStringLiteral("VIRPON.DAT");
         s.table = QStringLiteral("VirPon");
@@ -41,26 +43,14 @@ const KindSheet &ListVPon()
             {QStringLiteral("Rezident"), QString(), 0, false, QStringLiteral("vir.Rezident")},
         };
         s.gridOrder = QStringLiteral("Sifra");
-        s.listColumns = {
-            {QStringLiteral("NazIz"), QStringLiteral("Zavezanec za dajanje podatkov; NazIz,NazZa,Sifra;0"), 35, true, QStringLiteral("izp.P_oseba")},
-            {QStringLiteral("NazZa"), QStringLiteral("Davčni zavezanec; NazZa,NazIz,Sifra;1"), 35, true,
-             QStringLiteral("COALESCE(zav.Priimek, '') || ' ' || COALESCE(zav.P_oseba, '')")},
-            {QStringLiteral("Sifra"), QStringLiteral("Vrsta dohodka;Sifra,NazIz,NazZa;2"), 4, true, QStringLiteral("vd.Sifra")},
-            {QStringLiteral("Naziv"), QStringLiteral("Vrsta dohodka"), 0, false, QStringLiteral("vd.Naziv")},
-            {QStringLiteral("ID_VirPon"), QStringLiteral("Ident"), 0, false},
-            {QStringLiteral("ID_POsebe"), QStringLiteral("ID_Izplačevalec"), 0, false},
-            {QStringLiteral("ID_Zavezanec"), QString(), 0, false},
-            {QStringLiteral("ID_VrstaPon"), QString(), 0, false},
-            {QStringLiteral("Znesek"), QStringLiteral("Dohodek"), 0, true, QString(), amount},
-            {QStringLiteral("Dohodnina"), QStringLiteral("Prispevki"), 0, true, QString(), amount},
-            {QStringLiteral("ZnesekO"), QStringLiteral("Dohodek za obd."), 0, true, QString(), amount},
-            {QStringLiteral("DohodninaO"), QStringLiteral("Prisp. dohodka za obd."), 0, true, QString(), amount},
-            {QStringLiteral("Datum"), QStringLiteral("Datum izplačila"), 0, true},
-            {QStringLiteral("LL"), QStringLiteral("Leto"), 0, false},
-            {QStringLiteral("DavIz"), QStringLiteral("DŠ izplačevalca"), 0, false, QStringLiteral("izp.DavSt")},
-            {QStringLiteral("DavZa"), QStringLiteral("DŠ zavezanca"), 0, false, QStringLiteral("zav.DavSt")},
-            {QStringLiteral("Rezident"), QString(), 0, false},
-        };
+        s.listColumns = TriVrstniRedi(35, 35);
+        s.listColumns << Mreza(QStringLiteral("vd.Naziv"), QStringLiteral("Naziv"), QStringLiteral("Vrsta dohodka"), 0, false)
+                      << Skrit(QStringLiteral("ID_VirPon"), QStringLiteral("Ident")) << Skrit(QStringLiteral("ID_POsebe"), QStringLiteral("ID_Izplačevalec"))
+                      << Skrit(QStringLiteral("ID_Zavezanec")) << Skrit(QStringLiteral("ID_VrstaPon")) << Znesek(QStringLiteral("Znesek"), QStringLiteral("Dohodek"))
+                      << Znesek(QStringLiteral("Dohodnina"), QStringLiteral("Prispevki")) << Znesek(QStringLiteral("ZnesekO"), QStringLiteral("Dohodek za obd."))
+                      << Znesek(QStringLiteral("DohodninaO"), QStringLiteral("Prisp. dohodka za obd."))
+                      << Mreza(QString(), QStringLiteral("Datum"), QStringLiteral("Datum izplačila")) << Skrit(QStringLiteral("LL"), QStringLiteral("Leto")) << DavIz()
+                      << DavZa() << Skrit(QStringLiteral("Rezident"));
         s.listForcesGrid = false;
         s.deleteTable = QStringLiteral("virPon");
         s.printTitle = QStringLiteral(

@@ -1,5 +1,6 @@
 #include "D022vpv.h"
 
+#include "U022ViriStolpci.h"
 #include "UKVpov.h"
 
 namespace kqz {
@@ -8,8 +9,9 @@ TDM022vpv *DM022vpv = nullptr;
 
 const KindSheet &ListVpv()
 {
+    using namespace stolpci;
     static const KindSheet sheet = [] {
-        const QString amount = QStringLiteral("#,###,###,##0.00");
+        const QString amount = kZnesek;
         KindSheet s;
         s.file = QStringLiteral("VIRPOVP.DAT");
         s.table = QStringLiteral("VirPovp");
@@ -40,28 +42,16 @@ const KindSheet &ListVpv()
             {QStringLiteral("LetoDo"), QStringLiteral("Leto do"), 64, true, QStringLiteral("vir.LetoDo")},
             {QStringLiteral("Rezident"), QString(), 64, true, QStringLiteral("vir.Rezident")},
         };
-        s.listColumns = {
-            {QStringLiteral("NazIz"), QStringLiteral("Zavezanec za dajanje podatkov; NazIz,NazZa,Sifra;0"), 18, true, QStringLiteral("izp.P_oseba")},
-            {QStringLiteral("NazZa"), QStringLiteral("Davčni zavezanec; NazZa,NazIz,Sifra;1"), 20, true,
-             QStringLiteral("COALESCE(zav.Priimek, '') || ' ' || COALESCE(zav.P_oseba, '')")},
-            {QStringLiteral("Sifra"), QStringLiteral("Vrsta dohodka;Sifra,NazIz,NazZa;2"), 4, true, QStringLiteral("vd.Sifra")},
-            {QStringLiteral("Naziv"), QStringLiteral("Vrsta osebnega prejemka"), 0, false, QStringLiteral("vd.Naziv")},
-            {QStringLiteral("ID_POsebe"), QStringLiteral("ID_Izplačevalec"), 0, false},
-            {QStringLiteral("ID_Zavezanec"), QString(), 0, false},
-            {QStringLiteral("id_vrstadoh"), QString(), 0, false, QStringLiteral("vir.ID_VrstaDohPov")},
-            {QStringLiteral("Znesek"), QStringLiteral("Dohodek"), 0, true, QString(), amount},
-            {QStringLiteral("Prispevki"), QString(), 0, true, QString(), amount},
-            {QStringLiteral("Stroski"), QStringLiteral("Norm. stroški"), 0, true, QString(), amount},
-            {QStringLiteral("LL"), QStringLiteral("Leto"), 0, false},
-            {QStringLiteral("DavIz"), QStringLiteral("DŠ izplačevalca"), 0, false, QStringLiteral("izp.DavSt")},
-            {QStringLiteral("DavZa"), QStringLiteral("DŠ zavezanca"), 0, false, QStringLiteral("zav.DavSt")},
-            {QStringLiteral("MesOd"), QStringLiteral("Od meseca"), 0, true},
-            {QStringLiteral("LetoOd"), QStringLiteral("Od leta"), 0, true},
-            {QStringLiteral("MesDo"), QStringLiteral("Do meseca"), 0, true},
-            {QStringLiteral("LetoDo"), QStringLiteral("Do leta"), 0, true},
-            {QStringLiteral("rezident"), QString(), 0, true, QStringLiteral("vir.Rezident")},
-            {QStringLiteral("ID_VIRPOVP"), QString(), 0, true},
-        };
+        s.listColumns = TriVrstniRedi();
+        s.listColumns << Mreza(QStringLiteral("vd.Naziv"), QStringLiteral("Naziv"), QStringLiteral("Vrsta osebnega prejemka"), 0, false)
+                      << Skrit(QStringLiteral("ID_POsebe"), QStringLiteral("ID_Izplačevalec")) << Skrit(QStringLiteral("ID_Zavezanec"))
+                      << Mreza(QStringLiteral("vir.ID_VrstaDohPov"), QStringLiteral("id_vrstadoh"), QString(), 0, false)
+                      << Znesek(QStringLiteral("Znesek"), QStringLiteral("Dohodek")) << Znesek(QStringLiteral("Prispevki"), QString())
+                      << Znesek(QStringLiteral("Stroski"), QStringLiteral("Norm. stroški")) << Skrit(QStringLiteral("LL"), QStringLiteral("Leto")) << DavIz()
+                      << DavZa() << Mreza(QString(), QStringLiteral("MesOd"), QStringLiteral("Od meseca"))
+                      << Mreza(QString(), QStringLiteral("LetoOd"), QStringLiteral("Od leta")) << Mreza(QString(), QStringLiteral("MesDo"), QStringLiteral("Do meseca"))
+                      << Mreza(QString(), QStringLiteral("LetoDo"), QStringLiteral("Do leta")) << Mreza(QStringLiteral("vir.Rezident"), QStringLiteral("rezident"))
+                      << Mreza(QString(), QStringLiteral("ID_VIRPOVP"));
         s.listForcesGrid = false;
         s.deleteTable = QStringLiteral("virpovp");
         s.printTitle = QStringLiteral("Seznam podatkov o izplačanih dohodkih, ki se povprečijo");
