@@ -225,7 +225,8 @@ QString TFRM022Uvoz::IzvediUvoz()
 {
     const QString cr(QLatin1Char('\r'));
     const QFileInfo fi(m_datoteka);
-    if (m_datoteka.isEmpty() || !fi.exists() || fi.isDir())
+    // Only a plain file: a device or a pipe could keep the import reading, or waiting, for ever.
+    if (m_datoteka.isEmpty() || !fi.isFile())
         return QStringLiteral("Ni datoteke za uvoz.") + cr + QLatin1Char('(') + m_datoteka + QLatin1Char(')');
 
     std::unique_ptr<TUvoz> uvoz;

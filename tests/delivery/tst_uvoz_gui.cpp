@@ -198,6 +198,11 @@ private slots:
         // A missing file.
         w.ELokacija->setText(p.file(QStringLiteral("NI.DAT")));
         QCOMPARE(w.IzvediUvoz(), QStringLiteral("Ni datoteke za uvoz.\r(") + p.file(QStringLiteral("NI.DAT")) + QLatin1Char(')'));
+#ifdef Q_OS_UNIX
+        // A device or a pipe is no file to import: reading it would never end, or never begin.
+        w.ELokacija->setText(QStringLiteral("/dev/null"));
+        QCOMPARE(w.IzvediUvoz(), QStringLiteral("Ni datoteke za uvoz.\r(/dev/null)"));
+#endif
         // Another payer's line, a rejected one and one with a warning.
         Vir other, warned, bad;
         other.payer = QStringLiteral("87654321");
