@@ -243,7 +243,7 @@ void TFRM022DVirPn2::DBEStevPDRExit()
         return;
     Field &f = t.fieldByName(QStringLiteral("StevPDR"));
     const QString text = f.value().toString();
-    // The number is written between apostrophes where the group is brought into line.
+    // An account number holds no apostrophe: one typed is dropped on leaving the box.
     if (!text.isEmpty() && text.contains(QLatin1Char('\'')))
         f.setValue(QString(text).remove(QLatin1Char('\'')));
 }
