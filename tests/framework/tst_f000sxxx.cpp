@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 using namespace kqz;
 
@@ -567,6 +568,34 @@ private slots:
         k.show();
         QTest::mouseClick(k.BitBtn1, Qt::LeftButton);
         QCOMPARE(k.result(), 1);
+    }
+
+    // The controls a derived dialog adds are never cut off by the design size, also when a
+    // command shows more of them the next time; an empty dialog keeps its design size.
+    void criterionGrowsToFitItsControls()
+    {
+        TFRM000Kxxx k;
+        k.show();
+        QVERIFY(test::activate(&k));
+        QCOMPARE(k.size(), QSize(201, 215));
+        k.hide();
+        auto *layout = new QVBoxLayout(k.clientArea());
+        auto *first = new QWidget;
+        first->setMinimumSize(420, 120);
+        auto *second = new QWidget;
+        second->setMinimumSize(300, 200);
+        second->hide();
+        layout->addWidget(first);
+        layout->addWidget(second);
+        for (bool both : {false, true}) {
+            second->setVisible(both);
+            k.show();
+            QVERIFY(test::activate(&k));
+            const int tall = 120 + (both ? 200 : 0) + k.Panel1->sizeHint().height();
+            QVERIFY2(k.width() >= 420 && k.height() >= tall, qPrintable(QStringLiteral("%1x%2").arg(k.width()).arg(k.height())));
+            QVERIFY(k.size().width() >= k.minimumSizeHint().width() && k.size().height() >= k.minimumSizeHint().height());
+            k.hide();
+        }
     }
 };
 
