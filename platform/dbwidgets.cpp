@@ -95,6 +95,17 @@ void FieldLink::storeNow()
     m_dirty = false;
 }
 
+bool FieldLink::takeChoice()
+{
+    if (!beginChange()) {
+        loadNow();
+        return false;
+    }
+    markDirty();
+    storeNow();
+    return true;
+}
+
 void FieldLink::loadNow()
 {
     m_loading = true;
@@ -349,14 +360,7 @@ DBComboBox::DBComboBox(QWidget *parent)
 {
     setEditable(false);
     connect(this, &QComboBox::activated, this, [this] {
-        guarded(this, [this] {
-            if (!m_link.beginChange()) {
-                m_link.loadNow();
-                return;
-            }
-            m_link.markDirty();
-            m_link.storeNow();
-        });
+        guarded(this, [this] { m_link.takeChoice(); });
     });
 }
 
@@ -388,14 +392,7 @@ DBCheckBox::DBCheckBox(QWidget *parent)
           })
 {
     connect(this, &QCheckBox::clicked, this, [this] {
-        guarded(this, [this] {
-            if (!m_link.beginChange()) {
-                m_link.loadNow();
-                return;
-            }
-            m_link.markDirty();
-            m_link.storeNow();
-        });
+        guarded(this, [this] { m_link.takeChoice(); });
     });
 }
 
@@ -425,14 +422,8 @@ DBRadioGroup::DBRadioGroup(QWidget *parent)
     new QVBoxLayout(this);
     connect(m_group, &QButtonGroup::idClicked, this, [this](int) {
         guarded(this, [this] {
-            if (m_link.dataSet()) {
-                if (!m_link.beginChange()) {
-                    m_link.loadNow();
-                    return;
-                }
-                m_link.markDirty();
-                m_link.storeNow();
-            }
+            if (m_link.dataSet() && !m_link.takeChoice())
+                return;
             emit changed();
         });
     });

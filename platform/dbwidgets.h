@@ -39,6 +39,9 @@ public:
     bool dirty() const { return m_dirty; }
     void storeNow();
     void loadNow();
+    // The user chose a value in the control: it goes into the field at once; when the field
+    // cannot change, the control shows the field again and the answer is false.
+    bool takeChoice();
     bool loading() const { return m_loading; }
 
 private:
