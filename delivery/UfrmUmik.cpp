@@ -112,6 +112,7 @@ TfrmUmik::TfrmUmik(TDMUmik &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     cbTipVira->addItems(QStringList{QString()} + TipiVirov());
     DBComboVirDoh = new DBLookupCombo(tsVnos);
     DBComboVirDoh->setObjectName(QStringLiteral("DBComboVirDoh"));
+    DBComboVirDoh->bind(&m_dm.tblUmik, QStringLiteral("Oznaka_Vrste"));
     DBComboVirDoh->setList(&m_dm.QVrste, QStringLiteral("SIFRA"), QStringLiteral("SIFRA;NAZIV"));
     vnos->addRow(QStringLiteral("Zavezanec za dajanje podatkov:"), DBComboIzplacevalec);
     vnos->addRow(QStringLiteral("Davčna številka:"), EditIzpDs);
@@ -185,19 +186,6 @@ TfrmUmik::TfrmUmik(TDMUmik &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     connect(DBComboIzplacevalec, &DBLookupCombo::keyChanged, this, [this] { guarded(this, [this] { IzplacevalecIzbran(); }); });
     connect(cbTipVira, &QComboBox::currentIndexChanged, this, [this] { guarded(this, [this] { cbTipViraChange(cbTipVira); }); });
     connect(cbTipDostava, &QComboBox::currentIndexChanged, this, [this] { guarded(this, [this] { cbTipViraChange(cbTipDostava); }); });
-    connect(DBComboVirDoh, &DBLookupCombo::keyChanged, this, [this] {
-        guarded(this, [this] {
-            DataSet &t = m_dm.tblUmik;
-            if (t.state() == DataSetState::Insert || t.state() == DataSetState::Edit) {
-                const QVariant key = DBComboVirDoh->keyValue();
-                Field &f = t.fieldByName(QStringLiteral("Oznaka_Vrste"));
-                if (key.isNull() || key.toString().isEmpty())
-                    f.clear();
-                else
-                    f.setValue(key.toString().toDouble());
-            }
-        });
-    });
 }
 
 void TfrmUmik::stran(QWidget *page)

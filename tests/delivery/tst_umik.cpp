@@ -257,6 +257,37 @@ private slots:
         });
     }
 
+    // The code box shows the new request's code: none until the user chooses one, not the code
+    // of the request saved before.
+    void newRequestShowsNoCode()
+    {
+        Wizard w;
+        const QString code = selectValue(w.db(), QStringLiteral("SELECT Oznaka FROM VrstaOpro ORDER BY Oznaka LIMIT 1")).toString();
+        w.run(false, [&] {
+            auto *f = frmUmik;
+            Wizard::click(f->BBNov);
+            QVERIFY(f->DBComboIzplacevalec->setKeyValue(w.payer));
+            f->cbTipVira->setCurrentText(QStringLiteral("VIROPR"));
+            QVERIFY(f->DBComboVirDoh->setKeyValue(code));
+            Wizard::click(f->BBShrani);
+            QCOMPARE(f->PageControl->currentWidget(), f->tsPregled);
+
+            Wizard::click(f->BBNov);
+            QVERIFY(f->DBComboIzplacevalec->setKeyValue(w.other));
+            f->cbTipVira->setCurrentText(QStringLiteral("VIROPR"));
+            QCOMPARE(f->DBComboVirDoh->currentIndex(), -1);
+            QVERIFY(DMUmik->tblUmik.fieldByName(QStringLiteral("Oznaka_Vrste")).isNull());
+            // chosen, the code is the row's
+            QVERIFY(f->DBComboVirDoh->setKeyValue(code));
+            QCOMPARE(DMUmik->tblUmik.fieldByName(QStringLiteral("Oznaka_Vrste")).asFloat(), code.toDouble());
+            Wizard::click(f->BBShrani);
+            QCOMPARE(f->PageControl->currentWidget(), f->tsPregled);
+            f->reject();
+        });
+        QVERIFY(w.env.dialogs.texts().isEmpty());
+        QCOMPARE(w.count(QStringLiteral("VirUmik")), 2);
+    }
+
     void saveMessages_data()
     {
         QTest::addColumn<bool>("choosePayer");
