@@ -610,8 +610,8 @@ private slots:
         QFETCH(int, index);
         TFRM022XMni *w = program->window();
         const MenuEntry &e = MainMenuTable().at(index);
-        if (!w->Available(e))
-            QSKIP("the program does not have what this command needs yet");
+        // every command, hidden ones too, finds what it needs
+        QVERIFY2(w->Available(e), "the program lacks what this command needs");
         WalkDialogs &dialogs = program->dialogs;
         dialogs.opened.clear();
         dialogs.urls.clear();
