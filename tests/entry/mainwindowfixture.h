@@ -42,7 +42,7 @@ struct MainWindowFixture : RegisterFixture {
         delete FRM022XLeto;
         FRM022XLeto = nullptr;
     }
-    void command(const char *handler) { window->HandlerAction(QLatin1String(handler))->trigger(); }
+    void command(const QString &handler) { window->HandlerAction(handler)->trigger(); }
     // The rows that the list window shows when the review command opens it (-1: no list came);
     // `shown` sees the list first.
     int reviewed(const QString &handler, const std::function<void(TFRM000Sxxx *)> &shown = {})

@@ -511,7 +511,7 @@ private slots:
             after = list->DBGTabela->model()->rowCount();
             QTest::mouseClick(list->BBZapri, Qt::LeftButton);
         });
-        p.command(qPrintable(handler));
+        p.command(handler);
         QCOMPARE(titles.mid(0, first.size()), first);
         QCOMPARE(sorts, (QStringList{QStringLiteral("Zavezanec za dajanje podatkov"), QStringLiteral("Davčni zavezanec"), QStringLiteral("Vrsta kapitala")}));
         QCOMPARE(rows, 2);
@@ -575,7 +575,7 @@ private slots:
             QCOMPARE(form->EditZavDS->text(), QStringLiteral("76543218"));
             QTest::mouseClick(form->BBZapri, Qt::LeftButton);
         });
-        p.command(qPrintable(handler));
+        p.command(handler);
         QCOMPARE(p.count(s.table), 1);
         QSqlQuery q = execSql(p.db(), QStringLiteral("SELECT LL, Dat_nab, Kol_nab, Dat_prod, Kol_prod, %1, %2 FROM %3")
                                           .arg(s.disposalValueField, s.residenceField, s.table));

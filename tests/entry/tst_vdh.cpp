@@ -74,7 +74,6 @@ struct VirFixture : test::RegisterFixture {
         for (auto it = amounts.begin(); it != amounts.end(); ++it)
             t().fieldByName(it.key()).setValue(it.value());
     }
-    // The next error list is recorded and answered ("&Da" 1, "&Ne" 2).
     void save() { guarded(form, [this] { form->AShraniExecute(); }); }
     // A stored row of the pair with this code, income and residence.
     void addIncome(double payer, double taxpayer, const QString &sifra, double znesek = 100, const QString &leto = QStringLiteral("2013"))

@@ -116,7 +116,6 @@ struct Kinds : test::MainWindowFixture {
         TFRM022DVir *f = entry(file);
         guarded(f, [f] { f->AShraniExecute(); });
     }
-    void command(const QString &handler) { window->HandlerAction(handler)->trigger(); }
 
     double izp1 = 0, izp2 = 0, zav1 = 0, zav2 = 0, tujec = 0, istaDavSt = 0;
 };
@@ -129,17 +128,7 @@ QVariantMap v(std::initializer_list<std::pair<const char *, QVariant>> values)
     return m;
 }
 
-// Types over what the edit holds and leaves it with Tab.
-void typeAndLeave(QWidget *edit, const QString &text)
-{
-    edit->setFocus();
-    if (auto *line = qobject_cast<QLineEdit *>(edit))
-        line->selectAll();
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_A, QString(c), Qt::NoModifier);
-    QTest::keyClick(edit, Qt::Key_Tab);
-}
-
+using test::typeAndLeave;
 
 } // namespace
 
@@ -617,17 +606,7 @@ private slots:
         for (auto it = stored.begin(); it != stored.end(); ++it)
             QCOMPARE(q.value(it.key()), it.value());
 
-        int listed = -1;
-        x.env.dialogs.onDialog([&](QDialog *d) {
-            auto *list = qobject_cast<TFRM000Sxxx *>(d);
-            if (!list)
-                return 2;
-            list->show();
-            listed = list->DBGTabela->model()->rowCount();
-            return 2;
-        });
-        x.command(review);
-        QCOMPARE(listed, 1);
+        QCOMPARE(x.reviewed(review), 1);
         QCOMPARE(x.env.dialogs.unexpected, 0);
     }
 };
