@@ -433,8 +433,10 @@ private slots:
         p.addRow(QStringLiteral("vir41"), {{QStringLiteral("ID_Vir41"), 1}, {QStringLiteral("LL"), QStringLiteral("2013")},
                                            {QStringLiteral("ID_POsebe"), p.izp}, {QStringLiteral("ID_Zavezanec"), p.zav},
                                            {QStringLiteral("ID_VrVira"), 1}, {QStringLiteral("Izdajatelj"), QStringLiteral("Krka d.d.")}});
+        int opened = 0;
         for (TFRM022DV41 *form : {static_cast<TFRM022DV41 *>(FRM022DV41), static_cast<TFRM022DV41 *>(FRM022DV5900)}) {
             test::onModal(p.env.dialogs, [&](QDialog *) {
+                ++opened;
                 p.expectErrorList();
                 typeAndLeave(form->EditZavDS, QStringLiteral("00000000"));
                 QCOMPARE(p.lists.size(), 1);
@@ -455,6 +457,7 @@ private slots:
             });
             form->ShowRecord(true, 0, 0);
         }
+        QCOMPARE(opened, 2);
         QCOMPARE(p.env.dialogs.unexpected, 0);
     }
 
