@@ -98,6 +98,17 @@ struct Wizard : test::RegisterFixture {
         return s;
     }
     static QString title() { return frmUmik->lblNaslov->text(); }
+    // Enters a request on the entry page and saves it, as the user does; back on the list page.
+    static void save(double izp, const QString &tip, const QString &code)
+    {
+        auto *f = frmUmik;
+        click(f->BBNov);
+        QVERIFY(f->DBComboIzplacevalec->setKeyValue(izp));
+        f->cbTipVira->setCurrentText(tip);
+        QVERIFY(f->DBComboVirDoh->setKeyValue(code));
+        click(f->BBShrani);
+        QCOMPARE(f->PageControl->currentWidget(), f->tsPregled);
+    }
     static void click(QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
     QString file() const { return QDir::toNativeSeparators(out.filePath(QStringLiteral("VIRUMIK.DAT"))); }
     QByteArray written() const
@@ -202,12 +213,7 @@ private slots:
         QVERIFY(!code.isEmpty());
         w.run(false, [&] {
             auto *f = frmUmik;
-            Wizard::click(f->BBNov);
-            QVERIFY(f->DBComboIzplacevalec->setKeyValue(w.payer));
-            f->cbTipVira->setCurrentText(QStringLiteral("VIROPR"));
-            QVERIFY(f->DBComboVirDoh->setKeyValue(code));
-            Wizard::click(f->BBShrani);
-            QCOMPARE(f->PageControl->currentWidget(), f->tsPregled);
+            Wizard::save(w.payer, QStringLiteral("VIROPR"), code);
             f->reject();
         });
         QSqlQuery r = execSql(w.db(), QStringLiteral("SELECT ID_VirUmik, LL, ID_POsebe, Tip_Vira, Oznaka_Vrste FROM VirUmik"));
@@ -265,12 +271,7 @@ private slots:
         const QString code = selectValue(w.db(), QStringLiteral("SELECT Oznaka FROM VrstaOpro ORDER BY Oznaka LIMIT 1")).toString();
         w.run(false, [&] {
             auto *f = frmUmik;
-            Wizard::click(f->BBNov);
-            QVERIFY(f->DBComboIzplacevalec->setKeyValue(w.payer));
-            f->cbTipVira->setCurrentText(QStringLiteral("VIROPR"));
-            QVERIFY(f->DBComboVirDoh->setKeyValue(code));
-            Wizard::click(f->BBShrani);
-            QCOMPARE(f->PageControl->currentWidget(), f->tsPregled);
+            Wizard::save(w.payer, QStringLiteral("VIROPR"), code);
 
             Wizard::click(f->BBNov);
             QVERIFY(f->DBComboIzplacevalec->setKeyValue(w.other));
