@@ -265,6 +265,17 @@ QString prepare(const QString &dir, int taxpayers)
         QSqlDatabase db = openDatabaseFile(QStringLiteral("FILL"), file);
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        // the two tables' indexes and triggers go while the rows go in, and come back as they were
+        QStringList again;
+        q.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('index', 'trigger') AND sql IS NOT NULL "
+                              "AND tbl_name IN ('POsebe', 'VirDoh') COLLATE NOCASE"));
+        QStringList drop;
+        while (q.next()) {
+            drop << QStringLiteral("DROP %1 \"%2\"").arg(q.value(0).toString(), q.value(1).toString());
+            again << q.value(2).toString();
+        }
+        for (const QString &d : drop)
+            q.exec(d);
         auto fill = std::make_unique<Transaction>(db);
         q.prepare(QStringLiteral("INSERT INTO POsebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF) VALUES (?, ?, ?, ?, ?, ?)"));
         quint32 seed = 7;
@@ -308,6 +319,9 @@ QString prepare(const QString &dir, int taxpayers)
             if (!q.exec())
                 throw toDatabaseError(q.lastError());
         }
+        for (const QString &a : again)
+            if (!q.exec(a))
+                throw toDatabaseError(q.lastError());
         fill->commit();
         fill.reset();
         q = QSqlQuery();
