@@ -39,11 +39,18 @@ void TRPT022SAsc::Napolni(const QString &file, int fontHeight)
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(file, in.errorString()));
+    Napolni(in, file, fontHeight);
+}
+
+void TRPT022SAsc::Napolni(QIODevice &in, const QString &name, int fontHeight)
+{
+    VisinaPisave = fontHeight == 0 ? 11 : fontHeight;
+    QRMemo.clear();
     std::deque<QString> last;
     while (!in.atEnd()) {
         QByteArray bytes = in.readLine();
-        if (bytes.isEmpty() && in.error() != QFileDevice::NoError)
-            throw Error(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(file, in.errorString()));
+        if (bytes.isEmpty() && !in.atEnd())
+            throw Error(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(name, in.errorString()));
         while (bytes.endsWith('\n') || bytes.endsWith('\r'))
             bytes.chop(1);
         const QString line = fromCp1250(bytes);

@@ -111,7 +111,7 @@ QStringList oznake(const char *table, const char *key)
 }
 
 // The test of a file's lines with its registry override and the columns it reads.
-void preverjanje(TOpisDatoteke &o, std::function<TPreveriVrstico()> test, const char *pisiV, const char *znesek, const char *vrsta, const char *rezident)
+void preverjanje(TOpisDatoteke &o, std::function<TPreveriVrstico(ErrorList &)> test, const char *pisiV, const char *znesek, const char *vrsta, const char *rezident)
 {
     o.Preverjanje.Preveri = std::move(test);
     o.Preverjanje.PisiV = QLatin1String(pisiV);
@@ -123,7 +123,7 @@ void preverjanje(TOpisDatoteke &o, std::function<TPreveriVrstico()> test, const 
 // The existence test of a file.
 void obstoj(TOpisDatoteke &o, TObstoj t, const char *pisiV, const char *znesek, const char *vrsta, const char *rezident)
 {
-    preverjanje(o, [t] { return PreverjanjeObstoja(t); }, pisiV, znesek, vrsta, rezident);
+    preverjanje(o, [t](ErrorList &napake) { return PreverjanjeObstoja(t, napake); }, pisiV, znesek, vrsta, rezident);
     // The test looks for the line's own row.
     o.Preverjanje.StolpecVlogeIzplacevalca = QStringLiteral("PFIz");
     o.Preverjanje.StolpecVlogeZavezanca = QStringLiteral("PFZa");
