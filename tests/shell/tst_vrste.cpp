@@ -36,6 +36,13 @@ private slots:
         UstvariOkna();
     }
 
+    void cleanupTestCase()
+    {
+        UniciVse();
+        QVERIFY(!FRM022XMni && !FRM022ULMO && !KindTable::instance().kind(QStringLiteral("VIR.DAT")));
+        delete env;
+    }
+
     void kindIsWhole_data()
     {
         QTest::addColumn<QString>("file");
