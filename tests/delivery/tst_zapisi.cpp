@@ -55,6 +55,14 @@ struct Fixture : RegisterFixture {
         w.QVdh.close();
         return n;
     }
+    // The same into memory: the bytes written, the number of lines in `n`.
+    QByteArray inMemory(ErrorList &list, int &n)
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        n = zapisi(buffer, list);
+        return buffer.data();
+    }
     QObject owner;
     QTemporaryDir out;
 };
@@ -102,14 +110,13 @@ private slots:
         f.rows();
         TFRM022Napake *window = FRM022Napake;
         FRM022Napake = nullptr;
-        QBuffer buffer;
-        QVERIFY(buffer.open(QIODevice::WriteOnly));
         ErrorList list;
         list.DodajVrstico(QStringLiteral("from before"));
-        const int n = f.zapisi(buffer, list);
+        int n = 0;
+        const QByteArray bytes = f.inMemory(list, n);
         FRM022Napake = window;
         QCOMPARE(n, 2);
-        const QList<QByteArray> lines = buffer.data().split('\n');
+        const QList<QByteArray> lines = bytes.split('\n');
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines.at(0).startsWith("13123456790000001" "30000002"));
         QVERIFY(lines.at(1).startsWith("13123456790000002" + QByteArray(48, ' ') + "5300"));
@@ -123,23 +130,23 @@ private slots:
     {
         Fixture f;
         f.rows();
-        QBuffer buffer;
-        QVERIFY(buffer.open(QIODevice::WriteOnly));
         ErrorList list;
-        QCOMPARE(f.zapisi(buffer, list), 2);
+        int n = 0;
+        const QByteArray bytes = f.inMemory(list, n);
+        QCOMPARE(n, 2);
 
         f.expectErrorList();
         const QString file = f.out.filePath(QStringLiteral("VIROBR.DAT"));
         QCOMPARE(test::writeWithCriterion(*Pisec(QStringLiteral("VIROBR.DAT")), {}, file), 2);
         QFile written(file);
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll(), buffer.data());
+        QCOMPARE(written.readAll(), bytes);
         QCOMPARE(f.lists, QStringList{kFound.join(QLatin1Char('\n'))});
         QVERIFY(!FRM022Napake->ImaNapake && !FRM022Napake->ImaOpozorila);
     }
 
     // A device that refuses a write ends the run: -1, the device's reason, and the findings so
-    // far with the closing rule applied; the file wrapper raises and keeps the earlier file.
+    // far with the closing rule applied.
     void aRefusedWriteEndsTheRun()
     {
         Fixture f;
@@ -154,9 +161,9 @@ private slots:
         QCOMPARE(device.taken, QByteArray());
 
         // a later run that the device takes says nothing of the earlier one
-        QBuffer buffer;
-        QVERIFY(buffer.open(QIODevice::WriteOnly));
-        QCOMPARE(f.zapisi(buffer, list), 2);
+        int n = 0;
+        f.inMemory(list, n);
+        QCOMPARE(n, 2);
         QCOMPARE(w.errorString(), QString());
     }
 
@@ -165,15 +172,14 @@ private slots:
     {
         Fixture f;
         f.rows();
-        QBuffer buffer;
-        QVERIFY(buffer.open(QIODevice::WriteOnly));
         ErrorList list;
-        QCOMPARE(f.zapisi(buffer, list), 2);
-        buffer.close();
+        int n = 0;
+        QByteArray bytes = f.inMemory(list, n);
+        QBuffer buffer(&bytes);
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         TRPT022SAsc preview;
         preview.Napolni(buffer, QStringLiteral("VIROBR.DAT"));
-        const QList<QByteArray> lines = buffer.data().split('\n');
+        const QList<QByteArray> lines = bytes.split('\n');
         QCOMPARE(preview.QRMemo, (QStringList{QString::fromLatin1(lines.at(0).chopped(1)), QString::fromLatin1(lines.at(1).chopped(1))}));
         QCOMPARE(preview.VisinaPisave, 11);
 
