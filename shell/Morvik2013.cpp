@@ -34,8 +34,10 @@
 #include "guard.h"
 #include "paths.h"
 #include "qttexts.h"
+#include "termination.h"
 
 #include <QScreen>
+#include <QTimer>
 
 namespace kqz {
 
@@ -134,6 +136,8 @@ void DodajPisca(KindRow &row)
 int runMorvik2013(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
+    // A logout or shut-down ends the program as "Izhod" does.
+    installTerminationRequestHandler(EndAsExitCommand);
     installFontSubstitutions();
     InitialiseModules();
     QCoreApplication::setApplicationName(QStringLiteral("Morvik2013"));
@@ -149,6 +153,8 @@ int runMorvik2013(int argc, char **argv)
 
     UstvariOkna();
     FRM022XMni->showMaximized();
+    // The check of the whole file that start-up let wait, once the window is there.
+    QTimer::singleShot(0, FRM022XMni, [] { guarded(FRM022XMni, CheckDatabaseWhenIdle); });
     return app.exec();
 }
 
