@@ -144,12 +144,16 @@ void TDM022Uvoz::PreberiZavezance()
 
 double TDM022Uvoz::ZavezanecAliNov(const QString &davSt, const QString &ime, const QString &priimek)
 {
-    const QString kljuc = imeKljuc(ime, priimek);
-    if (davSt != kNerezident) {
+    // A taxpayer with a tax number is found by it: the name's key is made only when needed.
+    const bool poStevilki = davSt != kNerezident;
+    if (poStevilki) {
         if (const auto it = m_poDavSt.constFind(davSt); it != m_poDavSt.cend())
             return it.value();
-    } else if (const auto it = m_poImenu.constFind(kljuc); it != m_poImenu.cend()) {
-        return it.value();
+    }
+    const QString kljuc = imeKljuc(ime, priimek);
+    if (!poStevilki) {
+        if (const auto it = m_poImenu.constFind(kljuc); it != m_poImenu.cend())
+            return it.value();
     }
     const double id = m_zadnjiId + 1;
     if (!m_insertZav)
