@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <sqlite3.h>
 
 namespace kqz {
@@ -187,15 +186,21 @@ void StartDatabase(const QString &dataDirectory)
     }
 }
 
+namespace {
+bool g_endRequested = false;
+}
+
 void EndAsExitCommand()
 {
+    g_endRequested = true;
     if (FRM022XMni)
         FRM022XMni->Izhod1Click();
-    // The loop ends also when a modal window runs its own, and also when the request came
-    // while start-up still showed a message of its own.
-    QCoreApplication::quit();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    // Every running loop ends, a modal window's too (quit() would ask the windows first, and does
+    // nothing before the program's own loop runs).
+    QCoreApplication::exit(0);
 }
+
+bool EndRequested() { return g_endRequested; }
 
 void CheckDatabaseWhenIdle()
 {

@@ -52,5 +52,7 @@ void CheckDatabaseWhenIdle();
 // Ends the program as its exit command does (the main window closes, the message loop ends,
 // a modal window's too), so that the end is an orderly one: the system's request to end.
 void EndAsExitCommand();
+// Whether the end was asked for (start-up then runs no message loop).
+bool EndRequested();
 
 } // namespace kqz

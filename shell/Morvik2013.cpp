@@ -155,15 +155,25 @@ int runMorvik2013(int argc, char **argv)
     FRM022XMni->showMaximized();
     // The check of the whole file that start-up let wait, once the window is there.
     QTimer::singleShot(0, FRM022XMni, [] { guarded(FRM022XMni, CheckDatabaseWhenIdle); });
+    if (EndRequested())
+        return 0;
     return app.exec();
 }
 
 void UstvariPodatke()
 {
     StartDatabase(BeriReg->PATH);
-    UstvariPodatkeEvidenc(qApp);
-    UstvariPodatkeVirov(qApp);
-    UstvariPisce(qApp);
+    try {
+        UstvariPodatkeEvidenc(qApp);
+        UstvariPodatkeVirov(qApp);
+        UstvariPisce(qApp);
+    } catch (const DatabaseError &) {
+        // Damage met before the check of the whole file ran: said as the check says it.
+        if (DM022Osnova)
+            if (const std::optional<Error> damage = DM022Osnova->CheckPending())
+                throw *damage;
+        throw;
+    }
 }
 
 void UstvariOkna()
