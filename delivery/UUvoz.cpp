@@ -103,6 +103,11 @@ void Stavek::exec(const QVariantList &values)
     const int code = sqlite3_extended_errcode(m_handle);
     const QString text = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(m_handle)));
     sqlite3_reset(m_statement);
+    // A refused value (a constraint) is refused before anything is written. Any other failure
+    // may have left the row half written where the statement has no undo of its own: the
+    // transaction goes with it.
+    if ((code & 0xff) != SQLITE_CONSTRAINT && !sqlite3_get_autocommit(m_handle))
+        sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
     throw toDatabaseError(QSqlError(text, text, QSqlError::StatementError, QString::number(code)), values, m_sql);
 }
 
@@ -158,7 +163,8 @@ double TDM022Uvoz::ZavezanecAliNov(const QString &davSt, const QString &ime, con
     const double id = m_zadnjiId + 1;
     if (!m_insertZav)
         m_insertZav = std::make_unique<Stavek>(
-            m_db, QStringLiteral("INSERT INTO POsebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF, ID_davcna) VALUES (?, ?, ?, '-', ?, 'Z', 0)"));
+            // As the income rows: the constraints are tested before the row is written.
+            m_db, QStringLiteral("INSERT OR FAIL INTO POsebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF, ID_davcna) VALUES (?, ?, ?, '-', ?, 'Z', 0)"));
     m_insertZav->exec({id, ime, TekstAliNull(priimek), davSt});
     m_zadnjiId = id;
     if (!m_poDavSt.contains(davSt))

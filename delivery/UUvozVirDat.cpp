@@ -71,12 +71,16 @@ void TDM022UVirDoh::Preberi(const QString &leto, double payer)
     QStringList set;
     for (const char *c : kStolpci)
         set << QString::fromLatin1(c) + QStringLiteral(" = ?");
-    m_update = std::make_unique<Stavek>(db(), QStringLiteral("UPDATE VirDoh SET ") + set.join(QStringLiteral(", "))
+    // The constraints are tested before anything is written, so a refused row leaves nothing
+    // behind even without the statement's own undo, which costs a copy of every page the row
+    // touches in each of the table's indexes. A failure that does need undoing (a full disk)
+    // takes the batch's transaction with it.
+    m_update = std::make_unique<Stavek>(db(), QStringLiteral("UPDATE OR FAIL VirDoh SET ") + set.join(QStringLiteral(", "))
                                                   + QStringLiteral(", Datum = ? WHERE ID_VIRDOH = ?"));
     QStringList cols;
     for (const char *c : kStolpci)
         cols << QString::fromLatin1(c);
-    m_insert = std::make_unique<Stavek>(db(), QStringLiteral("INSERT INTO VirDoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, ")
+    m_insert = std::make_unique<Stavek>(db(), QStringLiteral("INSERT OR FAIL INTO VirDoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, ")
                                                   + cols.join(QStringLiteral(", "))
                                                   + QStringLiteral(", Datum, UpoVzd, Rezident) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?)"));
     PreberiZavezance();
