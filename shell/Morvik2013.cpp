@@ -11,6 +11,7 @@
 #include "F022XLeto.h"
 #include "F022XMni.h"
 #include "F022XVzt.h"
+#include "Globals.h"
 #include "KQZSeznam.h"
 #include "KQZStr.h"
 #include "OAppl.h"
@@ -155,9 +156,9 @@ int runMorvik2013(int argc, char **argv)
     FRM022XMni->showMaximized();
     // The check of the whole file that start-up let wait, once the window is there.
     QTimer::singleShot(0, FRM022XMni, [] { guarded(FRM022XMni, CheckDatabaseWhenIdle); });
-    if (EndRequested())
-        return 0;
-    return app.exec();
+    const int result = EndRequested() ? 0 : app.exec();
+    UniciVse();
+    return result;
 }
 
 void UstvariPodatke()
@@ -200,6 +201,23 @@ void UstvariOkna()
     DodajDostavo();
     DodajUvoz();
     FRM022XMni->UpdateMenu();
+}
+
+void UniciVse()
+{
+    KindTable::instance().clear();
+    UniciIzpise();
+    UniciVire();
+    UniciEvidence();
+    freeGlobal(frmUmik);
+    freeGlobal(RPT022SAsc);
+    freeGlobal(FRM022ULMO);
+    freeGlobal(FRM022Dir);
+    freeGlobal(FRM022Napake);
+    freeGlobal(FRM022Uvod);
+    freeGlobal(FRM022Xvzt);
+    freeGlobal(FRM022XLeto);
+    freeGlobal(FRM022XMni);
 }
 
 } // namespace kqz
