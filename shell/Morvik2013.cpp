@@ -35,8 +35,10 @@
 #include "guard.h"
 #include "paths.h"
 #include "qttexts.h"
+#include "termination.h"
 
 #include <QScreen>
+#include <QTimer>
 
 namespace kqz {
 
@@ -135,6 +137,8 @@ void DodajPisca(KindRow &row)
 int runMorvik2013(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
+    // A logout or shut-down ends the program as "Izhod" does.
+    installTerminationRequestHandler(EndAsExitCommand);
     installFontSubstitutions();
     InitialiseModules();
     QCoreApplication::setApplicationName(QStringLiteral("Morvik2013"));
@@ -150,7 +154,9 @@ int runMorvik2013(int argc, char **argv)
 
     UstvariOkna();
     FRM022XMni->showMaximized();
-    const int result = app.exec();
+    // The check of the whole file that start-up let wait, once the window is there.
+    QTimer::singleShot(0, FRM022XMni, [] { guarded(FRM022XMni, CheckDatabaseWhenIdle); });
+    const int result = EndRequested() ? 0 : app.exec();
     UniciVse();
     return result;
 }
@@ -158,9 +164,17 @@ int runMorvik2013(int argc, char **argv)
 void UstvariPodatke()
 {
     StartDatabase(BeriReg->PATH);
-    UstvariPodatkeEvidenc(qApp);
-    UstvariPodatkeVirov(qApp);
-    UstvariPisce(qApp);
+    try {
+        UstvariPodatkeEvidenc(qApp);
+        UstvariPodatkeVirov(qApp);
+        UstvariPisce(qApp);
+    } catch (const DatabaseError &) {
+        // Damage met before the check of the whole file ran: said as the check says it.
+        if (DM022Osnova)
+            if (const std::optional<Error> damage = DM022Osnova->CheckPending())
+                throw *damage;
+        throw;
+    }
 }
 
 void UstvariOkna()
