@@ -19,6 +19,8 @@
 #include "testenv.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 
 using namespace kqz;
@@ -154,6 +156,14 @@ private slots:
         for (const CatalogueTable &t : SchemaCatalogue())
             QVERIFY2(selectValue(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(t.definition.name)).toInt() > 0,
                      qPrintable(t.definition.name));
+
+        // KQZ_KEEP_DATA names a directory that keeps a copy of the filled database (to start the
+        // program on it by hand).
+        if (const QString keep = qEnvironmentVariable("KQZ_KEEP_DATA"); !keep.isEmpty()) {
+            QDir().mkpath(keep);
+            QFile::remove(keep + QStringLiteral("/morvik.db"));
+            QVERIFY(QFile::copy(BeriReg->PATH + QStringLiteral("/morvik.db"), keep + QStringLiteral("/morvik.db")));
+        }
 
         UstvariPodatke();
         UstvariOkna();
