@@ -257,7 +257,7 @@ private slots:
         f.income(izp, second, QStringLiteral("1102"), amounts(200));
         f.income(izp, second, QStringLiteral("6300"), amounts(300));
         f.income(izp, first, QStringLiteral("1102"), amounts(400));
-        QCOMPARE(f.write(), 5);
+        QCOMPARE(f.write(), 6); // the four lines first, then the payer's totals
         const QList<QByteArray> lines = f.lines();
         QVERIFY(lines.at(0).contains("1102") && lines.at(0).contains("ZAJC"));
         QVERIFY(lines.at(1).contains("1102") && lines.at(1).contains("KOS"));
