@@ -11,6 +11,7 @@
 #include "F022XLeto.h"
 #include "F022XMni.h"
 #include "F022XVzt.h"
+#include "Globals.h"
 #include "KQZSeznam.h"
 #include "KQZStr.h"
 #include "OAppl.h"
@@ -153,7 +154,9 @@ int runMorvik2013(int argc, char **argv)
     if (!FRM022XMni)
         return 1;
     FRM022XMni->showMaximized();
-    return app.exec();
+    const int result = app.exec();
+    UniciVse();
+    return result;
 }
 
 void UstvariPodatke()
@@ -216,6 +219,23 @@ void UstvariOkna()
         korakOken(QStringLiteral("okna za pripravo datotek"), [] { DodajDostavo(); });
     korakOken(QStringLiteral("okna za uvoz"), [] { DodajUvoz(); });
     korakOken(QStringLiteral("glavnega menija"), [] { FRM022XMni->UpdateMenu(); });
+}
+
+void UniciVse()
+{
+    KindTable::instance().clear();
+    UniciIzpise();
+    UniciVire();
+    UniciEvidence();
+    freeGlobal(frmUmik);
+    freeGlobal(RPT022SAsc);
+    freeGlobal(FRM022ULMO);
+    freeGlobal(FRM022Dir);
+    freeGlobal(FRM022Napake);
+    freeGlobal(FRM022Uvod);
+    freeGlobal(FRM022Xvzt);
+    freeGlobal(FRM022XLeto);
+    freeGlobal(FRM022XMni);
 }
 
 } // namespace kqz
