@@ -152,6 +152,49 @@ void TableRepair::log(const QString &text)
         OnRepairLog(text);
 }
 
+void TableRepair::logEngine(int code, const QString &text)
+{
+    QString slovene = engineFailureText(code);
+    if (slovene.isEmpty())
+        slovene = QStringLiteral("Podatkovna baza je javila napako (besedilo napake je v nadaljevanju v angleščini).");
+    log(slovene);
+    log(text);
+}
+
+TableRepair::Loss TableRepair::lossOf(const QString &table) const { return m_losses.value(table.toLower()); }
+
+QStringList TableRepair::wholeFileProblems()
+{
+    try {
+        handle();
+        return quickCheck(openConnection(m_connection));
+    } catch (const DatabaseError &e) {
+        if (!isDamage(e.code()))
+            throw;
+        return {e.details().isEmpty() ? e.message() : e.details()};
+    }
+}
+
+bool TableRepair::repairWholeFile()
+{
+    log(QStringLiteral("Preverjanje celotne datoteke %1.").arg(QDir::toNativeSeparators(m_file)));
+    const QStringList problems = wholeFileProblems();
+    if (problems.isEmpty()) {
+        log(QStringLiteral("Datoteka %1 je brez napak.").arg(QDir::toNativeSeparators(m_file)));
+        return false;
+    }
+    log(QStringLiteral("Datoteka je poškodovana izven tabel (na primer seznam prostih strani), zato je program ne bi odprl."));
+    for (const QString &p : problems)
+        logEngine(SQLITE_CORRUPT, QStringLiteral("Napaka v datoteki: %1").arg(p));
+    rebuildDatabase();
+    const QStringList after = wholeFileProblems();
+    if (!after.isEmpty())
+        throw DatabaseError(QStringLiteral("Datoteke %1 ni bilo mogoče obnoviti: %2").arg(QDir::toNativeSeparators(m_file), after.first()),
+                            SQLITE_CORRUPT);
+    log(QStringLiteral("Datoteka %1 je obnovljena.").arg(QDir::toNativeSeparators(m_file)));
+    return true;
+}
+
 void TableRepair::progress(qint64 record, int percent)
 {
     m_record = record;
@@ -202,7 +245,7 @@ TableRepair::Scan TableRepair::scanTable(const QString &table)
     Statement &q = all.ok() ? all : plain;
     if (!q.ok()) {
         if (isDamage(sqlite3_extended_errcode(h))) {
-            log(QStringLiteral("Tabele %1 ni mogoče brati: %2").arg(table, errorText(h)));
+            logEngine(sqlite3_extended_errcode(h), QStringLiteral("Tabele %1 ni mogoče brati: %2").arg(table, errorText(h)));
             return Scan::Damaged;
         }
         fail(h, QStringLiteral("Tabele %1 ni mogoče brati").arg(table));
@@ -219,7 +262,8 @@ TableRepair::Scan TableRepair::scanTable(const QString &table)
     if (rc != SQLITE_DONE) {
         if (!isDamage(sqlite3_extended_errcode(h)))
             fail(h, QStringLiteral("Tabele %1 ni mogoče brati").arg(table));
-        log(QStringLiteral("Tabele %1 ni mogoče prebrati do konca (za vrstico %2): %3").arg(table).arg(rows).arg(errorText(h)));
+        logEngine(sqlite3_extended_errcode(h),
+                  QStringLiteral("Tabele %1 ni mogoče prebrati do konca (za vrstico %2): %3").arg(table).arg(rows).arg(errorText(h)));
         return Scan::Damaged;
     }
     progress(rows, 100);
@@ -269,7 +313,7 @@ void TableRepair::repair(const QString &table)
             return;
         }
         for (const QString &p : problems)
-            log(QStringLiteral("Napaka v tabeli %1: %2").arg(table, p));
+            logEngine(SQLITE_CORRUPT, QStringLiteral("Napaka v tabeli %1: %2").arg(table, p));
         log(QStringLiteral("Gradnja indeksov tabele %1.").arg(table));
         try {
             exec(handle(), QStringLiteral("REINDEX ") + quoteIdentifier(table));
@@ -280,7 +324,7 @@ void TableRepair::repair(const QString &table)
         } catch (const DatabaseError &e) {
             if (!isDamage(e.code()))
                 throw;
-            log(QStringLiteral("Indeksov tabele %1 ni mogoče zgraditi: %2").arg(table, e.message()));
+            logEngine(e.code(), QStringLiteral("Indeksov tabele %1 ni mogoče zgraditi: %2").arg(table, e.message()));
         }
     }
     log(QStringLiteral("Tabela %1 se obnavlja iz vrstic, ki jih je mogoče prebrati.").arg(table));
@@ -371,14 +415,28 @@ void TableRepair::rebuildDatabase()
             if (r.type != QLatin1String("table") || r.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
                 continue;
             Statement probe(h, QStringLiteral("SELECT rowid FROM okvarjena.") + quoteIdentifier(r.name) + QStringLiteral(" LIMIT 0"));
+            const qint64 expected = indexedRowCount(h, QStringLiteral("okvarjena"), r.name);
+            m_salvageSkipped = false;
             const qint64 rows = copyTable(h, r.name, probe.ok());
             log(QStringLiteral("Tabela %1: prepisanih vrstic: %2.").arg(r.name).arg(rows));
+            Loss loss = m_losses.value(r.name.toLower());
+            loss.kept = rows;
+            if (expected >= 0) {
+                // What was lost before (an earlier rebuild) is not in the indexes any more.
+                loss.lost += std::max<qint64>(0, expected - rows);
+                if (expected > rows)
+                    log(QStringLiteral("Tabela %1: izgubljenih vrstic: %2 (po indeksih jih je bilo %3).").arg(r.name).arg(expected - rows).arg(expected));
+            } else if (m_salvageSkipped) {
+                loss.unknown = true;
+                log(QStringLiteral("Tabela %1: del vrstic je izgubljen; koliko, ni mogoče ugotoviti, ker so poškodovani tudi indeksi.").arg(r.name));
+            }
+            m_losses.insert(r.name.toLower(), loss);
         }
         if (std::any_of(schema.cbegin(), schema.cend(), [](const SchemaRow &r) { return r.name.compare(QLatin1String("sqlite_sequence"), Qt::CaseInsensitive) == 0; })) {
             try {
                 exec(h, QStringLiteral("INSERT INTO main.sqlite_sequence SELECT * FROM okvarjena.sqlite_sequence"));
             } catch (const DatabaseError &e) {
-                log(QStringLiteral("Števcev ključev ni mogoče prepisati: %1").arg(e.message()));
+                logEngine(e.code(), QStringLiteral("Števcev ključev ni mogoče prepisati: %1").arg(e.message()));
             }
         }
         exec(h, QStringLiteral("BEGIN"));
@@ -413,6 +471,29 @@ void TableRepair::rebuildDatabase()
         throw;
     }
     cleanup();
+}
+
+// The rows a table held by the largest count of an index of it that reads whole; -1 when no
+// index can be read.
+qint64 TableRepair::indexedRowCount(sqlite3 *h, const QString &schema, const QString &table)
+{
+    QStringList indexes;
+    {
+        Statement q(h, QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE").arg(schema));
+        q.bind(1, table);
+        if (!q.ok())
+            return -1;
+        while (q.step() == SQLITE_ROW)
+            indexes << q.text(0);
+    }
+    qint64 best = -1;
+    for (const QString &index : std::as_const(indexes)) {
+        // Counting through the index reads only its pages.
+        Statement q(h, QStringLiteral("SELECT count(*) FROM %1.%2 INDEXED BY %3").arg(schema, quoteIdentifier(table), quoteIdentifier(index)));
+        if (q.ok() && q.step() == SQLITE_ROW)
+            best = std::max<qint64>(best, sqlite3_column_int64(q.get(), 0));
+    }
+    return best;
 }
 
 // Copies one table into the new file: in one statement when it reads whole, else row by row
@@ -484,8 +565,10 @@ qint64 TableRepair::salvageTable(sqlite3 *h, const QString &table, const QString
             put(q.get());
             ++copied;
         }
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
+            m_salvageSkipped = true;
             log(QStringLiteral("Tabela %1: vrstic za %2. ni mogoče prebrati.").arg(table).arg(copied));
+        }
         return copied;
     }
 
@@ -566,6 +649,7 @@ qint64 TableRepair::salvageTable(sqlite3 *h, const QString &table, const QString
             case Seek::End: hi = mid; haveRow = false; break;
             }
         }
+        m_salvageSkipped = true;
         if (!haveRow) {
             log(QStringLiteral("Tabela %1: vrstic za vrstico %2 ni mogoče prebrati.").arg(table).arg(bad));
             break;

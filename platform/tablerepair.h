@@ -11,6 +11,7 @@
 
 #include "errors.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -48,9 +49,29 @@ public:
     // Where the damaged file was kept when the database was rebuilt (empty otherwise).
     QString keptDamagedFile() const { return m_kept; }
 
+    // What a rebuild kept of a table against what its indexes say it held.
+    struct Loss {
+        qint64 kept = 0;
+        qint64 lost = 0;      // rows known to be lost
+        bool unknown = false; // rows were lost, how many cannot be told
+        bool any() const { return lost > 0 || unknown; }
+    };
+    // The loss of a table in the rebuilds of this database so far (none when it was not rebuilt).
+    Loss lossOf(const QString &table) const;
+
+    // The check of the whole file that the program runs at start (the free-page list, the
+    // pages that no table owns, every table and index); empty when the program would open it.
+    QStringList wholeFileProblems();
+    // Runs that check and rebuilds the file when it fails; raises DatabaseError when the
+    // rebuilt file still fails it. Answers whether the file was rebuilt.
+    bool repairWholeFile();
+
 private:
     sqlite3 *handle();
     void log(const QString &text);
+    // A finding with the engine's own (English) words: a Slovene line goes before it.
+    void logEngine(int code, const QString &text);
+    qint64 indexedRowCount(sqlite3 *h, const QString &schema, const QString &table);
     void progress(qint64 record, int percent);
     enum class Scan { Readable, Damaged };
     Scan scanTable(const QString &table);
@@ -63,6 +84,8 @@ private:
     QString m_file;
     QString m_connection;
     QString m_kept;
+    QHash<QString, Loss> m_losses;
+    bool m_salvageSkipped = false;
     qint64 m_record = 0;
     int m_percent = 0;
 };

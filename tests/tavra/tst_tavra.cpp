@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -144,38 +145,100 @@ private slots:
     }
 
     // A damaged index and a damaged table page: both repaired, the readable rows kept, the
-    // findings in the details and the report files.
+    // findings in the details and the report files; the rows of the lost page are counted in
+    // the table's result line and the end message does not speak of success.
     void damagedDatabasesAreRepaired()
     {
         const QList<int> index = leafPages(areaB, QStringLiteral("Dohodki_Osebe"));
         QVERIFY(!index.isEmpty());
         QVERIFY(damagePage(areaB, index.first()));
         const QList<int> table = leafPages(areaA, QStringLiteral("Osebe"));
-        QVERIFY(damagePage(areaA, table.at(table.size() / 2)));
+        const int page = table.at(table.size() / 2);
+        const int onPage = cellsOnPage(areaA, page);
+        QVERIFY(onPage > 0);
+        QVERIFY(damagePage(areaA, page));
 
         runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
-        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Obnova uspešno končana.")});
         const QStringList results = items(FRM015TVRA->LBRezultati);
         QCOMPARE(results.size(), 5);
-        for (int i = 0; i < 4; ++i)
-            QVERIFY2(results.at(i).contains(QStringLiteral(". Obnova uspela. Tabela: ")), qPrintable(results.at(i)));
+        QVERIFY2(results.at(0).startsWith(QStringLiteral("1. Obnova uspela. Tabela: ")), qPrintable(results.at(0)));
+        QVERIFY2(results.at(1).startsWith(QStringLiteral("2. Obnova uspela. Tabela: ")), qPrintable(results.at(1)));
+        QVERIFY2(results.at(2).startsWith(QStringLiteral("3. Obnova uspela, izgubljenih vrstic: %1. Tabela: ").arg(onPage) + sep(areaA)
+                                          + QStringLiteral("Osebe")),
+                 qPrintable(results.at(2)));
+        QVERIFY2(results.at(3).startsWith(QStringLiteral("4. Obnova uspela. Tabela: ")), qPrintable(results.at(3)));
         QVERIFY(integrityProblems(areaA).isEmpty());
         QVERIFY(integrityProblems(areaB).isEmpty());
         QCOMPARE(rowCount(areaB, QStringLiteral("Dohodki")), 100);
-        const qint64 kept = rowCount(areaA, QStringLiteral("Osebe"));
-        QVERIFY(kept > 2900 && kept < 3000);
+        QCOMPARE(rowCount(areaA, QStringLiteral("Osebe")), 3000 - onPage);
         QCOMPARE(rowCount(areaA, QStringLiteral("Dohodki")), 3000);
+        const QStringList kept = QDir(areaA).entryList({QStringLiteral("morvik.db.pred-obnovo-*")});
+        QCOMPARE(kept.size(), 1);
+        const QStringList texts = env->dialogs.texts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(!texts.first().contains(QStringLiteral("uspešno")), qPrintable(texts.first()));
+        QVERIFY2(texts.first().contains(QStringLiteral("izgubljenih vrstic je %1.").arg(onPage)), qPrintable(texts.first()));
+        QVERIFY2(texts.first().contains(QDir::toNativeSeparators(QDir(areaA).filePath(kept.first()))), qPrintable(texts.first()));
+        QVERIFY2(texts.first().contains(QStringLiteral("zadnjem arhivu")), qPrintable(texts.first()));
         const QString details = items(FRM015TVRA->LBPodrobnosti).join(QLatin1Char('\n'));
         QVERIFY(details.contains(QStringLiteral(". Tabela Osebe je obnovljena.")));
         QVERIFY(details.contains(QStringLiteral("okvarjena baza je shranjena kot")));
         QVERIFY(readFile(reports + QStringLiteral("/OBNOVAP.TXT")).contains("Tabela Osebe je obnovljena."));
+        QVERIFY(readFile(reports + QStringLiteral("/OBNOVAR.TXT")).contains(QStringLiteral("izgubljenih vrstic: %1.").arg(onPage).toLatin1()));
+        // The engine's English words follow a Slovene line.
+        const QStringList lines = items(FRM015TVRA->LBPodrobnosti);
+        int english = 0;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (!lines.at(i).contains(QStringLiteral("malformed")))
+                continue;
+            ++english;
+            QVERIFY2(i > 0 && lines.at(i - 1).endsWith(QStringLiteral("Podatkovna baza je poškodovana.")), qPrintable(lines.at(i)));
+        }
+        QVERIFY(english > 0);
+    }
+
+    // Damage the tables never show: the free-page list points at a live page. The program's
+    // start check refuses the file; after the repair it passes and every row is there.
+    void damagedFreeListIsRepaired()
+    {
+        const int live = leafPages(areaA, QStringLiteral("Osebe")).at(3);
+        QVERIFY(writeHeader(areaA, 32, QByteArray::fromHex(QByteArray::number(live, 16).rightJustified(8, '0') + "00000003")));
+        QVERIFY(!startCheckProblems(areaA).isEmpty());
+
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        QVERIFY(startCheckProblems(areaA).isEmpty());
+        QCOMPARE(rowCount(areaA, QStringLiteral("Osebe")), 3000);
+        QCOMPARE(rowCount(areaA, QStringLiteral("Dohodki")), 3000);
+        const QStringList results = items(FRM015TVRA->LBRezultati);
+        QVERIFY2(withoutDates(results).contains(QStringLiteral("5. Obnova uspela. Tabela: ") + sep(areaA) + databaseFileName()),
+                 qPrintable(results.join(QLatin1Char('\n'))));
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Obnova uspešno končana.")});
+    }
+
+    // The table line names the file of an area that failed, and both lists follow their last line.
+    void failedLastAreaIsShown()
+    {
+        for (int i = 0; i < 40; ++i)
+            Registry::instance().writeString(kPodatki, QStringLiteral("Prazno%1").arg(i, 2, 10, QLatin1Char('0')), env->dataDir());
+        QVERIFY(damagePage(areaA, 1));
+        runDialog([&](TFRM015TVRA *w) {
+            w->resize(600, 250);
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            QCOMPARE(w->LTabela->text(), databaseFileName());
+            for (QListWidget *l : {w->LBRezultati, w->LBPodrobnosti})
+                QCOMPARE(l->verticalScrollBar()->value(), l->verticalScrollBar()->maximum());
+            QVERIFY(w->LBPodrobnosti->verticalScrollBar()->maximum() > 0);
+        });
+        QVERIFY(env->dialogs.texts().first().contains(QStringLiteral("s programom Pluvo")));
     }
 
     void unrepairableDatabaseIsAnError()
     {
         QVERIFY(damagePage(areaB, 1));
         runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
-        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Pri obnovi so se pojavile napake.\rPreglejte rezultate.")});
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Pri obnovi so se pojavile napake.\rPreglejte rezultate.\rPodatkov, ki jih "
+                                                                  "ni bilo mogoče obnoviti, ni mogoče rešiti s tem programom: obnovite "
+                                                                  "zadnji arhiv podatkov s programom Pluvo.")});
         const QStringList results = items(FRM015TVRA->LBRezultati);
         QCOMPARE(results.first().section(QStringLiteral(". Datum: "), 0, 0),
                  QStringLiteral("1. Napaka pri obnovi tabele: ") + sep(areaB) + databaseFileName());
