@@ -125,13 +125,11 @@ bool cutToPages(const QString &dir, int pages)
 
 QStringList startCheckProblems(const QString &dir)
 {
-    return withDatabase(dir, [&](QSqlDatabase &db) {
-        try {
-            return quickCheck(db);
-        } catch (const DatabaseError &e) {
-            return QStringList{e.message()};
-        }
-    });
+    try {
+        return withDatabase(dir, [&](QSqlDatabase &db) { return quickCheck(db); });
+    } catch (const Error &e) {
+        return QStringList{e.message()};
+    }
 }
 
 bool damagePage(const QString &dir, int page)

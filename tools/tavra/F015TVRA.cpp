@@ -8,6 +8,10 @@
 #include "guard.h"
 #include "numbers.h"
 #include "tablerepair.h"
+#include "tables.h"
+#include "U022Katalog.h"
+
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -43,6 +47,26 @@ QString now()
 {
     const QDateTime t = QDateTime::currentDateTime();
     return formatDate(t.date()) + QLatin1Char(' ') + t.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+bool isDamage(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+// The tables of Morvik2013's database as the program builds them; the table of schema markers
+// is recognised but left empty, so that the program checks every table anew at its next start.
+QList<TableRepair::KnownTable> knownTables()
+{
+    QList<TableRepair::KnownTable> out;
+    for (const CatalogueTable &t : SchemaCatalogue())
+        out.append({t.definition.name, createStatements(t.definition), true});
+    out.append({markerTableName(),
+                {QStringLiteral("CREATE TABLE %1 (table_name TEXT NOT NULL PRIMARY KEY, version INTEGER NOT NULL, description TEXT, "
+                                "locale INTEGER) STRICT").arg(quoteIdentifier(markerTableName()))},
+                false});
+    return out;
 }
 
 QString pluvoExecutable()
@@ -241,6 +265,8 @@ QString TFRM015TVRA::successLine(const TableRepair::Loss &loss) const
         line += QStringLiteral(", izgubljenih vrstic: ") + QString::number(loss.lost);
     else if (loss.unknown)
         line += QStringLiteral(", del vrstic je izgubljen");
+    else if (loss.unverified)
+        line += QStringLiteral(", ni mogoče preveriti, ali so ohranjene vse vrstice");
     return line + QStringLiteral(". Tabela: ");
 }
 
@@ -250,6 +276,7 @@ void TFRM015TVRA::noteLoss(const TableRepair &t1, const TableRepair::Loss &loss)
         return;
     m_izgubljeno += loss.lost;
     m_neznano = m_neznano || loss.unknown;
+    m_nepreverjeno = m_nepreverjeno || loss.unverified;
     const QString kept = QDir::toNativeSeparators(t1.keptDamagedFile());
     if (!kept.isEmpty() && !m_okvarjene.contains(kept))
         m_okvarjene << kept;
@@ -277,6 +304,7 @@ void TFRM015TVRA::repairArea(const QString &directory)
     if (directory.isEmpty())
         return;
     TableRepair t1(QDir::fromNativeSeparators(directory));
+    t1.KnownTables = knownTables();
     t1.OnRepairProgress = [this](qint64 r, int p) { T1RepairProgress(r, p); };
     t1.OnRepairLog = [this](const QString &m) { T1RepairLog(m); };
     if (!t1.databaseExists())
@@ -286,9 +314,21 @@ void TFRM015TVRA::repairArea(const QString &directory)
     LTabela->setText(databaseFileName());
     QStringList tables;
     try {
-        tables = t1.tables();
+        try {
+            tables = t1.tables();
+        } catch (const DatabaseError &e) {
+            // Without its list of tables the engine cannot read the file: its rows are read
+            // from its pages, by its own schema where that survives, else by the tables the
+            // program knows.
+            if (!isDamage(e.code()))
+                throw;
+            logError(e);
+            t1.close();
+            t1.salvageFromPages();
+            tables = t1.tables();
+        }
     } catch (const std::exception &e) {
-        // Without its list of tables the database is one damaged whole.
+        // Nothing of the database could be read back.
         ++m_tabela;
         logError(e);
         addResult(QString::number(m_tabela) + QStringLiteral(". Napaka pri obnovi tabele: ") + directory + databaseFileName()
@@ -310,6 +350,7 @@ void TFRM015TVRA::repairArea(const QString &directory)
             const TableRepair::Loss l = t1.lossOf(table);
             all.lost += l.lost;
             all.unknown = all.unknown || l.unknown;
+            all.unverified = all.unverified || l.unverified;
         }
         return all;
     };
@@ -320,6 +361,7 @@ void TFRM015TVRA::repairArea(const QString &directory)
             TableRepair::Loss loss = lossOfAll();
             loss.lost -= before.lost;
             loss.unknown = loss.unknown && !before.unknown;
+            loss.unverified = loss.unverified && !before.unverified;
             addResult(successLine(loss) + directory + databaseFileName() + QStringLiteral(". Datum: ") + now());
         }
     } catch (const std::exception &e) {
@@ -359,6 +401,7 @@ void TFRM015TVRA::BBIzvediClick()
     m_prekini = false;
     m_izgubljeno = 0;
     m_neznano = false;
+    m_nepreverjeno = false;
     m_nicNiOstalo = false;
     m_okvarjene.clear();
     const auto listBack = qScopeGuard([this] {
@@ -402,7 +445,7 @@ void TFRM015TVRA::BBIzvediClick()
         LBPodrobnosti->addItem(QStringLiteral("Rezultati so v datoteki ") + dir + QStringLiteral("OBNOVAP.TXT"));
         LBPodrobnosti->scrollToBottom();
     }
-    showMessage(m_napaka || m_izgubljeno > 0 || m_neznano ? MessageKind::Warning : MessageKind::Information, endMessage());
+    showMessage(m_napaka || m_izgubljeno > 0 || m_neznano || m_nepreverjeno ? MessageKind::Warning : MessageKind::Information, endMessage());
 }
 
 QString TFRM015TVRA::endMessage() const
@@ -419,6 +462,12 @@ QString TFRM015TVRA::endMessage() const
         if (!m_okvarjene.isEmpty())
             loss += QStringLiteral(", ki je shranjena kot ") + m_okvarjene.join(QStringLiteral(", "));
         loss += QStringLiteral(", in v zadnjem arhivu podatkov (program Pluvo).");
+    } else if (m_nepreverjeno) {
+        loss = QStringLiteral("Zgradba baze je bila izgubljena, zato ni mogoče preveriti, ali so ohranjene vse vrstice.\rČe katera manjka, "
+                              "je še v okvarjeni bazi");
+        if (!m_okvarjene.isEmpty())
+            loss += QStringLiteral(", ki je shranjena kot ") + m_okvarjene.join(QStringLiteral(", "));
+        loss += QStringLiteral(", in v zadnjem arhivu podatkov (program Pluvo).");
     }
     if (m_napaka) {
         QString text = QStringLiteral("Pri obnovi so se pojavile napake.\rPreglejte rezultate.");
@@ -430,7 +479,8 @@ QString TFRM015TVRA::endMessage() const
         return text;
     }
     if (!loss.isEmpty())
-        return QStringLiteral("Obnova je končana z izgubo podatkov.\r") + loss + QStringLiteral("\rPreglejte rezultate.");
+        return (m_izgubljeno > 0 || m_neznano ? QStringLiteral("Obnova je končana z izgubo podatkov.\r") : QStringLiteral("Obnova je končana.\r"))
+               + loss + QStringLiteral("\rPreglejte rezultate.");
     return QStringLiteral("Obnova uspešno končana.");
 }
 

@@ -86,6 +86,7 @@ private:
     int m_vrstica = 0;
     qint64 m_izgubljeno = 0;     // rows lost in the run
     bool m_neznano = false;      // rows lost that cannot be counted
+    bool m_nepreverjeno = false; // the schema was lost: nothing tells how many rows there were
     bool m_nicNiOstalo = false;  // a database of which nothing could be kept
     QStringList m_okvarjene;     // where the damaged files were kept
 };
