@@ -576,14 +576,90 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
         }
         m_rows.remove(QString());
     }
+    QSet<QString> resolved; // tables whose tree was found through a surviving schema row
+    if (!treeKnown) {
+        // Rows of the schema table that survive on its other pages name the roots of their
+        // trees: those trees are followed as they stand.
+        QHash<QString, qint64> roots;
+        QSet<QString> doubtful;
+        QList<QPair<QString, qint64>> indexRoots;
+        const TableShape *schemaShape = nullptr;
+        for (const TableShape &sh : shapes)
+            if (sh.name.compare(QLatin1String("sqlite_schema"), Qt::CaseInsensitive) == 0)
+                schemaShape = &sh;
+        for (qint64 n = 2; schemaShape && n <= file.pageCount(); ++n) {
+            if (file.page(n)[0] != 0x0d)
+                continue;
+            QList<SalvageRow> rows;
+            if (!file.leafRows(n, rows) || rows.isEmpty())
+                continue;
+            QList<SchemaEntry> entries;
+            for (const SalvageRow &r : std::as_const(rows)) {
+                if (!schemaShape->fits(r, file.encoding()))
+                    break;
+                SchemaEntry e{textOf(r.values.at(0).bytes, file.encoding()), textOf(r.values.at(1).bytes, file.encoding()),
+                              textOf(r.values.at(2).bytes, file.encoding()), textOf(r.values.at(4).bytes, file.encoding()),
+                              r.values.at(3).type == SalvageValue::Integer ? r.values.at(3).integer : 0};
+                static const QStringList types{QStringLiteral("table"), QStringLiteral("index"), QStringLiteral("trigger"), QStringLiteral("view")};
+                if (!types.contains(e.type) || e.name.isEmpty() || !(e.sql.isEmpty() || e.sql.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)))
+                    break;
+                entries << e;
+            }
+            if (entries.size() != rows.size())
+                continue;
+            for (const SchemaEntry &e : std::as_const(entries)) {
+                if (e.root <= 0)
+                    continue;
+                if (e.type == QLatin1String("table")) {
+                    const QString t = e.name.toLower();
+                    if (roots.contains(t) && roots.value(t) != e.root)
+                        doubtful.insert(t);
+                    roots.insert(t, e.root);
+                } else if (e.type == QLatin1String("index")) {
+                    indexRoots.append({e.table.toLower(), e.root});
+                }
+            }
+        }
+        for (const TableShape &sh : shapes) {
+            const QString t = sh.name.toLower();
+            if (!sh.keepRows || !roots.contains(t) || doubtful.contains(t))
+                continue;
+            // The tree is taken only when every row on it has the table's shape.
+            const QSet<qint64> ownedBefore = m_owned;
+            QSet<qint64> seen;
+            m_rows.insert(t, {});
+            walk(t, roots.value(t), 0, 0, true, true, 0, seen);
+            const QList<SalvageRow> &rows = m_rows[t];
+            if (!std::all_of(rows.cbegin(), rows.cend(), [&](const SalvageRow &r) { return sh.fits(r, file.encoding()); })) {
+                m_owned = ownedBefore;
+                m_rows.remove(t);
+                m_damaged.remove(t);
+                m_lost.remove(t);
+                continue;
+            }
+            resolved.insert(t);
+            m_findings << QStringLiteral("Tabela %1 je najdena po ohranjeni vrstici zgradbe baze.").arg(sh.name);
+        }
+        for (const auto &[t, root] : std::as_const(indexRoots)) {
+            if (!resolved.contains(t))
+                continue;
+            QSet<qint64> seen;
+            markIndex(root, 0, seen);
+            const qint64 n = file.indexEntries(root);
+            if (n >= 0)
+                m_indexed.insert(t, std::max(m_indexed.value(t, -1), n));
+        }
+    }
+
     // The free-page list counts only where no tree contradicts it.
-    if (freeKnown && !free.intersects(m_owned))
+    const bool freeUsed = freeKnown && !free.intersects(m_owned);
+    if (freeUsed)
         m_owned.unite(free);
     else
         m_findings << QStringLiteral("Seznama prostih strani ni mogoče prebrati.");
     if (!treeKnown) {
         for (const TableShape &s : shapes) {
-            if (!s.keepRows)
+            if (!s.keepRows || resolved.contains(s.name.toLower()))
                 continue;
             m_rows.insert(s.name.toLower(), {});
             m_damaged.insert(s.name.toLower());
@@ -611,6 +687,10 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
         const TableShape *only = nullptr;
         int fitting = 0;
         for (const TableShape &s : shapes) {
+            // A table whose whole tree stands owns no page outside it, as far as the free-page
+            // list tells which pages are free.
+            if (freeUsed && resolved.contains(s.name.toLower()) && !m_damaged.contains(s.name.toLower()))
+                continue;
             const bool all = std::all_of(rows.cbegin(), rows.cend(), [&](const SalvageRow &r) { return s.fits(r, file.encoding()); });
             if (all) {
                 ++fitting;

@@ -308,7 +308,7 @@ void TableRepair::rebuildFromPages()
                 log(QStringLiteral("Tabela %1: s strani prebranih vrstic: %2.").arg(t.name).arg(kept));
                 Loss loss;
                 loss.kept = kept;
-                const qint64 expected = fromFile ? m_pageSalvage->indexedCount(t.name) : -1;
+                const qint64 expected = m_pageSalvage->indexedCount(t.name);
                 if (expected >= 0) {
                     loss.lost = std::max<qint64>(0, expected - kept);
                     if (loss.lost > 0)

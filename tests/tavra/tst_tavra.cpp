@@ -322,8 +322,12 @@ private slots:
         QTest::addColumn<QString>("ending");  // a text of the end message
         QTest::newRow("interior page of the income table") << "interior" << true << "Obnova uspešno končana.";
         QTest::newRow("damaged header") << "header" << true << "Obnova uspešno končana.";
-        QTest::newRow("zeroed schema page") << "schema" << true << "ni mogoče preveriti";
-        QTest::newRow("zeroed first page") << "first" << true << "ni mogoče preveriti";
+        // The schema rows left on its other pages lead to the tables' trees and indexes.
+        QTest::newRow("zeroed schema page") << "schema" << true << "Obnova uspešno končana.";
+        QTest::newRow("zeroed first page") << "first" << true << "Obnova uspešno končana.";
+        // No schema row left: the rows are placed by shape alone, and two tables of one shape
+        // (VirOdiv and Vir6600) cannot be told apart: their pages are left out and counted.
+        QTest::newRow("whole schema zeroed") << "allschema" << false << "ni mogoče preveriti";
         QTest::newRow("file cut to 60 %") << "cut" << false << "zadnjem arhivu";
     }
 
@@ -346,13 +350,20 @@ private slots:
             lost << leafPages(area, QStringLiteral("sqlite_schema")).at(1);
         } else if (damage == QLatin1String("first")) {
             lost << 1;
+        } else if (damage == QLatin1String("allschema")) {
+            lost << 1;
+            for (int page : leafPages(area, QStringLiteral("sqlite_schema")))
+                lost << page;
         } else {
             lastPage = lastPage * 6 / 10;
         }
         QHash<QString, qint64> intact;
         for (const QString &t : kFilled)
             intact.insert(t.toLower(), rowsOnIntactLeaves(area, t, lost, lastPage));
-        for (int page : std::as_const(lost))
+        // The first page last: its header tells the page size.
+        QList<int> zeroed(lost.cbegin(), lost.cend());
+        std::sort(zeroed.begin(), zeroed.end(), std::greater<int>());
+        for (int page : std::as_const(zeroed))
             QVERIFY(zeroPage(area, page));
         if (damage == QLatin1String("cut"))
             QVERIFY(cutToPages(area, lastPage));
@@ -368,6 +379,10 @@ private slots:
         for (const QString &t : kFilled) {
             const QSet<QString> kept = after.value(t.toLower());
             const QSet<QString> original = before.value(t.toLower());
+            if (damage == QLatin1String("allschema") && t == QLatin1String("VirOdiv")) {
+                QVERIFY(original.contains(kept));
+                continue;
+            }
             QVERIFY2(kept.size() >= intact.value(t.toLower()),
                      qPrintable(QStringLiteral("%1: %2 kept, %3 on intact leaf pages").arg(t).arg(kept.size()).arg(intact.value(t.toLower()))));
             QVERIFY2(original.contains(kept), qPrintable(t));
