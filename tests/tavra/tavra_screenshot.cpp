@@ -38,6 +38,7 @@ int main(int argc, char **argv)
     FRM015OMni = new TFRM015OMni();
     FRM015TVRA = new TFRM015TVRA(FRM015OMni);
     FRM015TVRA->ReportDirectory = home.path();
+    FRM015TVRA->Pripona.clear(); // the first argument names the picture, not a registry key
     FRM015OMni->show();
     bool saved = false;
     QTimer poll;
