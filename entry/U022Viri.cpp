@@ -51,6 +51,7 @@
 #include "F022DVirPN2.h"
 #include "F022KVirPN2.h"
 #include "F022SVirPn2.h"
+#include "Globals.h"
 
 namespace kqz {
 
@@ -217,102 +218,93 @@ void UstvariOknaVirov(QWidget *owner)
     FRM022SVirPN2 = new TFRM022SVirPN2(*DM022VirPN2, owner);
 }
 
-namespace {
-template <typename T>
-void free(T *&global)
-{
-    delete global;
-    global = nullptr;
-}
-} // namespace
-
 void UniciVire()
 {
-    free(FRM022SVSkupKM);
-    free(FRM022DVSkupKM);
-    free(FRM022KvSkupKM);
-    free(DM022vSkupKM);
-    free(DM022KvSkupKM);
-    free(FRM022SVvdc);
-    free(FRM022DVvdc);
-    free(FRM022Kvvdc);
-    free(DM022vvdc);
-    free(DM022Kvvdc);
-    free(FRM022SVirPN2);
-    free(FRM022DVirPn2);
-    free(FRM022KVirPN2);
-    free(DM022VirPN2);
-    free(DM022KVirPN2);
-    free(FRM022SVPon);
-    free(FRM022DVPon);
-    free(FRM022KvPon);
-    free(DM022vPon);
-    free(DM022KvPon);
-    free(FRM022SVpv);
-    free(FRM022DVpv);
-    free(FRM022Kpovp);
-    free(DM022vpv);
-    free(DM022Kpovp);
-    free(FRM022SVIFI);
-    free(FRM022DVIFI);
-    free(FRM022KvIFI);
-    free(FRM022SV5900);
-    free(FRM022DV5900);
-    free(FRM022Kv5900);
-    free(FRM022SV41);
-    free(FRM022DV41);
-    free(FRM022Kv41);
-    free(DM022VIFI);
-    free(DM022KvIFI);
-    free(DM022V5900);
-    free(DM022Kv5900);
-    free(DM022V41);
-    free(DM022Kv41);
-    free(FRM022SVaps);
-    free(FRM022DVaps);
-    free(FRM022Kvaps);
-    free(DM022vaps);
-    free(DM022Kvaps);
-    free(FRM022SVopr);
-    free(FRM022DVopr);
-    free(FRM022Kvopr);
-    free(DM022vopr);
-    free(DM022Kvopr);
-    free(FRM022SVobr);
-    free(FRM022DVobr);
-    free(FRM022Kvobr);
-    free(DM022vobr);
-    free(DM022Kvobr);
-    free(FRM022SVodiv);
-    free(FRM022DVodiv);
-    free(FRM022Kvodiv);
-    free(DM022vodiv);
-    free(DM022Kvodiv);
-    free(FRM022SV6600);
-    free(FRM022DV6600);
-    free(FRM022Kv6600);
-    free(DM022v6600);
-    free(DM022Kv6600);
-    free(FRM022SVinv);
-    free(FRM022DVinv);
-    free(FRM022Kvinv);
-    free(DM022vinv);
-    free(DM022Kvinv);
-    free(FRM022SVOprkm);
-    free(FRM022DVOprkm);
-    free(FRM022Kvoprkm);
-    free(DM022vOprkm);
-    free(DM022Kvoprkm);
-    free(FRM022SVSub);
-    free(FRM022DVSub);
-    free(FRM022Kvsub);
-    free(DM022vSub);
-    free(DM022Kvsub);
-    free(FRM022SVdh);
-    free(FRM022DVdh);
-    free(FRM022Kvdh);
-    free(DM022vdh);
-    free(DM022Kvdh);
+    freeGlobal(FRM022SVSkupKM);
+    freeGlobal(FRM022DVSkupKM);
+    freeGlobal(FRM022KvSkupKM);
+    freeGlobal(DM022vSkupKM);
+    freeGlobal(DM022KvSkupKM);
+    freeGlobal(FRM022SVvdc);
+    freeGlobal(FRM022DVvdc);
+    freeGlobal(FRM022Kvvdc);
+    freeGlobal(DM022vvdc);
+    freeGlobal(DM022Kvvdc);
+    freeGlobal(FRM022SVirPN2);
+    freeGlobal(FRM022DVirPn2);
+    freeGlobal(FRM022KVirPN2);
+    freeGlobal(DM022VirPN2);
+    freeGlobal(DM022KVirPN2);
+    freeGlobal(FRM022SVPon);
+    freeGlobal(FRM022DVPon);
+    freeGlobal(FRM022KvPon);
+    freeGlobal(DM022vPon);
+    freeGlobal(DM022KvPon);
+    freeGlobal(FRM022SVpv);
+    freeGlobal(FRM022DVpv);
+    freeGlobal(FRM022Kpovp);
+    freeGlobal(DM022vpv);
+    freeGlobal(DM022Kpovp);
+    freeGlobal(FRM022SVIFI);
+    freeGlobal(FRM022DVIFI);
+    freeGlobal(FRM022KvIFI);
+    freeGlobal(FRM022SV5900);
+    freeGlobal(FRM022DV5900);
+    freeGlobal(FRM022Kv5900);
+    freeGlobal(FRM022SV41);
+    freeGlobal(FRM022DV41);
+    freeGlobal(FRM022Kv41);
+    freeGlobal(DM022VIFI);
+    freeGlobal(DM022KvIFI);
+    freeGlobal(DM022V5900);
+    freeGlobal(DM022Kv5900);
+    freeGlobal(DM022V41);
+    freeGlobal(DM022Kv41);
+    freeGlobal(FRM022SVaps);
+    freeGlobal(FRM022DVaps);
+    freeGlobal(FRM022Kvaps);
+    freeGlobal(DM022vaps);
+    freeGlobal(DM022Kvaps);
+    freeGlobal(FRM022SVopr);
+    freeGlobal(FRM022DVopr);
+    freeGlobal(FRM022Kvopr);
+    freeGlobal(DM022vopr);
+    freeGlobal(DM022Kvopr);
+    freeGlobal(FRM022SVobr);
+    freeGlobal(FRM022DVobr);
+    freeGlobal(FRM022Kvobr);
+    freeGlobal(DM022vobr);
+    freeGlobal(DM022Kvobr);
+    freeGlobal(FRM022SVodiv);
+    freeGlobal(FRM022DVodiv);
+    freeGlobal(FRM022Kvodiv);
+    freeGlobal(DM022vodiv);
+    freeGlobal(DM022Kvodiv);
+    freeGlobal(FRM022SV6600);
+    freeGlobal(FRM022DV6600);
+    freeGlobal(FRM022Kv6600);
+    freeGlobal(DM022v6600);
+    freeGlobal(DM022Kv6600);
+    freeGlobal(FRM022SVinv);
+    freeGlobal(FRM022DVinv);
+    freeGlobal(FRM022Kvinv);
+    freeGlobal(DM022vinv);
+    freeGlobal(DM022Kvinv);
+    freeGlobal(FRM022SVOprkm);
+    freeGlobal(FRM022DVOprkm);
+    freeGlobal(FRM022Kvoprkm);
+    freeGlobal(DM022vOprkm);
+    freeGlobal(DM022Kvoprkm);
+    freeGlobal(FRM022SVSub);
+    freeGlobal(FRM022DVSub);
+    freeGlobal(FRM022Kvsub);
+    freeGlobal(DM022vSub);
+    freeGlobal(DM022Kvsub);
+    freeGlobal(FRM022SVdh);
+    freeGlobal(FRM022DVdh);
+    freeGlobal(FRM022Kvdh);
+    freeGlobal(DM022vdh);
+    freeGlobal(DM022Kvdh);
 }
 
 QList<VirOken> Viri()

@@ -31,17 +31,8 @@ struct MainWindowFixture : RegisterFixture {
         DodajVire();
         window->UpdateMenu();
     }
-    ~MainWindowFixture()
-    {
-        KindTable::instance().clear();
-        UniciVire();
-        delete window;
-        FRM022XMni = nullptr;
-        delete FRM022Dir;
-        FRM022Dir = nullptr;
-        delete FRM022XLeto;
-        FRM022XLeto = nullptr;
-    }
+    // The program's own end.
+    ~MainWindowFixture() { UniciVse(); }
     void command(const QString &handler) { window->HandlerAction(handler)->trigger(); }
     // The rows that the list window shows when the review command opens it (-1: no list came);
     // `shown` sees the list first.
