@@ -259,10 +259,13 @@ void TFRM022DVir::OdpriPodatke()
 
 void TFRM022DVir::OdpriPoizvedbe()
 {
-    QList<DataSet *> lists{&m_dm.QZav, &m_dm.QIzpl};
-    if (!m_sheet.codeTable.isEmpty())
-        lists << &m_dm.QVirDoh << &m_dm.QVirDohNaziv;
-    for (DataSet *q : lists) {
+    // The persons are read by the lookups on demand, so a register of any size costs nothing
+    // here; they read anew only when the database changed.
+    DBComboZavezanec->reopenList();
+    DBComboIzplacevalec->reopenList();
+    if (m_sheet.codeTable.isEmpty())
+        return;
+    for (DataSet *q : {&m_dm.QVirDoh, &m_dm.QVirDohNaziv}) {
         if (q->active())
             q->close();
         q->open();
@@ -500,11 +503,9 @@ void TFRM022DVir::clearPerson(const QString &field)
     emit t.updateRecord();
 }
 
-void TFRM022DVir::setPerson(DataSet &list, DBLookupCombo *combo, const QString &field, double id)
+void TFRM022DVir::setPerson(DataSet &, DBLookupCombo *combo, const QString &field, double id)
 {
-    list.close();
-    list.open();
-    combo->reloadList();
+    combo->reopenList();
     DataSet &t = m_dm.TVdh;
     if (t.state() == DataSetState::Browse)
         t.edit();

@@ -189,9 +189,20 @@ QList<DataSet *> TFRM022KVir::Poizvedbe() const { return {&m_dm.QIzplac, &m_dm.Q
 
 void TFRM022KVir::FormShow()
 {
+    // A list is read anew through its lookup, which reads a long list on demand instead of
+    // opening it.
+    const QList<DBLookupCombo *> combos = findChildren<DBLookupCombo *>();
     for (DataSet *q : Poizvedbe()) {
         if (q->SQL.isEmpty())
             continue;
+        DBLookupCombo *lookup = nullptr;
+        for (DBLookupCombo *c : combos)
+            if (c->list() == q)
+                lookup = c;
+        if (lookup) {
+            lookup->reopenList();
+            continue;
+        }
         if (q->active())
             q->close();
         q->open();
