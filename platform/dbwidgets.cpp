@@ -610,21 +610,26 @@ DBDateEdit::DBDateEdit(QWidget *parent)
     setValue(QDate());
     // only the user's changes count; showing a value or a range changes nothing
     connect(this, &QDateEdit::dateChanged, this, [this] {
-        if (!m_showing && !m_link.loading() && m_link.dataSet())
-            guarded(this, [this] { userChanged(); });
+        if (m_showing || m_link.loading())
+            return;
+        guarded(this, [this] {
+            if (!m_link.dataSet() || userChanged())
+                emit picked();
+        });
     });
 }
 
-void DBDateEdit::userChanged()
+bool DBDateEdit::userChanged()
 {
     const QDate picked = value();
     if (!m_link.beginChange()) {
         m_link.loadNow();
-        return;
+        return false;
     }
     if (value() != picked) // starting the edit read the row anew; the user's date stays
         setValue(picked);
     m_link.markDirty();
+    return true;
 }
 
 void DBDateEdit::setRange(const QDate &min, const QDate &max)
@@ -681,6 +686,7 @@ void DBDateEdit::keyPressEvent(QKeyEvent *e)
             setValue(QDate());
             if (m_link.dataSet())
                 m_link.markDirty();
+            emit picked();
         });
         return;
     }
@@ -749,8 +755,19 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) cons
 {
     if (o == Qt::Horizontal && role == Qt::DisplayRole)
         if (Field *f = fieldAt(section))
-            return f->DisplayLabel;
+            return f->displayName();
     return QAbstractTableModel::headerData(section, o, role);
+}
+
+bool DataSetModel::columnsCurrent() const
+{
+    if (!m_ds || !m_ds->active())
+        return m_columns.isEmpty();
+    QList<int> visible;
+    for (const auto &f : m_ds->fields())
+        if (f->Visible)
+            visible << f->index();
+    return visible == m_columns;
 }
 
 bool DataSetModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && m_ds && m_ds->canFetchMore(); }
@@ -810,10 +827,18 @@ void DBGrid::reloadColumns()
 {
     if (!m_model)
         return;
+    // Fields shown or hidden after the rows were read: the model takes its columns anew (its
+    // reset comes back here).
+    if (!m_model->columnsCurrent()) {
+        m_model->reset();
+        return;
+    }
+    if (m_model->columnCount() > 0)
+        emit m_model->headerDataChanged(Qt::Horizontal, 0, m_model->columnCount() - 1);
     const int charWidth = fontMetrics().averageCharWidth();
     for (int c = 0; c < m_model->columnCount(); ++c)
         if (Field *f = m_model->fieldAt(c))
-            setColumnWidth(c, std::max(f->DisplayWidth, int(f->DisplayLabel.size())) * charWidth + 8);
+            setColumnWidth(c, std::max(f->DisplayWidth, int(f->displayName().size())) * charWidth + 8);
 }
 
 void DBGrid::followDataSet()

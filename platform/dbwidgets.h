@@ -211,13 +211,16 @@ public:
 
 signals:
     void exited();
+    // The user changed the date (picked, typed or cleared it); showing a field's date, a
+    // value or a range set by the program is no change.
+    void picked();
 
 protected:
     void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    void userChanged();
+    bool userChanged();
     FieldLink m_link;
     QDate m_min, m_max;
     bool m_showing = false;
@@ -238,6 +241,8 @@ public:
     void fetchMore(const QModelIndex &parent) override;
     Field *fieldAt(int column) const;
     void reset();
+    // Whether the columns are the fields that are visible now.
+    bool columnsCurrent() const;
 
 private:
     QPointer<DataSet> m_ds;
