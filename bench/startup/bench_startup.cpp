@@ -175,8 +175,10 @@ private:
         ds->last();
         const qint64 all = statusValue("VmRSS:");
         QFile f(g_name);
-        if (f.open(QIODevice::WriteOnly))
+        if (f.open(QIODevice::WriteOnly)) {
             f.write((sql + QStringLiteral("\n\x1e") + params.join(QLatin1Char('\x1d'))).toUtf8());
+            f.close();   // finish() leaves without destructors
+        }
         finish(QStringLiteral("%1 %2 %3 %4").arg(paintMs).arg(open).arg(all).arg(ds->fetchedCount()));
     }
 
@@ -268,7 +270,7 @@ QString prepare(const QString &dir, int taxpayers)
         // the two tables' indexes and triggers go while the rows go in, and come back as they were
         QStringList again;
         q.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('index', 'trigger') AND sql IS NOT NULL "
-                              "AND tbl_name IN ('POsebe', 'VirDoh') COLLATE NOCASE"));
+                              "AND lower(tbl_name) IN ('posebe', 'virdoh')"));
         QStringList drop;
         while (q.next()) {
             drop << QStringLiteral("DROP %1 \"%2\"").arg(q.value(0).toString(), q.value(1).toString());
@@ -335,6 +337,12 @@ QString prepare(const QString &dir, int taxpayers)
     return typed;
 }
 
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
+}
+
 double median(QList<double> v)
 {
     if (v.isEmpty())
@@ -349,6 +357,11 @@ QString shellSql(const QString &saved)
 {
     const QStringList parts = saved.split(QLatin1Char('\x1e'));
     QString sql = parts.value(0);
+    // the program's own collations, as near as the shell comes to them
+    sql.replace(QRegularExpression(QStringLiteral("\\bCOLLATE\\s+SL_CI\\b"), QRegularExpression::CaseInsensitiveOption), QStringLiteral("COLLATE NOCASE"));
+    sql.replace(QRegularExpression(QStringLiteral("\\bCOLLATE\\s+SL\\b"), QRegularExpression::CaseInsensitiveOption), QStringLiteral("COLLATE BINARY"));
+    // a literal compared with a column of the program's collation: the shell compares it BINARY
+    sql.replace(QRegularExpression(QStringLiteral("('(?:[^']|'')*')(?!\\s*COLLATE)")), QStringLiteral("\\1 COLLATE BINARY"));
     for (const QString &p : parts.value(1).split(QLatin1Char('\x1d'), Qt::SkipEmptyParts)) {
         const QStringList kv = p.split(QLatin1Char('\x1f'));
         QString name = kv.value(0);
@@ -438,7 +451,7 @@ int main(int argc, char **argv)
             }
         }
     }
-    std::printf("Start-up to the main window exposed (median of %d interleaved runs)\n", repetitions);
+    std::printf("Start-up to the main window exposed (median of %d interleaved runs, load %s)\n", repetitions, qPrintable(loadAverage()));
     std::printf("%-34s %10s %14s\n", "case", "ms", "peak MiB");
     const char *names[3] = {"empty QMainWindow (floor)", "empty register", "100 000 taxpayers"};
     for (int c = 0; c < 3; ++c)
@@ -458,7 +471,7 @@ int main(int argc, char **argv)
             found += v[3].toInt();
         }
     }
-    std::printf("VIR.DAT entry window, 100 000 taxpayers (median of %d runs)\n", repetitions);
+    std::printf("VIR.DAT entry window, 100 000 taxpayers (median of %d runs, load %s)\n", repetitions, qPrintable(loadAverage()));
     std::printf("%-34s %10.1f ms   (goal <= 100)\n", "open to exposed", median(open));
     std::printf("%-34s %10.1f ms   (goal <= 50)\n", "typing: slowest key", median(slowest));
     std::printf("%-34s %10.1f ms   (%d characters, \"%s\", found in %d of %d runs)\n\n", "typing: all keys", median(total),
@@ -479,7 +492,7 @@ int main(int argc, char **argv)
         if (!sqlite3.isEmpty() && f.open(QIODevice::ReadOnly))
             shell << shellFirstRows(sqlite3, databaseOf(full), shellSql(QString::fromUtf8(f.readAll())));
     }
-    std::printf("VIR.DAT review list, 100 000 rows (median of %d runs)\n", repetitions);
+    std::printf("VIR.DAT review list, 100 000 rows (median of %d runs, load %s)\n", repetitions, qPrintable(loadAverage()));
     std::printf("%-34s %10.1f ms\n", "sqlite3 shell, first 40 rows", median(shell));
     std::printf("%-34s %10.1f ms   ratio %.2f (goal <= 1.3)\n", "list, first paint", median(paint), median(paint) / median(shell));
     std::printf("%-34s %10.1f MiB\n", "memory, list open", median(openKiB) / 1024.0);
