@@ -17,6 +17,7 @@
 //   bench_startup [repetitions] [work directory, whose environments a later run reuses] [sqlite3]
 
 #include "F000Sxxx.h"
+#include "D022Osnova.h"
 #include "F022XMni.h"
 #include "Morvik2013.h"
 #include "TextCollations.h"
@@ -55,11 +56,20 @@ QString g_mode;
 QString g_name;
 double g_openMs = 0;
 
+bool g_done = false;
+
+// The run's figures; then the program ends as its user ends it ("Izhod"), so that the next start
+// finds an orderly end (a killed run makes the next start check the whole file first).
 void finish(const QString &line)
 {
+    if (g_done)
+        return;
+    g_done = true;
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
-    _exit(0);
+    if (g_mode == QLatin1String("floor") || !FRM022XMni)
+        _exit(0);
+    QTimer::singleShot(0, qApp, [] { EndAsExitCommand(); });
 }
 
 QWidget *topLevelOf(QObject *o)
@@ -89,14 +99,18 @@ class Watcher : public QObject {
 public:
     bool eventFilter(QObject *o, QEvent *e) override
     {
+        if (g_done)
+            return false;
         if (e->type() == QEvent::Expose && !m_mainShown) {
             QWidget *w = topLevelOf(o);
             if (w && static_cast<QWindow *>(o)->isExposed() &&
                 (QByteArray(w->metaObject()->className()).contains("TFRM022XMni") || (g_mode == QLatin1String("floor") && qobject_cast<QMainWindow *>(w)))) {
                 m_mainShown = true;
                 const double ms = g_clock.nsecsElapsed() / 1e6;
-                if (g_mode == QLatin1String("program") || g_mode == QLatin1String("floor"))
+                if (g_mode == QLatin1String("program") || g_mode == QLatin1String("floor")) {
                     finish(QStringLiteral("%1 %2").arg(ms).arg(statusValue("VmHWM:")));
+                    return false;
+                }
                 QTimer::singleShot(0, qApp, [this] { startWindow(); });
             }
         }
@@ -135,8 +149,10 @@ private:
     static void typeName(QWidget *entry)
     {
         auto *combo = entry->findChild<DBLookupCombo *>(QStringLiteral("DBComboZavezanec"));
-        if (!combo)
+        if (!combo) {
             finish(QStringLiteral("no taxpayer lookup"));
+            return;
+        }
         combo->setFocus();
         double slowest = 0;
         QElapsedTimer all;
@@ -159,6 +175,7 @@ private:
             const QString png = qEnvironmentVariable("BENCH_SHOT", QStringLiteral("entry.png"));
             QGuiApplication::primaryScreen()->grabWindow(0).save(png);
             finish(QStringLiteral("%1 %2 %3").arg(found ? 1 : 0).arg(png).arg(combo->currentText()));
+            return;
         }
         finish(QStringLiteral("%1 %2 %3 %4 %5").arg(g_openMs).arg(slowest).arg(total).arg(found ? 1 : 0).arg(statusValue("VmHWM:")));
     }
