@@ -48,7 +48,7 @@ TFRM022DVPon::TFRM022DVPon(TDM022vPon &dm, QWidget *parent) : TFRM022DVir(dm, pa
         if (DTPDatum->hasFocus())
             guarded(this, [this] { DTPDatumChange(); });
     });
-    connect(DBEDatum, &DBEdit::exited, this, [this] { DBEDatumExit(); });
+    connect(DBEDatum, &DBEdit::exited, this, [this] { guarded(this, [this] { DBEDatumExit(); }); });
     dm.TVdh.fieldByName(QStringLiteral("Datum")).DisplayLabel = QStringLiteral("Datum izplačila");
 }
 

@@ -35,28 +35,40 @@ FieldLink::FieldLink(QWidget *control, std::function<void()> load, std::function
 {
 }
 
+FieldLink::~FieldLink()
+{
+    if (m_ds)
+        m_ds->removeControl(this);
+}
+
 void FieldLink::bind(DataSet *ds, const QString &field)
 {
     for (const auto &c : m_connections)
         disconnect(c);
     m_connections.clear();
+    if (m_ds)
+        m_ds->removeControl(this);
     m_ds = ds;
     m_field = field;
     if (!ds)
         return;
+    // the dataset walks its controls itself when it posts (handOver)
+    ds->addControl(this);
     m_connections << connect(ds, &DataSet::dataChanged, this, [this](Field *f) {
         if (!f || f->FieldName.compare(m_field, Qt::CaseInsensitive) == 0)
-            loadNow();
-    });
-    m_connections << connect(ds, &DataSet::updateRecord, this, [this] {
-        if (m_dirty)
-            storeNow();
+            guarded(m_control, [this] { loadNow(); });
     });
     m_connections << connect(ds, &DataSet::stateChanged, this, [this] {
         if (m_ds && !m_ds->active())
-            loadNow();
+            guarded(m_control, [this] { loadNow(); });
     });
     loadNow();
+}
+
+void FieldLink::handOver()
+{
+    if (m_dirty)
+        storeNow();
 }
 
 Field *FieldLink::field() const { return m_ds && m_ds->active() ? m_ds->findField(m_field) : nullptr; }
@@ -180,7 +192,7 @@ void DBEdit::focusOutEvent(QFocusEvent *e)
     if (stored) {
         if (Field *f = m_link.field())
             setText(f->asString());
-        guarded(this, [this] { emit exited(); });
+        emit exited();
     }
     m_inExit = false;
 }
@@ -340,7 +352,7 @@ void DBLookupCombo::focusOutEvent(QFocusEvent *e)
 {
     QComboBox::focusOutEvent(e);
     if (leavesForReal(e))
-        guarded(this, [this] { emit exited(); });
+        emit exited();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -540,7 +552,7 @@ void DBDateEdit::focusOutEvent(QFocusEvent *e)
     if (!leavesForReal(e))
         return;
     if (guarded(this, [this] { m_link.storeNow(); }))
-        guarded(this, [this] { emit exited(); });
+        emit exited();
 }
 
 void DBDateEdit::keyPressEvent(QKeyEvent *e)
@@ -564,18 +576,24 @@ DataSetModel::DataSetModel(DataSet *ds, QObject *parent) : QAbstractTableModel(p
 {
     reset();
     connect(ds, &DataSet::rowsChanged, this, [this] {
-        if (m_ds && m_ds->fetchedCount() != m_rows)
-            reset();
+        guarded(this, [this] {
+            if (m_ds && m_ds->fetchedCount() != m_rows)
+                reset();
+        });
     });
     connect(ds, &DataSet::stateChanged, this, [this] {
-        if (m_ds && !m_ds->active())
-            reset();
+        guarded(this, [this] {
+            if (m_ds && !m_ds->active())
+                reset();
+        });
     });
     connect(ds, &DataSet::dataChanged, this, [this](Field *f) {
-        if (m_ds && m_ds->recNo() >= 0 && m_ds->recNo() < m_rows)
-            emit dataChanged(index(m_ds->recNo(), 0), index(m_ds->recNo(), std::max(0, int(m_columns.size()) - 1)));
-        if (!f && m_ds && m_ds->fetchedCount() != m_rows)
-            reset();
+        guarded(this, [this, f] {
+            if (m_ds && m_ds->recNo() >= 0 && m_ds->recNo() < m_rows)
+                emit dataChanged(index(m_ds->recNo(), 0), index(m_ds->recNo(), std::max(0, int(m_columns.size()) - 1)));
+            if (!f && m_ds && m_ds->fetchedCount() != m_rows)
+                reset();
+        });
     });
 }
 
@@ -667,11 +685,13 @@ void DBGrid::setDataSet(DataSet *ds)
     });
     connect(ds, &DataSet::dataChanged, this, [this](Field *f) {
         if (!f)
-            followDataSet();
+            guarded(this, [this] { followDataSet(); });
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        reloadColumns();
-        followDataSet();
+        guarded(this, [this] {
+            reloadColumns();
+            followDataSet();
+        });
     });
     reloadColumns();
     followDataSet();

@@ -14,6 +14,9 @@
 #include <QSqlResult>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <exception>
+
 namespace kqz {
 
 namespace {
@@ -1199,10 +1202,41 @@ void DataSet::raiseRowGone() const
 // ---------------------------------------------------------------------------------------------
 // Editing
 
+void DataSet::addControl(RecordControl *control)
+{
+    if (std::find(m_controls.begin(), m_controls.end(), control) == m_controls.end())
+        m_controls.push_back(control);
+}
+
+void DataSet::removeControl(RecordControl *control)
+{
+    m_controls.erase(std::remove(m_controls.begin(), m_controls.end(), control), m_controls.end());
+}
+
+void DataSet::updateRecord()
+{
+    // A hand-over may change fields that other controls show, or even unbind one: walk a copy
+    // and skip what has gone meanwhile.
+    const std::vector<RecordControl *> controls = m_controls;
+    std::exception_ptr first;
+    for (RecordControl *c : controls) {
+        if (std::find(m_controls.begin(), m_controls.end(), c) == m_controls.end())
+            continue;
+        try {
+            c->handOver();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
 void DataSet::checkBrowseMode()
 {
     if (editingState(m_state)) {
-        emit updateRecord();
+        updateRecord();
         if (m_modified)
             post();
         else
@@ -1273,7 +1307,7 @@ void DataSet::post()
 {
     if (!editingState(m_state))
         return;
-    emit updateRecord();
+    updateRecord();
     if (BeforePost)
         BeforePost(*this);
     for (const auto &f : m_fields)

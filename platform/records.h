@@ -36,6 +36,18 @@ namespace kqz {
 class DataSet;
 class RowCursor;
 
+// A data-aware control bound to a dataset: it may hold a change that it has not handed over to
+// its field yet. The dataset calls it itself (not through a signal), so what a field refuses
+// reaches the dataset's caller through our own frames only.
+class RecordControl {
+public:
+    // Hands the held change to the field; raises what the field raises (a refused text).
+    virtual void handOver() = 0;
+
+protected:
+    ~RecordControl() = default;
+};
+
 // Memo: text of any length; Blob: binary data. No table of the program has either, but a
 // query or another database may give them.
 enum class FieldType { String, Float, Integer, Date, Boolean, Memo, Blob };
@@ -202,11 +214,17 @@ public:
     // A data-aware control holds a change that it has not handed over yet.
     void notifyControlChange() { emit controlChanged(); }
 
+    // The controls bound to this dataset, in the order they were bound.
+    void addControl(RecordControl *control);
+    void removeControl(RecordControl *control);
+    // The controls hand over what they hold (update-record), each of them also when one before
+    // it was refused: a refused control keeps its text, the others' values are in their fields,
+    // and then the first refusal is raised.
+    void updateRecord();
+
 signals:
     void stateChanged();
     void dataChanged(kqz::Field *field);
-    // Data-aware controls hand over what they hold.
-    void updateRecord();
     // Rows were fetched, added or removed (grids).
     void rowsChanged();
     // The rows were read anew (open, refresh, close): lists built from them are rebuilt.
@@ -251,6 +269,7 @@ private:
 
     Kind m_kind;
     QString m_connection;
+    std::vector<RecordControl *> m_controls;
     DataSetState m_state = DataSetState::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<std::unique_ptr<Field>> m_retired;   // fields a re-opened query no longer has
