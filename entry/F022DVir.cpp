@@ -62,6 +62,7 @@ void ExitEdit::focusOutEvent(QFocusEvent *e)
 
 TFRM022DVir::TFRM022DVir(TDM022Vir &dm, QWidget *parent) : TFRM000Dxxx(parent), m_dm(dm), m_sheet(dm.Sheet())
 {
+    setObjectName(m_sheet.entryName);
     // FormCreate
     IzpZapomnjen = ZavZapomnjen = ZamenjajId = KodaZapomnjena = 0;
     m_dm.SetForma(this);

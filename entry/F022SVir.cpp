@@ -15,6 +15,7 @@ namespace kqz {
 
 TFRM022SVir::TFRM022SVir(TDM022Vir &dm, QWidget *parent) : TFRM000Sxxx(parent), m_dm(dm), m_sheet(dm.Sheet())
 {
+    setObjectName(m_sheet.listName);
     // The list's fields exist once its query was opened.
     m_dm.QVdh.open();
     SetDSData(&m_dm.QVdh);
