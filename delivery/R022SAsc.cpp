@@ -1,4 +1,5 @@
 #include "R022SAsc.h"
+#include "durablefile.h"
 
 #include "codepage.h"
 #include "errors.h"
@@ -38,12 +39,12 @@ void TRPT022SAsc::Napolni(const QString &file, int fontHeight)
     QRMemo.clear();
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(file, in.errorString()));
+        throw Error(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(file, fileErrorText(in)));
     std::deque<QString> last;
     while (!in.atEnd()) {
         QByteArray bytes = in.readLine();
         if (bytes.isEmpty() && in.error() != QFileDevice::NoError)
-            throw Error(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(file, in.errorString()));
+            throw Error(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(file, fileErrorText(in)));
         while (bytes.endsWith('\n') || bytes.endsWith('\r'))
             bytes.chop(1);
         const QString line = fromCp1250(bytes);

@@ -415,7 +415,8 @@ QString TDM022Pisec::OblikujPolje(const TPolje &p)
     QString out;
     out.reserve(std::max(0, p.Dolzina));
     out.append(QString(r.levo, polnilo(p)));
-    out.append(QStringView(p.Vrednost).mid(r.od, r.koliko));
+    for (QChar ch : QStringView(p.Vrednost).mid(r.od, r.koliko))
+        out.append(isControlChar(ch) ? QLatin1Char(' ') : ch);
     out.append(QString(r.desno, r.desnoPresledki ? QLatin1Char(' ') : p.PolniDesno));
     return out;
 }
@@ -570,7 +571,12 @@ void TDM022Pisec::dodajVrstico(bool vsota, const QList<TCelica> &celice, const Q
         const Razpored r = razporedi(p, v.size());
         if (r.levo)
             out.append(r.levo, p.Stevilcno && p.Poravnava == QLatin1Char('D') ? '0' : nacrt.at(i).levo);
+        const qsizetype at = out.size();
         out.append(v.constData() + r.od, r.koliko);
+        // A control character that another program left in a text would break the line.
+        for (char *b = out.data() + at, *e = b + r.koliko; b != e; ++b)
+            if (quint8(*b) < 0x20 || *b == 0x7F)
+                *b = ' ';
         if (r.desno)
             out.append(r.desno, r.desnoPresledki ? ' ' : nacrt.at(i).desno);
     };

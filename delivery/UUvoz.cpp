@@ -6,6 +6,8 @@
 #include "UPoseba.h"
 #include "codepage.h"
 #include "database.h"
+#include "durablefile.h"
+#include "tables.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QSqlError>
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace kqz {
@@ -23,16 +26,9 @@ namespace {
 const QString kMorvik = QStringLiteral("MORVIK");
 const QString kNerezident = QStringLiteral("00000000");
 
-bool appendToFile(const QString &name, const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return true;
-    QFile f(name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const bool written = f.write(bytes) == bytes.size();
-    return f.flush() && written;
-}
+// What the import records of its report files while it runs: the length each file has as the
+// committed rows know it.
+const QString kPorocila = QStringLiteral("kqz_uvoz_porocila");
 
 } // namespace
 
@@ -199,18 +195,96 @@ bool TUvoz::Zapisi(const std::function<void()> &write)
     }
 }
 
-void TUvoz::zapisiPaket()
+void TUvoz::PopraviPorocila(const QSqlDatabase &db)
 {
-    // The rows are in the database; their lines now go to the report files.
+    if (!tableExists(db, kPorocila))
+        return;
+    QSqlQuery q = execSql(db, QStringLiteral("SELECT pot, dolzina FROM kqz_uvoz_porocila"));
+    QList<std::pair<QString, qint64>> files;
+    while (q.next())
+        files.append({q.value(0).toString(), q.value(1).toLongLong()});
+    q.finish();
+    for (const auto &[pot, dolzina] : files) {
+        QString why;
+        if (!truncateAndSync(pot, dolzina, &why))
+            throw Error(QStringLiteral("Datoteke ") + QDir::toNativeSeparators(pot)
+                        + QStringLiteral(" ni mogoče popraviti po prekinjenem uvozu: ") + why);
+    }
+    execSql(db, QStringLiteral("DELETE FROM kqz_uvoz_porocila"));
+}
+
+void TUvoz::zacniPorocila()
+{
+    const QSqlDatabase db = m_dm->db();
+    PopraviPorocila(db);
+    execSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS kqz_uvoz_porocila (pot TEXT NOT NULL PRIMARY KEY, dolzina INTEGER NOT NULL)"));
+    Transaction t(db);
+    for (Porocilo &p : m_porocila) {
+        p.dolzina = fileLength(p.pot);
+        p.cakajoce.clear();
+        execSql(db, QStringLiteral("INSERT OR REPLACE INTO kqz_uvoz_porocila (pot, dolzina) VALUES (?, ?)"), {p.pot, p.dolzina});
+    }
+    t.commit();
+}
+
+void TUvoz::potrdiPaket(std::unique_ptr<Transaction> &batch)
+{
+    const QSqlDatabase db = m_dm->db();
+    korak(Korak::VrsticeVBazi);
+    // The lengths the files are about to have go into the batch's own transaction: committed
+    // together with its rows, or lost with them, when the next import cuts the files back.
+    const QString set = QStringLiteral("UPDATE kqz_uvoz_porocila SET dolzina = ? WHERE pot = ?");
+    for (const Porocilo &p : m_porocila)
+        if (!p.cakajoce.isEmpty())
+            execSql(db, set, {p.dolzina + p.cakajoce.size(), p.pot});
+    korak(Korak::DolzineZapisane);
+    const Korak koraki[Porocil] = {Korak::Uvozeni, Korak::Opozorila, Korak::Napake};
+    for (int i = 0; i < Porocil; ++i) {
+        Porocilo &p = m_porocila[i];
+        if (p.cakajoce.isEmpty())
+            continue;
+        QString why;
+        if (!korak(koraki[i]))
+            why = fileErrorText(ENOSPC);
+        else if (appendAndSync(p.pot, p.cakajoce, &why))
+            continue;
+        truncateAndSync(p.pot, p.dolzina);
+        if (i == Uvozenih)   // the batch is undone and the run ends (the caller cuts back the rest)
+            throw Error(QStringLiteral("Datoteke ") + QDir::toNativeSeparators(p.pot) + QStringLiteral(" ni mogoče zapisati: ") + why);
+        // The warnings and errors files are written inside a guard: the file stays as it was.
+        p.cakajoce.clear();
+        execSql(db, set, {p.dolzina, p.pot});
+    }
+    korak(Korak::PredPotrditvijo);
+    batch->commit();
+    batch.reset();
+    korak(Korak::Potrjeno);
+    for (Porocilo &p : m_porocila) {
+        p.dolzina += p.cakajoce.size();
+        p.cakajoce.clear();
+    }
     m_uvozeno += m_uvozenoVPaketu;
     m_uvozenoVPaketu = 0;
     m_vPaketu = 0;
-    const QByteArray uvozeni = std::exchange(m_uvozeni, QByteArray());
-    // The errors and warnings files are written inside a guard: a failure there never ends the run.
-    appendToFile(DatotekaOpozoril, std::exchange(m_opozorila, QByteArray()));
-    appendToFile(DatotekaNapak, std::exchange(m_napake, QByteArray()));
-    if (!appendToFile(DatotekaUvozenih, uvozeni))
-        throw Error(QStringLiteral("Datoteke ") + QDir::toNativeSeparators(DatotekaUvozenih) + QStringLiteral(" ni mogoče zapisati."));
+}
+
+void TUvoz::koncajPorocila(bool committed)
+{
+    // Whatever an undone batch appended is cut off; then the files are forgotten. A failure to
+    // cut leaves the record, so the next import tries again.
+    bool cut = true;
+    for (Porocilo &p : m_porocila) {
+        p.cakajoce.clear();
+        if (!committed)
+            cut = truncateAndSync(p.pot, p.dolzina) && cut;
+    }
+    if (!cut)
+        return;
+    try {
+        execSql(m_dm->db(), QStringLiteral("DELETE FROM kqz_uvoz_porocila"));
+    } catch (const Error &) {
+        // the record only asks the next import to cut to lengths the files already have
+    }
 }
 
 int TUvoz::UvoziDatoteko(const QString &path, int payer)
@@ -221,21 +295,31 @@ int TUvoz::UvoziDatoteko(const QString &path, int payer)
     DatotekaUvozenih = ImePorocila(path, QStringLiteral("_uvozeni.dat"));
     DatotekaNapak = ImePorocila(path, QStringLiteral("_napake_uvoza.dat"));
     DatotekaOpozoril = ImePorocila(path, QStringLiteral("_opozorila_uvoza.dat"));
+    m_porocila[Uvozenih].pot = DatotekaUvozenih;
+    m_porocila[Opozoril].pot = DatotekaOpozoril;
+    m_porocila[Napak].pot = DatotekaNapak;
     ImaNapake = ImaOpozorila = false;
     m_uvozeno = m_uvozenoVPaketu = m_vPaketu = 0;
-    m_uvozeni.clear();
-    m_napake.clear();
-    m_opozorila.clear();
+    for (Porocilo &p : m_porocila)
+        p.cakajoce.clear();
 
     DavStIzp = m_dm->DavStIzplacevalca(payer);
 
     QFile file(path);
     const QString shown = QDir::toNativeSeparators(path);
+    // A FIFO or a device would never end (or never begin): only a file is read.
+    if (!isRegularFile(path))
+        throw Error(QStringLiteral("Datoteka ") + shown + QStringLiteral(" ni navadna datoteka."));
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Datoteke ") + shown + QStringLiteral(" ni mogoče odpreti."));
-    const FileSurvey survey = SurveyLines(file);
+    const Oblika oblika = OblikaDatoteke();
+    const FileSurvey survey = SurveyLines(file, oblika.najkrajsa, oblika.najdaljsa);
     if (survey.failed || !file.seek(0))
         throw Error(QStringLiteral("Napaka pri branju datoteke ") + shown + QLatin1Char('.'));
+    // A file of another kind is refused before any line is read as a line of this one (its
+    // "payer" would be bytes of anything).
+    if (const QString why = NotFormatText(survey, oblika.ime, oblika.najkrajsa, oblika.najdaljsa); !why.isEmpty())
+        throw Error(why);
     const qint64 interval = std::max<qint64>(1, survey.lines / 100);
     auto progress = [this](qint64 value) {
         if (!PB1 || PB1->value() == int(value))
@@ -250,15 +334,15 @@ int TUvoz::UvoziDatoteko(const QString &path, int payer)
         PB1->setValue(0);
     }
 
+    zacniPorocila();
     std::unique_ptr<Transaction> batch;
+    bool ended = false;
     auto end = qScopeGuard([&] {
-        // A run that ends on an error: the open batch is undone, its imported lines and warnings
-        // are dropped; the rejected lines are still reported.
+        // A run that ends on an error: the open batch is undone, and what it appended to the
+        // report files is cut off again.
         batch.reset();
-        m_uvozeni.clear();
-        m_opozorila.clear();
         m_uvozenoVPaketu = 0;
-        appendToFile(DatotekaNapak, std::exchange(m_napake, QByteArray()));
+        koncajPorocila(ended);
         if (PB1) {
             PB1->setValue(PB1->maximum());
             PB1->repaint();
@@ -294,31 +378,27 @@ int TUvoz::UvoziDatoteko(const QString &path, int payer)
         Napake.clear();
         Opozorila.clear();
         if (Obdelaj(DecodeLine(raw, survey.utf8))) {
-            m_uvozeni += raw;
-            m_uvozeni += "\r\n";
+            QByteArray &uvozeni = m_porocila[Uvozenih].cakajoce;
+            uvozeni += raw;
+            uvozeni += "\r\n";
             ++m_uvozenoVPaketu;
         }
         if (!Opozorila.isEmpty()) {
-            dodajPorocilo(m_opozorila, " - Opozorilo v vrstici", raw, Opozorila);
+            dodajPorocilo(m_porocila[Opozoril].cakajoce, " - Opozorilo v vrstici", raw, Opozorila);
             ImaOpozorila = true;
         }
         if (!Napake.isEmpty()) {
-            dodajPorocilo(m_napake, " - Napaka v vrstici", raw, Napake);
+            dodajPorocilo(m_porocila[Napak].cakajoce, " - Napaka v vrstici", raw, Napake);
             ImaNapake = true;
         }
-        if (++m_vPaketu >= VelikostPaketa || timer.elapsed() >= CasPaketaMs) {
-            batch->commit();
-            batch.reset();
-            zapisiPaket();
-        }
+        if (++m_vPaketu >= VelikostPaketa || timer.elapsed() >= CasPaketaMs)
+            potrdiPaket(batch);
     }
-    if (batch) {
-        batch->commit();
-        batch.reset();
-    }
-    zapisiPaket();
     if (reader.failed())
         throw Error(QStringLiteral("Napaka pri branju datoteke ") + shown + QLatin1Char('.'));
+    if (batch)
+        potrdiPaket(batch);
+    ended = true;
     return m_uvozeno;
 }
 

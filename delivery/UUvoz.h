@@ -3,11 +3,14 @@
 // progress bar and its three report files, and the data module part that finds the payer's tax
 // number and finds or adds the taxpayers.
 //
-// Rows are written in batches of one transaction each; the report entries of a batch are
-// appended once it is committed, so the file of imported lines never names a line whose row was
-// lost, and a program killed in the middle of an import keeps whole batches only. A file of
-// imported lines that cannot be written ends the run; the errors and warnings files are
-// written inside a guard.
+// Rows are written in batches of one transaction each. The report entries of a batch are
+// appended and on the disk before the batch is committed, and the batch's transaction records
+// the lengths the report files then have; a batch that is undone cuts them back. A program
+// stopped at any instant leaves in the files at most the entries of a batch that the database
+// lost, and the next import cuts those off before it begins (PopraviPorocila), so the file of
+// imported lines names exactly the lines whose rows are in the table, and holds whole lines
+// only. A file of imported lines that cannot be written ends the run with the batch undone; the
+// errors and warnings files are written inside a guard (a failure leaves them as they were).
 
 #include "UUvozVrstice.h"
 #include "errors.h"
@@ -19,6 +22,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -29,6 +33,7 @@ struct sqlite3_stmt;
 namespace kqz {
 
 class TPoseba;
+class Transaction;
 
 // The name of a report file: the input's name with its extension replaced by `suffix`
 // ("C:/x/VIR.DAT" and "_uvozeni.dat" give "C:/x/VIR_uvozeni.dat"); a name without extension
@@ -113,7 +118,25 @@ public:
     int VelikostPaketa = 5000;
     int CasPaketaMs = 500;
 
+    // The steps of ending a batch. A test's hook is called at each: after the rows are written,
+    // after the files' lengths are recorded, before each of the three appends (answering false
+    // there makes that write fail as on a full disk), before the commit and after it.
+    enum class Korak { VrsticeVBazi, DolzineZapisane, Uvozeni, Opozorila, Napake, PredPotrditvijo, Potrjeno };
+    std::function<bool(Korak)> Kontrola;
+
+    // Cuts the report files of an import that was stopped before it ended back to what the
+    // database holds, and forgets them. Every import runs it before it begins; a failure to cut
+    // a file raises Error.
+    static void PopraviPorocila(const QSqlDatabase &db);
+
 protected:
+    // The format's name and the lengths its lines can have (from where its last field read
+    // ends to the longest line accepted).
+    struct Oblika {
+        QString ime;
+        int najkrajsa, najdaljsa;
+    };
+    virtual Oblika OblikaDatoteke() const = 0;
     // Before the first line: what the kind reads once.
     virtual void Pripravi() = 0;
     // Checks the line and, when it passes, writes it; errors and warnings go to Napake and
@@ -132,13 +155,24 @@ protected:
     QStringList Opozorila;
 
 private:
-    void zapisiPaket();
+    // A report file: its length as the committed rows know it and the entries of the open batch.
+    struct Porocilo {
+        QString pot;
+        qint64 dolzina = 0;
+        QByteArray cakajoce;
+    };
+    enum { Uvozenih, Opozoril, Napak, Porocil };
+
+    void zacniPorocila();
+    void potrdiPaket(std::unique_ptr<Transaction> &batch);
+    void koncajPorocila(bool committed);
+    bool korak(Korak k) const { return !Kontrola || Kontrola(k); }
     void dodajPorocilo(QByteArray &to, const char *what, const QByteArray &raw, const QStringList &messages);
 
     int m_uvozeno = 0;
     int m_vPaketu = 0;
     int m_uvozenoVPaketu = 0;
-    QByteArray m_uvozeni, m_napake, m_opozorila;
+    std::array<Porocilo, Porocil> m_porocila;
 };
 
 } // namespace kqz

@@ -56,6 +56,7 @@ public:
     static const QString SifreOpozorila;
 
 protected:
+    Oblika OblikaDatoteke() const override { return {QStringLiteral("VIR.DAT"), 131, 150}; }
     void Pripravi() override;
     bool Obdelaj(const QString &line) override;
 

@@ -121,16 +121,32 @@ bool LineReader::next(QByteArray &line)
     }
 }
 
-FileSurvey SurveyLines(QIODevice &device)
+FileSurvey SurveyLines(QIODevice &device, int minLength, int maxLength)
 {
     FileSurvey survey;
-    const bool bom = device.peek(kBom.size()) == kBom;
+    const QByteArray head = device.peek(kBom.size());
+    survey.utf16Bom = head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
+    const bool bom = head == kBom;
     if (bom)
         device.skip(kBom.size());
     Utf8Check utf8;
     bool beyondAscii = false;
     bool pendingCr = false;
     bool inLine = false;
+    bool firstLine = true;
+    // A line's length in bytes (its length in code page 1250) and in UTF-8 characters; which
+    // counts is known only at the end.
+    qint64 bytes = 0, chars = 0, fitBytes = 0, fitChars = 0;
+    const auto endLine = [&] {
+        if (bytes > 0)
+            ++survey.nonEmptyLines;
+        if (bytes >= minLength && bytes <= maxLength)
+            ++fitBytes;
+        if (chars >= minLength && chars <= maxLength)
+            ++fitChars;
+        bytes = chars = 0;
+        firstLine = false;
+    };
     QByteArray chunk(kChunk, Qt::Uninitialized);
     for (;;) {
         const qint64 n = device.read(chunk.data(), kChunk);
@@ -138,30 +154,56 @@ FileSurvey SurveyLines(QIODevice &device)
             survey.failed = true;
         if (n <= 0)
             break;
-        const QByteArrayView bytes(chunk.constData(), n);
-        for (const char c : bytes) {
+        const QByteArrayView data(chunk.constData(), n);
+        for (const char c : data) {
             if (c == '\n') {
-                if (!pendingCr)
+                if (!pendingCr) {
                     ++survey.lines;
+                    endLine();
+                }
                 pendingCr = false;
                 inLine = false;
             } else if (c == '\r') {
                 ++survey.lines;
+                endLine();
                 pendingCr = true;
                 inLine = false;
             } else {
                 pendingCr = false;
                 inLine = true;
+                ++bytes;
+                if ((quint8(c) & 0xC0) != 0x80)
+                    ++chars;
                 if (quint8(c) >= 0x80)
                     beyondAscii = true;
+                else if (c == 0 && firstLine)
+                    survey.nulInFirstLine = true;
             }
         }
-        utf8.feed(bytes);
+        utf8.feed(data);
     }
-    if (inLine)
+    if (inLine) {
         ++survey.lines;
+        endLine();
+    }
     survey.utf8 = bom || (utf8.valid() && beyondAscii);
+    survey.linesOfLength = survey.utf8 ? fitChars : fitBytes;
     return survey;
+}
+
+QString NotFormatText(const FileSurvey &survey, const QString &format, int minLength, int maxLength)
+{
+    if (survey.utf16Bom || survey.nulInFirstLine)
+        return QStringLiteral("Datoteka ni besedilo oblike %1: zapisana je v kodiranju UTF-16 ali pa sploh ni besedilna. "
+                              "Izberite datoteko %1, kot jo pripravi program za oddajo podatkov.")
+            .arg(format);
+    if (survey.nonEmptyLines > 0 && survey.linesOfLength == 0)
+        return QStringLiteral("Datoteka ni besedilo oblike %1: nobena vrstica nima dolžine zapisa te oblike (%2 do %3 znakov). "
+                              "Izberite datoteko %1, kot jo pripravi program za oddajo podatkov.")
+            .arg(format)
+            .arg(minLength)
+            .arg(maxLength);
+    return QString();
 }
 
 QString DecodeLine(const QByteArray &bytes, bool utf8) { return utf8 ? QString::fromUtf8(bytes) : fromCp1250(bytes); }
@@ -237,6 +279,60 @@ const std::array<AmountField, VirAmountCount> kAmounts{{
     {120, "Nepravilni znesek akontacije EU - ", "Nepravilni znesek - akontacija v tujini - "},
 }};
 
+struct ReadField {
+    const char *caption;
+    int start, count;
+};
+
+// The fields a VIR.DAT line is read by: position 119 and what follows position 131 are not read.
+const ReadField kVirFields[] = {
+    {"Leto", 1, 2},
+    {"Davčna številka Izplačevalca", 3, 8},
+    {"ZapSt", 11, 7},
+    {"Davčna številka zavezanca", 18, 8},
+    {"Ime zavezanca", 26, 20},
+    {"Priimek zavezanca", 46, 20},
+    {"Vrsta prejemka", 66, 4},
+    {"Bruto", 70, 12},
+    {"Normirani odhodki", 82, 12},
+    {"Prispevki za socijalno varnost", 94, 12},
+    {"Akontacija v RS", 106, 12},
+    {"Rezidentstvo", 118, 1},
+    {"Akontacija v tujini", 120, 12},
+};
+
+const ReadField kVdcFields[] = {
+    {"Leto", 1, 2},
+    {"Davčna številka Izplačevalca", 3, 8},
+    {"ZapSt", 11, 7},
+    {"Davčna številka zavezanca", 18, 8},
+    {"Ime zavezanca", 26, 20},
+    {"Priimek zavezanca", 46, 20},
+    {"Davčna številka vzdrž. družin. člana", 66, 8},
+    {"Ime člana", 74, 20},
+    {"Priimek člana", 94, 20},
+    {"Mesec Od", 114, 2},
+    {"Mesec do", 116, 2},
+    {"Oznaka vzdrž. druž. člana", 118, 2},
+};
+
+// A tab, a NUL or another control character inside a field is no data: the line is refused,
+// whatever the field's own check would make of it.
+template <size_t N>
+void checkControlChars(const QString &line, const ReadField (&fields)[N], QStringList &messages)
+{
+    for (const ReadField &f : fields) {
+        const QString text = Copy(line, f.start, f.count);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (isControlChar(text.at(i))) {
+                messages << QStringLiteral("Nedovoljen kontrolni znak v polju ") + QString::fromUtf8(f.caption)
+                                + QStringLiteral(" na mestu ") + QString::number(f.start + i) + QLatin1Char('.');
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 LineOutcome PreveriVrsticoVir(const QString &line, const VirLineContext &k, QStringList &messages, VirLine &out,
@@ -275,6 +371,7 @@ LineOutcome PreveriVrsticoVir(const QString &line, const VirLineContext &k, QStr
     const QString residency = Copy(line, 118, 1);
     if (residency != QLatin1String(" ") && residency != QLatin1String("R"))
         messages << QStringLiteral("Nepravilna oznaka rezidentstva - ") + residency;
+    checkControlChars(line, kVirFields, messages);
     if (!messages.isEmpty())
         return LineOutcome::Rejected;
 
@@ -336,6 +433,7 @@ LineOutcome PreveriVrsticoVdc(const QString &line, const VdcLineContext &k, QStr
     const QString kind = Copy(line, 118, 2);
     if (!(k.kindExists && k.kindExists(kind.trimmed())))
         messages << QStringLiteral("Napačna oznaka vzdrževanega člana - ") + kind;
+    checkControlChars(line, kVdcFields, messages);
     if (!messages.isEmpty())
         return LineOutcome::Rejected;
 

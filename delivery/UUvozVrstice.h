@@ -44,12 +44,23 @@ private:
 
 // What a first reading of a file learns: its lines, and whether its text is UTF-8 (valid UTF-8
 // with at least one character beyond ASCII, or a byte-order mark) instead of code page 1250.
+// It also learns what shows that a file is no text of a delivery format at all: a UTF-16
+// byte-order mark, NUL bytes in the first line, and how many lines have a length (in characters)
+// from `minLength` to `maxLength`.
 struct FileSurvey {
     qint64 lines = 0;
     bool utf8 = false;
     bool failed = false;
+    bool utf16Bom = false;
+    bool nulInFirstLine = false;
+    qint64 nonEmptyLines = 0;
+    qint64 linesOfLength = 0;
 };
-FileSurvey SurveyLines(QIODevice &device);
+FileSurvey SurveyLines(QIODevice &device, int minLength = 0, int maxLength = 0);
+
+// Why a surveyed file is no text of the format named `format`, whose lines are from `minLength`
+// to `maxLength` characters long; empty when it may be one (an empty file may).
+QString NotFormatText(const FileSurvey &survey, const QString &format, int minLength, int maxLength);
 
 // The text of a line's bytes.
 QString DecodeLine(const QByteArray &bytes, bool utf8);

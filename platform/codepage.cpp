@@ -100,4 +100,26 @@ bool fitsCp1250(const QString &text)
     return true;
 }
 
+bool isControlChar(QChar ch)
+{
+    const char16_t u = ch.unicode();
+    return u < 0x20 || u == 0x7F || u == 0x2028 || u == 0x2029;
+}
+
+bool hasControlChars(QStringView text)
+{
+    for (QChar ch : text)
+        if (isControlChar(ch))
+            return true;
+    return false;
+}
+
+bool hasControlBytes(QByteArrayView bytes)
+{
+    for (char c : bytes)
+        if (quint8(c) < 0x20 || quint8(c) == 0x7F)
+            return true;
+    return false;
+}
+
 } // namespace kqz

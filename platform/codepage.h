@@ -14,4 +14,11 @@ bool appendCp1250(QByteArray &out, QStringView text);
 QString fromCp1250(const QByteArray &bytes);
 bool fitsCp1250(const QString &text);
 
+// Characters that would break a fixed-width line or a field: everything below U+0020, U+007F
+// and the line and paragraph separators.
+bool isControlChar(QChar ch);
+bool hasControlChars(QStringView text);
+// The same for bytes of code page 1250 (below 0x20 and 0x7F).
+bool hasControlBytes(QByteArrayView bytes);
+
 } // namespace kqz

@@ -126,6 +126,12 @@ QVariant Field::coerce(const QVariant &v) const
     case FieldType::String:
     case FieldType::Memo: {
         QString s = v.metaType().id() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
+        // A tab or a line break would split the field's line in a delivery file.
+        // Both refusals name the field, so the user sees which text to correct (a conversion
+        // error would only say that some value is wrong).
+        if (hasControlChars(s))
+            throw Error(QStringLiteral("V polje %1 ni mogoče vnesti tabulatorja, preloma vrstice ali drugih kontrolnih znakov.").arg(displayName()),
+                        QStringLiteral("EDatabaseError"));
         if (Size > 0 && s.size() > Size)
             s.truncate(Size);
         if (v.metaType().id() == QMetaType::QString && !fitsCp1250(s)) {
@@ -133,7 +139,7 @@ QVariant Field::coerce(const QVariant &v) const
             for (QChar ch : std::as_const(s))
                 if (!fitsCp1250(QString(ch)) && !bad.contains(ch))
                     bad += ch;
-            throw ConversionError(QStringLiteral("V polje %1 ni mogoče vnesti znakov: %2").arg(displayName(), bad));
+            throw Error(QStringLiteral("V polje %1 ni mogoče vnesti znakov: %2").arg(displayName(), bad), QStringLiteral("EDatabaseError"));
         }
         return s.isEmpty() ? QVariant() : QVariant(s);
     }

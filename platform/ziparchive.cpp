@@ -1,5 +1,7 @@
 #include "ziparchive.h"
 
+#include "durablefile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -8,9 +10,24 @@
 namespace kqz {
 
 namespace {
+// The reason in the user's words: the system's failure when there is one (a full disk), else
+// what libzip says went wrong, never its English text.
 QString zipErrorText(zip_error_t *error)
 {
-    return QString::fromLocal8Bit(zip_error_strerror(error));
+    if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
+        return fileErrorText(zip_error_code_system(error));
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("Ni dovolj pomnilnika.");
+    case ZIP_ER_EXISTS:
+        return QStringLiteral("Arhiv že obstaja.");
+    case ZIP_ER_NOENT:
+        return QStringLiteral("Datoteka ali mapa ne obstaja.");
+    case ZIP_ER_RDONLY:
+        return QStringLiteral("Disk je zaščiten pred pisanjem.");
+    default:
+        return QStringLiteral("Napaka pri pakiranju v arhiv zip (%1).").arg(zip_error_code_zip(error));
+    }
 }
 } // namespace
 
@@ -19,12 +36,12 @@ ZipResult zipSingleFile(const QString &file, const QString &archive)
     ZipResult result;
     // Never add to an archive of an earlier delivery.
     if (QFileInfo::exists(archive) && !QFile::remove(archive)) {
-        result.error = QStringLiteral("cannot remove %1").arg(archive);
+        result.error = QStringLiteral("Arhiva %1 ni mogoče zbrisati.").arg(archive);
         return result;
     }
     const QFileInfo source(file);
     if (!source.isFile()) {
-        result.error = QStringLiteral("no file %1").arg(file);
+        result.error = QStringLiteral("Datoteke %1 ni.").arg(file);
         return result;
     }
 
@@ -61,7 +78,7 @@ ZipResult zipSingleFile(const QString &file, const QString &archive)
     result.size = QFileInfo(archive).size();
     result.ok = result.size >= 0;
     if (!result.ok)
-        result.error = QStringLiteral("no archive %1").arg(archive);
+        result.error = QStringLiteral("Arhiva %1 ni.").arg(archive);
     return result;
 }
 

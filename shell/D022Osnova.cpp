@@ -1,4 +1,5 @@
 #include "D022Osnova.h"
+#include "UUvoz.h"
 
 #include "TextCollations.h"
 #include "U022Baze.h"
@@ -151,6 +152,13 @@ void StartDatabase(const QString &dataDirectory)
         throw startFailure(e, dataDirectory, QStringLiteral("Podatkovne baze ni bilo mogoče pripraviti."));
     } catch (const Error &e) {
         throw Error(QStringLiteral("Podatkovne baze ni bilo mogoče pripraviti.\n%1").arg(e.message()), e.className(), e.details());
+    }
+    // An import that the program did not live to end may have left report entries of lines that
+    // the database lost: they are cut off now. What cannot be cut now the next import cuts, or
+    // refuses to begin.
+    try {
+        TUvoz::PopraviPorocila(openConnection(QStringLiteral("MORVIK")));
+    } catch (const Error &) {
     }
 }
 

@@ -49,7 +49,7 @@ struct Program : test::RegisterFixture {
         server.page("/v", "<input value=\"9.1.2.0\">");
         FRM022ULMO = new TFRM022ULMO;
         RPT022SAsc = new TRPT022SAsc;
-        UstvariPisce(nullptr);
+        UstvariPisce(&owner);
         UstvariPodatkeVirov(nullptr);
         UstvariOknaVirov(nullptr);
         DodajEvidence();
@@ -89,6 +89,7 @@ struct Program : test::RegisterFixture {
     QString file() const { return QDir::toNativeSeparators(out.filePath(QStringLiteral("VIR.DAT"))); }
 
     TFRM022XMni *window;
+    QObject owner;   // the writers and the withdrawal's data module, freed with the fixture
     test::HttpFixture server;
     QTemporaryDir out;
     QStringList opened;

@@ -123,6 +123,32 @@ private slots:
             QCOMPARE(l.size(), 146);   // 145 and the CR
     }
 
+    // Texts that another program stored with line breaks, tabs or NULs: each is written as a blank,
+    // so every line keeps its width and the file its number of lines.
+    void controlCharactersInStoredTextsKeepTheLineWhole()
+    {
+        Fixture f;
+        const double izp = f.payer(QStringLiteral("12345679"));
+        f.income(izp, f.taxpayer(QStringLiteral("a\nb"), QStringLiteral("PASTE\r\nSECOND\tTAB"), QStringLiteral("11111110")),
+                 QStringLiteral("1101"), amounts(1));
+        f.income(izp, f.taxpayer(QStringLiteral("NUL") + QChar(0) + QStringLiteral("X"), QStringLiteral("DEL") + QChar(0x7F),
+                                 QStringLiteral("76543218")),
+                 QStringLiteral("1101"), amounts(2));
+        QCOMPARE(f.write(), 3);
+        const QByteArray all = readAll(f.file());
+        QCOMPARE(all.count('\n'), 3);
+        QCOMPARE(all.count('\r'), 3);
+        const QList<QByteArray> lines = f.lines();
+        QCOMPARE(lines.size(), 3);
+        for (const QByteArray &l : lines) {
+            QCOMPARE(l.size(), 146);   // 145 and the CR
+            for (qsizetype i = 0; i + 1 < l.size(); ++i)
+                QVERIFY2(quint8(l.at(i)) >= 0x20 && quint8(l.at(i)) != 0x7F, l.constData());
+        }
+        QCOMPARE(lines.at(0).mid(25, 40), padded("a b", 20) + padded("PASTE  SECOND TAB", 20));
+        QCOMPARE(lines.at(1).mid(25, 40), padded("NUL X", 20) + padded("DEL ", 20));
+    }
+
     void runningNumbersGoAcrossDetailAndTotals()
     {
         Fixture f;

@@ -13,6 +13,7 @@
 #include "database.h"
 #include "importlines.h"
 #include "registerfixture.h"
+#include "smalldisk.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -362,9 +363,16 @@ private slots:
         QByteArray garbage;
         for (int i = 0; i < 200000; ++i)
             garbage += char((i * 7919 + i / 13) % 256);
-        QTest::newRow("binary garbage") << garbage << 0 << -1;
+        // Refused as a whole, before any line is read as one of VIR.DAT: nothing is imported.
+        QTest::newRow("binary garbage") << garbage << -1 << -1;
+        QTest::newRow("utf-16 with bom") << QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(v.text().utf16()), v.text().size() * 2)
+                                         << -1 << -1;
+        QTest::newRow("utf-16 without bom") << QByteArray(reinterpret_cast<const char *>(v.text().utf16()), v.text().size() * 2) + QByteArray("\r\0\n\0", 4)
+                                            << -1 << -1;
+        QTest::newRow("no line of the format's length") << QByteArray("13123456790000001\r\nJANEZ NOVAK\r\n") << -1 << -1;
         QTest::newRow("10 MB line then a good one") << line + QByteArray(10 * 1024 * 1024, 'x') + "\r\n" + line + "\r\n" << 1 << 1;
-        QTest::newRow("nul bytes in the line") << line.left(18) + QByteArray(3, '\0') + line.mid(21) + "\r\n" << 0 << 1;
+        // Past the first line a NUL is an error of its line.
+        QTest::newRow("nul bytes in the second line") << line + "\r\n" + line.left(18) + QByteArray(3, '\0') + line.mid(21) + "\r\n" << 1 << 1;
     }
     void badFilesLoseNothing()
     {
@@ -380,7 +388,13 @@ private slots:
         QProgressBar bar;
         QCOMPARE(f.import(file, -1, &bar), imported);
         QCOMPARE(f.rows().mid(0, 1), before);
-        QCOMPARE(f.rows().size(), 1 + (imported ? 1 : 0));
+        QCOMPARE(f.rows().size(), 1 + (imported > 0 ? 1 : 0));
+        if (imported < 0) {
+            QVERIFY2(f.failure.startsWith(QStringLiteral("Datoteka ni besedilo oblike VIR.DAT: ")), qPrintable(f.failure));
+            QVERIFY(!QFile::exists(f.path(QStringLiteral("VIR_uvozeni.dat"))));
+            QVERIFY(f.last.isEmpty());   // no payer check ran
+            return;
+        }
         QCOMPARE(bar.value(), bar.maximum());
         const QByteArray errors = readAll(f.path(QStringLiteral("VIR_napake_uvoza.dat")));
         if (rejected >= 0)
@@ -439,10 +453,228 @@ private slots:
         e.VelikostPaketa = 10;
         QCOMPARE(errorOf([&] { e.UvoziDatoteko(file, int(f.izp)); }),
                  QStringLiteral("Datoteke ") + QDir::toNativeSeparators(f.path(QStringLiteral("VIR_uvozeni.dat")))
-                     + QStringLiteral(" ni mogoče zapisati."));
-        // The first batch was committed before its lines could be reported.
-        QCOMPARE(e.Uvozeno(), 10);
-        QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT SUM(ROUND(Znesek * 100)) FROM VirDoh")).toLongLong(), 10 * 123456LL);
+                     + QStringLiteral(" ni mogoče zapisati: Ime pripada mapi, ne datoteki."));
+        // The batch whose lines could not be named is undone with them.
+        QCOMPARE(e.Uvozeno(), 0);
+        QCOMPARE(f.count(QStringLiteral("VirDoh")), 0);
+    }
+
+    // The import stopped at every step of ending its second batch, as a killed program leaves its
+    // files: the database as it is on the disk (its journal included) and the report files. The
+    // next import's repair must leave the table and the three report files agreeing: the file of
+    // imported lines names exactly the lines whose amounts the table holds, in whole lines, and the
+    // warnings and errors files report exactly the lines of the batches the table kept.
+    void aStopAtAnyStepOfABatchLeavesTableAndReportsAgreeing_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("batchesKept");
+        QTest::newRow("rows written") << int(TUvoz::Korak::VrsticeVBazi) << 1;
+        QTest::newRow("lengths recorded") << int(TUvoz::Korak::DolzineZapisane) << 1;
+        QTest::newRow("before the imported lines") << int(TUvoz::Korak::Uvozeni) << 1;
+        QTest::newRow("imported lines appended") << int(TUvoz::Korak::Opozorila) << 1;
+        QTest::newRow("warnings appended") << int(TUvoz::Korak::Napake) << 1;
+        QTest::newRow("all appended, not committed") << int(TUvoz::Korak::PredPotrditvijo) << 1;
+        QTest::newRow("committed, not yet forgotten") << int(TUvoz::Korak::Potrjeno) << 2;
+    }
+    void aStopAtAnyStepOfABatchLeavesTableAndReportsAgreeing()
+    {
+        QFETCH(int, step);
+        QFETCH(int, batchesKept);
+        Fixture f;
+        // Thirty lines of one taxpayer and kind, so every imported amount goes into one row; each
+        // batch of ten has accepted lines, warned lines and rejected lines.
+        QStringList lines;
+        QList<int> accepted, warned, rejected;   // line indexes
+        for (int i = 0; i < 30; ++i) {
+            Vir v;
+            v.number = QStringLiteral("%1").arg(i + 1, 7, 10, QLatin1Char('0'));
+            v.taxpayer = QStringLiteral("00000000");   // each line a taxpayer of its own, found by name
+            v.name = QStringLiteral("IME%1").arg(i);
+            v.znesek = amount(1000 + i);
+            v.prispevki = amount(0);
+            v.akRS = amount(0);
+            if (i % 5 == 3) {
+                v.year = QStringLiteral("12");
+                rejected << i;
+            } else {
+                if (i % 4 == 1) {
+                    v.prispevki = amount(5000);   // the contributions reach the income
+                    warned << i;
+                }
+                accepted << i;
+            }
+            lines << v.text();
+        }
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, crlf(lines));
+        const QString dbFile = f.db().databaseName();
+        const QString imported = f.path(QStringLiteral("VIR_uvozeni.dat"));
+        const QString warnings = f.path(QStringLiteral("VIR_opozorila_uvoza.dat"));
+        const QString errors = f.path(QStringLiteral("VIR_napake_uvoza.dat"));
+        const QStringList kept{dbFile, dbFile + QStringLiteral("-journal"), imported, warnings, errors};
+        QTemporaryDir snapshot;
+        // The files at the instant of the stop; a file that did not exist then has no copy.
+        auto copies = [&] {
+            for (int i = 0; i < kept.size(); ++i) {
+                QFile::remove(snapshot.filePath(QString::number(i)));
+                if (QFile::exists(kept.at(i)))
+                    QVERIFY(QFile::copy(kept.at(i), snapshot.filePath(QString::number(i))));
+            }
+        };
+        {
+            TUvozVirDat e;
+            e.VelikostPaketa = 10;
+            e.CasPaketaMs = 1000000;
+            int batch = 0;
+            e.Kontrola = [&](TUvoz::Korak k) {
+                if (k == TUvoz::Korak::VrsticeVBazi)
+                    ++batch;
+                if (batch == 2 && int(k) == step)
+                    copies();
+                return true;
+            };
+            QCOMPARE(e.UvoziDatoteko(file, int(f.izp)), int(accepted.size()));
+        }
+        // The program "dies": its files are what they were at the stop.
+        closeDatabase(QStringLiteral("MORVIK"));
+        for (int i = 0; i < kept.size(); ++i) {
+            QFile::remove(kept.at(i));
+            if (QFile::exists(snapshot.filePath(QString::number(i))))
+                QVERIFY(QFile::copy(snapshot.filePath(QString::number(i)), kept.at(i)));
+        }
+        openDatabaseFile(QStringLiteral("MORVIK"), dbFile);
+        TUvoz::PopraviPorocila(f.db());
+
+        const int processed = batchesKept * 10;
+        QByteArray wantImported, wantWarnings, wantErrors;
+        qint64 cents = 0;
+        for (int i = 0; i < processed; ++i) {
+            const QByteArray line = toCp1250(lines.at(i)) + "\r\n";
+            if (accepted.contains(i)) {
+                wantImported += line;
+                cents += 1000 + i;
+            }
+            if (warned.contains(i))
+                wantWarnings += "D - Opozorilo v vrstici\r\n" + line;
+            if (rejected.contains(i))
+                wantErrors += "D - Napaka v vrstici\r\n" + line;
+        }
+        QCOMPARE(readAll(imported), wantImported);
+        QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT COALESCE(SUM(ROUND(Znesek * 100)), 0) FROM VirDoh")).toLongLong(), cents);
+        // The reports without their messages: the entries' head lines and quoted lines.
+        auto heads = [](const QByteArray &report) {
+            QByteArray out;
+            for (const QByteArray &l : withoutDates(report).split('\n'))
+                if (!l.startsWith("  - ") && !l.isEmpty())
+                    out += l + '\n';
+            return out;
+        };
+        QCOMPARE(heads(readAll(warnings)), wantWarnings);
+        QCOMPARE(heads(readAll(errors)), wantErrors);
+        // Repaired once, the record is gone: a second repair changes nothing.
+        TUvoz::PopraviPorocila(f.db());
+        QCOMPARE(readAll(imported), wantImported);
+    }
+
+    // A report file's append fails as on a full disk: when it is the file of imported lines, the
+    // batch is undone with it and the run ends; the warnings and errors files are only left as
+    // they were.
+    void aFailedAppendUndoesTheBatch_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("imported");      // the import's answer, -1 - Uvozeno() on an error
+        QTest::addColumn<int>("warningEntries");
+        QTest::newRow("imported lines") << int(TUvoz::Korak::Uvozeni) << -1 - 10 << 10;
+        QTest::newRow("warnings") << int(TUvoz::Korak::Opozorila) << 30 << 20;
+    }
+    void aFailedAppendUndoesTheBatch()
+    {
+        QFETCH(int, step);
+        QFETCH(int, imported);
+        QFETCH(int, warningEntries);
+        Fixture f;
+        QStringList lines;
+        for (int i = 0; i < 30; ++i) {
+            Vir v;
+            v.znesek = amount(1000 + i);
+            v.prispevki = amount(5000);   // every line is warned
+            lines << v.text();
+        }
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, crlf(lines));
+        TUvozVirDat e;
+        e.VelikostPaketa = 10;
+        e.CasPaketaMs = 1000000;
+        int batch = 0;
+        e.Kontrola = [&](TUvoz::Korak k) {
+            if (k == TUvoz::Korak::VrsticeVBazi)
+                ++batch;
+            return !(batch == 2 && int(k) == step);
+        };
+        int got = 0;
+        const QString failure = errorOf([&] { got = e.UvoziDatoteko(file, int(f.izp)); });
+        if (imported < 0) {
+            QCOMPARE(failure, QStringLiteral("Datoteke ") + QDir::toNativeSeparators(f.path(QStringLiteral("VIR_uvozeni.dat")))
+                                  + QStringLiteral(" ni mogoče zapisati: Na disku ni več prostora."));
+            got = -1 - e.Uvozeno();
+        }
+        QCOMPARE(got, imported);
+        const int rows = imported < 0 ? -1 - imported : imported;
+        const QByteArray names = readAll(f.path(QStringLiteral("VIR_uvozeni.dat")));
+        QCOMPARE(names.count("\r\n"), rows);
+        QVERIFY(names.endsWith("\r\n"));
+        qint64 cents = 0;
+        for (int i = 0; i < rows; ++i)
+            cents += 1000 + i;
+        QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT COALESCE(SUM(ROUND(Znesek * 100)), 0) FROM VirDoh")).toLongLong(), cents);
+        QCOMPARE(readAll(f.path(QStringLiteral("VIR_opozorila_uvoza.dat"))).count(" - Opozorilo v vrstici\r\n"), warningEntries);
+    }
+
+    // A real full disk under the report files: a small file system filled to its last page.
+    void aFullDiskKeepsTableAndFileAgreeing()
+    {
+        Fixture f;
+        SmallDisk disk;
+        if (!disk.ok())
+            QSKIP("no small file system can be mounted here");
+        QStringList lines;
+        for (int i = 0; i < 30; ++i) {
+            Vir v;
+            v.number = QStringLiteral("%1").arg(i + 1, 7, 10, QLatin1Char('0'));
+            v.znesek = amount(1000 + i);
+            lines << v.text();
+        }
+        const QString file = disk.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, crlf(lines));
+        // One page is left: two batches of ten lines fit, the third does not.
+        QVERIFY(disk.fillLeaving(4096));
+        TUvozVirDat e;
+        e.VelikostPaketa = 10;
+        e.CasPaketaMs = 1000000;
+        const QString failure = errorOf([&] { e.UvoziDatoteko(file, int(f.izp)); });
+        QCOMPARE(failure, QStringLiteral("Datoteke ") + QDir::toNativeSeparators(disk.path(QStringLiteral("VIR_uvozeni.dat")))
+                              + QStringLiteral(" ni mogoče zapisati: Na disku ni več prostora."));
+        QCOMPARE(e.Uvozeno(), 20);
+        QByteArray want;
+        qint64 cents = 0;
+        for (int i = 0; i < 20; ++i) {
+            want += toCp1250(lines.at(i)) + "\r\n";
+            cents += 1000 + i;
+        }
+        QCOMPARE(readAll(disk.path(QStringLiteral("VIR_uvozeni.dat"))), want);
+        QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT SUM(ROUND(Znesek * 100)) FROM VirDoh")).toLongLong(), cents);
+    }
+
+    // A FIFO given as the file: refused at once instead of waiting forever for a writer.
+    void notARegularFileIsRefused()
+    {
+        Fixture f;
+        const QString fifo = f.path(QStringLiteral("VIR.DAT"));
+        QVERIFY(makeFifo(fifo));
+        QCOMPARE(f.import(fifo), -1);
+        QCOMPARE(f.failure, QStringLiteral("Datoteka ") + QDir::toNativeSeparators(fifo) + QStringLiteral(" ni navadna datoteka."));
+        QCOMPARE(f.import<TUvozVirVdc>(f.dir.path()), -1);
+        QCOMPARE(f.failure, QStringLiteral("Datoteka ") + QDir::toNativeSeparators(f.dir.path()) + QStringLiteral(" ni navadna datoteka."));
     }
 
     void vdcRoundTripAndASecondRun()

@@ -229,13 +229,14 @@ private slots:
             QCOMPARE(summary, QStringLiteral("V bazo je do napake uvoženo zapisov: 0 iz datoteke ") + p.file()
                                   + QStringLiteral("\rNapaka: \rIste podatke že spreminja ali pregleduje nekdo drug."));
         }
-        // A run that ends on an error.
+        // A run that ends on an error: the line that could not be named as imported is not
+        // imported either.
         QVERIFY(QDir(p.out.path()).mkdir(QStringLiteral("X_uvozeni.dat")));
         p.write({warned.text()}, QStringLiteral("X.DAT"));
         w.ELokacija->setText(p.file(QStringLiteral("X.DAT")));
-        QCOMPARE(w.IzvediUvoz(), QStringLiteral("V bazo je do napake uvoženo zapisov: 1 iz datoteke ") + p.file(QStringLiteral("X.DAT"))
+        QCOMPARE(w.IzvediUvoz(), QStringLiteral("V bazo je do napake uvoženo zapisov: 0 iz datoteke ") + p.file(QStringLiteral("X.DAT"))
                                      + QStringLiteral("\rNapaka: \rDatoteke ") + QDir::toNativeSeparators(p.file(QStringLiteral("X_uvozeni.dat")))
-                                     + QStringLiteral(" ni mogoče zapisati."));
+                                     + QStringLiteral(" ni mogoče zapisati: Ime pripada mapi, ne datoteki."));
     }
 };
 

@@ -247,6 +247,29 @@ private slots:
             QTest::newRow("unknown code") << v.text() << rejected << QStringList{QStringLiteral("Napačna vrsta dohodka - ABCD")};
         }
         {
+            // A control character inside a field is no data, however the field's own check reads it.
+            Vir v;
+            v.surname = QStringLiteral("PRIIMEK1") + QString(11, QLatin1Char(' ')) + QChar(0);
+            QTest::newRow("NUL at the end of the surname")
+                << v.text() << rejected << QStringList{QStringLiteral("Nedovoljen kontrolni znak v polju Priimek zavezanca na mestu 65.")};
+            v = Vir();
+            v.name = QStringLiteral("JANEZ\tMARKO");
+            QTest::newRow("tab inside the first name")
+                << v.text() << rejected << QStringList{QStringLiteral("Nedovoljen kontrolni znak v polju Ime zavezanca na mestu 31.")};
+            v = Vir();
+            v.surname = QStringLiteral("NOVAK") + QChar(0x7F);
+            v.rez = QString(QChar(0x1B));
+            QTest::newRow("DEL and ESC, each field once")
+                << v.text() << rejected
+                << QStringList{QStringLiteral("Nepravilna oznaka rezidentstva - ") + QChar(0x1B),
+                               QStringLiteral("Nedovoljen kontrolni znak v polju Priimek zavezanca na mestu 51."),
+                               QStringLiteral("Nedovoljen kontrolni znak v polju Rezidentstvo na mestu 118.")};
+            v = Vir();
+            v.upo = QStringLiteral("\t");
+            v.tail = QString(13, QLatin1Char(' ')) + QChar(0);
+            QTest::newRow("what is not read is not checked") << v.text() << accepted << QStringList();
+        }
+        {
             Vir v;
             v.taxpayer = QStringLiteral("        ");
             v.tail += QStringLiteral("too long");
@@ -338,6 +361,20 @@ private slots:
                 << v.text() << QStringList{QStringLiteral("Začetni mesec vzdrževanja (05) ne more biti večji od končnega meseca vzdrževanja (4)")};
             v.to = QStringLiteral("x ");
             QTest::newRow("a bad month skips the order test") << v.text() << QStringList{QStringLiteral("Nepravilni podatek DO MESECA - x ")};
+        }
+        {
+            Vdc v;
+            v.memberSurname = QStringLiteral("NOVAK\nDRUGI");
+            QTest::newRow("line feed in the member's surname")
+                << v.text() << QStringList{QStringLiteral("Nedovoljen kontrolni znak v polju Priimek člana na mestu 99.")};
+            v = Vdc();
+            v.from = QStringLiteral("\t3");
+            v.kind = QStringLiteral("A") + QChar(0);
+            QTest::newRow("tab in a month, NUL in the kind")
+                << v.text()
+                << QStringList{QStringLiteral("Napačna oznaka vzdrževanega člana - A") + QChar(0),
+                               QStringLiteral("Nedovoljen kontrolni znak v polju Mesec Od na mestu 114."),
+                               QStringLiteral("Nedovoljen kontrolni znak v polju Oznaka vzdrž. druž. člana na mestu 119.")};
         }
         QTest::newRow("short line") << Vdc().text().left(20)
                                     << QStringList{QStringLiteral("Nepravilna davčna številka zavezanca - 765"),

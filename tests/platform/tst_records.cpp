@@ -1143,6 +1143,19 @@ private slots:
         QTest::newRow("computed float, 15 digits") << "Znesek" << QVariant(0.1 + 0.2) << "" << "0,3";
         QTest::newRow("Slovene letters") << "LL" << QVariant("ČšŽđ") << "" << "ČšŽđ";
         QTest::newRow("beyond code page 1250") << "Rezident" << QVariant("ñ") << "V polje Rezident ni mogoče vnesti znakov: ñ" << "";
+        // a pasted tab or line break would split the field's line in a delivery file
+        const QString control = QStringLiteral("V polje LL ni mogoče vnesti tabulatorja, preloma vrstice ali drugih kontrolnih znakov.");
+        const struct {
+            const char *name;
+            QString text;
+        } controls[] = {{"line feed", QStringLiteral("PASTE\nSECOND")}, {"tab", QStringLiteral("SECOND\tTAB")},
+                        {"carriage return", QStringLiteral("A\rB")}, {"NUL", QStringLiteral("AB") + QChar(0)},
+                        {"unit separator", QStringLiteral("A") + QChar(0x1F)}, {"DEL", QStringLiteral("A") + QChar(0x7F)},
+                        {"line separator", QStringLiteral("A") + QChar(0x2028)}, {"paragraph separator", QStringLiteral("A") + QChar(0x2029)},
+                        {"beyond the field's size", QStringLiteral("20130") + QChar(0x0A)}};
+        for (const auto &c : controls)
+            QTest::newRow(c.name) << "LL" << QVariant(c.text) << control << "";
+        QTest::newRow("blank and no-break space pass") << "LL" << QVariant(QStringLiteral("A B") + QChar(0xA0)) << "" << QStringLiteral("A B") + QChar(0xA0);
     }
 
     void fieldInput()

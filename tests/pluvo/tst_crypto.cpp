@@ -20,6 +20,14 @@ QByteArray run(TCrypto &c, const QByteArray &in, bool encipher)
     return out.left(c.CipherMode == CFBMode ? in.size() : c.InputLength);
 }
 
+// The same cipher driven one block at a time through the component's own mode routines: what
+// the whole-buffer routines of Blowfish must match byte for byte.
+class BlockwiseBlowFish : public TBlowFish {
+protected:
+    void EncipherData(const quint8 *in, quint8 *out, int length) override { TCrypto::EncipherData(in, out, length); }
+    void DecipherData(const quint8 *in, quint8 *out, int length) override { TCrypto::DecipherData(in, out, length); }
+};
+
 } // namespace
 
 class TestCrypto : public QObject {
@@ -104,6 +112,50 @@ private slots:
             const QByteArray c = run(b, same, true);
             QVERIFY(c.left(8) != c.mid(8, 8));
         }
+    }
+
+    void wholeBuffersMatchBlockwise_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("inPlace");
+        for (const auto &[name, mode] : {std::pair{"ECB", ECBMode}, std::pair{"CBC", CBCMode}, std::pair{"CFB", CFBMode}})
+            for (int length : {1, 7, 8, 13, 4096, 4099})
+                for (bool inPlace : {false, true})
+                    QTest::addRow("%s %d%s", name, length, inPlace ? " in place" : "") << int(mode) << length << inPlace;
+    }
+
+    void wholeBuffersMatchBlockwise()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, length);
+        QFETCH(bool, inPlace);
+        QByteArray plain(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i)
+            plain[i] = char(i * 131 + 7);
+        TBlowFish fast;
+        BlockwiseBlowFish slow;
+        for (TBlowFish *b : {&fast, static_cast<TBlowFish *>(&slow)}) {
+            b->setKey(QStringLiteral("Morvik2013Ključ"));
+            b->CipherMode = TCipherMode(mode);
+            b->IVector = QStringLiteral("vektor!!");
+        }
+        const QByteArray expected = run(slow, plain, true);
+        QByteArray got;
+        if (inPlace) {
+            // The engine's buffers may be one and the same.
+            got = plain + QByteArray(16, '\0');
+            fast.InputPointer = got.constData();
+            fast.OutputPointer = got.data();
+            fast.InputLength = quint16(length);
+            fast.Encipher();
+            got.truncate(mode == CFBMode ? length : fast.InputLength);
+        } else {
+            got = run(fast, plain, true);
+        }
+        QCOMPARE(got.toHex(), expected.toHex());
+        QCOMPARE(run(fast, expected, false).left(length), run(slow, expected, false).left(length));
+        QCOMPARE(run(fast, expected, false).left(length), plain);
     }
 
     void emptyInputWritesNothing()

@@ -2,7 +2,9 @@
 #include "F015XArhiv.h"
 #include "F015XMni.h"
 #include "F015XRes.h"
+#include "F015OMni.h"
 #include "DirectoryBrowser.h"
+#include "WindowRoles.h"
 #include "UOrodja.h"
 #include "archivefiles.h"
 #include "database.h"
@@ -10,6 +12,8 @@
 #include "removable.h"
 #include "testenv.h"
 
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -342,6 +346,124 @@ private slots:
         });
         QCOMPARE(env->dialogs.texts(), (QStringList{QStringLiteral("Izbrani direktorij ali disk ne obstaja. Ali želite direktorij kreirati?"),
                                                    QStringLiteral("Izbranega direktorija za lokacijo arhiva ni mogoče kreirati (trdi disk ne obstaja).")}));
+    }
+
+    // A file whose path the archive cannot hold: the others are archived, the warning names
+    // it with its reason, the window says the archive is incomplete, and the archive restores.
+    void leftOutFileIsNamed()
+    {
+        const QString bad = dataA + QStringLiteral("/pod/poročilo 中文.txt");
+        writeFile(bad, "ne gre v arhiv");
+        QDir().mkpath(archives);
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            w->ELokacija->setText(archives);
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            QCOMPARE(w->LStatus->text(), QStringLiteral("Arhiv ni popoln: izpuščenih datotek: 1."));
+            QVERIFY(w->isVisible());
+            QVERIFY(w->BBIzvedi->isEnabled());
+        });
+        QCOMPARE(env->dialogs.messages.size(), 1);
+        QCOMPARE(env->dialogs.messages[0].kind, MessageKind::Warning);
+        QCOMPARE(env->dialogs.messages[0].text, QStringLiteral("Arhiviranje končano, vendar arhiv ni popoln. Ime arhiva je A121326.\n\n"
+                                                               "Te datoteke niso v arhivu:\n\n")
+                                                    + QDir::toNativeSeparators(bad)
+                                                    + QStringLiteral(" (pot vsebuje znake, ki jih arhiv ne more zapisati)\n\n"
+                                                                     "Preimenujte ali premaknite jih in arhivirajte znova."));
+        QCOMPARE(ReadRegistryText(PluvoKey, QStringLiteral("ImeArhiva")), QStringLiteral("A121326"));
+        const QByteArray a = readAll(dataA + QStringLiteral("/morvik.db"));
+        writeFile(dataA + QStringLiteral("/morvik.db"), "pokvarjeno");
+        env->dialogs.clear();
+        runDialog(false, [&](TFRM015XArhiv *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        QVERIFY2(env->dialogs.messages.isEmpty(), qPrintable(env->dialogs.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(readAll(dataA + QStringLiteral("/morvik.db")), a);
+    }
+
+    // Many: the first are named, the rest counted.
+    void manyLeftOutFilesAreCounted()
+    {
+        for (int i = 0; i < 17; ++i)
+            writeFile(dataB + QStringLiteral("/ø%1.dat").arg(i, 2, 10, QLatin1Char('0')), "x");
+        QDir().mkpath(archives);
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            w->ELokacija->setText(archives);
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            QCOMPARE(w->LStatus->text(), QStringLiteral("Arhiv ni popoln: izpuščenih datotek: 17."));
+        });
+        QCOMPARE(env->dialogs.messages.size(), 1);
+        const QString text = env->dialogs.messages[0].text;
+        QVERIFY(text.contains(QDir::toNativeSeparators(dataB + QStringLiteral("/ø14.dat"))));
+        QVERIFY(!text.contains(QStringLiteral("ø15.dat")));
+        QVERIFY(text.contains(QStringLiteral("\n... in še 2 drugih\n")));
+    }
+
+    // A full disk: said in Slovene, and no cut archive is left behind.
+    void fullDiskIsSaid()
+    {
+        QDir().mkpath(archives);
+        FRM015XArhiv->UBackPro1->VolumeCapacity = 2 * 4096;
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            w->ELokacija->setText(archives);
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            QCOMPARE(w->LStatus->text(), QStringLiteral("Operacija prekinjena (2)."));
+        });
+        QCOMPARE(env->dialogs.texts(),
+                 QStringList{QStringLiteral("Na disku ni dovolj prostora za arhiv. Arhiv ni bil narejen; sprostite prostor ali izberite drugo lokacijo.")});
+        QVERIFY(QDir(archives).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        QVERIFY(!Registry::instance().valueExists(PluvoKey, QStringLiteral("ImeArhiva")));
+    }
+
+    // The label stays with its field in both modes, however much room the hidden list leaves.
+    void locationLabelStaysWithItsField()
+    {
+        for (bool archive : {true, false}) {
+            runDialog(archive, [&](TFRM015XArhiv *w) {
+                w->resize(420, 480);
+                QCoreApplication::processEvents();
+                const int gap = w->ELokacija->mapTo(w, QPoint(0, 0)).y() - (w->Label1->mapTo(w, QPoint(0, 0)).y() + w->Label1->height());
+                QVERIFY2(gap >= 0 && gap <= 12, qPrintable(QString::number(gap)));
+                QVERIFY2(w->Label1->height() <= w->Label1->sizeHint().height(), qPrintable(QString::number(w->Label1->height())));
+            });
+        }
+    }
+
+    // Both utilities' windows are windows to assistive technology, as the main program's are,
+    // and every control of Pluvo's windows has a name a screen reader can say.
+    void windowsAreAccessible()
+    {
+        installWindowRoles();
+        auto role = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->role(); };
+        QCOMPARE(role(FRM015XMni), QAccessible::Window);
+        TFRM015OMni tavra;
+        QCOMPARE(role(&tavra), QAccessible::Window);
+        QCOMPARE(role(FRM015XArhiv), QAccessible::Dialog);
+        QCOMPARE(role(FRM015XArh), QAccessible::Dialog);
+        QCOMPARE(role(FRM015XRes), QAccessible::Dialog);
+        // Parts of a window stay what they are.
+        QCOMPARE(role(FRM015XMni->PGumbi), QAccessible::Client);
+
+        auto unnamed = [](QWidget *window) {
+            QStringList missing;
+            for (QWidget *c : window->findChildren<QWidget *>()) {
+                if (c->window() != window || c->focusPolicy() == Qt::NoFocus || !c->isVisibleTo(window)
+                    || qobject_cast<QAbstractScrollArea *>(c->parentWidget()))
+                    continue;
+                QAccessibleInterface *i = QAccessible::queryAccessibleInterface(c);
+                if (i && i->text(QAccessible::Name).trimmed().isEmpty())
+                    missing << c->objectName() + QLatin1Char(' ') + QLatin1String(c->metaObject()->className());
+            }
+            return missing;
+        };
+        for (bool archive : {true, false}) {
+            runDialog(archive, [&](TFRM015XArhiv *w) { QVERIFY2(unnamed(w).isEmpty(), qPrintable(unnamed(w).join(QLatin1String(", ")))); });
+        }
+        FRM015XMni->show();
+        QVERIFY2(unnamed(FRM015XMni).isEmpty(), qPrintable(unnamed(FRM015XMni).join(QLatin1String(", "))));
+        FRM015XArh->show();
+        QVERIFY2(unnamed(FRM015XArh).isEmpty(), qPrintable(unnamed(FRM015XArh).join(QLatin1String(", "))));
+        FRM015XArh->hide();
+        FRM015XRes->show();
+        QVERIFY2(unnamed(FRM015XRes).isEmpty(), qPrintable(unnamed(FRM015XRes).join(QLatin1String(", "))));
+        FRM015XRes->hide();
     }
 
     void missingArchiveIsSaid()

@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <filesystem>
+#include <fstream>
 
 using namespace kqz;
 using namespace kqz::test;
@@ -116,6 +119,14 @@ void makeTree(const QString &root)
     writeFile(root + QStringLiteral("/Podatki/morvik.db"), text(30000) + randomBytes(9000, 1));
     writeFile(root + QStringLiteral("/Podatki/.skrita"), QByteArray("skrito"));
     writeFile(root + QStringLiteral("/Podatki/Leto 2013/vir.dat"), randomBytes(20000, 2), QDateTime(QDate(2012, 12, 31), QTime(23, 59, 58)));
+}
+
+// A file whose name is raw bytes, not text: no QString can name it.
+void writeRawNamed(const QString &dir, const std::string &name, const QByteArray &content)
+{
+    QDir().mkpath(dir);
+    std::ofstream f(std::filesystem::path(QFile::encodeName(dir).toStdString()) / name, std::ios::binary);
+    f.write(content.constData(), content.size());
 }
 
 struct Engine : TUBackPro {
@@ -561,13 +572,38 @@ private slots:
         writeArchive(dir.filePath(QStringLiteral("A121326")), archive);
         Engine r(dir.path());
         r.IncludeNames = {QStringLiteral("*.*")};
+        r.RestoreRoots = {out};
         r.NoFileCRCs = true;
         QCOMPARE(r.Restore(), 9);
         QVERIFY(QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
-    // Without restore roots a link in the target path is refused all the same.
-    void linkRefusedWithoutRoots()
+    // In place, an archive's absolute paths alone never choose where to write: without the
+    // directories to restore to nothing is written, with them only what lies below them.
+    void inPlaceRestoreNeedsItsDirectories()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        const QString elsewhere = dir.filePath(QStringLiteral("drugje/b.db"));
+        writeArchive(dir.filePath(QStringLiteral("A121326")), buildArchive({{data + QStringLiteral("/a.db"), "A"}, {elsewhere, "B"}}));
+        Engine r(dir.path());
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.LogFileMode = LFM_CreateNew;
+        r.LogFileName = dir.filePath(QStringLiteral("r.log"));
+        QCOMPARE(r.Restore(), 1);
+        QVERIFY(!QFileInfo::exists(data + QStringLiteral("/a.db")));
+        QVERIFY(!QFileInfo::exists(elsewhere));
+        QVERIFY(readAll(r.LogFileName).contains("Error due to illegal values of parameters"));
+        r.RestoreRoots = {QString()};   // an empty line names no directory
+        QCOMPARE(r.Restore(), 1);
+        r.RestoreRoots = {data};
+        QCOMPARE(r.Restore(), 9);
+        QCOMPARE(readAll(data + QStringLiteral("/a.db")), QByteArray("A"));
+        QVERIFY(!QFileInfo::exists(elsewhere));
+    }
+
+    // A link below the directory restored to is refused.
+    void linkRefusedBelowTheRoot()
     {
         QTemporaryDir dir;
         QDir().mkpath(dir.filePath(QStringLiteral("elsewhere")));
@@ -578,6 +614,7 @@ private slots:
                                    {dir.filePath(QStringLiteral("data/dobra.txt")), "good"}}));
         Engine r(dir.path());
         r.IncludeNames = {QStringLiteral("*.*")};
+        r.RestoreRoots = {dir.path()};
         QCOMPARE(r.Restore(), 11);
         QCOMPARE(r.ErrorCount(), 1);
         QCOMPARE(readAll(dir.filePath(QStringLiteral("data/dobra.txt"))), QByteArray("good"));
@@ -830,6 +867,186 @@ private slots:
         e.OnStatistic = nullptr;
         e.OnScanNextFile = [](const QString &, TReaction &r) { r = AW_ABORT; };
         QCOMPARE(e.Backup(), 12);
+    }
+
+    // A file the archive cannot hold is left out with a warning that names it (log and event);
+    // every other file is archived and restored byte for byte, and the result says the
+    // archive is incomplete.
+    void unfitFilesAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("subPath");      // below the source; empty: a raw name
+        QTest::addColumn<QByteArray>("rawName");   // a name of bytes that are not text
+        QTest::addColumn<bool>("rawDirectory");    // the raw name is a directory holding a file
+        QTest::addColumn<QString>("reported");     // below the source, as the warning names it
+        QTest::addColumn<int>("reason");
+        QTest::newRow("character outside code page 1250") << QStringLiteral("Podatki/sø.dat") << QByteArray() << false
+                                                          << QStringLiteral("Podatki/sø.dat") << int(LO_Characters);
+        QTest::newRow("Chinese name") << QStringLiteral("中.txt") << QByteArray() << false << QStringLiteral("中.txt") << int(LO_Characters);
+        const QString deep = QStringLiteral("globoko/") + QString(60, QLatin1Char('d')) + QLatin1Char('/') + QString(70, QLatin1Char('f')) + QStringLiteral(".dat");
+        QTest::newRow("path over 128 characters") << deep << QByteArray() << false << deep << int(LO_PathTooLong);
+        QTest::newRow("name that is not UTF-8") << QString() << QByteArray("ime\xff\xfe.dat") << false << QStringLiteral("ime\\xFF\\xFE.dat")
+                                                << int(LO_NotText);
+        QTest::newRow("directory that is not UTF-8") << QString() << QByteArray("mapa\xff") << true << QStringLiteral("mapa\\xFF/")
+                                                     << int(LO_NotText);
+    }
+
+    void unfitFilesAreLeftOut()
+    {
+        QFETCH(QString, subPath);
+        QFETCH(QByteArray, rawName);
+        QFETCH(bool, rawDirectory);
+        QFETCH(QString, reported);
+        QFETCH(int, reason);
+        QTemporaryDir dir;
+        const auto removeRaw = qScopeGuard([&] { std::filesystem::remove_all(QFile::encodeName(dir.path()).toStdString()); });
+        const QString src = dir.filePath(QStringLiteral("src"));
+        makeTree(src);
+        const QStringList good = [&] {
+            QStringList all;
+            for (const auto &[k, v] : snapshot(src).asKeyValueRange())
+                if (v != "dir")
+                    all << k;
+            return all;
+        }();
+        if (!subPath.isEmpty()) {
+            writeFile(src + QLatin1Char('/') + subPath, "ne gre v arhiv");
+        } else if (!rawDirectory) {
+            writeRawNamed(src, rawName.toStdString(), "ne gre v arhiv");
+        } else {
+            std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(src).toStdString()) / rawName.toStdString());
+            writeRawNamed(src, rawName.toStdString() + "/v.dat", "ne gre v arhiv");
+        }
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.IncludeNames = {src + QStringLiteral("/*.*")};
+        e.RecurseSubDir = true;
+        e.LogFileMode = LFM_CreateNew;
+        e.LogFileName = dir.filePath(QStringLiteral("b.log"));
+        QStringList warned;
+        e.OnWarning = [&](int type, const QString &at, TReaction &) {
+            QCOMPARE(type, int(WarnLeftOut));
+            warned << at;
+        };
+        const QString expectedPath = src + QLatin1Char('/') + reported;
+        QCOMPARE(e.Backup(), 16);
+        QCOMPARE(warned, QStringList{expectedPath});
+        QCOMPARE(e.LeftOut().size(), 1);
+        QCOMPARE(e.LeftOut().first().Path, expectedPath);
+        QCOMPARE(int(e.LeftOut().first().Reason), reason);
+        QCOMPARE(e.FileList().size(), good.size());
+        const QString log = fromCp1250(readAll(e.LogFileName));
+        // The log is in code page 1250: what it cannot hold shows as "?".
+        QVERIFY2(log.contains(QStringLiteral("WARNING : File ") + fromCp1250(toCp1250(expectedPath)) + QStringLiteral(" left out: ")), qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("Warnings during backup: 1\r\n")));
+        QVERIFY(log.contains(QStringLiteral("Backup incomplete: 1 files left out of the archive\r\n")));
+        QCOMPARE(TUBackPro::ErrorText(16), QStringLiteral("Backup incomplete: files were left out of the archive"));
+
+        // Everything else comes back whole.
+        Engine r(dir.filePath(QStringLiteral("dest")));
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RedirectRestore = true;
+        r.RestoreTo = dir.filePath(QStringLiteral("out"));
+        QCOMPARE(r.Restore(), 0);
+        const QString restored = r.RestoreTo + src;
+        for (const QString &f : good)
+            QCOMPARE(readAll(restored + f), readAll(src + f));
+        QDirIterator it(restored, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        int count = 0;
+        while (it.hasNext()) {
+            it.next();
+            ++count;
+        }
+        QCOMPARE(count, good.size());
+    }
+
+    // An exclusion also keeps a file from being reported; a handler may stop the backup.
+    void leftOutFileExcludedOrAborting()
+    {
+        QTemporaryDir dir;
+        const auto removeRaw = qScopeGuard([&] { std::filesystem::remove_all(QFile::encodeName(dir.path()).toStdString()); });
+        const QString src = dir.filePath(QStringLiteral("src"));
+        writeFile(src + QStringLiteral("/a.dat"), "a");
+        writeFile(src + QStringLiteral("/中.tmp"), "b");
+        writeRawNamed(src, "c\xff.tmp", "c");
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.IncludeNames = {src + QStringLiteral("/*.*")};
+        e.ExcludeNames = {src + QStringLiteral("/*.tmp")};
+        const int excluded = e.Backup();
+        QVERIFY2(e.LeftOut().isEmpty(), qPrintable(e.LeftOut().value(0).Path));
+        QCOMPARE(excluded, 0);
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("dest/A121326"))));
+        e.ExcludeNames.clear();
+        e.OnWarning = [](int, const QString &, TReaction &r) { r = AW_ABORT; };
+        QCOMPARE(e.Backup(), 12);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("dest/A121326"))));
+        // All files left out: no archive, and the result still says so.
+        QFile::remove(src + QStringLiteral("/a.dat"));
+        e.OnWarning = nullptr;
+        QCOMPARE(e.Backup(), 16);
+        QCOMPARE(e.LeftOut().size(), 2);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("dest/A121326"))));
+    }
+
+    // A backup that fails leaves nothing on the medium that looks like an archive, and an
+    // archive of the same name from before stays as it was.
+    void failedBackupLeavesNoArchive_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("code");
+        QTest::newRow("full disk") << QStringLiteral("full") << 2;
+        QTest::newRow("cancelled") << QStringLiteral("cancel") << 12;
+        QTest::newRow("file that cannot be opened") << QStringLiteral("open") << 4;
+        QTest::newRow("full diskette, no next one") << QStringLiteral("diskette") << 12;
+    }
+
+    void failedBackupLeavesNoArchive()
+    {
+        QFETCH(QString, failure);
+        QFETCH(int, code);
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("src"));
+        writeFile(src + QStringLiteral("/a.dat"), randomBytes(40000, 1));
+        writeFile(src + QStringLiteral("/b.dat"), randomBytes(40000, 2));
+        writeFile(src + QStringLiteral("/c.dat"), randomBytes(40000, 3));
+        const QString dest = dir.filePath(QStringLiteral("dest"));
+        writeFile(dest + QStringLiteral("/A121326"), "an older archive");
+        Engine e(dest);
+        e.CompressData = CDM_NoCompression;
+        e.IncludeNames = {src + QStringLiteral("/*.*")};
+        bool sawPartial = false;
+        e.OnNextBlock = [&](const QString &, qint64, qint64) {
+            // While it is written the archive has a name that says it is not whole.
+            sawPartial = QFileInfo::exists(dest + QStringLiteral("/A121326.nepopoln"));
+        };
+        if (failure == QLatin1String("full")) {
+            e.VolumeCapacity = 16 * 4096;
+        } else if (failure == QLatin1String("cancel")) {
+            e.OnStatistic = [](const TBackupStatistic &s, bool &cancel) { cancel = s.FilesDone == 2; };
+        } else if (failure == QLatin1String("open")) {
+            e.HandleOpenError = AW_ABORT;
+            e.OnEndFileScan = [&](const QString &, TReaction &) { QFile::remove(src + QStringLiteral("/c.dat")); };
+        } else {
+            e.SpanDisks = true;
+            e.VolumeCapacity = 16 * 4096;
+            e.OnNextDisk = [](int, TReaction &r) { r = AW_ABORT; };
+        }
+        QCOMPARE(e.Backup(), code);
+        QCOMPARE(QDir(dest).entryList(QDir::Files), QStringList{QStringLiteral("A121326")});
+        QCOMPARE(readAll(dest + QStringLiteral("/A121326")), QByteArray("an older archive"));
+        if (failure != QLatin1String("diskette"))
+            QVERIFY(sawPartial);
+
+        // The same backup with room enough replaces the old archive with a whole one.
+        Engine ok(dest);
+        ok.IncludeNames = {src + QStringLiteral("/*.*")};
+        QCOMPARE(ok.Backup(), 0);
+        QCOMPARE(QDir(dest).entryList(QDir::Files), QStringList{QStringLiteral("A121326")});
+        Engine r(dest);
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RedirectRestore = true;
+        r.FlatRestore = true;
+        r.RestoreTo = dir.filePath(QStringLiteral("out"));
+        QCOMPARE(r.Restore(), 0);
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("out/a.dat"))), readAll(src + QStringLiteral("/a.dat")));
     }
 
     void texts()

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <zlib.h>
 
 namespace kqz {
@@ -222,7 +223,7 @@ void TDiskMedium::eraseTargetDir() const
 bool TDiskMedium::openVolume()
 {
     m_file.close();
-    m_file.setFileName(volumeName(m_volume));
+    m_file.setFileName(m_writing && !m_span ? partialName(m_base) : volumeName(m_volume));
     m_volumeBytes = 0;
     m_aheadPos = m_aheadLength = 0;
     // Unbuffered: every buffer reaches the medium as one write, so a full disk shows at once.
@@ -333,7 +334,29 @@ void TDiskMedium::finish()
 {
     if (m_writing && m_file.isOpen() && !m_file.flush())
         throw EUB_DiskFullError(QStringLiteral("Disk full during write of archive"));
+    const bool wasOpen = m_file.isOpen();
     m_file.close();
+    if (m_writing && !m_span && wasOpen) {
+        // In one step, replacing an archive of the same name.
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(partialName(m_base).toStdU16String()), std::filesystem::path(m_base.toStdU16String()), ec);
+        if (ec)
+            throw EUB_CreateStreamError(kCreateStreamText);
+    }
+}
+
+void TDiskMedium::discard()
+{
+    if (!m_writing)
+        return;
+    m_file.close();
+    if (!m_span) {
+        QFile::remove(partialName(m_base));
+        return;
+    }
+    // Earlier volumes went away with their diskettes; those still here are removed.
+    for (int v = 1; v <= m_volume; ++v)
+        QFile::remove(volumeName(v));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -452,6 +475,17 @@ void TArchiveStream::FillBuffer()
     }
     m_pos = 0;
     m_filled = kArchiveBufferSize;
+}
+
+void TArchiveStream::Discard()
+{
+    if (m_closed || m_direction != Writing)
+        return;
+    m_closed = true;
+    m_failed = true;
+    if (m_medium)
+        m_medium->discard();
+    m_medium.reset();
 }
 
 void TArchiveStream::EndOfFile()

@@ -120,6 +120,8 @@ public:
     virtual void spaceFileMarks(int) {}
     // After writing: push everything to the device and close. May raise.
     virtual void finish() = 0;
+    // After a failed write: leave nothing that a reader could take for a whole archive.
+    virtual void discard() {}
 };
 
 // A disk file, or with spanning numbered volumes base.001, base.002, ... (the tape and FTP
@@ -130,9 +132,15 @@ public:
     ~TDiskMedium() override;
     void writeBuffer(const char *buffer) override;
     void readBuffer(char *buffer) override;
+    // Flushes and closes; an archive in one file then takes its name.
     void finish() override;
+    // Removes the file being written, or the volumes of this archive still in the drive.
+    void discard() override;
 
     int volume() const { return m_volume; }
+    // An archive in one file is written under this name and renamed once it is complete, so
+    // that a backup that fails, or is killed, never leaves a cut archive under the real name.
+    static QString partialName(const QString &path) { return path + QStringLiteral(".nepopoln"); }
     QString volumeName(int volume) const;
 
 private:
@@ -172,6 +180,9 @@ public:
     ArchiveFileEntry ReadEntry();
     void FlushBuffer();
     void FillBuffer();
+    // After a failed backup, writing: closes the medium without completing the archive and
+    // leaves no part of it that looks whole.
+    void Discard();
     void EndOfFile();
     void WriteFileMark();
     // Tape, reading: passes over count file marks and drops the rest of the buffer.

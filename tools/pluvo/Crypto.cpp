@@ -25,7 +25,7 @@ void wipe(QByteArray &bytes)
 
 } // namespace
 
-TCrypto::TCrypto() { m_input.reserve(4096 + 8); }
+TCrypto::TCrypto() = default;
 
 TCrypto::~TCrypto() { wipe(m_key); }
 
@@ -87,21 +87,29 @@ int TCrypto::runBytes(Direction d, const quint8 *in, int length, quint8 *out)
     if (length <= 0 || !in || !out)
         return 0;
     int padded = length;
+    int whole = length;
     if (CipherMode != CFBMode) {
         padded = (length + m_blockSize - 1) / m_blockSize * m_blockSize;
         if (padded > 0xFFFF)
             throw ECryptoError(QStringLiteral("Input too long"));
         InputLength = quint16(padded);
+        whole = length / m_blockSize * m_blockSize;
     }
-    // The mode routines work on a zero-padded copy of the input.
-    m_input.resize(padded);
-    std::memcpy(m_input.data(), in, size_t(length));
-    std::memset(m_input.data() + length, 0, size_t(padded - length));
-    const auto *copy = reinterpret_cast<const quint8 *>(m_input.constData());
-    if (d == Direction::Encipher)
-        EncipherData(copy, out, padded);
-    else
-        DecipherData(copy, out, padded);
+    // Whole blocks are read from the input itself; only a last short block is padded with
+    // zeros, in a copy of its own. The chain register carries over between the two parts.
+    auto data = [&](const quint8 *from, quint8 *to, int count) {
+        if (d == Direction::Encipher)
+            EncipherData(from, to, count);
+        else
+            DecipherData(from, to, count);
+    };
+    if (whole > 0)
+        data(in, out, whole);
+    if (padded > whole) {
+        std::array<quint8, 16> last{};
+        std::memcpy(last.data(), in + whole, size_t(length - whole));
+        data(last.data(), out + whole, padded - whole);
+    }
     return padded;
 }
 
@@ -248,6 +256,116 @@ void TBlowFish::DecipherBlock()
     decipher(l, r);
     qToBigEndian(l, m_work.data());
     qToBigEndian(r, m_work.data() + 4);
+}
+
+namespace {
+
+inline quint32 word(const quint8 *p) { return qFromBigEndian<quint32>(p); }
+inline void putWord(quint32 v, quint8 *p) { qToBigEndian(v, p); }
+
+} // namespace
+
+void TBlowFish::EncipherData(const quint8 *in, quint8 *out, int length)
+{
+    const int blocks = length / 8;
+    switch (CipherMode) {
+    case ECBMode:
+        for (int b = 0; b < blocks; ++b, in += 8, out += 8) {
+            quint32 l = word(in), r = word(in + 4);
+            encipher(l, r);
+            putWord(l, out);
+            putWord(r, out + 4);
+        }
+        break;
+    case CBCMode: {
+        quint32 cl = word(m_chain.data()), cr = word(m_chain.data() + 4);
+        for (int b = 0; b < blocks; ++b, in += 8, out += 8) {
+            cl ^= word(in);
+            cr ^= word(in + 4);
+            encipher(cl, cr);
+            putWord(cl, out);
+            putWord(cr, out + 4);
+        }
+        putWord(cl, m_chain.data());
+        putWord(cr, m_chain.data() + 4);
+        break;
+    }
+    case CFBMode: {
+        quint32 cl = word(m_chain.data()), cr = word(m_chain.data() + 4);
+        for (int at = 0; at < length; at += 8, in += 8, out += 8) {
+            encipher(cl, cr);
+            if (length - at < 8) {
+                // The last, shorter piece: the register is not used again.
+                quint8 key[8];
+                putWord(cl, key);
+                putWord(cr, key + 4);
+                for (int i = 0; i < length - at; ++i)
+                    out[i] = in[i] ^ key[i];
+                break;
+            }
+            cl ^= word(in);
+            cr ^= word(in + 4);
+            putWord(cl, out);
+            putWord(cr, out + 4);
+        }
+        putWord(cl, m_chain.data());
+        putWord(cr, m_chain.data() + 4);
+        break;
+    }
+    }
+}
+
+void TBlowFish::DecipherData(const quint8 *in, quint8 *out, int length)
+{
+    const int blocks = length / 8;
+    switch (CipherMode) {
+    case ECBMode:
+        for (int b = 0; b < blocks; ++b, in += 8, out += 8) {
+            quint32 l = word(in), r = word(in + 4);
+            decipher(l, r);
+            putWord(l, out);
+            putWord(r, out + 4);
+        }
+        break;
+    case CBCMode: {
+        quint32 cl = word(m_chain.data()), cr = word(m_chain.data() + 4);
+        for (int b = 0; b < blocks; ++b, in += 8, out += 8) {
+            // Read before writing: the output may be the input.
+            const quint32 nl = word(in), nr = word(in + 4);
+            quint32 l = nl, r = nr;
+            decipher(l, r);
+            putWord(l ^ cl, out);
+            putWord(r ^ cr, out + 4);
+            cl = nl;
+            cr = nr;
+        }
+        putWord(cl, m_chain.data());
+        putWord(cr, m_chain.data() + 4);
+        break;
+    }
+    case CFBMode: {
+        quint32 cl = word(m_chain.data()), cr = word(m_chain.data() + 4);
+        for (int at = 0; at < length; at += 8, in += 8, out += 8) {
+            encipher(cl, cr);
+            if (length - at < 8) {
+                quint8 key[8];
+                putWord(cl, key);
+                putWord(cr, key + 4);
+                for (int i = 0; i < length - at; ++i)
+                    out[i] = in[i] ^ key[i];
+                break;
+            }
+            const quint32 nl = word(in), nr = word(in + 4);
+            putWord(nl ^ cl, out);
+            putWord(nr ^ cr, out + 4);
+            cl = nl;
+            cr = nr;
+        }
+        putWord(cl, m_chain.data());
+        putWord(cr, m_chain.data() + 4);
+        break;
+    }
+    }
 }
 
 void TBlowFish::SetupKey()

@@ -61,6 +61,8 @@ protected:
 
     quint8 m_blockSize = 8;
     std::array<quint8, 16> m_work{};
+    // The chain register of CBC and CFB, loaded from IVector at every call.
+    std::array<quint8, 16> m_chain{};
 
 private:
     enum class Direction { Encipher, Decipher };
@@ -71,8 +73,6 @@ private:
     void runFile(Direction d);
 
     QByteArray m_key;
-    QByteArray m_input;     // the padded copy of the input
-    std::array<quint8, 16> m_chain{};
 };
 
 class TBlowFish : public TCrypto {
@@ -88,6 +88,9 @@ protected:
     void EncipherBlock() override;
     void DecipherBlock() override;
     void SetupKey() override;
+    // Whole buffers at once: the rounds run on the buffer's own words, block after block.
+    void EncipherData(const quint8 *in, quint8 *out, int length) override;
+    void DecipherData(const quint8 *in, quint8 *out, int length) override;
 
 private:
     void encipher(quint32 &l, quint32 &r) const;

@@ -18,8 +18,11 @@ TFRM015XArh::TFRM015XArh(QWidget *parent) : QDialog(parent)
     setFont(QFont(QStringLiteral("Arial CE"), 8));
     DCBdrv = new DriveComboBox(this);
     DCBdrv->setObjectName(QStringLiteral("DCBdrv"));
+    // Names a screen reader says: the lists have no label of their own.
+    DCBdrv->setAccessibleName(QStringLiteral("Pogon"));
     DLBdir = new DirectoryListBox(this);
     DLBdir->setObjectName(QStringLiteral("DLBdir"));
+    DLBdir->setAccessibleName(QStringLiteral("Direktorij"));
     DLBdir->setMinimumSize(260, 200);
     BBShrani = new QPushButton(QStringLiteral("Izberi"), this);
     BBShrani->setObjectName(QStringLiteral("BBShrani"));

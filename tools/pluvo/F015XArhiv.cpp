@@ -32,6 +32,30 @@ TFRM015XArhiv *FRM015XArhiv = nullptr;
 namespace {
 
 const QString kNiArhiva = QStringLiteral("Dani arhiv ne obstaja");
+// How many left-out files the message names one by one.
+constexpr int kNamedLeftOut = 15;
+
+QString leftOutReason(TLeftOutReason reason)
+{
+    switch (reason) {
+    case LO_PathTooLong: return QStringLiteral("pot je daljša od 128 znakov");
+    case LO_Characters: return QStringLiteral("pot vsebuje znake, ki jih arhiv ne more zapisati");
+    case LO_NotText: return QStringLiteral("ime ni veljavno besedilo");
+    case LO_TooLarge: return QStringLiteral("datoteka je večja od 2 GB");
+    }
+    return QString();
+}
+
+// The files an archive left out, one a line with the reason.
+QString leftOutList(const QList<TLeftOutFile> &files)
+{
+    QString text;
+    for (qsizetype i = 0; i < files.size() && i < kNamedLeftOut; ++i)
+        text += QDir::toNativeSeparators(files[i].Path) + QStringLiteral(" (") + leftOutReason(files[i].Reason) + QStringLiteral(")\n");
+    if (files.size() > kNamedLeftOut)
+        text += QStringLiteral("... in še ") + QString::number(files.size() - kNamedLeftOut) + QStringLiteral(" drugih\n");
+    return text;
+}
 const QString kVstaviteDisketo = QStringLiteral("Vstavite disketo.");
 
 void processMessages() { QCoreApplication::processEvents(); }
@@ -110,6 +134,8 @@ TFRM015XArhiv::TFRM015XArhiv(QWidget *parent) : QDialog(parent), UBackPro1(std::
     CLBIzbira->setObjectName(QStringLiteral("CLBIzbira"));
     CLBIzbira->setMinimumHeight(90);
     LIzbira->setBuddy(CLBIzbira);
+    // A list's label does not name it to a screen reader.
+    CLBIzbira->setAccessibleName(QStringLiteral("Programi"));
 
     GBStatus = new QGroupBox(QStringLiteral("Status"), this);
     GBStatus->setObjectName(QStringLiteral("GBStatus"));
@@ -149,12 +175,17 @@ TFRM015XArhiv::TFRM015XArhiv(QWidget *parent) : QDialog(parent), UBackPro1(std::
     buttons->addStretch();
     buttons->addWidget(BBIzvedi);
     buttons->addWidget(BBPreklici);
+    // The labels keep to their fields: the room the hidden list leaves in restore mode goes
+    // below the status, not into the labels.
+    Label1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    LIzbira->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addLayout(location);
     layout->addWidget(LIzbira);
     layout->addWidget(CLBIzbira, 1);
     layout->addWidget(GBStatus);
+    layout->addStretch(0);
     layout->addLayout(buttons);
     resize(420, 380);
 
@@ -393,7 +424,16 @@ void TFRM015XArhiv::BBIzvediClick()
     m_running = false;
     m_locks.clear();
 
-    if (m_prekini || result != 0) {
+    if (!m_prekini && result == EUB_IncompleteBackup(QString()).code()) {
+        // The archive was made without the files named in the warning; the window stays open
+        // and says so.
+        LStatus->setText(QStringLiteral("Arhiv ni popoln: izpuščenih datotek: ") + QString::number(UBackPro1->LeftOut().size()) + QStringLiteral("."));
+        LDisketa->clear();
+        BBIzvedi->setEnabled(true);
+        setCancelCloses(true);
+        PBNapredovanje->setValue(0);
+        LPrekini->hide();
+    } else if (m_prekini || result != 0) {
         LStatus->setText(QStringLiteral("Operacija prekinjena (") + QString::number(result) + QStringLiteral(")."));
         LDisketa->clear();
         BBIzvedi->setEnabled(true);
@@ -439,13 +479,23 @@ int TFRM015XArhiv::IzvediArhiviraj(const QStringList &include, QString baseName)
     e.SpanDisks = removable;
     const auto spanOff = qScopeGuard([&e] { e.SpanDisks = false; });
     const int result = e.Backup();
-    if (result == 0) {
+    const bool incomplete = result == EUB_IncompleteBackup(QString()).code();
+    if (result == 0 || incomplete) {
         const QString path = location + baseName;
         if (!isFile(path) && !isFile(path + QStringLiteral(".%1").arg(m_disk, 3, 10, QLatin1Char('0')))) {
-            showMessage(MessageKind::Information, QStringLiteral("Noben direktorij oziroma datoteka za arhiviranje ne obstaja."));
+            if (incomplete)
+                showMessage(MessageKind::Warning, QStringLiteral("Arhiv ni bil narejen. Teh datotek ni mogoče arhivirati:\n\n") + leftOutList(e.LeftOut())
+                                                      + QStringLiteral("\nPreimenujte ali premaknite jih in arhivirajte znova."));
+            else
+                showMessage(MessageKind::Information, QStringLiteral("Noben direktorij oziroma datoteka za arhiviranje ne obstaja."));
             return result;
         }
-        showMessage(MessageKind::Information, QStringLiteral("Arhiviranje končano. Ime arhiva je ") + baseName + QStringLiteral("."));
+        if (incomplete)
+            showMessage(MessageKind::Warning, QStringLiteral("Arhiviranje končano, vendar arhiv ni popoln. Ime arhiva je ") + baseName
+                                                  + QStringLiteral(".\n\nTe datoteke niso v arhivu:\n\n") + leftOutList(e.LeftOut())
+                                                  + QStringLiteral("\nPreimenujte ali premaknite jih in arhivirajte znova."));
+        else
+            showMessage(MessageKind::Information, QStringLiteral("Arhiviranje končano. Ime arhiva je ") + baseName + QStringLiteral("."));
         if (removable)
             showMessage(MessageKind::Information, QStringLiteral("Vzemite disketo iz disketne enote."));
         Registry &reg = Registry::instance();
@@ -454,6 +504,8 @@ int TFRM015XArhiv::IzvediArhiviraj(const QStringList &include, QString baseName)
             showMessage(MessageKind::Error, QStringLiteral("Napaka pri zapisovanju v register."));
     } else if (result == 7) {
         showMessage(MessageKind::Information, QStringLiteral("Izbranega direktorija za lokacijo arhiva ni mogoče kreirati (trdi disk ne obstaja)."));
+    } else if (result == EUB_DiskFullError(QString()).code()) {
+        showMessage(MessageKind::Warning, QStringLiteral("Na disku ni dovolj prostora za arhiv. Arhiv ni bil narejen; sprostite prostor ali izberite drugo lokacijo."));
     }
     return result;
 }
@@ -500,7 +552,19 @@ void TFRM015XArhiv::UBackPro1ScanNextFile(const QString &fileName, TReaction &re
 
 void TFRM015XArhiv::UBackPro1EndFileScan(const QString &, TReaction &reaction) { scanEvent(QStringLiteral("konec pregledovanja ..."), reaction); }
 
-void TFRM015XArhiv::UBackPro1Warning(int, const QString &, TReaction &reaction) { reaction = AW_ABORT; }
+void TFRM015XArhiv::UBackPro1Warning(int typeOfWarning, const QString &atFile, TReaction &reaction)
+{
+    if (typeOfWarning != WarnLeftOut) {
+        reaction = AW_ABORT;
+        return;
+    }
+    // A file the archive cannot hold: named here and in the message at the end, and the
+    // backup goes on with the others.
+    LStatus->setText(QStringLiteral("Izpuščena datoteka: ") + QDir::toNativeSeparators(atFile));
+    if (m_prekini)
+        reaction = AW_ABORT;
+    processMessages();
+}
 
 void TFRM015XArhiv::UBackPro1NextDisk(int diskNo, TReaction &reaction)
 {

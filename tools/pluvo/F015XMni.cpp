@@ -5,6 +5,7 @@
 #include "F015XArhiv.h"
 #include "F015XRes.h"
 #include "UOrodja.h"
+#include "WindowRoles.h"
 #include "fonts.h"
 #include "guard.h"
 
@@ -27,6 +28,7 @@ TFRM015XMni::TFRM015XMni(QWidget *parent) : QWidget(parent)
     MPozdrav = new QPlainTextEdit(this);
     MPozdrav->setObjectName(QStringLiteral("MPozdrav"));
     MPozdrav->setReadOnly(true);
+    MPozdrav->setAccessibleName(QStringLiteral("Pozdrav"));
     MPozdrav->setPlainText(QStringLiteral("Pozdravljeni!!\n\n\n"
                                           "Pred pričetkom arhiviranja ali restavriranja se prepričajte, da program, katerega podatke arhivirate, ni \n"
                                           "aktiven. V nasprotnem primeru ni zanesljivo, da se bo postopek uspešno zaključil."));
@@ -63,6 +65,8 @@ void TFRM015XMni::BIzhodClick() { close(); }
 int runPluvo(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
+    // Screen readers see the start window as a window.
+    installWindowRoles();
     installFontSubstitutions();
     // The archive picker was designed in this one.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});

@@ -22,11 +22,15 @@ TFRM015XRes::TFRM015XRes(QWidget *parent) : QDialog(parent)
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     DCBRes = new DriveComboBox(this);
     DCBRes->setObjectName(QStringLiteral("DCBRes"));
+    // Names a screen reader says: the lists have no label of their own.
+    DCBRes->setAccessibleName(QStringLiteral("Pogon"));
     DLBRes = new DirectoryListBox(this);
     DLBRes->setObjectName(QStringLiteral("DLBRes"));
+    DLBRes->setAccessibleName(QStringLiteral("Direktorij"));
     DLBRes->setMinimumSize(220, 200);
     FLBRes = new FileListBox(this);
     FLBRes->setObjectName(QStringLiteral("FLBRes"));
+    FLBRes->setAccessibleName(QStringLiteral("Arhiv"));
     FLBRes->setMinimumSize(180, 200);
     EMaska = new QLineEdit(QStringLiteral("*.*"), this);
     EMaska->setObjectName(QStringLiteral("EMaska"));

@@ -12,6 +12,8 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <type_traits>
 #include <zlib.h>
 
 namespace kqz {
@@ -106,6 +108,40 @@ QString formatPrompt(const QString &format, int disk, const QString &destination
     return out;
 }
 
+// A name as the user can read it: its text, with each byte that is no part of UTF-8 text
+// written as \xFF.
+QString readableName(const std::string &raw)
+{
+    QString out;
+    size_t i = 0;
+    while (i < raw.size()) {
+        const auto c = quint8(raw[i]);
+        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length > 0 && i + length <= raw.size()) {
+            const QString piece = QString::fromUtf8(raw.data() + i, qsizetype(length));
+            if (!piece.contains(QChar::ReplacementCharacter) && QFile::encodeName(piece) == QByteArray(raw.data() + i, qsizetype(length))) {
+                out += piece;
+                i += length;
+                continue;
+            }
+        }
+        out += QStringLiteral("\\x") + QStringLiteral("%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
+        ++i;
+    }
+    return out;
+}
+
+QString leftOutText(TLeftOutReason reason)
+{
+    switch (reason) {
+    case LO_PathTooLong: return QStringLiteral("path longer than 128 characters");
+    case LO_Characters: return QStringLiteral("path with characters the archive cannot hold");
+    case LO_NotText: return QStringLiteral("name that is not text");
+    case LO_TooLarge: return QStringLiteral("file larger than 2 GB");
+    }
+    return QString();
+}
+
 int percentOf(qint64 part, qint64 total) { return total > 0 ? int(std::llround(double(part) * 100.0 / double(total))) : 100; }
 
 } // namespace
@@ -137,6 +173,7 @@ QString TUBackPro::ErrorText(int code)
     case 13: return QStringLiteral("Failed to detect first medium");
     case 14: return QStringLiteral("Password provided incorrect or too short");
     case 15: return QStringLiteral("Error during FTP communication occured");
+    case 16: return QStringLiteral("Backup incomplete: files were left out of the archive");
     case 98: return QStringLiteral("Error during verification of files");
     case 99: return QStringLiteral("Other error with no specific reason");
     default: return QStringLiteral("Other error (Error code ") + QString::number(code) + QStringLiteral(")");
@@ -320,6 +357,7 @@ int TUBackPro::ScanDirectory(const QString &line, bool subDirs)
     if (!d.exists())
         return 0;
     fire(OnScanNextDir, dir, kFileScanAbort);
+    findUnreadableNames(dir, mask, subDirs);
     int added = 0;
     const QFileInfoList files = d.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo &f : files) {
@@ -360,18 +398,74 @@ int TUBackPro::ScanDirectory(const QString &line, bool subDirs)
     return added;
 }
 
-// Paths that the archive cannot hold whole are refused rather than cut to another name.
-void TUBackPro::checkEntries()
+// Names the file system holds but that are not text: no QString names such a file, so the
+// directory listing above cannot see it. Each is reported and left out, never dropped in silence.
+void TUBackPro::findUnreadableNames(const QString &dir, const QString &mask, bool subDirs)
 {
-    for (const ArchiveFileEntry &e : std::as_const(m_files)) {
+    namespace fs = std::filesystem;
+    // Only where names are bytes; elsewhere every name is text.
+    if constexpr (std::is_same_v<fs::path::value_type, char>) {
+        std::error_code ec;
+        fs::directory_iterator it(fs::path(QFile::encodeName(dir).toStdString()), ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            const std::string raw = it->path().filename().native();
+            const QByteArray bytes(raw.data(), qsizetype(raw.size()));
+            if (QFile::encodeName(QFile::decodeName(bytes)) == bytes)
+                continue;
+            std::error_code sc;
+            const fs::file_status st = it->symlink_status(sc);
+            if (sc)
+                continue;
+            const QString name = readableName(raw);
+            const QString decoded = QFile::decodeName(bytes);
+            if (fs::is_regular_file(st) && maskMatches(mask, decoded))
+                m_unreadable.append({{dir + name, LO_NotText}, dir + decoded});
+            else if (fs::is_directory(st) && subDirs)
+                m_unreadable.append({{dir + name + QDir::separator(), LO_NotText}, dir + decoded + QDir::separator()});
+        }
+    }
+}
+
+void TUBackPro::leaveOut(const QString &path, TLeftOutReason reason)
+{
+    m_leftOut.append({path, reason});
+    ++m_warnings;
+    log(QStringLiteral("WARNING : File ") + path + QStringLiteral(" left out: ") + leftOutText(reason));
+    if (OnWarning) {
+        TReaction r = AW_IGNORE;
+        OnWarning(WarnLeftOut, path, r);
+        if (r == AW_ABORT)
+            throw EUB_UserAbortion(kFileScanAbort);
+    }
+}
+
+// A path the archive cannot hold whole would be cut to another name, or a size to another
+// size: such a file is left out with a warning that names it, and the others are archived.
+void TUBackPro::leaveOutUnfit()
+{
+    for (const auto &[f, matched] : std::as_const(m_unreadable))
+        leaveOut(f.Path, f.Reason);
+    m_unreadable.clear();
+    for (qsizetype i = 0; i < m_files.size();) {
+        const ArchiveFileEntry &e = m_files[i];
         bool lossless = true;
         toCp1250(e.Path, &lossless);
-        if (e.Path.size() > kMaxArchivePath)
-            throw EUB_ParameterError(QStringLiteral("Path longer than 128 characters: ") + e.Path);
+        std::optional<TLeftOutReason> reason;
         if (!lossless)
-            throw EUB_ParameterError(QStringLiteral("Path with characters the archive cannot hold: ") + e.Path);
-        if (QFileInfo(e.Path).size() > std::numeric_limits<qint32>::max())
-            throw EUB_ParameterError(QStringLiteral("File larger than 2 GB: ") + e.Path);
+            reason = LO_Characters;
+        else if (e.Path.size() > kMaxArchivePath)
+            reason = LO_PathTooLong;
+        else if (QFileInfo(e.Path).size() > std::numeric_limits<qint32>::max())
+            reason = LO_TooLarge;
+        if (!reason) {
+            ++i;
+            continue;
+        }
+        const QString path = e.Path;
+        m_stat.TotalBytes -= e.Size;
+        m_files.removeAt(i);
+        m_backedUp.removeAt(i);
+        leaveOut(path, *reason);
     }
 }
 
@@ -419,6 +513,8 @@ int TUBackPro::Backup()
 
         m_files.clear();
         m_backedUp.clear();
+        m_leftOut.clear();
+        m_unreadable.clear();
         for (QString line : std::as_const(IncludeNames)) {
             if (line.isEmpty())
                 continue;
@@ -453,13 +549,14 @@ int TUBackPro::Backup()
                     m_backedUp.removeAt(i);
                 }
             }
+            m_unreadable.removeIf([&](const std::pair<TLeftOutFile, QString> &u) { return Matches(line, u.second, sub); });
         }
         for (const ArchiveFileEntry &e : std::as_const(m_files))
             m_stat.TotalBytes += e.Size;
+        leaveOutUnfit();
         fire(OnEndFileScan, QString(), QStringLiteral("Terminated by user by end of file scan"));
 
         if (!m_files.isEmpty()) {
-            checkEntries();
             if (streamSpanDisks() && AskForFirstDisk && AskForDisk(1) == AW_ABORT)
                 throw EUB_UserAbortion(kDiskChangeAbort);
             if (CompressData != CDM_NoCompression) {
@@ -505,8 +602,16 @@ int TUBackPro::Backup()
         writeSummary(summaryAt);
     } catch (...) {
         error = std::current_exception();
+        // What was written is no archive: it goes, so that nothing on the medium looks whole.
+        if (m_stream) {
+            try {
+                m_stream->Discard();
+            } catch (...) {
+            }
+        }
     }
-    return finish(error, QStringLiteral("Backup aborted due to "));
+    const int code = finish(error, QStringLiteral("Backup aborted due to "));
+    return code == 0 && !m_leftOut.isEmpty() ? EUB_IncompleteBackup(QString()).code() : code;
 }
 
 bool TUBackPro::openForBackup(const ArchiveFileEntry &entry, QFile &file)
@@ -678,6 +783,8 @@ void TUBackPro::writeSummary(int position)
     log(m_errors == 0 ? QStringLiteral("No Errors during backup") : QStringLiteral("Errors during backup: ") + QString::number(m_errors));
     if (m_warnings > 0)
         log(QStringLiteral("Warnings during backup: ") + QString::number(m_warnings));
+    if (!m_leftOut.isEmpty())
+        log(QStringLiteral("Backup incomplete: ") + QString::number(m_leftOut.size()) + QStringLiteral(" files left out of the archive"));
     if (BackupMode == BM_Full)
         log(QStringLiteral("Backed up ") + QString::number(m_stat.FilesDone) + QStringLiteral(" files"));
     else
@@ -730,6 +837,10 @@ int TUBackPro::Restore()
 
         if (RedirectRestore && RestoreTo.isEmpty())
             throw EUB_ParameterError(QStringLiteral("Needs location to restore to"));
+        // In place, files go back only below directories the caller names: the paths of an
+        // archive alone never choose where to write.
+        if (!RedirectRestore && std::all_of(RestoreRoots.begin(), RestoreRoots.end(), [](const QString &r) { return r.isEmpty(); }))
+            throw EUB_ParameterError(QStringLiteral("Needs directories to restore to"));
         if ((BackupDestination.isEmpty() || ArchiveBaseName.isEmpty()) && !BackupToTape)
             throw EUB_ParameterError(QStringLiteral("Provide location of backup data"));
         if (EncryptData && EncryptKey.isEmpty())
@@ -874,25 +985,20 @@ QString TUBackPro::restoreTarget(const ArchiveFileEntry &entry) const
         if (!QDir::isAbsolutePath(stored))
             throw EUB_BackupReadError(QStringLiteral("Refused path in archive: ") + entry.Path);
         target = QDir::cleanPath(stored);
-        if (!RestoreRoots.isEmpty()) {
-            for (const QString &r : RestoreRoots) {
-                const QString c = QDir::cleanPath(r);
-                if (target.startsWith(c + QLatin1Char('/')) || (c == QLatin1String("/") && target.startsWith(c))) {
-                    root = c;
-                    break;
-                }
+        for (const QString &r : RestoreRoots) {
+            const QString c = QDir::cleanPath(r);
+            if (!r.isEmpty() && (target.startsWith(c + QLatin1Char('/')) || (c == QLatin1String("/") && target.startsWith(c)))) {
+                root = c;
+                break;
             }
-            if (root.isEmpty())
-                throw EUB_BackupReadError(QStringLiteral("Path outside the restore directories: ") + entry.Path);
         }
+        if (root.isEmpty())
+            throw EUB_BackupReadError(QStringLiteral("Path outside the restore directories: ") + entry.Path);
     }
     if (!root.isEmpty() && !target.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/')))
         throw EUB_BackupReadError(QStringLiteral("Refused path in archive: ") + entry.Path);
-    // No link below the chosen directory (below the file system's root when none is chosen),
-    // and none in place of the file.
+    // No link below the chosen directory, and none in place of the file.
     QString walk = root;
-    if (walk.isEmpty())
-        walk = target.size() >= 3 && target[1] == QLatin1Char(':') ? target.left(3) : QStringLiteral("/");
     const QStringList below = target.mid(walk.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString &p : below) {
         walk += (walk.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + p;

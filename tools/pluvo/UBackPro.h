@@ -27,6 +27,23 @@ enum TCompressData { CDM_NoCompression, CDM_QuickCompression, CDM_MaxCompression
 enum TBackupMode { BM_Full, BM_Incremental, BM_Differential, BM_Special };
 enum TRestoreMode { RM_All, RM_Newer, RM_NewerAndNew };
 
+// Why a file was left out of an archive.
+enum TLeftOutReason {
+    LO_PathTooLong,    // its path is longer than an entry holds
+    LO_Characters,     // its path has characters code page 1250 cannot hold
+    LO_NotText,        // its name is not text (bytes that are not UTF-8); a directory's: all below it
+    LO_TooLarge,       // larger than an entry's size field holds
+};
+
+struct TLeftOutFile {
+    QString Path;      // as the user can read it: bytes that are not text written as \xFF
+    TLeftOutReason Reason;
+};
+
+// OnWarning's TypeOfWarning: an include line found nothing, or a file was left out of the
+// archive (the backup goes on with the others unless the handler answers AW_ABORT).
+enum { WarnNotFound = 0, WarnLeftOut = 1 };
+
 struct TBackupStatistic {
     int PercentDone = 0;
     qint64 TotalBytes = 0;
@@ -81,8 +98,8 @@ public:
     bool FlatRestore = false;
     TRestoreMode RestoreMode = RM_All;
     bool RestoreAttributes = true;
-    // Without redirection a restore writes only below these directories (when any are given);
-    // the program sets the data directories it knows.
+    // Without redirection a restore writes only below these directories; with none given it
+    // writes nothing. The program sets the data directories it knows.
     QStringList RestoreRoots;
     // Bytes one volume takes before its writes fail (0: what the medium takes). Tests and media
     // of a known size set it.
@@ -103,6 +120,7 @@ public:
     std::function<void(const QString &FileName, TReaction &Reaction)> OnCantOpenFile;
     std::function<void(const QString &FileName, TReaction &Reaction)> OnCantReadFromFile;
 
+    // 0, or 16 when the archive was written without the files listed by LeftOut().
     int Backup();
     int Restore();
     static QString ErrorText(int code);
@@ -117,6 +135,8 @@ public:
     int ErrorCount() const { return m_errors; }
     int WarningCount() const { return m_warnings; }
     int UnchangedCount() const { return m_unchanged; }
+    // The files the last backup left out of its archive.
+    const QList<TLeftOutFile> &LeftOut() const { return m_leftOut; }
 
 private:
     // TArchiveStreamOwner
@@ -146,7 +166,11 @@ private:
     void BackupFile(int index);
     void writeEndBlock();
     void writeBlock(const char *plain, int length);
-    void checkEntries();
+    // Takes out of the file list what the archive cannot hold, with a warning for each.
+    void leaveOutUnfit();
+    void leaveOut(const QString &path, TLeftOutReason reason);
+    // Files and directories of one directory whose names are not text.
+    void findUnreadableNames(const QString &dir, const QString &mask, bool subDirs);
     void clearArchiveFlags();
     void writeSummary(int position);
 
@@ -160,6 +184,10 @@ private:
 
     QList<ArchiveFileEntry> m_files;
     QList<bool> m_backedUp;
+    QList<TLeftOutFile> m_leftOut;
+    // Found by the scan, reported once the exclusions were applied; with each, the path that
+    // exclusion lines are matched against (the name as Qt decodes it).
+    QList<std::pair<TLeftOutFile, QString>> m_unreadable;
     int m_errors = 0;
     int m_warnings = 0;
     int m_unchanged = 0;

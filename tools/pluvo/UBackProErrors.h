@@ -41,6 +41,8 @@ KQZ_UB_ERROR(EUB_WrongMedium, 13)
 KQZ_UB_ERROR(EUB_WrongPassword, 14)
 KQZ_UB_ERROR(EUB_FTPError, 15)
 KQZ_UB_ERROR(EUB_VerificationFailed, 98)
+// The archive was written, but files the archive cannot hold were left out of it.
+KQZ_UB_ERROR(EUB_IncompleteBackup, 16)
 // A restored file whose checksum differs; handled per file. A damaged file is a damaged archive.
 KQZ_UB_ERROR(EUB_CRCError, 9)
 

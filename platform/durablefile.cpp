@@ -1,0 +1,179 @@
+#include "durablefile.h"
+
+#include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace kqz {
+
+QString fileErrorText(int e)
+{
+    switch (e) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return QStringLiteral("Na disku ni več prostora.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Ni dovoljenja za pisanje ali branje.");
+#ifdef EROFS
+    case EROFS:
+        return QStringLiteral("Disk je zaščiten pred pisanjem.");
+#endif
+    case ENOENT:
+        return QStringLiteral("Datoteka ali mapa ne obstaja.");
+    case EISDIR:
+        return QStringLiteral("Ime pripada mapi, ne datoteki.");
+    case EFBIG:
+        return QStringLiteral("Datoteka je prevelika.");
+    case EIO:
+        return QStringLiteral("Napaka naprave pri branju ali pisanju.");
+    default:
+        return QStringLiteral("Sistemska napaka %1.").arg(e);
+    }
+}
+
+QString fileErrorText(const QFileDevice &f)
+{
+    switch (f.error()) {
+    case QFileDevice::NoError:
+        return QString();
+    case QFileDevice::ResourceError:   // what a full disk gives
+        return QStringLiteral("Na disku ni več prostora.");
+    case QFileDevice::PermissionsError:
+        return QStringLiteral("Ni dovoljenja za pisanje ali branje.");
+    case QFileDevice::OpenError:
+        return QStringLiteral("Datoteke ni mogoče odpreti.");
+    case QFileDevice::ReadError:
+        return QStringLiteral("Napaka pri branju.");
+    case QFileDevice::WriteError:
+        return QStringLiteral("Napaka pri pisanju.");
+    case QFileDevice::ResizeError:
+        return QStringLiteral("Velikosti datoteke ni mogoče spremeniti.");
+    case QFileDevice::RenameError:
+    case QFileDevice::CopyError:
+        return QStringLiteral("Datoteke ni mogoče postaviti na njeno mesto.");
+    case QFileDevice::RemoveError:
+        return QStringLiteral("Datoteke ni mogoče zbrisati.");
+    case QFileDevice::AbortError:
+        return QStringLiteral("Pisanje je bilo prekinjeno.");
+    case QFileDevice::TimeOutError:
+        return QStringLiteral("Čas za dostop je potekel.");
+    case QFileDevice::PositionError:
+    case QFileDevice::UnspecifiedError:
+    case QFileDevice::FatalError:
+        break;
+    }
+    return QStringLiteral("Napaka pri dostopu do datoteke.");
+}
+
+namespace {
+void setWhy(QString *why, const QString &text)
+{
+    if (why)
+        *why = text;
+}
+} // namespace
+
+bool appendAndSync(const QString &path, QByteArrayView bytes, QString *why)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        setWhy(why, fileErrorText(errno));
+        return false;
+    }
+    const char *p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            setWhy(why, fileErrorText(n < 0 ? errno : ENOSPC));
+            ::close(fd);
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0) {
+        setWhy(why, fileErrorText(errno));
+        ::close(fd);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        setWhy(why, fileErrorText(errno));
+        return false;
+    }
+    return true;
+#else
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        setWhy(why, fileErrorText(f));
+        return false;
+    }
+    if (f.write(bytes.data(), bytes.size()) != bytes.size() || !f.flush()) {
+        setWhy(why, fileErrorText(f));
+        return false;
+    }
+    return true;
+#endif
+}
+
+bool truncateAndSync(const QString &path, qint64 length, QString *why)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return true;
+        setWhy(why, fileErrorText(errno));
+        return false;
+    }
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && S_ISREG(st.st_mode) && st.st_size > length)
+        ok = ::ftruncate(fd, off_t(length)) == 0 && ::fsync(fd) == 0;
+    if (!ok)
+        setWhy(why, fileErrorText(errno));
+    ::close(fd);
+    return ok;
+#else
+    QFile f(path);
+    if (!f.exists() || f.size() <= length)
+        return true;
+    if (!f.resize(length)) {
+        setWhy(why, fileErrorText(f));
+        return false;
+    }
+    return true;
+#endif
+}
+
+qint64 fileLength(const QString &path)
+{
+    const QFileInfo fi(path);
+    return fi.exists() ? fi.size() : 0;
+}
+
+bool isRegularFile(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+#else
+    const QFileInfo fi(path);
+    return fi.exists() && fi.isFile();
+#endif
+}
+
+} // namespace kqz
