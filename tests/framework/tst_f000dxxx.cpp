@@ -675,6 +675,7 @@ private slots:
         table.open();
         TFRMAmountD d(table);
         QString opisAfterRefusal;
+        QStringList errorsOfTheSave;
         bool shraniAfterRefusal = false;
         test::onModal(f.env.dialogs, [&](QDialog *) {
             d.EZnesek->setFocus();
@@ -683,13 +684,14 @@ private slots:
             d.EOpis->selectAll();
             QTest::keyClicks(d.EOpis, QStringLiteral("popravek")); // typed, not left
             QTest::keyClick(&d, Qt::Key_S, Qt::ControlModifier);
+            errorsOfTheSave = f.errors;
             opisAfterRefusal = table.fieldByName(QStringLiteral("Opis")).asString();
             shraniAfterRefusal = d.AShrani->isEnabled();
             f.env.dialogs.answer(Button::Yes); // drop the changes on closing
             click(d.BBZapri);
         });
         QCOMPARE(d.ShowRecord(true, 1, 1), 2);
-        QCOMPARE(f.errors, QStringList{QStringLiteral("'abc' is not a valid floating point value")});
+        QCOMPARE(errorsOfTheSave, QStringList{QStringLiteral("'abc' is not a valid floating point value")});
         QCOMPARE(opisAfterRefusal, QStringLiteral("popravek"));
         QVERIFY(shraniAfterRefusal);
         QVERIFY(d.checked.isEmpty()); // the window's own save never ran
