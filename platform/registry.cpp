@@ -1,5 +1,7 @@
 #include "registry.h"
 
+#include "durablefile.h"
+
 #include "codepage.h"
 #include "dialogs.h"
 
@@ -494,7 +496,7 @@ void Registry::refresh()
     if (!f.open(QIODevice::ReadOnly)) {
         // Never written over: what it holds is the user's.
         m_unreadable = true;
-        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče prebrati: %2").arg(QDir::toNativeSeparators(m_filePath), f.errorString());
+        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče prebrati: %2").arg(QDir::toNativeSeparators(m_filePath), fileErrorText(f));
         return;
     }
     const QByteArray bytes = f.readAll();
@@ -654,13 +656,13 @@ bool Registry::modify(const std::function<void(QMap<QString, Key> &)> &change)
     m_lastError.clear();
     const QFileInfo fi(m_filePath);
     if (!QDir().mkpath(fi.absolutePath())) {
-        m_lastError = QStringLiteral("cannot create %1").arg(fi.absolutePath());
+        m_lastError = QStringLiteral("mape %1 ni mogoče ustvariti").arg(QDir::toNativeSeparators(fi.absolutePath()));
         return false;
     }
     QLockFile lock(m_filePath + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(5000)) {
-        m_lastError = QStringLiteral("the settings store is locked");
+        m_lastError = QStringLiteral("datoteko z nastavitvami %1 ima zaklenjeno drug program").arg(QDir::toNativeSeparators(m_filePath));
         return false;
     }
     m_stamp.clear();
@@ -676,7 +678,7 @@ bool Registry::modify(const std::function<void(QMap<QString, Key> &)> &change)
     change(keys);
     QSaveFile f(m_filePath);
     if (!f.open(QIODevice::WriteOnly) || f.write(serialise(keys)) < 0 || !f.commit()) {
-        m_lastError = f.errorString();
+        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(m_filePath), fileErrorText(f));
         return false;
     }
     QFile::setPermissions(m_filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -279,6 +279,9 @@ void TFRM015XArhiv::FormShow()
         setWindowTitle(QStringLiteral("FRM015XArhiv - Restavriranje"));
         BBIzvedi->setText(QStringLiteral("Restavriraj"));
     }
+    // Restore mode has no list: the window takes the height of what it shows.
+    layout()->activate();
+    resize(width(), m_mode == Mode::Archive ? std::max(height(), 380) : sizeHint().height());
     BBIzvedi->setFocus();
 }
 
