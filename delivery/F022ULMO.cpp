@@ -137,6 +137,14 @@ const DeliveryKind *DeliveryKindOf(int code)
     return nullptr;
 }
 
+const DeliveryKind *DeliveryKindOf(const QString &file)
+{
+    for (const DeliveryKind &k : kKinds)
+        if (file == QLatin1String(k.file))
+            return &k;
+    return nullptr;
+}
+
 QString TFRM022ULMO::PrivzetaPot(int code)
 {
     const DeliveryKind *k = DeliveryKindOf(code);

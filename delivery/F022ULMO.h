@@ -16,7 +16,8 @@ class QWidget;
 
 namespace kqz {
 
-// The delivery files by their kind code (TipDatoteke) 0 to 18.
+// The delivery files by their kind code (TipDatoteke) 0 to 18: the one numbering of delivery
+// files. The kind table of the main window takes its kinds' codes from here.
 struct DeliveryKind {
     int code;
     const char *file;        // "VIR.DAT"
@@ -25,6 +26,8 @@ struct DeliveryKind {
     const char *caption;     // the dialog's caption; nullptr for the withdrawal's code
 };
 const DeliveryKind *DeliveryKindOf(int code);
+// The entry of a file name ("VIROBR.DAT"); nullptr for a file without a code.
+const DeliveryKind *DeliveryKindOf(const QString &file);
 
 class TFRM022ULMO : public QDialog {
     Q_OBJECT

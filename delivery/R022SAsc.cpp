@@ -40,11 +40,21 @@ void TRPT022SAsc::Napolni(const QString &file, int fontHeight)
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(file, fileErrorText(in)));
+    Napolni(in, file, fontHeight);
+}
+
+void TRPT022SAsc::Napolni(QIODevice &in, const QString &name, int fontHeight)
+{
+    VisinaPisave = fontHeight == 0 ? 11 : fontHeight;
+    QRMemo.clear();
+    // A file says why it could not be read in Slovene.
+    const auto *file = qobject_cast<const QFileDevice *>(&in);
+    auto why = [&] { return file ? fileErrorText(*file) : in.errorString(); };
     std::deque<QString> last;
     while (!in.atEnd()) {
         QByteArray bytes = in.readLine();
-        if (bytes.isEmpty() && in.error() != QFileDevice::NoError)
-            throw Error(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(file, fileErrorText(in)));
+        if (bytes.isEmpty() && (file ? file->error() != QFileDevice::NoError : !in.atEnd()))
+            throw Error(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(name, why()));
         while (bytes.endsWith('\n') || bytes.endsWith('\r'))
             bytes.chop(1);
         const QString line = fromCp1250(bytes);

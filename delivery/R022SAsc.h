@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+class QIODevice;
+
 namespace kqz {
 
 class TRPT022SAsc : public BandReport {
@@ -17,6 +19,9 @@ public:
     void IzpisiDatoteko(const QString &file, int fontHeight = 0);
     // Fills the memo only.
     void Napolni(const QString &file, int fontHeight = 0);
+    // Fills the memo from the lines of a device open for reading (a file written to memory
+    // needs none on disk); a device that cannot be read raises Error naming `name`.
+    void Napolni(QIODevice &in, const QString &name, int fontHeight = 0);
 
     // The memo's lines as the preview shows them.
     QStringList QRMemo;

@@ -9,6 +9,7 @@
 #include "R022SVobrO.h"
 #include "R022SVodivO.h"
 #include "R022SVoprO.h"
+#include "Globals.h"
 
 namespace kqz {
 
@@ -36,26 +37,17 @@ void UstvariIzpise()
     RPT022SPdz1 = new TRPT022SPdz1;
 }
 
-namespace {
-template <typename T>
-void free(T *&form)
-{
-    delete form;
-    form = nullptr;
-}
-} // namespace
-
 void UniciIzpise()
 {
-    free(RPT022SPdz1);
-    free(RPT022SPon);
-    free(RPT022SVobrO);
-    free(RPT022SVodivO);
-    free(RPT022SVoprO);
-    free(RPT022SPovS);
-    free(RPT022SPovO);
-    free(RPT022SKarS);
-    free(RPT022SKar);
+    freeGlobal(RPT022SPdz1);
+    freeGlobal(RPT022SPon);
+    freeGlobal(RPT022SVobrO);
+    freeGlobal(RPT022SVodivO);
+    freeGlobal(RPT022SVoprO);
+    freeGlobal(RPT022SPovS);
+    freeGlobal(RPT022SPovO);
+    freeGlobal(RPT022SKarS);
+    freeGlobal(RPT022SKar);
 }
 
 QList<IzpisObrazec> Izpisi()

@@ -11,6 +11,7 @@
 #include "registry.h"
 
 #include <QDate>
+#include <QIODevice>
 #include <QSaveFile>
 #include <charconv>
 #include <cmath>
@@ -352,6 +353,7 @@ struct TDM022Pisec::Tek {
     QByteArray izhod;               // lines not yet handed to the file
     qint32 zapSt = 1;
     TPreveriVrstico preveri;        // the test of this run's lines
+    ErrorList *napake = nullptr;    // where this run's findings go
 };
 
 TDM022Pisec::TDM022Pisec(TOpisDatoteke opis, QObject *parent) : QObject(parent), m_opis(std::move(opis))
@@ -429,13 +431,14 @@ bool TDM022Pisec::BeriPisiV() const
     return Registry::instance().readBool(QStringLiteral("\\Software\\KQZ\\Morvik2013\\Nastavitve"), name).value_or(false);
 }
 
-bool TDM022Pisec::PreveriZapis(const QString &davIz, const QString &davZa, double znesek, const QString &vrsta, const QString &rezident)
+bool TDM022Pisec::PreveriZapis(ErrorList &napake, const QString &davIz, const QString &davZa, double znesek, const QString &vrsta,
+                               const QString &rezident)
 {
-    if (m_tek && m_tek->preveri)
+    if (m_tek && m_tek->preveri && m_tek->napake == &napake)
         return m_tek->preveri(davIz, davZa, znesek, vrsta, rezident);
     if (!m_opis.Preverjanje.Preveri)
         return true;
-    return m_opis.Preverjanje.Preveri()(davIz, davZa, znesek, vrsta, rezident);
+    return m_opis.Preverjanje.Preveri(napake)(davIz, davZa, znesek, vrsta, rezident);
 }
 
 void TDM022Pisec::PostaviPolja(TVrsta &vrsta) const { vrsta = m_opis.Polja; }
@@ -505,9 +508,9 @@ void TDM022Pisec::PristejVsote()
             if (target >= 0 && target < nv)
                 sume[target] = qint64(quint64(sume[target]) + quint64(value));
             if (value < 0)
-                FRM022Napake->DodajOpozorilo(QStringLiteral("Negativne vrednosti v podatkih! Zapis: ")
-                                             + (named >= 0 && named < n ? besediloCelice(celice.at(named)) : QString())
-                                             + QStringLiteral(", ") + p.Opis + QLatin1Char('=') + besediloCelice(celice.at(i)));
+                m_tek->napake->DodajOpozorilo(QStringLiteral("Negativne vrednosti v podatkih! Zapis: ")
+                                              + (named >= 0 && named < n ? besediloCelice(celice.at(named)) : QString())
+                                              + QStringLiteral(", ") + p.Opis + QLatin1Char('=') + besediloCelice(celice.at(i)));
         }
         m_vsote.Uporabljeno[r] = true;
     }
@@ -554,9 +557,9 @@ void TDM022Pisec::napolni(const QList<bool> &polja, bool izVrstice)
         const TPolje &p = m_vzorec.at(i);
         if (polja.at(i) && p.Stevilcno && t.nacrt.at(i).vir != Vir::ZapSt && t.celice.at(i).Bajti.size() > p.Dolzina - p.Rezerva)
             // The field keeps its width (the last digits); the user learns that the file is wrong.
-            FRM022Napake->DodajNapako(QStringLiteral("Vrednost ne gre v polje! Zapis: ")
-                                      + (named >= 0 && named < n ? besediloCelice(t.celice.at(named)) : QString()) + QStringLiteral(", ")
-                                      + p.Opis + QLatin1Char('=') + besediloCelice(t.celice.at(i)));
+            t.napake->DodajNapako(QStringLiteral("Vrednost ne gre v polje! Zapis: ")
+                                  + (named >= 0 && named < n ? besediloCelice(t.celice.at(named)) : QString()) + QStringLiteral(", ")
+                                  + p.Opis + QLatin1Char('=') + besediloCelice(t.celice.at(i)));
     }
 }
 
@@ -598,6 +601,38 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
 {
     TFRM022Napake &napake = *FRM022Napake;
     napake.Pocisti();
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Datoteke %1 ni mogoče ustvariti: %2").arg(file, out.errorString()));
+    int lines = -1;
+    try {
+        lines = Zapisi(query, out, napake, izplacevalec);
+    } catch (...) {
+        out.cancelWriting();
+        napake.PrikaziNapake();
+        throw;
+    }
+    if (lines < 0) {
+        out.cancelWriting();
+        napake.PrikaziNapake();
+        throw Error(QStringLiteral("Napaka pri pisanju datoteke %1: %2").arg(file, m_errorString));
+    }
+    const bool committed = out.commit();
+    napake.PrikaziNapake();
+    if (!committed)
+        throw Error(QStringLiteral("Napaka pri pisanju datoteke %1: %2").arg(file, out.errorString()));
+    return lines;
+}
+
+namespace {
+// The device refused a write: the run ends.
+struct NapakaNaprave {};
+} // namespace
+
+int TDM022Pisec::Zapisi(DataSet &query, QIODevice &out, ErrorList &napake, int izplacevalec)
+{
+    napake.Pocisti();
+    m_errorString.clear();
     m_manjkajoci.clear();
     int lines = 0;
     const auto &preverjanje = m_opis.Preverjanje;
@@ -703,24 +738,24 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
     const bool ownRow = preverjanje.Preveri && ownPayerRole && ownTaxpayerRole && ownYear && checkTaxpayer
                         && (preverjanje.StolpecVrste.isEmpty() || checkKind) && (preverjanje.StolpecRezidenta.isEmpty() || checkResidency);
     const QString workingYear = ownRow ? DelovnoLeto() : QString();
+    tek.napake = &napake;
     if (preverjanje.Preveri)
-        tek.preveri = preverjanje.Preveri();
+        tek.preveri = preverjanje.Preveri(napake);
     m_tek = &tek;
     struct Pospravi {
         TDM022Pisec *pisec;
         ~Pospravi() { pisec->m_tek = nullptr; }
     } pospravi{this};
 
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Datoteke %1 ni mogoče ustvariti: %2").arg(file, out.errorString()));
     const qsizetype kos = qsizetype(1) << 20;
     tek.izhod.reserve(kos + 4096);
     auto flush = [&] {
         if (tek.izhod.isEmpty())
             return;
-        if (out.write(tek.izhod) != tek.izhod.size())
-            throw Error(QStringLiteral("Napaka pri pisanju datoteke %1: %2").arg(file, out.errorString()));
+        if (out.write(tek.izhod) != tek.izhod.size()) {
+            m_errorString = out.errorString();
+            throw NapakaNaprave{};
+        }
         tek.izhod.resize(0);
     };
     // A line of the file: counted and numbered.
@@ -731,10 +766,11 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
         if (tek.izhod.size() >= kos)
             flush();
     };
+    // The closing rule: negative values ask for the data to be corrected and the file prepared
+    // again.
     auto close = [&] {
         if (napake.ImaOpozorila && m_opis.ZakljucnaNapaka)
             napake.DodajNapako(QStringLiteral("Popravite negativne vrednosti in ponovite pripravo!"));
-        napake.PrikaziNapake();
     };
 
     // The payer of a group, and the engine's form of it for a quick comparison.
@@ -848,7 +884,7 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
                 bool pisi = true;
                 if (preverjanje.Preveri && !(ownRow && svojaVrstica())) {
                     auto text = [&](const Field *f) { return f ? besedilo(vrstice.value(*f)) : QString(); };
-                    const bool ok = PreveriZapis(besedilo(payer), text(checkTaxpayer), checkAmount ? stevilo(vrstice.value(*checkAmount)) : 0.0,
+                    const bool ok = PreveriZapis(napake, besedilo(payer), text(checkTaxpayer), checkAmount ? stevilo(vrstice.value(*checkAmount)) : 0.0,
                                                  text(checkKind), text(checkResidency));
                     pisi = ok || pisiV;
                 }
@@ -899,15 +935,14 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
                                        + QString::number(tek.zapSt - 1));
         }
         flush();
+    } catch (const NapakaNaprave &) {
+        close();
+        return -1;
     } catch (...) {
-        out.cancelWriting();
         close();
         throw;
     }
-    const bool committed = out.commit();
     close();
-    if (!committed)
-        throw Error(QStringLiteral("Napaka pri pisanju datoteke %1: %2").arg(file, out.errorString()));
     return lines;
 }
 

@@ -16,10 +16,13 @@
 // - a file may test each line against the database before it is written (PreveriZapis): a line
 //   that fails is left out (not written, summed or numbered) unless the file's override in the
 //   registry says to write it all the same;
+// - the lines go to any device and the findings to any error list (Zapisi), so the format needs
+//   no window; PripraviDatoteko writes a file that way and shows the list afterwards;
 // - a file may have a head line written once before the rows, lines made of a subset of the
 //   fields with an end mark, a totals layout of its own (the plan record of VIRPN2.DAT) into
 //   which each field adds as it names, and a line of its own when the selection is empty.
 
+#include "ErrorList.h"
 #include "records.h"
 
 #include <QByteArray>
@@ -31,10 +34,13 @@
 #include <QStringList>
 #include <functional>
 
+class QIODevice;
+
 namespace kqz {
 
 // The test of one line before it is written: (payer's tax number, taxpayer's tax number, amount,
-// kind code, residency); true when the line may be written, its findings go to the error list.
+// kind code, residency); true when the line may be written, its findings go to the error list
+// that the test was made for.
 using TPreveriVrstico = std::function<bool(const QString &, const QString &, double, const QString &, const QString &)>;
 
 // One field of a line.
@@ -131,9 +137,10 @@ struct TOpisDatoteke {
 
     // The test of each line before it is written.
     struct Preverjanje {
-        // Makes the test for one run of the writer; the test may keep what it has read from the
-        // database for the lines of that run (never longer).
-        std::function<TPreveriVrstico()> Preveri;
+        // Makes the test for one run of the writer, reporting into the run's error list; the
+        // test may keep what it has read from the database for the lines of that run (never
+        // longer).
+        std::function<TPreveriVrstico(ErrorList &napake)> Preveri;
         QString PisiV;             // the override under "\Nastavitve"; empty: never overridden
         QString StolpecZavezanca = QStringLiteral("DavZa");
         QString StolpecZneska;     // read as a number; empty: 0
@@ -165,16 +172,27 @@ public:
     DataSet QVdh{DataSet::Kind::Query, this};
     DataSet QVrstaDoh{DataSet::Kind::Query, this};
 
-    // Writes the file from the query (opened here when it is closed) and answers the number of
-    // lines written. The query is read once from its first row; when it held more rows than it
-    // had fetched it is closed afterwards. An existing file is replaced; a file that cannot be
-    // written raises Error and leaves an earlier file of that name as it was.
+    // Writes the lines from the query (opened here when it is closed) to the device, open for
+    // writing, and answers the number of lines written; the payer is the one chosen in the
+    // criterion (its key; 0 for none). The list is cleared first and then holds what the run
+    // found, the closing error included. The query is read once from its first row; when it
+    // held more rows than it had fetched it is closed afterwards. A device that refuses a write
+    // ends the run with -1, and errorString() says why; errors of the database are raised.
+    int Zapisi(DataSet &query, QIODevice &device, ErrorList &napake, int izplacevalec = 0);
+    // Why the last run's device refused a write.
+    QString errorString() const { return m_errorString; }
+
+    // Writes the file as Zapisi does, into the error list's window, which is shown afterwards,
+    // and answers the number of lines written. An existing file is replaced; a file that cannot
+    // be written raises Error and leaves an earlier file of that name as it was.
     int PripraviDatoteko(DataSet &query, const QString &file);
     // The same for the payer chosen in the criterion (the key; 0 for none).
     int PripraviDatoteko(DataSet &query, const QString &file, int izplacevalec);
 
-    // Whether the line of the current row may be written; its findings go to the error list.
-    bool PreveriZapis(const QString &davIz, const QString &davZa, double znesek, const QString &vrsta, const QString &rezident);
+    // Whether the line of the current row may be written; its findings go to `napake` (within a
+    // run, the run's list).
+    bool PreveriZapis(ErrorList &napake, const QString &davIz, const QString &davZa, double znesek, const QString &vrsta,
+                      const QString &rezident);
     // The file's override under "\Software\KQZ\Morvik2013\Nastavitve"; false when missing.
     bool BeriPisiV() const;
 
@@ -204,6 +222,7 @@ private:
     QStringList m_vrste;
     QSet<QString> m_manjkajoci;
     Tek *m_tek = nullptr;   // the run under way
+    QString m_errorString;
 };
 
 } // namespace kqz

@@ -1,6 +1,5 @@
 #include "U022Preveri.h"
 
-#include "F022Napake.h"
 #include "U022Vir.h"
 #include "database.h"
 
@@ -201,42 +200,44 @@ private:
 
 } // namespace
 
-TPreveriVrstico PreverjanjeObstoja(const TObstoj &o)
+TPreveriVrstico PreverjanjeObstoja(const TObstoj &o, ErrorList &napake)
 {
+    ErrorList *seznam = &napake;
     const bool sifrant = !o.Sifrant.isEmpty();
     const bool rezident = !o.StolpecRezidenta.isEmpty();
     auto zapisi = std::make_shared<ZapisiIzplacevalca>(o, QString());
-    return [o, zapisi, sifrant, rezident](const QString &davIz, const QString &davZa, double, const QString &vrsta, const QString &rez) {
+    return [o, zapisi, sifrant, rezident, seznam](const QString &davIz, const QString &davZa, double, const QString &vrsta, const QString &rez) {
         if (zapisi->najdi(davIz, davZa, sifrant ? vrsta : QString(), rezident ? rez : QString()))
             return true;
-        FRM022Napake->DodajNapako(QStringLiteral("Med podatki ") + o.Besedilo + BesedaRezidenta(rez) + QStringLiteral("a z davčno številko ")
-                                  + davZa + o.Konec);
+        seznam->DodajNapako(QStringLiteral("Med podatki ") + o.Besedilo + BesedaRezidenta(rez) + QStringLiteral("a z davčno številko ")
+                            + davZa + o.Konec);
         return false;
     };
 }
 
-TPreveriVrstico PreverjanjePovp()
+TPreveriVrstico PreverjanjePovp(ErrorList &napake)
 {
+    ErrorList *seznam = &napake;
     TObstoj virDoh;
     virDoh.Tabela = QStringLiteral("VirDoh");
     virDoh.Sifrant = QStringLiteral("VrstaDoh");
     virDoh.KljucSifranta = QStringLiteral("ID_VrstaDoh");
     virDoh.StolpecRezidenta = QStringLiteral("Rezident");
     auto zapisi = std::make_shared<ZapisiIzplacevalca>(virDoh, QStringLiteral("Znesek"));
-    return [zapisi](const QString &davIz, const QString &davZa, double znesek, const QString &vrsta, const QString &rezident) {
+    return [zapisi, seznam](const QString &davIz, const QString &davZa, double znesek, const QString &vrsta, const QString &rezident) {
         const std::optional<qint64> vir = zapisi->najdi(davIz, davZa, vrsta, rezident);
         const QString beseda = BesedaRezidenta(rezident);
         if (!vir) {
-            FRM022Napake->DodajOpozorilo(QStringLiteral("Med podatki VIR.DAT - podatki vseh vrst dohodkov, razen vrste 5200  za ") + beseda
-                                         + QStringLiteral("a z davčno številko ") + davZa + QStringLiteral(" ni vnešena vrsta dohodka ") + vrsta
-                                         + QLatin1Char('!'));
+            seznam->DodajOpozorilo(QStringLiteral("Med podatki VIR.DAT - podatki vseh vrst dohodkov, razen vrste 5200  za ") + beseda
+                                   + QStringLiteral("a z davčno številko ") + davZa + QStringLiteral(" ni vnešena vrsta dohodka ") + vrsta
+                                   + QLatin1Char('!'));
             return false;
         }
         if (*vir >= TDM022Pisec::Pomnozi(znesek, 100))
             return true;
-        FRM022Napake->DodajNapako(QStringLiteral("Pri ") + beseda + QStringLiteral("u z davčno številko ") + davZa
-                                  + QStringLiteral(" je znesek v podatkih VIR.DAT pri vrsti dohodka ") + vrsta
-                                  + QStringLiteral(" manjši kot pri isti vrsti, ki se povpreči!"));
+        seznam->DodajNapako(QStringLiteral("Pri ") + beseda + QStringLiteral("u z davčno številko ") + davZa
+                            + QStringLiteral(" je znesek v podatkih VIR.DAT pri vrsti dohodka ") + vrsta
+                            + QStringLiteral(" manjši kot pri isti vrsti, ki se povpreči!"));
         return false;
     };
 }

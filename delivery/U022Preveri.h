@@ -2,13 +2,14 @@
 // The tests that the delivery writers run on each line before writing it (PreveriZapis). Most
 // files test that the line's row is found again with its payer and taxpayer registered in their
 // roles and in the working year; VIRPOVP.DAT tests an averaged income against the VIR.DAT rows.
-// A failed test puts its message into the error list and answers false.
+// A failed test puts its message into the error list of its run and answers false.
 //
 // A writer makes its test once a run: the test reads the rows of a payer of the working year in
 // one query when the first of the payer's lines comes, and answers the payer's further lines
 // from what it read (the lines of a payer follow each other in every file); the taxpayers and
 // the codes it joins them to are read once a run.
 
+#include "ErrorList.h"
 #include "U022Pisec.h"
 
 #include <QString>
@@ -31,11 +32,11 @@ QString BesedaRezidenta(const QString &rezident);
 
 // The existence test: true when the row is there; otherwise the error
 // "Med podatki " + file text + residency + "a z davčno številko " + taxpayer + closing text.
-TPreveriVrstico PreverjanjeObstoja(const TObstoj &obstoj);
+TPreveriVrstico PreverjanjeObstoja(const TObstoj &obstoj, ErrorList &napake);
 
 // The test of an averaged income: a VIR.DAT row of the same payer, taxpayer, kind and residency
 // in the working year must be there (else a warning) and one of them hold at least the amount
 // (else an error).
-TPreveriVrstico PreverjanjePovp();
+TPreveriVrstico PreverjanjePovp(ErrorList &napake);
 
 } // namespace kqz

@@ -43,6 +43,24 @@ TPolje konstanta(const char *opis, int dolzina, char poravnava, const char *vred
     return p;
 }
 
+// The numbers (from 1) of the layout's fields with these fields' captions. A layout whose lines
+// take subsets of its fields names them so: a field put in between shifts none of them.
+QList<int> numbers(const TVrsta &vrsta, std::initializer_list<const TPolje *> polja)
+{
+    QList<int> out;
+    for (const TPolje *p : polja) {
+        qsizetype i = 0;
+        while (i < vrsta.size() && vrsta.at(i).Opis != p->Opis)
+            ++i;
+        if (i == vrsta.size())
+            throw Error(QStringLiteral("Ni polja %1").arg(p->Opis));
+        out << int(i + 1);
+    }
+    return out;
+}
+
+int number(const TVrsta &vrsta, const TPolje &polje) { return numbers(vrsta, {&polje}).first(); }
+
 // The query of a family kind: the income table as VIR, the payer IZP, the taxpayer ZAV and the
 // code list as VRSTA (joined by its key) under the criterion's names. Tax numbers and codes are
 // digits: their plain order is the order of the collation.
@@ -93,7 +111,7 @@ QStringList oznake(const char *table, const char *key)
 }
 
 // The test of a file's lines with its registry override and the columns it reads.
-void preverjanje(TOpisDatoteke &o, std::function<TPreveriVrstico()> test, const char *pisiV, const char *znesek, const char *vrsta, const char *rezident)
+void preverjanje(TOpisDatoteke &o, std::function<TPreveriVrstico(ErrorList &)> test, const char *pisiV, const char *znesek, const char *vrsta, const char *rezident)
 {
     o.Preverjanje.Preveri = std::move(test);
     o.Preverjanje.PisiV = QLatin1String(pisiV);
@@ -105,7 +123,7 @@ void preverjanje(TOpisDatoteke &o, std::function<TPreveriVrstico()> test, const 
 // The existence test of a file.
 void obstoj(TOpisDatoteke &o, TObstoj t, const char *pisiV, const char *znesek, const char *vrsta, const char *rezident)
 {
-    preverjanje(o, [t] { return PreverjanjeObstoja(t); }, pisiV, znesek, vrsta, rezident);
+    preverjanje(o, [t](ErrorList &napake) { return PreverjanjeObstoja(t, napake); }, pisiV, znesek, vrsta, rezident);
     // The test looks for the line's own row.
     o.Preverjanje.StolpecVlogeIzplacevalca = QStringLiteral("PFIz");
     o.Preverjanje.StolpecVlogeZavezanca = QStringLiteral("PFZa");
@@ -432,11 +450,26 @@ TOpisDatoteke virPn2()
 {
     TOpisDatoteke o;
     o.Datoteka = QStringLiteral("VIRPN2.DAT");
-    TPolje zapSt = Polje("ZapSt", 7, 'D', 0, true, "");
+    const TPolje zapSt = Polje("ZapSt", 7, 'D', 0, true, "");
+    const TPolje vsotaPremij = Polje("Znesek vplačane premije", 10, 'D', 0, true, "");
+    const TPolje vsotaObveznosti = Polje("Znesek obračunanih obvznosti prispevkov", 10, 'D', 0, true, "");
+    o.PoljaVsote = {
+        Polje("Leto",                                2, 'D', 0, false, ""),
+        Polje("Davčna številka Delodajalca",         8, 'L', 0, false, ""),
+        zapSt,
+        Polje("Oznaka pokojninskega načrta",        29, 'L', 0, false, "OznakaPN"),
+        Polje("Številka posebnega denarnega računa",28, 'L', 0, false, "StevPDR"),
+        konstanta("Število zaposlenih na dan vstopa",8, 'D', "        ", true),
+        vsotaPremij,
+        vsotaObveznosti,
+        konstanta("Število zaposlenih, vključenih v PDPZ", 8, 'D', "        ", true),
+        konstanta("Prazno polje",                    8, 'D', "999999999"),
+    };
+    // Each amount adds into its own field of the plan record.
     TPolje premija = Polje("Znesek vplačane premije", 10, 'D', 0, true, "ZnesekPremije", 100);
     TPolje obveznosti = Polje("Znesek obračunanih obvznosti prispevkov", 10, 'D', 0, true, "ZnesekObvPri", 100);
-    premija.Sestevek = 7;
-    obveznosti.Sestevek = 8;
+    premija.Sestevek = number(o.PoljaVsote, vsotaPremij);
+    obveznosti.Sestevek = number(o.PoljaVsote, vsotaObveznosti);
     o.Polja = {
         Polje("Leto",                                2, 'D', 0, false, "LLLL"),
         Polje("Davčna številka Delodajalca",         8, 'L', 0, false, "DavStDel"),
@@ -452,22 +485,11 @@ TOpisDatoteke virPn2()
         datum("Datum izstopa zavarovanca",           8, 'D', "DatIzstopaZav", "00000000"),
         datum("Datum izstopa delodajalca",           8, 'D', "DatIzstopa", "00000000"),
     };
-    o.PoljaVsote = {
-        Polje("Leto",                                2, 'D', 0, false, ""),
-        Polje("Davčna številka Delodajalca",         8, 'L', 0, false, ""),
-        zapSt,
-        Polje("Oznaka pokojninskega načrta",        29, 'L', 0, false, "OznakaPN"),
-        Polje("Številka posebnega denarnega računa",28, 'L', 0, false, "StevPDR"),
-        konstanta("Število zaposlenih na dan vstopa",8, 'D', "        ", true),
-        Polje("Znesek vplačane premije",            10, 'D', 0, true, ""),
-        Polje("Znesek obračunanih obvznosti prispevkov", 10, 'D', 0, true, ""),
-        konstanta("Število zaposlenih, vključenih v PDPZ", 8, 'D', "        ", true),
-        konstanta("Prazno polje",                    8, 'D', "999999999"),
-    };
     o.StolpecSkupine = QStringLiteral("ID_Delodajalec");
     o.StolpecPodskupine = QStringLiteral("OznakaPN");
     o.EnaVsota = true;
-    o.PoljeZapisa = 3;
+    // A warning names the line by its running number.
+    o.PoljeZapisa = number(o.Polja, zapSt);
     o.PraznaVrednost = QStringLiteral("0");
     return o;
 }
@@ -498,27 +520,26 @@ TOpisDatoteke virSkupKm()
 {
     TOpisDatoteke o;
     o.Datoteka = QStringLiteral("VIRSKUPKM.DAT");
-    o.Polja = {
-        Polje("Leto",                           2, 'D', 0, false, "LL"),
-        Polje("Davčna številka Izplačevalca",   8, 'L', 0, false, "DavIz"),
-        Polje("ZapSt",                          7, 'D', 0, true,  ""),
-        Polje("Davčna številka skupnosti",      9, 'L', 0, false, "kmgmid"),
-        Polje("Naziv skupnosti",               40, 'L', 0, false, "Skupnost"),
-        Polje("Davčna številka zavezanca",      8, 'L', 0, false, "DavZa"),
-        Polje("Ime zavezanca",                 20, 'L', 0, false, "NazZa"),
-        Polje("Priimek zavezanca",             20, 'L', 0, false, "PriZa"),
-        Polje("Nakazilo",                      12, 'D', 0, true,  "Nakazilo", 100),
-        Polje("Delež",                          5, 'D', 0, true,  "Znesek", 100),
-        Polje("Rezidentstvo",                   1, 'D', 0, false, "Rezident"),
-    };
-    o.PoljaGlave = {1, 2, 3, 4, 5, 9};
+    const TPolje leto =      Polje("Leto",                           2, 'D', 0, false, "LL");
+    const TPolje davIz =     Polje("Davčna številka Izplačevalca",   8, 'L', 0, false, "DavIz");
+    const TPolje zapSt =     Polje("ZapSt",                          7, 'D', 0, true,  "");
+    const TPolje skupnost =  Polje("Davčna številka skupnosti",      9, 'L', 0, false, "kmgmid");
+    const TPolje naziv =     Polje("Naziv skupnosti",               40, 'L', 0, false, "Skupnost");
+    const TPolje davZa =     Polje("Davčna številka zavezanca",      8, 'L', 0, false, "DavZa");
+    const TPolje ime =       Polje("Ime zavezanca",                 20, 'L', 0, false, "NazZa");
+    const TPolje priimek =   Polje("Priimek zavezanca",             20, 'L', 0, false, "PriZa");
+    const TPolje nakazilo =  Polje("Nakazilo",                      12, 'D', 0, true,  "Nakazilo", 100);
+    const TPolje delez =     Polje("Delež",                          5, 'D', 0, true,  "Znesek", 100);
+    const TPolje rezident =  Polje("Rezidentstvo",                   1, 'D', 0, false, "Rezident");
+    o.Polja = {leto, davIz, zapSt, skupnost, naziv, davZa, ime, priimek, nakazilo, delez, rezident};
+    o.PoljaGlave = numbers(o.Polja, {&leto, &davIz, &zapSt, &skupnost, &naziv, &nakazilo});
     o.KonecGlave = QStringLiteral("  G");
-    o.PoljaVrstice = {1, 2, 3, 4, 6, 7, 8, 10, 11};
+    o.PoljaVrstice = numbers(o.Polja, {&leto, &davIz, &zapSt, &skupnost, &davZa, &ime, &priimek, &delez, &rezident});
     o.KonecVrstice = QStringLiteral("A");
     o.PoljaVsotneVrstice = o.PoljaVrstice;
     o.KonecVsotneVrstice = QStringLiteral(" ");
     o.EnaVsota = true;
-    o.KopijaVsote = {1, 2, 4};
+    o.KopijaVsote = numbers(o.Polja, {&leto, &davIz, &skupnost});
     TObstoj t;
     t.Tabela = QStringLiteral("VirSkupKm");
     t.Sifrant = QStringLiteral("Skupnosti");

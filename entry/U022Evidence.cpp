@@ -10,6 +10,7 @@
 #include "F022SIzp.h"
 #include "F022SSkupnosti.h"
 #include "F022SZav.h"
+#include "Globals.h"
 
 namespace kqz {
 
@@ -31,27 +32,18 @@ void UstvariOknaEvidenc(QWidget *owner)
     FRM022SSkupnosti = new TFRM022SSkupnosti(&DM022Skupnosti->QZav, owner);
 }
 
-namespace {
-template <typename T>
-void free(T *&global)
-{
-    delete global;
-    global = nullptr;
-}
-} // namespace
-
 void UniciEvidence()
 {
-    free(FRM022SIzp);
-    free(FRM022DIzp);
-    free(FRM022SZav);
-    free(FRM022DZav);
-    free(FRM022DSkupnosti);
-    free(FRM022SSkupnosti);
-    free(DM022Zav);
-    free(DM022Izp);
-    free(DM022Skupnosti);
-    free(DM022PodrejeniPosebe);
+    freeGlobal(FRM022SIzp);
+    freeGlobal(FRM022DIzp);
+    freeGlobal(FRM022SZav);
+    freeGlobal(FRM022DZav);
+    freeGlobal(FRM022DSkupnosti);
+    freeGlobal(FRM022SSkupnosti);
+    freeGlobal(DM022Zav);
+    freeGlobal(DM022Izp);
+    freeGlobal(DM022Skupnosti);
+    freeGlobal(DM022PodrejeniPosebe);
 }
 
 QList<EvidencaOken> Evidence()

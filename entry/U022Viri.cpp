@@ -1,6 +1,7 @@
 #include "U022Viri.h"
 
 #include "D022Vir.h"
+#include "Globals.h"
 #include "F022DVir.h"
 #include "F022KVir.h"
 #include "F022SVir.h"
@@ -70,13 +71,6 @@ TFRM022SVirPN2 *FRM022SVirPN2 = nullptr;
 
 namespace {
 
-template <typename T>
-void free(T *&global)
-{
-    delete global;
-    global = nullptr;
-}
-
 // A kind with behaviour of its own brings its classes: it creates its data modules and its
 // windows into its globals, frees them, and names its windows for the kind table.
 struct Hooks {
@@ -130,21 +124,21 @@ const Hooks kCapital{
         FRM022SVIFI = new TFRM022SV41(*DM022VIFI, owner);
     },
     [] {
-        free(FRM022SVIFI);
-        free(FRM022DVIFI);
-        free(FRM022KvIFI);
-        free(FRM022SV5900);
-        free(FRM022DV5900);
-        free(FRM022Kv5900);
-        free(FRM022SV41);
-        free(FRM022DV41);
-        free(FRM022Kv41);
-        free(DM022VIFI);
-        free(DM022KvIFI);
-        free(DM022V5900);
-        free(DM022Kv5900);
-        free(DM022V41);
-        free(DM022Kv41);
+        freeGlobal(FRM022SVIFI);
+        freeGlobal(FRM022DVIFI);
+        freeGlobal(FRM022KvIFI);
+        freeGlobal(FRM022SV5900);
+        freeGlobal(FRM022DV5900);
+        freeGlobal(FRM022Kv5900);
+        freeGlobal(FRM022SV41);
+        freeGlobal(FRM022DV41);
+        freeGlobal(FRM022Kv41);
+        freeGlobal(DM022VIFI);
+        freeGlobal(DM022KvIFI);
+        freeGlobal(DM022V5900);
+        freeGlobal(DM022Kv5900);
+        freeGlobal(DM022V41);
+        freeGlobal(DM022Kv41);
     },
     [](QList<VirOken> &kinds) {
         const struct {
@@ -171,11 +165,11 @@ const Hooks kPovp{
         FRM022SVpv = new TFRM022SVpv(*DM022vpv, owner);
     },
     [] {
-        free(FRM022SVpv);
-        free(FRM022DVpv);
-        free(FRM022Kpovp);
-        free(DM022vpv);
-        free(DM022Kpovp);
+        freeGlobal(FRM022SVpv);
+        freeGlobal(FRM022DVpv);
+        freeGlobal(FRM022Kpovp);
+        freeGlobal(DM022vpv);
+        freeGlobal(DM022Kpovp);
     },
     [](QList<VirOken> &kinds) { kinds.append({QStringLiteral("VIRPOVP.DAT"), FRM022SVpv, FRM022DVpv, FRM022Kpovp, {}, {}, {}}); },
 };
@@ -192,11 +186,11 @@ const Hooks kPon{
         FRM022SVPon = new TFRM022SVPon(*DM022vPon, owner);
     },
     [] {
-        free(FRM022SVPon);
-        free(FRM022DVPon);
-        free(FRM022KvPon);
-        free(DM022vPon);
-        free(DM022KvPon);
+        freeGlobal(FRM022SVPon);
+        freeGlobal(FRM022DVPon);
+        freeGlobal(FRM022KvPon);
+        freeGlobal(DM022vPon);
+        freeGlobal(DM022KvPon);
     },
     [](QList<VirOken> &kinds) { kinds.append({QStringLiteral("VIRPON.DAT"), FRM022SVPon, FRM022DVPon, FRM022KvPon, {}, {}, {}}); },
 };
@@ -213,11 +207,11 @@ const Hooks kVdc{
         FRM022SVvdc = new TFRM022SVvdc(*DM022vvdc, owner);
     },
     [] {
-        free(FRM022SVvdc);
-        free(FRM022DVvdc);
-        free(FRM022Kvvdc);
-        free(DM022vvdc);
-        free(DM022Kvvdc);
+        freeGlobal(FRM022SVvdc);
+        freeGlobal(FRM022DVvdc);
+        freeGlobal(FRM022Kvvdc);
+        freeGlobal(DM022vvdc);
+        freeGlobal(DM022Kvvdc);
     },
     [](QList<VirOken> &kinds) { kinds.append({QStringLiteral("VIRVDC.DAT"), FRM022SVvdc, FRM022DVvdc, FRM022Kvvdc, {}, {}, {}}); },
 };
@@ -234,11 +228,11 @@ const Hooks kSkupKM{
         FRM022SVSkupKM = new TFRM022SVSkupKM(*DM022vSkupKM, owner);
     },
     [] {
-        free(FRM022SVSkupKM);
-        free(FRM022DVSkupKM);
-        free(FRM022KvSkupKM);
-        free(DM022vSkupKM);
-        free(DM022KvSkupKM);
+        freeGlobal(FRM022SVSkupKM);
+        freeGlobal(FRM022DVSkupKM);
+        freeGlobal(FRM022KvSkupKM);
+        freeGlobal(DM022vSkupKM);
+        freeGlobal(DM022KvSkupKM);
     },
     [](QList<VirOken> &kinds) {
         TFRM022KvSkupKM *skupKM = FRM022KvSkupKM;
@@ -258,11 +252,11 @@ const Hooks kPn2{
         FRM022SVirPN2 = new TFRM022SVirPN2(*DM022VirPN2, owner);
     },
     [] {
-        free(FRM022SVirPN2);
-        free(FRM022DVirPn2);
-        free(FRM022KVirPN2);
-        free(DM022VirPN2);
-        free(DM022KVirPN2);
+        freeGlobal(FRM022SVirPN2);
+        freeGlobal(FRM022DVirPn2);
+        freeGlobal(FRM022KVirPN2);
+        freeGlobal(DM022VirPN2);
+        freeGlobal(DM022KVirPN2);
     },
     [](QList<VirOken> &kinds) {
         TFRM022KVirPN2 *pn2 = FRM022KVirPN2;
@@ -330,11 +324,11 @@ void UniciVire()
             k->hooks->destroy();
             continue;
         }
-        free(*k->list);
-        free(*k->entry);
-        free(*k->criterion);
-        free(*k->data);
-        free(*k->criterionData);
+        freeGlobal(*k->list);
+        freeGlobal(*k->entry);
+        freeGlobal(*k->criterion);
+        freeGlobal(*k->data);
+        freeGlobal(*k->criterionData);
     }
 }
 

@@ -18,9 +18,6 @@ namespace kqz {
 TFRM022Napake *FRM022Napake = nullptr;
 
 namespace {
-const QString kError = QStringLiteral("NAPAKA: ");
-const QString kWarning = QStringLiteral("OPOZORILO: ");
-
 QPushButton *modalButton(QDialog *dialog, QWidget *panel, const char *name, const QString &caption, int result)
 {
     auto *b = new QPushButton(caption, panel);
@@ -80,48 +77,31 @@ TFRM022Napake::TFRM022Napake(QWidget *parent)
 
 void TFRM022Napake::Pocisti()
 {
-    m_cakajo.clear();
+    ErrorList::Pocisti();
     MNapake->clear();
-    ImaNapake = false;
-    ImaOpozorila = false;
+    m_shown = 0;
+    m_shownGeneration = generation();
 }
-
-void TFRM022Napake::append(const QString &line) { m_cakajo << line; }
 
 void TFRM022Napake::prenesi()
 {
-    if (m_cakajo.isEmpty())
+    const QStringList &lines = Vrstice();
+    if (m_shownGeneration != generation() || m_shown > lines.size()) {
+        // The list was cleared behind the window's back (by code that reports into it alone).
+        MNapake->clear();
+        m_shown = 0;
+        m_shownGeneration = generation();
+    }
+    if (m_shown == lines.size())
         return;
-    MNapake->appendPlainText(m_cakajo.join(QLatin1Char('\n')));
-    m_cakajo.clear();
+    MNapake->appendPlainText(lines.mid(m_shown).join(QLatin1Char('\n')));
+    m_shown = lines.size();
 }
 
 QString TFRM022Napake::Besedilo()
 {
     prenesi();
     return MNapake->toPlainText();
-}
-
-void TFRM022Napake::DodajNapako(const QString &text)
-{
-    if (text.isEmpty())
-        return;
-    append(kError + text);
-    ImaNapake = true;
-}
-
-void TFRM022Napake::DodajOpozorilo(const QString &text)
-{
-    if (text.isEmpty())
-        return;
-    append(kWarning + text);
-    ImaOpozorila = true;
-}
-
-void TFRM022Napake::DodajVrstico(const QString &text)
-{
-    if (!text.isEmpty())
-        append(text);
 }
 
 void TFRM022Napake::NastaviNacin(int mode)

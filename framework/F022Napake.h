@@ -1,6 +1,9 @@
 #pragma once
-// The error list: every check of the program writes its findings here, and the code that ran
-// the checks decides from ImaNapake and ImaOpozorila whether to refuse, to ask or to show.
+// The error list's window: every check of the program writes its findings into the one list it
+// shows (ErrorList), and the code that ran the checks decides from ImaNapake and ImaOpozorila
+// whether to refuse, to ask or to show.
+
+#include "ErrorList.h"
 
 #include <QDialog>
 
@@ -11,17 +14,13 @@ class QWidget;
 
 namespace kqz {
 
-class TFRM022Napake : public QDialog {
+class TFRM022Napake : public QDialog, public ErrorList {
     Q_OBJECT
 public:
     explicit TFRM022Napake(QWidget *parent = nullptr);
 
     // Removes every line and both marks.
     void Pocisti();
-    // Each ignores an empty text (no line, no mark).
-    void DodajNapako(const QString &text);
-    void DodajOpozorilo(const QString &text);
-    void DodajVrstico(const QString &text);
     // 1: the question "&Da" / "&Ne"; any other value: close only. The mode stays until changed.
     void NastaviNacin(int mode);
     int Nacin() const { return m_mode; }
@@ -30,9 +29,6 @@ public:
     int PrikaziNapake();
     // The list's text as it stands, one line each.
     QString Besedilo();
-
-    bool ImaNapake = false;
-    bool ImaOpozorila = false;
 
     QPlainTextEdit *MNapake = nullptr;
     QWidget *POsnova = nullptr;
@@ -50,11 +46,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void append(const QString &line);
     // Lines go into the memo when the list is read or shown, all at once: a check that finds
     // something on every one of many rows would otherwise lay out the memo once a line.
     void prenesi();
-    QStringList m_cakajo;
+    qsizetype m_shown = 0;          // lines of the list the memo holds
+    quint64 m_shownGeneration = 0;  // of the list's clearing they came after
     int m_mode = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "F022XLeto.h"
 #include "F022XMni.h"
 #include "F022XVzt.h"
+#include "Globals.h"
 #include "KQZSeznam.h"
 #include "KQZStr.h"
 #include "OAppl.h"
@@ -149,7 +150,9 @@ int runMorvik2013(int argc, char **argv)
 
     UstvariOkna();
     FRM022XMni->showMaximized();
-    return app.exec();
+    const int result = app.exec();
+    UniciVse();
+    return result;
 }
 
 void UstvariPodatke()
@@ -184,6 +187,23 @@ void UstvariOkna()
     DodajDostavo();
     DodajUvoz();
     FRM022XMni->UpdateMenu();
+}
+
+void UniciVse()
+{
+    KindTable::instance().clear();
+    UniciIzpise();
+    UniciVire();
+    UniciEvidence();
+    freeGlobal(frmUmik);
+    freeGlobal(RPT022SAsc);
+    freeGlobal(FRM022ULMO);
+    freeGlobal(FRM022Dir);
+    freeGlobal(FRM022Napake);
+    freeGlobal(FRM022Uvod);
+    freeGlobal(FRM022Xvzt);
+    freeGlobal(FRM022XLeto);
+    freeGlobal(FRM022XMni);
 }
 
 } // namespace kqz

@@ -27,8 +27,15 @@ void UstvariPodatke();
 // and their rows in the kind table; the main window's menu shows what they offer.
 void UstvariOkna();
 
+// The end of the program, and of a test that started it: forgets the kind table, frees the
+// report forms, the income kinds' and the registers' windows and data modules (the Unici*
+// functions), the other windows and, last, the main window; each global is emptied. What was
+// never created is passed over.
+void UniciVse();
+
 // The main program: prepares settings, help, the exception handler and the database, creates
-// the windows and runs the message loop.
+// the windows, runs the message loop and, when it ends, frees them (UniciVse) before the
+// application object goes.
 int runMorvik2013(int argc, char **argv);
 
 } // namespace kqz

@@ -1,5 +1,6 @@
 #include "U022Vrste.h"
 
+#include "F022ULMO.h"
 #include "U022Meni.h"
 #include "errors.h"
 
@@ -11,24 +12,24 @@ const QList<KindFile> &KindFiles()
 {
     // clang-format off
     static const QList<KindFile> files = {
-        //  file             code capital pension community offline incomeCode empty  zipOnly year
-        {"VIR.DAT",          0,   false,  false,  false,    false,  false,     false, false,  true},
-        {"VIRPOVP.DAT",      1},
-        {"VIROPR.DAT",       2,   false,  false,  false,    true},
-        {"VIR5200.DAT",      3,   true,   false,  false,    false,  false,     false, false,  true},
-        {"VIRPN2.DAT",       4,   false,  true},
-        {"VIRAPS.DAT",       6,   false,  false,  false,    true,   false,     false, true},
-        {"VIRVDC.DAT",       7,   false,  false,  false,    false,  true},
-        {"VIROBR.DAT",       8},
-        {"VIRODIV.DAT",      9},
-        {"VIR5900.DAT",      10,  true},
-        {"VIRINVA.DAT",      11},
-        {"VIRIFI.DAT",       13,  true},
-        {"VIRPON.DAT",       14,  false,  false,  false,    false,  false,     true},
-        {"VIR6600.DAT",      15},
-        {"VIROPRKM.DAT",     16},
-        {"VIRSUB.DAT",       17},
-        {"VIRSKUPKM.DAT",    18,  false,  false,  true},
+        //  file             capital pension community offline incomeCode empty  zipOnly year
+        {"VIR.DAT",          false,  false,  false,    false,  false,     false, false,  true},
+        {"VIRPOVP.DAT"},
+        {"VIROPR.DAT",       false,  false,  false,    true},
+        {"VIR5200.DAT",      true,   false,  false,    false,  false,     false, false,  true},
+        {"VIRPN2.DAT",       false,  true},
+        {"VIRAPS.DAT",       false,  false,  false,    true,   false,     false, true},
+        {"VIRVDC.DAT",       false,  false,  false,    false,  true},
+        {"VIROBR.DAT"},
+        {"VIRODIV.DAT"},
+        {"VIR5900.DAT",      true},
+        {"VIRINVA.DAT"},
+        {"VIRIFI.DAT",       true},
+        {"VIRPON.DAT",       false,  false,  false,    false,  false,     true},
+        {"VIR6600.DAT"},
+        {"VIROPRKM.DAT"},
+        {"VIRSUB.DAT"},
+        {"VIRSKUPKM.DAT",    false,  false,  true},
     };
     // clang-format on
     return files;
@@ -44,8 +45,10 @@ const KindFile *KindFileOf(const QString &file)
 
 int KindCode(const QString &file)
 {
-    const KindFile *k = KindFileOf(file);
-    return k ? k->code : -1;
+    if (!KindFileOf(file))
+        return -1;
+    const DeliveryKind *d = DeliveryKindOf(file);
+    return d ? d->code : -1;
 }
 
 QStringList KindNeeds(const QString &file)

@@ -51,11 +51,10 @@ class TFRM000Dxxx;
 class TFRM000Kxxx;
 class TFRM000Sxxx;
 
-// The delivery files in the order of the kind table, with their delivery kind codes and what
-// their delivery command does beyond the common steps.
+// The delivery files in the order of the kind table, with what their delivery command does
+// beyond the common steps. Their delivery kind codes are the delivery dialog's (DeliveryKindOf).
 struct KindFile {
     const char *file;
-    int code;
     bool capitalType = false;      // hides the capital-type criterion (SetPrikaziVrstoKapitala)
     bool pensionPlan = false;      // hides the plan criterion (SetPrikaziOznakoPN)
     bool community = false;        // shows the community criterion instead of hiding the tax office
@@ -68,7 +67,8 @@ struct KindFile {
 const QList<KindFile> &KindFiles();
 // The file's entry; nullptr for a file that is not a delivery file.
 const KindFile *KindFileOf(const QString &file);
-// The code of a delivery file ("VIR5900.DAT" -> 10); -1 for none.
+// The delivery kind code of a kind's file ("VIR5900.DAT" -> 10), as the delivery dialog numbers
+// it; -1 for a file that is not a kind of the table or that the dialog does not know.
 int KindCode(const QString &file);
 
 // The criterion dialog's controls that the commands show, hide or read.

@@ -32,17 +32,8 @@ struct MainWindowFixture : RegisterFixture {
         DodajVire();
         window->UpdateMenu();
     }
-    ~MainWindowFixture()
-    {
-        KindTable::instance().clear();
-        UniciVire();
-        delete window;
-        FRM022XMni = nullptr;
-        delete FRM022Dir;
-        FRM022Dir = nullptr;
-        delete FRM022XLeto;
-        FRM022XLeto = nullptr;
-    }
+    // The program's own end.
+    ~MainWindowFixture() { UniciVse(); }
     // The menu entry bound to the handler; a name that no entry is bound to fails the test.
     QAction *action(const QString &handler)
     {

@@ -414,6 +414,8 @@ struct Program {
         UstvariPodatke();
         UstvariOkna();
     }
+    // The program's own end, after every command was run.
+    ~Program() { UniciVse(); }
     TFRM022XMni *window() const { return FRM022XMni; }
 };
 
@@ -487,6 +489,12 @@ class TestMeni : public QObject {
 
 private slots:
     void initTestCase() { program = new Program; }
+    void cleanupTestCase()
+    {
+        delete program;
+        program = nullptr;
+        QVERIFY(!FRM022XMni && !FRM022ULMO && !FRM022Napake && !RPT022SAsc && !frmUmik);
+    }
 
     // Every entry of the command table stands as designed: its path (captions byte for byte),
     // its place among its siblings, whether it is shown as shipped, its handler and its command.
