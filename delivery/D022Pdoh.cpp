@@ -46,8 +46,9 @@ TDM022PDoh::TDM022PDoh(QObject *parent) : TDM022Pisec(OpisVirDat(), parent)
                        "JOIN VrstaDoh VRSTADOH ON VRSTADOH.ID_VrstaDoh = VIR.ID_VrstaDoh"),
         QStringLiteral("GROUP BY VIR.LL COLLATE BINARY, VIR.ID_POsebe, VIR.ID_Zavezanec, VIR.ID_VrstaDoh, VIR.Rezident COLLATE BINARY, "
                        "VIR.UpoVzd COLLATE BINARY"),
-        // Tax numbers and codes are digits: their plain order is the order of the collation.
-        QStringLiteral("ORDER BY DavIz COLLATE BINARY, DavZa COLLATE BINARY, VIR.ID_Zavezanec, Sifra COLLATE BINARY"),
+        // Tax numbers and codes are digits: their plain order is the order of the collation. The
+        // taxpayer's key only breaks ties between taxpayers who share a number ("00000000").
+        QStringLiteral("ORDER BY DavIz COLLATE BINARY, DavZa COLLATE BINARY, Sifra COLLATE BINARY, VIR.ID_Zavezanec"),
     };
 }
 

@@ -7,6 +7,7 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "database.h"
+#include "durablefile.h"
 #include "numbers.h"
 #include "registry.h"
 
@@ -603,7 +604,7 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
     napake.Pocisti();
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Datoteke %1 ni mogoče ustvariti: %2").arg(file, out.errorString()));
+        throw Error(QStringLiteral("Datoteke %1 ni mogoče ustvariti: %2").arg(file, fileErrorText(out)));
     int lines = -1;
     try {
         lines = Zapisi(query, out, napake, izplacevalec);
@@ -620,7 +621,7 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
     const bool committed = out.commit();
     napake.PrikaziNapake();
     if (!committed)
-        throw Error(QStringLiteral("Napaka pri pisanju datoteke %1: %2").arg(file, out.errorString()));
+        throw Error(QStringLiteral("Napaka pri pisanju datoteke %1: %2").arg(file, fileErrorText(out)));
     return lines;
 }
 
@@ -753,7 +754,8 @@ int TDM022Pisec::Zapisi(DataSet &query, QIODevice &out, ErrorList &napake, int i
         if (tek.izhod.isEmpty())
             return;
         if (out.write(tek.izhod) != tek.izhod.size()) {
-            m_errorString = out.errorString();
+            const auto *datoteka = qobject_cast<const QFileDevice *>(&out);
+            m_errorString = datoteka ? fileErrorText(*datoteka) : out.errorString();
             throw NapakaNaprave{};
         }
         tek.izhod.resize(0);

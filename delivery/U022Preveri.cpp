@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -20,12 +21,13 @@ QString BesedaRezidenta(const QString &rezident)
 
 namespace {
 
-// What a line is compared with: the taxpayer's tax number, the kind code and the residency.
+// What a line is compared with: the numbers of the texts of the payer's and the taxpayer's tax
+// numbers, the kind code and the residency.
 struct Kljuc {
-    QString davZa, vrsta, rezident;
+    int davIz, davZa, vrsta, rezident;
     bool operator==(const Kljuc &) const = default;
 };
-size_t qHash(const Kljuc &k, size_t seed = 0) { return qHashMulti(seed, k.davZa, k.vrsta, k.rezident); }
+size_t qHash(const Kljuc &k, size_t seed = 0) { return qHashMulti(seed, k.davIz, k.davZa, k.vrsta, k.rezident); }
 
 // A key column's value as the engine compares it with another key column: a number. (A key held
 // as text or a blob in a damaged file equals no person and no code here.)
@@ -63,139 +65,147 @@ void zaVsako(QSqlQuery &q, F vrstica)
     while (c.next());
 }
 
-// The rows of one income table of the working year, by payer: for each of the payer's rows the
-// taxpayer's tax number, the kind code and the residency, with the largest of the amounts that
-// share them. A payer's rows are read in one query when its first line is tested; the taxpayers
-// (persons registered as taxpayers) and the codes are read once, when the first payer is, and
-// joined to the rows here.
+// The rows of one income table of the working year, read once a run: for each row its payer's
+// and taxpayer's tax numbers (persons registered in those roles), its kind code and its
+// residency, with the amount of the first of the rows that share them (the one with the lowest
+// key). The texts are kept once each and the rows by their numbers, so that a year of a million
+// rows stays small.
 class ZapisiIzplacevalca {
 public:
-    // The rows of the table the test names; the amount from its column, none when empty.
-    ZapisiIzplacevalca(TObstoj obstoj, QString stolpecZneska) : m_opis(std::move(obstoj)), m_stolpecZneska(std::move(stolpecZneska)) {}
+    // The rows of the table the test names; the amount from its column and the first row by the
+    // key column, none when they are empty.
+    ZapisiIzplacevalca(TObstoj obstoj, QString stolpecZneska, QString stolpecKljuca = QString())
+        : m_opis(std::move(obstoj)), m_stolpecZneska(std::move(stolpecZneska)), m_stolpecKljuca(std::move(stolpecKljuca))
+    {
+    }
 
-    // The amount in cents of the row of the key; none when the payer has no such row.
+    // The amount in cents of the first row of the key; none when there is no such row.
     std::optional<qint64> najdi(const QString &davIz, const QString &davZa, const QString &vrsta, const QString &rezident)
     {
-        if (!m_prebrano || davIz != m_davIz || davIz.isNull() != m_davIz.isNull())
-            preberi(davIz);
-        const auto it = m_zapisi.constFind(Kljuc{davZa, vrsta, rezident});
+        if (!m_prebrano)
+            preberi();
+        const auto iz = m_besedila.constFind(davIz), za = m_besedila.constFind(davZa), vr = m_besedila.constFind(vrsta),
+                   rez = m_besedila.constFind(rezident);
+        if (iz == m_besedila.cend() || za == m_besedila.cend() || vr == m_besedila.cend() || rez == m_besedila.cend())
+            return std::nullopt;
+        const auto it = m_zapisi.constFind(Kljuc{*iz, *za, *vr, *rez});
         if (it == m_zapisi.constEnd())
             return std::nullopt;
-        return *it;
+        return it->centi;
     }
 
 private:
-    void preberi(const QString &davIz)
+    // The number of a text; a text is numbered when it is first met.
+    int stevilkaBesedila(const QString &s)
     {
-        QSqlDatabase db = openConnection(QStringLiteral("MORVIK"));
-        if (!m_prebrano)
-            pripravi(db);
-        m_zapisi.clear();
-        m_davIz = davIz;
-        const QString leto = DelovnoLeto();
-        const QVariantList vrednosti{davIz, davIz, leto, leto};
-        for (const QVariant &v : vrednosti)
-            m_poizvedba.addBindValue(v);
-        if (!m_poizvedba.exec())
-            throw toDatabaseError(m_poizvedba.lastError(), vrednosti, m_poizvedba.lastQuery());
-        m_prebrano = true;
-        const bool sifrant = !m_opis.Sifrant.isEmpty();
-        zaVsako(m_poizvedba, [&](const RowCursor &c) {
-            const std::optional<double> zavezanec = stevilka(c, 0);
-            const auto za = zavezanec ? m_zavezanci.constFind(*zavezanec) : m_zavezanci.constEnd();
-            if (za == m_zavezanci.constEnd())
-                return;
-            QString vrsta;
-            if (sifrant) {
-                const std::optional<double> kljuc = stevilka(c, 1);
-                const auto sifra = kljuc ? m_sifre.constFind(*kljuc) : m_sifre.constEnd();
-                if (sifra == m_sifre.constEnd())
-                    return;
-                vrsta = *sifra;
-            }
-            // The residency: a few texts over and over, kept once.
-            const RowCursor::Type tipRezidenta = c.type(2);
-            if (tipRezidenta != RowCursor::Type::Null && tipRezidenta != RowCursor::Type::Text)
-                return;
-            const QStringView rez = tipRezidenta == RowCursor::Type::Null ? QStringView() : c.utf16(2);
-            auto rezident = std::find(m_rezidenti.cbegin(), m_rezidenti.cend(), rez);
-            if (rezident == m_rezidenti.cend())
-                rezident = m_rezidenti.insert(m_rezidenti.cend(), rez.toString());
-            // Compared in cents, so that two equal amounts are equal.
-            double znesek = 0;
-            switch (c.type(3)) {
-            case RowCursor::Type::Null:
-                break;
-            case RowCursor::Type::Real:
-                znesek = c.real(3);
-                break;
-            case RowCursor::Type::Integer:
-                znesek = double(c.integer(3));
-                break;
-            default:
-                znesek = c.value(3).toDouble();
-            }
-            const qint64 centi = TDM022Pisec::Pomnozi(znesek, 100);
-            const Kljuc k{*za, vrsta, *rezident};
-            const auto it = m_zapisi.find(k);
-            if (it == m_zapisi.end())
-                m_zapisi.insert(k, centi);
-            else
-                *it = std::max(*it, centi);
-        });
+        const auto it = m_besedila.constFind(s);
+        if (it != m_besedila.cend())
+            return *it;
+        const int n = int(m_besedila.size());
+        m_besedila.insert(s, n);
+        return n;
     }
 
-    // The query of a payer's rows, prepared once; the taxpayers and the codes.
-    void pripravi(QSqlDatabase db)
+    // Persons of one role: key -> the number of the tax number's text.
+    QHash<double, int> osebe(QSqlDatabase db, const char *vloga)
     {
-        QSqlQuery osebe = execSql(db, QStringLiteral("SELECT ID_POsebe, DavSt FROM POsebe WHERE PF = 'Z'"));
-        zaVsako(osebe, [&](const RowCursor &c) {
+        QHash<double, int> out;
+        QSqlQuery q = execSql(db, QStringLiteral("SELECT ID_POsebe, DavSt FROM POsebe WHERE PF = ?"), {QString::fromLatin1(vloga)});
+        zaVsako(q, [&](const RowCursor &c) {
             const std::optional<double> id = stevilka(c, 0);
-            std::optional<QString> davSt = besedilo(c, 1);
+            const std::optional<QString> davSt = besedilo(c, 1);
             if (id && davSt)
-                m_zavezanci.insert(*id, *davSt);
+                out.insert(*id, stevilkaBesedila(*davSt));
         });
+        return out;
+    }
+
+    void preberi()
+    {
+        QSqlDatabase db = openConnection(QStringLiteral("MORVIK"));
+        m_prebrano = true;
+        const QHash<double, int> izplacevalci = osebe(db, "P");
+        const QHash<double, int> zavezanci = osebe(db, "Z");
         const bool sifrant = !m_opis.Sifrant.isEmpty();
+        QHash<double, int> sifre;
         if (sifrant) {
-            QSqlQuery sifre = execSql(db, QStringLiteral("SELECT %1, %2 FROM %3")
-                                              .arg(quoteIdentifier(m_opis.KljucSifranta), quoteIdentifier(m_opis.StolpecSifre),
-                                                   quoteIdentifier(m_opis.Sifrant)));
-            zaVsako(sifre, [&](const RowCursor &c) {
+            QSqlQuery q = execSql(db, QStringLiteral("SELECT %1, %2 FROM %3")
+                                          .arg(quoteIdentifier(m_opis.KljucSifranta), quoteIdentifier(m_opis.StolpecSifre),
+                                               quoteIdentifier(m_opis.Sifrant)));
+            zaVsako(q, [&](const RowCursor &c) {
                 const std::optional<double> id = stevilka(c, 0);
-                std::optional<QString> sifra = besedilo(c, 1);
+                const std::optional<QString> sifra = besedilo(c, 1);
                 if (id && sifra)
-                    m_sifre.insert(*id, *sifra);
+                    sifre.insert(*id, stevilkaBesedila(*sifra));
             });
         }
-        // Only the names of the layouts go into the text; every value is bound. The payer is
-        // found first through the tax numbers' index (compared once more in the index's
-        // collation for that; what is equal in the column's order is equal in the index's),
-        // then its rows of the year through their index; left to itself the engine would walk
-        // every income row of the year.
+        const int brezSifre = stevilkaBesedila(QString());
+        // Only the names of the layouts go into the text; the year is bound. One pass over the
+        // table: the rows of every payer of the year at once.
         auto stolpec = [](const QString &name, const char *otherwise) {
             return name.isEmpty() ? QLatin1String(otherwise) : QStringLiteral("T.") + quoteIdentifier(name);
         };
-        const QString sql =
-            QStringLiteral("SELECT T.ID_Zavezanec, %1, %2, %3 FROM POsebe IZP CROSS JOIN %4 T"
-                           " WHERE IZP.DavSt = ? AND IZP.DavSt = ? COLLATE SL_CI AND IZP.PF = 'P'"
-                           " AND T.ID_POsebe = IZP.ID_POsebe AND T.LL = ? AND T.LL = ? COLLATE SL_CI")
-                .arg(stolpec(sifrant ? m_opis.KljucSifranta : QString(), "NULL"), stolpec(m_opis.StolpecRezidenta, "''"), stolpec(m_stolpecZneska, "NULL"),
-                     quoteIdentifier(m_opis.Tabela));
-        m_poizvedba = QSqlQuery(db);
-        m_poizvedba.setForwardOnly(true);
-        if (!m_poizvedba.prepare(sql))
-            throw toDatabaseError(m_poizvedba.lastError(), {}, sql);
+        const QString sql = QStringLiteral("SELECT T.ID_POsebe, T.ID_Zavezanec, %1, %2, %3, %4 FROM %5 T WHERE T.LL = ?")
+                                .arg(stolpec(sifrant ? m_opis.KljucSifranta : QString(), "NULL"), stolpec(m_opis.StolpecRezidenta, "''"),
+                                     stolpec(m_stolpecZneska, "NULL"), stolpec(m_stolpecKljuca, "NULL"), quoteIdentifier(m_opis.Tabela));
+        QSqlQuery q = execSql(db, sql, {DelovnoLeto()});
+        zaVsako(q, [&](const RowCursor &c) {
+            const std::optional<double> payer = stevilka(c, 0);
+            const auto iz = payer ? izplacevalci.constFind(*payer) : izplacevalci.constEnd();
+            if (iz == izplacevalci.constEnd())
+                return;
+            const std::optional<double> taxpayer = stevilka(c, 1);
+            const auto za = taxpayer ? zavezanci.constFind(*taxpayer) : zavezanci.constEnd();
+            if (za == zavezanci.constEnd())
+                return;
+            int vrsta = brezSifre;
+            if (sifrant) {
+                const std::optional<double> kljuc = stevilka(c, 2);
+                const auto sifra = kljuc ? sifre.constFind(*kljuc) : sifre.constEnd();
+                if (sifra == sifre.constEnd())
+                    return;
+                vrsta = *sifra;
+            }
+            const RowCursor::Type tipRezidenta = c.type(3);
+            if (tipRezidenta != RowCursor::Type::Null && tipRezidenta != RowCursor::Type::Text)
+                return;
+            const int rezident = tipRezidenta == RowCursor::Type::Null ? brezSifre : stevilkaBesedila(c.utf16(3).toString());
+            // Compared in cents, so that two equal amounts are equal.
+            double znesek = 0;
+            switch (c.type(4)) {
+            case RowCursor::Type::Null:
+                break;
+            case RowCursor::Type::Real:
+                znesek = c.real(4);
+                break;
+            case RowCursor::Type::Integer:
+                znesek = double(c.integer(4));
+                break;
+            default:
+                znesek = c.value(4).toDouble();
+            }
+            // A row without a readable key comes after every row that has one.
+            const double kljucVrstice = stevilka(c, 5).value_or(std::numeric_limits<double>::infinity());
+            const Kljuc k{*iz, *za, vrsta, rezident};
+            const auto it = m_zapisi.find(k);
+            if (it == m_zapisi.end())
+                m_zapisi.insert(k, Vrednost{TDM022Pisec::Pomnozi(znesek, 100), kljucVrstice});
+            else if (kljucVrstice < it->kljuc)
+                *it = Vrednost{TDM022Pisec::Pomnozi(znesek, 100), kljucVrstice};
+        });
     }
+
+    struct Vrednost {
+        qint64 centi = 0;
+        double kljuc = 0;
+    };
 
     TObstoj m_opis;
     QString m_stolpecZneska;
-    QSqlQuery m_poizvedba;
-    QHash<double, QString> m_zavezanci;
-    QHash<double, QString> m_sifre;
-    QList<QString> m_rezidenti;
+    QString m_stolpecKljuca;
     bool m_prebrano = false;
-    QString m_davIz;
-    QHash<Kljuc, qint64> m_zapisi;
+    QHash<QString, int> m_besedila;
+    QHash<Kljuc, Vrednost> m_zapisi;
 };
 
 } // namespace
@@ -223,7 +233,8 @@ TPreveriVrstico PreverjanjePovp(ErrorList &napake)
     virDoh.Sifrant = QStringLiteral("VrstaDoh");
     virDoh.KljucSifranta = QStringLiteral("ID_VrstaDoh");
     virDoh.StolpecRezidenta = QStringLiteral("Rezident");
-    auto zapisi = std::make_shared<ZapisiIzplacevalca>(virDoh, QStringLiteral("Znesek"));
+    // The VIR.DAT row compared with is the first of them: the one with the lowest key.
+    auto zapisi = std::make_shared<ZapisiIzplacevalca>(virDoh, QStringLiteral("Znesek"), QStringLiteral("ID_VIRDOH"));
     return [zapisi, seznam](const QString &davIz, const QString &davZa, double znesek, const QString &vrsta, const QString &rezident) {
         const std::optional<qint64> vir = zapisi->najdi(davIz, davZa, vrsta, rezident);
         const QString beseda = BesedaRezidenta(rezident);

@@ -4,10 +4,9 @@
 // roles and in the working year; VIRPOVP.DAT tests an averaged income against the VIR.DAT rows.
 // A failed test puts its message into the error list of its run and answers false.
 //
-// A writer makes its test once a run: the test reads the rows of a payer of the working year in
-// one query when the first of the payer's lines comes, and answers the payer's further lines
-// from what it read (the lines of a payer follow each other in every file); the taxpayers and
-// the codes it joins them to are read once a run.
+// A writer makes its test once a run: when the first line comes, the test reads the rows of the
+// working year of every payer in one pass, with the taxpayers and the codes it joins them to,
+// and answers every line of the run from what it read.
 
 #include "ErrorList.h"
 #include "U022Pisec.h"
@@ -35,8 +34,8 @@ QString BesedaRezidenta(const QString &rezident);
 TPreveriVrstico PreverjanjeObstoja(const TObstoj &obstoj, ErrorList &napake);
 
 // The test of an averaged income: a VIR.DAT row of the same payer, taxpayer, kind and residency
-// in the working year must be there (else a warning) and one of them hold at least the amount
-// (else an error).
+// in the working year must be there (else a warning) and the first of them (the lowest key) hold
+// at least the amount (else an error).
 TPreveriVrstico PreverjanjePovp(ErrorList &napake);
 
 } // namespace kqz

@@ -63,9 +63,11 @@ int number(const TVrsta &vrsta, const TPolje &polje) { return numbers(vrsta, {&p
 
 // The query of a family kind: the income table as VIR, the payer IZP, the taxpayer ZAV and the
 // code list as VRSTA (joined by its key) under the criterion's names. Tax numbers and codes are
-// digits: their plain order is the order of the collation.
+// digits: their plain order is the order of the collation. The lines follow the payer's and the
+// taxpayer's tax numbers, then orderBy; the taxpayer's key (and then tail) only breaks ties, so
+// taxpayers who share a number ("00000000") do not reorder the codes.
 QStringList druzina(const QString &select, const QString &table, const QString &codeTable, const QString &codeKey,
-                    const QString &groupBy, const QString &orderBy)
+                    const QString &groupBy, const QString &orderBy, const QString &tail = QString())
 {
     QString from = QStringLiteral("FROM %1 VIR JOIN POsebe IZP ON IZP.ID_POsebe = VIR.ID_POsebe "
                                   "JOIN POsebe ZAV ON ZAV.ID_POsebe = VIR.ID_Zavezanec").arg(table);
@@ -76,7 +78,7 @@ QStringList druzina(const QString &select, const QString &table, const QString &
                     from};
     if (!groupBy.isEmpty())
         sql << QStringLiteral("GROUP BY ") + groupBy;
-    sql << QStringLiteral("ORDER BY DavIz COLLATE BINARY, DavZa COLLATE BINARY, VIR.ID_Zavezanec") + orderBy;
+    sql << QStringLiteral("ORDER BY DavIz COLLATE BINARY, DavZa COLLATE BINARY") + orderBy + QStringLiteral(", VIR.ID_Zavezanec") + tail;
     return sql;
 }
 
@@ -88,7 +90,7 @@ QStringList vrstica(const QString &select, const QString &table, const QString &
                     const QString &order = QStringLiteral(", Sifra COLLATE BINARY"))
 {
     return druzina(select + QLatin1String(kVloge) + QStringLiteral(", VIR.ID_") + table + QStringLiteral(" AS ID_") + table, table, codeTable, codeKey, QString(),
-                   order + QStringLiteral(", VIR.ID_") + table);
+                   order, QStringLiteral(", VIR.ID_") + table);
 }
 
 // A family kind's rows summed per payer, taxpayer, kind and residence (by their keys).

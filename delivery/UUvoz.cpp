@@ -99,6 +99,11 @@ void Stavek::exec(const QVariantList &values)
     const int code = sqlite3_extended_errcode(m_handle);
     const QString text = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(m_handle)));
     sqlite3_reset(m_statement);
+    // A refused value (a constraint) is refused before anything is written. Any other failure
+    // may have left the row half written where the statement has no undo of its own: the
+    // transaction goes with it.
+    if ((code & 0xff) != SQLITE_CONSTRAINT && !sqlite3_get_autocommit(m_handle))
+        sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
     throw toDatabaseError(QSqlError(text, text, QSqlError::StatementError, QString::number(code)), values, m_sql);
 }
 
@@ -140,17 +145,22 @@ void TDM022Uvoz::PreberiZavezance()
 
 double TDM022Uvoz::ZavezanecAliNov(const QString &davSt, const QString &ime, const QString &priimek)
 {
-    const QString kljuc = imeKljuc(ime, priimek);
-    if (davSt != kNerezident) {
+    // A taxpayer with a tax number is found by it: the name's key is made only when needed.
+    const bool poStevilki = davSt != kNerezident;
+    if (poStevilki) {
         if (const auto it = m_poDavSt.constFind(davSt); it != m_poDavSt.cend())
             return it.value();
-    } else if (const auto it = m_poImenu.constFind(kljuc); it != m_poImenu.cend()) {
-        return it.value();
+    }
+    const QString kljuc = imeKljuc(ime, priimek);
+    if (!poStevilki) {
+        if (const auto it = m_poImenu.constFind(kljuc); it != m_poImenu.cend())
+            return it.value();
     }
     const double id = m_zadnjiId + 1;
     if (!m_insertZav)
         m_insertZav = std::make_unique<Stavek>(
-            m_db, QStringLiteral("INSERT INTO POsebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF, ID_davcna) VALUES (?, ?, ?, '-', ?, 'Z', 0)"));
+            // As the income rows: the constraints are tested before the row is written.
+            m_db, QStringLiteral("INSERT OR FAIL INTO POsebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF, ID_davcna) VALUES (?, ?, ?, '-', ?, 'Z', 0)"));
     m_insertZav->exec({id, ime, TekstAliNull(priimek), davSt});
     m_zadnjiId = id;
     if (!m_poDavSt.contains(davSt))

@@ -30,14 +30,15 @@ const QString TUvozVirDat::SifreOpozorila = QStringLiteral(
 
 TDM022UVirDoh::TDM022UVirDoh(QObject *owner) : TDM022Uvoz(owner) { setObjectName(QStringLiteral("DM022UVirDoh")); }
 
-QString TDM022UVirDoh::kljuc(double zavezanec, double vrsta, const QString &rezident)
+TDM022UVirDoh::Kljuc TDM022UVirDoh::kljuc(double zavezanec, double vrsta, const QString &rezident)
 {
-    return QStringLiteral("%1|%2|%3").arg(qint64(zavezanec)).arg(qint64(vrsta)).arg(rezident);
+    return Kljuc{qint64(zavezanec), qint64(vrsta), rezident};
 }
 
 void TDM022UVirDoh::Preberi(const QString &leto, double payer)
 {
     m_leto = leto;
+    m_datum = leto + QStringLiteral("-12-31");
     m_payer = payer;
     m_vrste.clear();
     m_zapisi.clear();
@@ -56,7 +57,7 @@ void TDM022UVirDoh::Preberi(const QString &leto, double payer)
                                          "Prispevki, AkontacijaEU FROM VirDoh WHERE LL = ? AND ID_POsebe = ? ORDER BY ID_VIRDOH"),
                           {leto, payer});
     while (z.next()) {
-        const QString k = kljuc(z.value(1).toDouble(), z.value(2).toDouble(), z.value(3).toString());
+        const Kljuc k = kljuc(z.value(1).toDouble(), z.value(2).toDouble(), z.value(3).toString());
         if (m_zapisi.contains(k))
             continue;
         Zapis zp;
@@ -70,23 +71,25 @@ void TDM022UVirDoh::Preberi(const QString &leto, double payer)
     QStringList set;
     for (const char *c : kStolpci)
         set << QString::fromLatin1(c) + QStringLiteral(" = ?");
-    m_update = std::make_unique<Stavek>(db(), QStringLiteral("UPDATE VirDoh SET ") + set.join(QStringLiteral(", "))
+    // The constraints are tested before anything is written, so a refused row leaves nothing
+    // behind even without the statement's own undo, which costs a copy of every page the row
+    // touches in each of the table's indexes. A failure that does need undoing (a full disk)
+    // takes the batch's transaction with it.
+    m_update = std::make_unique<Stavek>(db(), QStringLiteral("UPDATE OR FAIL VirDoh SET ") + set.join(QStringLiteral(", "))
                                                   + QStringLiteral(", Datum = ? WHERE ID_VIRDOH = ?"));
     QStringList cols;
     for (const char *c : kStolpci)
         cols << QString::fromLatin1(c);
-    m_insert = std::make_unique<Stavek>(db(), QStringLiteral("INSERT INTO VirDoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, ")
+    m_insert = std::make_unique<Stavek>(db(), QStringLiteral("INSERT OR FAIL INTO VirDoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, ")
                                                   + cols.join(QStringLiteral(", "))
                                                   + QStringLiteral(", Datum, UpoVzd, Rezident) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?)"));
     PreberiZavezance();
 }
 
-std::optional<TDM022UVirDoh::Vrsta> TDM022UVirDoh::VrstaDohodka(const QString &sifra) const
+const TDM022UVirDoh::Vrsta *TDM022UVirDoh::VrstaDohodka(const QString &sifra) const
 {
     const auto it = m_vrste.constFind(sifra);
-    if (it == m_vrste.cend())
-        return std::nullopt;
-    return it.value();
+    return it == m_vrste.cend() ? nullptr : &it.value();
 }
 
 TDM022UVirDoh::Zapis *TDM022UVirDoh::Obstaja(double zavezanec, double vrsta, const QString &rezident)
@@ -100,7 +103,7 @@ void TDM022UVirDoh::Posodobi(Zapis &zapis, const std::array<double, VirAmountCou
     QVariantList values;
     for (double z : zneski)
         values << z;
-    values << m_leto + QStringLiteral("-12-31") << zapis.id;
+    values << m_datum << zapis.id;
     m_update->exec(values);
     zapis.zneski = zneski;
 }
@@ -108,12 +111,17 @@ void TDM022UVirDoh::Posodobi(Zapis &zapis, const std::array<double, VirAmountCou
 void TDM022UVirDoh::Vstavi(double zavezanec, double vrsta, const QString &rezident, const std::array<double, VirAmountCount> &zneski)
 {
     const double id = m_zadnjiId + 1;
-    QVariantList values{id, m_leto, m_payer, zavezanec, vrsta};
-    for (double z : zneski)
-        values << z;
-    values << m_leto + QStringLiteral("-12-31")
-           << TekstAliNull(rezident);
-    m_insert->exec(values);
+    m_vrednosti.resize(12);
+    m_vrednosti[0] = id;
+    m_vrednosti[1] = m_leto;
+    m_vrednosti[2] = m_payer;
+    m_vrednosti[3] = zavezanec;
+    m_vrednosti[4] = vrsta;
+    for (int a = 0; a < VirAmountCount; ++a)
+        m_vrednosti[5 + a] = zneski[a];
+    m_vrednosti[10] = m_datum;
+    m_vrednosti[11] = TekstAliNull(rezident);
+    m_insert->exec(m_vrednosti);
     m_zadnjiId = id;
     Zapis zp;
     zp.id = id;
@@ -138,7 +146,7 @@ void TUvozVirDat::Pripravi()
     m_kontekst.year = Leto;
     m_kontekst.payerTaxNumber = DavStIzp;
     m_kontekst.rules = [this](const QString &code) -> std::optional<IncomeRules> {
-        const auto v = m_dmVir->VrstaDohodka(code);
+        const TDM022UVirDoh::Vrsta *v = m_dmVir->VrstaDohodka(code);
         return v ? std::optional<IncomeRules>(v->pravila) : std::nullopt;
     };
     // The person lookup's check: a refused number also leaves its message in the error list.
@@ -155,7 +163,7 @@ bool TUvozVirDat::Obdelaj(const QString &line)
 
 void TUvozVirDat::ZdruziZapis(const VirLine &v)
 {
-    const auto vrsta = m_dmVir->VrstaDohodka(v.code);
+    const TDM022UVirDoh::Vrsta *vrsta = m_dmVir->VrstaDohodka(v.code);
     if (!vrsta)
         throw Error(QStringLiteral("Nepravilna vrsta dohodka - ") + v.code);
     const double zavezanec = m_dm->ZavezanecAliNov(v.taxNumber, v.name, v.surname);

@@ -29,7 +29,8 @@ public:
 
     // Reads the code list and the payer's rows of the year.
     void Preberi(const QString &leto, double payer);
-    std::optional<Vrsta> VrstaDohodka(const QString &sifra) const;
+    // The kind of the code; null when the code list lacks it.
+    const Vrsta *VrstaDohodka(const QString &sifra) const;
     // The row of the year and payer with this taxpayer, kind and residency ("" for none).
     Zapis *Obstaja(double zavezanec, double vrsta, const QString &rezident);
     // Sets the row's amounts, the date and keeps its pensioner mark.
@@ -38,12 +39,21 @@ public:
     void Vstavi(double zavezanec, double vrsta, const QString &rezident, const std::array<double, VirAmountCount> &zneski);
 
 private:
-    static QString kljuc(double zavezanec, double vrsta, const QString &rezident);
+    // A row of the payer's year: its taxpayer, kind and residency.
+    struct Kljuc {
+        qint64 zavezanec = 0, vrsta = 0;
+        QString rezident;
+        bool operator==(const Kljuc &) const = default;
+        friend size_t qHash(const Kljuc &k, size_t seed = 0) { return qHashMulti(seed, k.zavezanec, k.vrsta, k.rezident); }
+    };
+    static Kljuc kljuc(double zavezanec, double vrsta, const QString &rezident);
     QString m_leto;
+    QString m_datum;   // 31 December of the year
     double m_payer = 0;
     double m_zadnjiId = 0;
     QHash<QString, Vrsta> m_vrste;
-    QHash<QString, Zapis> m_zapisi;
+    QHash<Kljuc, Zapis> m_zapisi;
+    QVariantList m_vrednosti;   // the values of the insert, kept between rows
     std::unique_ptr<Stavek> m_update, m_insert;
 };
 

@@ -28,7 +28,7 @@ TDM022Vir::TDM022Vir(const KindSheet &sheet, QObject *owner) : QObject(owner), m
     QIzpl.SQL = QStringList{QStringLiteral("SELECT Id_Posebe, P_oseba, DavSt"), QStringLiteral("FROM Posebe"),
                             QStringLiteral("WHERE pf = 'P'"), QStringLiteral("ORDER BY P_oseba")};
     QIzpl.KeyField = QStringLiteral("Id_Posebe");
-    QZav.SQL = QStringList{QStringLiteral("SELECT Id_Posebe, COALESCE(priimek, '') || ' ' || COALESCE(P_oseba, '') AS p_oseba, DavSt"),
+    QZav.SQL = QStringList{QStringLiteral("SELECT Id_Posebe, (COALESCE(priimek, '') || ' ' || COALESCE(P_oseba, '')) COLLATE SL AS p_oseba, DavSt"),
                            QStringLiteral("FROM Posebe"),
                            sheet.taxpayersWithoutZeros ? QStringLiteral("WHERE pf = 'Z' AND COALESCE(DavSt, '') <> '00000000'")
                                                        : QStringLiteral("WHERE pf = 'Z'"),

@@ -53,7 +53,7 @@ const KindSheet &ListVirPN2()
         // The list names the table and the two persons as the criterion's lines do.
         s.listSql = QStringList{
             QStringLiteral("SELECT del.P_Oseba AS NazivDel, VirPN2.OznakaPN AS OznakaPN,"
-                           " COALESCE(zav.Priimek, '') || ' ' || COALESCE(zav.P_oseba, '') AS NazivZav,"
+                           " (COALESCE(zav.Priimek, '') || ' ' || COALESCE(zav.P_oseba, '')) COLLATE SL AS NazivZav,"
                            " VirPN2.NacinPlacila AS NacinPlacila, VirPN2.ZnesekPremije AS ZnesekPremije, VirPN2.ZnesekObvPri AS ZneseKObvPri,"
                            " VirPN2.ID_VIRPN2 AS ID_VIRPN2, VirPN2.StevPDR AS StevPDR, VirPN2.DatVstopa AS DatVstopa,"
                            " VirPN2.DatIzstopa AS DatIzstopa, VirPN2.DatVplacila AS DatVplacila, del.Sedez AS SedezDel,"

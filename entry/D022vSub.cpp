@@ -45,6 +45,7 @@ const KindSheet &ListVSub()
         s.printTitle = QStringLiteral("Seznam podatkov o drugih dohodkih iz osnovne kmetijske in osnovne gozdarske dejavnosti");
         s.criterionTable = QStringLiteral("oosub.dat");
         s.hasCodeCriterion = false;
+        s.describesAllCodes = true;
         s.entryCaption = QStringLiteral("FRM022DSub - Vnos VIRSUB.DAT - podatkov o izplačanih drugih dohodkih iz naslova osnovne kmetijske in "
                                         "osnovne gozdarske dejavnosti, ki se vštevajo v davčno osnovo");
         s.listCaption = QStringLiteral("FRM022SSub - Seznam VIRSUB.DAT - podatkov o izplačanih drugih dohodkih iz naslova osnovne kmetijske in "

@@ -50,7 +50,7 @@ const KindSheet &ListVdh()
         s.listColumns = {
             {QStringLiteral("NazIz"), QStringLiteral("Zavezanec za dajanje podatkov; NazIz,NazZa,Sifra;0"), 18, true, QStringLiteral("izp.P_oseba")},
             {QStringLiteral("NazZa"), QStringLiteral("Davčni zavezanec; NazZa,NazIz,Sifra;1"), 20, true,
-             QStringLiteral("COALESCE(zav.Priimek, '') || ' ' || COALESCE(zav.P_oseba, '')")},
+             QStringLiteral("(COALESCE(zav.Priimek, '') || ' ' || COALESCE(zav.P_oseba, '')) COLLATE SL")},
             {QStringLiteral("Sifra"), QStringLiteral("Vrsta dohodka;Sifra,NazIz,NazZa;2"), 4, true, QStringLiteral("vd.Sifra")},
             {QStringLiteral("Naziv"), QStringLiteral("Vrsta osebnega prejemka"), 0, false, QStringLiteral("vd.Naziv")},
             {QStringLiteral("ID_VIRDOH"), QStringLiteral("Ident vira dohodnine"), 0, false},

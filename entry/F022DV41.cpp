@@ -30,7 +30,6 @@ double celo(double quantity) { return roundDecimal(quantity, 0, Rounding::HalfEv
 TFRM022DV41::TFRM022DV41(TDM022V41 &dm, QWidget *parent) : TFRM022DVir(dm, parent), m_capital(dm.Kapital())
 {
     setObjectName(m_capital.entryObjectName);
-    dm.NastaviOznake();
     // The family's controls under this window's names.
     EditIzpDs->setObjectName(QStringLiteral("EIzplacevalec"));
     EditZavDS->setObjectName(QStringLiteral("EZavezanec"));
@@ -53,6 +52,12 @@ TFRM022DV41::TFRM022DV41(TDM022V41 &dm, QWidget *parent) : TFRM022DVir(dm, paren
         Label2->hide();
         DBGrid1->hide();
     }
+}
+
+void TFRM022DV41::PodatkiOdprti()
+{
+    TFRM022DVir::PodatkiOdprti();
+    static_cast<TDM022V41 &>(DM()).NastaviOznake();
 }
 
 Field &TFRM022DV41::F(const char *name) const { return Polje(QLatin1String(name)); }
@@ -110,6 +115,8 @@ void TFRM022DV41::buildCapitalControls()
         picker = new DBDateEdit(box);
         picker->setObjectName(disposal ? QStringLiteral("DTPDatumProdaje") : QStringLiteral("DTPDatumNabave"));
         picker->setCalendarPopup(true);
+        // The picker shows the row's date (none when the row has none) and follows it.
+        picker->bind(t, datum);
         lDatum->setBuddy(eDatum);
         g->setContentsMargins(4, 2, 4, 2);
         g->setVerticalSpacing(2);
@@ -182,14 +189,8 @@ void TFRM022DV41::buildCapitalControls()
     pOznake->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     main->insertWidget(at++, pOznake);
 
-    connect(DTPDatumNabave, &QDateEdit::dateChanged, this, [this] {
-        if (DTPDatumNabave->hasFocus())
-            guarded(this, [this] { DTPDatumNabaveChange(); });
-    });
-    connect(DTPDatumProdaje, &QDateEdit::dateChanged, this, [this] {
-        if (DTPDatumProdaje->hasFocus())
-            guarded(this, [this] { DTPDatumProdajeChange(); });
-    });
+    connect(DTPDatumNabave, &DBDateEdit::picked, this, [this] { guarded(this, [this] { DTPDatumNabaveChange(); }); });
+    connect(DTPDatumProdaje, &DBDateEdit::picked, this, [this] { guarded(this, [this] { DTPDatumProdajeChange(); }); });
     connect(DTPDatumNabave, &DBDateEdit::exited, this, [this] { guarded(this, [this] { DTPDatumNabaveExit(); }); });
     connect(DTPDatumProdaje, &DBDateEdit::exited, this, [this] { guarded(this, [this] { DTPDatumProdajeExit(); }); });
     connect(DBEDatumNabave, &DBEdit::exited, this, [this] { guarded(this, [this] { DBEDatumNabaveExit(); }); });
@@ -264,10 +265,6 @@ void TFRM022DV41::FormShow()
     // An acquisition cannot lie in the future; a disposal may be entered ahead within the year.
     DTPDatumNabave->setRange(QDate(), std::min(konec, TrenutniCas().date()));
     DTPDatumProdaje->setRange(QDate(), konec);
-    const QDate nabava = F("Dat_nab").asDate();
-    const QDate prodaja = F("Dat_prod").asDate();
-    DTPDatumNabave->setValue(nabava.isValid() ? nabava : QDate(year, 1, 1));
-    DTPDatumProdaje->setValue(prodaja.isValid() ? prodaja : QDate(year, 1, 1));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -301,10 +298,6 @@ void TFRM022DV41::DTPDatumProdajeExit() { PreveriDatumVMejah(F("Dat_prod"), *DTP
 
 void TFRM022DV41::PreveriDatumObIzhodu(const QString &field, DBDateEdit *picker, DBEdit *edit)
 {
-    // The picker follows the typed date.
-    const QDate d = Polje(field).asDate();
-    if (d.isValid())
-        picker->setValue(d);
     PreveriDatumVMejah(Polje(field), *picker);
     if (PokaziNapake())
         QTimer::singleShot(0, edit, [edit] { edit->setFocus(Qt::OtherFocusReason); });
@@ -350,8 +343,11 @@ void TFRM022DV41::PreveriPredKontrolo()
 // ---------------------------------------------------------------------------------------------
 // VIR5900: a redemption with the interest paid; whole quantities; no grid
 
-TFRM022DV5900::TFRM022DV5900(TDM022V5900 &dm, QWidget *parent) : TFRM022DV41(dm, parent)
+TFRM022DV5900::TFRM022DV5900(TDM022V5900 &dm, QWidget *parent) : TFRM022DV41(dm, parent) {}
+
+void TFRM022DV5900::PodatkiOdprti()
 {
+    TFRM022DV41::PodatkiOdprti();
     for (const char *f : {"Dat_prod", "Kol_prod", "Obresti_prod"})
         F(f).Required = true;
 }

@@ -66,6 +66,7 @@ public:
 
 protected:
     void FormShow() override;
+    void PodatkiOdprti() override;
     void PreveriPredKontrolo() override;
     // The kind's rules for a capital type (the type is not 0).
     virtual void PraviloVrste(int type);
@@ -92,6 +93,7 @@ public:
     explicit TFRM022DV5900(TDM022V5900 &dm, QWidget *parent = nullptr);
 
 protected:
+    void PodatkiOdprti() override;
     void PreveriPredKontrolo() override;
     void PraviloVrste(int type) override;
     void KolicinaZapuscena(Field &, DBEdit *) override {}

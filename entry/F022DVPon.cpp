@@ -35,21 +35,26 @@ TFRM022DVPon::TFRM022DVPon(TDM022vPon &dm, QWidget *parent) : TFRM022DVir(dm, pa
     DBEDatum = new DBEdit(box);
     DBEDatum->setObjectName(QStringLiteral("DBEDatum"));
     DBEDatum->bind(&dm.TVdh, QStringLiteral("Datum"));
-    DBEDatum->setFocusPolicy(Qt::NoFocus);
+    DBEDatum->setMaxLength(10);
+    // The date is typed after a click; it is no tab stop.
+    DBEDatum->setFocusPolicy(Qt::ClickFocus);
     DTPDatum = new DBDateEdit(box);
     DTPDatum->setObjectName(QStringLiteral("DTPDatum"));
     DTPDatum->setCalendarPopup(true);
+    DTPDatum->bind(&dm.TVdh, QStringLiteral("Datum"));
     row->addWidget(DBEDatum);
     row->addWidget(DTPDatum);
     LDatum->setBuddy(DTPDatum);
     grid->addWidget(LDatum, 0, column);
     grid->addWidget(box, 1, column);
-    connect(DTPDatum, &QDateEdit::dateChanged, this, [this] {
-        if (DTPDatum->hasFocus())
-            guarded(this, [this] { DTPDatumChange(); });
-    });
+    connect(DTPDatum, &DBDateEdit::picked, this, [this] { guarded(this, [this] { DTPDatumChange(); }); });
     connect(DBEDatum, &DBEdit::exited, this, [this] { guarded(this, [this] { DBEDatumExit(); }); });
-    dm.TVdh.fieldByName(QStringLiteral("Datum")).DisplayLabel = QStringLiteral("Datum izplačila");
+}
+
+void TFRM022DVPon::PodatkiOdprti()
+{
+    TFRM022DVir::PodatkiOdprti();
+    DM().TVdh.fieldByName(QStringLiteral("Datum")).DisplayLabel = QStringLiteral("Datum izplačila");
 }
 
 void TFRM022DVPon::NastaviPoljaVrste(const QString &codeKey)

@@ -17,6 +17,7 @@ public:
     double PoisciDvojnik() override;
 
 protected:
+    void PodatkiOdprti() override;
     void PreveriPredKontrolo() override;
 };
 

@@ -15,6 +15,7 @@
 
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -67,7 +68,8 @@ TFRM022DVir::TFRM022DVir(TDM022Vir &dm, QWidget *parent) : TFRM000Dxxx(parent), 
     IzpZapomnjen = ZavZapomnjen = ZamenjajId = KodaZapomnjena = 0;
     m_dm.SetForma(this);
     buildControls();
-    m_dm.OdpriTabelo();
+    // The table and the lists open when the window is first shown (OdpriPodatke): building
+    // the windows at start-up reads no data and runs none of the kind's steps.
     SetDSData(&m_dm.TVdh);
     KeyField = m_sheet.keyField;
     HelpTopic = m_sheet.entryHelp;
@@ -81,7 +83,6 @@ TFRM022DVir::TFRM022DVir(TDM022Vir &dm, QWidget *parent) : TFRM000Dxxx(parent), 
     BBZbrisi->hide();
     Poseba = new TPoseba(this);
     Poseba->SetBaza(kMorvik);
-    OdpriPoizvedbe();
 }
 
 TFRM022DVir::~TFRM022DVir()
@@ -210,16 +211,14 @@ void TFRM022DVir::buildControls()
         DBEDatum->bind(t, QStringLiteral("Datum"));
         DTPDatum = new DBDateEdit(pVir);
         DTPDatum->setObjectName(QStringLiteral("DTPDatum"));
+        DTPDatum->bind(t, QStringLiteral("Datum"));
         KQZNamig2 = new TKQZNamig(pVir);
         KQZNamig2->setObjectName(QStringLiteral("KQZNamig2"));
         KQZNamig2->Vrstica = QStringLiteral("6");
         for (QWidget *w : {static_cast<QWidget *>(LDatum), static_cast<QWidget *>(DBEDatum), static_cast<QWidget *>(DTPDatum),
                            static_cast<QWidget *>(KQZNamig2)})
             w->hide();
-        connect(DTPDatum, &QDateEdit::dateChanged, this, [this] {
-            if (DTPDatum->hasFocus())
-                guarded(this, [this] { DTPDatumChange(); });
-        });
+        connect(DTPDatum, &DBDateEdit::picked, this, [this] { guarded(this, [this] { DTPDatumChange(); }); });
         connect(DBEDatum, &DBEdit::exited, this, [this] { guarded(this, [this] { DBEDatumExit(); }); });
     }
     pVir->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -248,12 +247,26 @@ void TFRM022DVir::buildControls()
 // ---------------------------------------------------------------------------------------------
 // Family methods
 
+void TFRM022DVir::OdpriPodatke()
+{
+    if (m_podatkiOdprti && m_dm.TVdh.active())
+        return;
+    m_dm.OdpriTabelo();
+    if (!m_podatkiOdprti) {
+        PodatkiOdprti();
+        m_podatkiOdprti = true;
+    }
+}
+
 void TFRM022DVir::OdpriPoizvedbe()
 {
-    QList<DataSet *> lists{&m_dm.QZav, &m_dm.QIzpl};
-    if (!m_sheet.codeTable.isEmpty())
-        lists << &m_dm.QVirDoh << &m_dm.QVirDohNaziv;
-    for (DataSet *q : lists) {
+    // The persons are read by the lookups on demand, so a register of any size costs nothing
+    // here; they read anew only when the database changed.
+    DBComboZavezanec->reopenList();
+    DBComboIzplacevalec->reopenList();
+    if (m_sheet.codeTable.isEmpty())
+        return;
+    for (DataSet *q : {&m_dm.QVirDoh, &m_dm.QVirDohNaziv}) {
         if (q->active())
             q->close();
         q->open();
@@ -338,6 +351,13 @@ void TFRM022DVir::OsveziSeznamViri(bool force)
 {
     DataSet &t = m_dm.TVdh;
     DataSet &grid = m_dm.QVsiViri;
+    // A kind without a grid has no query to run.
+    if (m_sheet.gridColumns.isEmpty()) {
+        grid.close();
+        DBGrid1->setVisible(false);
+        Label2->setVisible(false);
+        return;
+    }
     const bool active = t.active();
     const QVariant izp = active ? t.fieldByName(m_sheet.payerField).value() : QVariant();
     const QVariant zav = active ? t.fieldByName(m_sheet.taxpayerField).value() : QVariant();
@@ -390,8 +410,11 @@ void TFRM022DVir::OsveziSeznamViri(bool force)
             const KindColumn &c = m_sheet.gridColumns[i];
             if (!c.visible)
                 continue;
-            if (c.width > 0)
-                DBGrid1->setColumnWidth(shown, c.width);
+            // The kind's width, but never narrower than the column's title.
+            const QString caption = DBGrid1->model()->headerData(shown, Qt::Horizontal).toString();
+            const int title = DBGrid1->horizontalHeader()->fontMetrics().horizontalAdvance(caption) + 16;
+            if (c.width > 0 || DBGrid1->columnWidth(shown) < title)
+                DBGrid1->setColumnWidth(shown, std::max(c.width, title));
             ++shown;
         }
         m_gridIzp = izp.toDouble();
@@ -443,6 +466,7 @@ QString TFRM022DVir::Rezident() const
 
 void TFRM022DVir::FormShow()
 {
+    OdpriPodatke();
     TFRM000Dxxx::FormShow();
     const QString leto = DelovnoLeto();
     POpis->setText(QStringLiteral("Leto : ") + leto);
@@ -450,8 +474,6 @@ void TFRM022DVir::FormShow()
     if (DTPDatum) {
         const int year = leto.toInt();
         DTPDatum->setRange(QDate(year, 1, 1), QDate(year, 12, 31));
-        const QDate d = m_dm.TVdh.fieldByName(QStringLiteral("Datum")).asDate();
-        DTPDatum->setValue(d.isValid() ? d : QDate(year, 1, 1));
     }
     EditIzpDs->clear();
     EditZavDS->clear();
@@ -482,11 +504,9 @@ void TFRM022DVir::clearPerson(const QString &field)
     t.updateRecord();
 }
 
-void TFRM022DVir::setPerson(DataSet &list, DBLookupCombo *combo, const QString &field, double id)
+void TFRM022DVir::setPerson(DataSet &, DBLookupCombo *combo, const QString &field, double id)
 {
-    list.close();
-    list.open();
-    combo->reloadList();
+    combo->reopenList();
     DataSet &t = m_dm.TVdh;
     if (t.state() == DataSetState::Browse)
         t.edit();
@@ -547,7 +567,8 @@ void TFRM022DVir::DTPDatumChange()
     DataSet &t = m_dm.TVdh;
     if (t.state() == DataSetState::Browse)
         t.edit();
-    t.fieldByName(QStringLiteral("Datum")).setValue(DTPDatum->value());
+    const QDate d = DTPDatum->value();
+    t.fieldByName(QStringLiteral("Datum")).setValue(d.isValid() ? QVariant(d) : QVariant());
 }
 
 void TFRM022DVir::DBEDatumExit()

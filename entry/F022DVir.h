@@ -67,6 +67,10 @@ public:
     // The code of the last posted row, for a kind that presets it (0: none).
     double KodaZapomnjena = 0;
 
+    // Opens the window's table the first time it is needed (the window's first showing, or
+    // code that reads its rows before that) and gives its fields the kind's settings.
+    void OdpriPodatke();
+
     // Family methods.
     void OdpriPoizvedbe();
     virtual void NastaviPoljaVrste(const QString &codeKey);
@@ -122,6 +126,9 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
+    // The kind's settings of the table's fields (labels, formats, required), once, right after
+    // the table was first opened.
+    virtual void PodatkiOdprti() {}
     // The steps of the save before the record checks (the kind's own steps may be added by a
     // derived window); findings go into the error list.
     virtual void PreveriPredKontrolo();
@@ -142,6 +149,7 @@ private:
     TDM022Vir &m_dm;
     const KindSheet &m_sheet;
     TFRM022KVir *m_criterion = nullptr;
+    bool m_podatkiOdprti = false;
     double m_gridIzp = 0;
     double m_gridZav = 0;
     QVariant m_gridGroup;

@@ -40,9 +40,6 @@ TFRM022DVirPn2::TFRM022DVirPn2(TDM022VirPN2 &dm, QWidget *parent) : TFRM022DVir(
 {
     // FormCreate
     setObjectName(QStringLiteral("FRM022DVirPn2"));
-    dm.NastaviOznake();
-    if (!dm.TVirPN2_rez.active())
-        dm.TVirPN2_rez.open();
     PlanZapomnjen.clear();
     IzSeznama = false;
     EDavStDel->setObjectName(QStringLiteral("EDavStDel"));
@@ -54,6 +51,14 @@ TFRM022DVirPn2::TFRM022DVirPn2(TDM022VirPN2 &dm, QWidget *parent) : TFRM022DVir(
     relabel(EDavStDel->parentWidget(), QStringLiteral("Naziv"), QStringLiteral("Naziv "));
     LZav->setText(QStringLiteral("Zavarovanec "));
     buildControls();
+}
+
+void TFRM022DVirPn2::PodatkiOdprti()
+{
+    TFRM022DVir::PodatkiOdprti();
+    m_pn2.NastaviOznake();
+    if (!m_pn2.TVirPN2_rez.active())
+        m_pn2.TVirPN2_rez.open();
 }
 
 void TFRM022DVirPn2::buildControls()
@@ -68,14 +73,14 @@ void TFRM022DVirPn2::buildControls()
         picker = new DBDateEdit(box);
         picker->setObjectName(QLatin1String(pickerName));
         picker->setCalendarPopup(true);
+        // The picker shows the row's date (none when the row has none) and follows it.
+        picker->bind(t, field);
         row->addWidget(dateEdit);
         row->addWidget(picker);
         row->addStretch(1);
         DBDateEdit *p = picker;
         DBEdit *e = dateEdit;
-        // Every change but the window's own is the user's: typed, or picked in the drop-down
-        // (which has the focus while it is open).
-        connect(p, &QDateEdit::dateChanged, this, [this, p, field] {
+        connect(p, &DBDateEdit::picked, this, [this, p, field] {
             if (!m_nastavljam)
                 guarded(this, [&] { DatumIzbran(p, field); });
         });
@@ -187,23 +192,14 @@ void TFRM022DVirPn2::NastaviDatume()
     const auto done = qScopeGuard([this] { m_nastavljam = false; });
     const int year = DelovnoLeto().toInt();
     const QDate jan1(year, 1, 1), dec31(year, 12, 31);
-    auto shown = [&](const char *field, const QDate &latest) {
-        const QDate d = Polje(QLatin1String(field)).asDate();
-        if (!d.isValid())
-            return jan1;
-        return latest.isValid() && d > latest ? latest : d;
-    };
-    if (year < 2002) {
+    // The pickers show the row's dates as they are (none when the row has none); only the
+    // range of what can be picked depends on the year.
+    if (year < 2002)
         DTPDatIzstopa->setRange(QDate(), QDate(QDate::currentDate().year(), 12, 31));
-        DTPDatIzstopa->setValue(shown("DatIzstopa", DTPDatIzstopa->maximum()));
-    } else {
+    else
         DTPDatIzstopa->setRange(jan1, dec31);
-        DTPDatIzstopa->setValue(shown("DatIzstopa", dec31));
-    }
     DTPDatVstopaZav->setRange(QDate(), dec31);
-    DTPDatVstopaZav->setValue(shown("DatVstopaZav", QDate()));
     DTPDatIzstopaZav->setRange(jan1, dec31);
-    DTPDatIzstopaZav->setValue(shown("DatIzstopaZav", QDate()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -65,6 +65,7 @@ public:
 
 protected:
     void FormShow() override;
+    void PodatkiOdprti() override;
     void PreveriPredKontrolo() override;
 
 private:

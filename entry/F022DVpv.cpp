@@ -44,7 +44,12 @@ TFRM022DVpv::TFRM022DVpv(TDM022vpv &dm, QWidget *parent) : TFRM022DVir(dm, paren
     add(DBCBLetoOd, "DBCBLetoOd", QStringLiteral("Leto od"), QStringLiteral("LetoOd"), years(2009, 1990));
     add(DBCBMesecDo, "DBCBMesecDo", QStringLiteral("Mesec do"), QStringLiteral("MesDo"), months);
     add(DBCBLetoDo, "DBCBLetoDo", QStringLiteral("Leto do"), QStringLiteral("LetoDo"), years(2070, 1990));
-    DataSet &t = dm.TVdh;
+}
+
+void TFRM022DVpv::PodatkiOdprti()
+{
+    TFRM022DVir::PodatkiOdprti();
+    DataSet &t = DM().TVdh;
     t.fieldByName(QStringLiteral("MesOd")).DisplayLabel = QStringLiteral("Mesec od");
     t.fieldByName(QStringLiteral("LetoOd")).DisplayLabel = QStringLiteral("Leto od");
     t.fieldByName(QStringLiteral("MesDo")).DisplayLabel = QStringLiteral("Mesec do");

@@ -20,6 +20,9 @@ public:
     DBComboBox *DBCBLetoOd = nullptr;
     DBComboBox *DBCBMesecDo = nullptr;
     DBComboBox *DBCBLetoDo = nullptr;
+
+protected:
+    void PodatkiOdprti() override;
 };
 
 extern TFRM022DVpv *FRM022DVpv;

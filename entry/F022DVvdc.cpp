@@ -55,7 +55,12 @@ TFRM022DVvdc::TFRM022DVvdc(TDM022vvdc &dm, QWidget *parent) : TFRM022DVir(dm, pa
     setTabOrder(DBEdit3, DBEdit1);
     setTabOrder(DBEdit1, DBComboBox1);
     setTabOrder(DBComboBox1, DBComboBox2);
+}
 
+void TFRM022DVvdc::PodatkiOdprti()
+{
+    TFRM022DVir::PodatkiOdprti();
+    DataSet &t = DM().TVdh;
     t.fieldByName(QStringLiteral("ID_VirVdc")).DisplayLabel = QStringLiteral("Ident");
     t.fieldByName(QStringLiteral("ID_Clana")).DisplayLabel = QStringLiteral("Dav. št. VDČ");
     t.fieldByName(QStringLiteral("Ime_Clana")).DisplayLabel = QStringLiteral("Ime VDČ");

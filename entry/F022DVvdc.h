@@ -26,6 +26,7 @@ public:
     DBComboBox *DBComboBox2 = nullptr; // Do_MM
 
 protected:
+    void PodatkiOdprti() override;
     void PreveriPredKontrolo() override;
 
 private:

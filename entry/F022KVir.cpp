@@ -31,7 +31,7 @@ TDM022KVir::TDM022KVir(const KindSheet &sheet, QObject *owner) : QObject(owner)
 
     QIzplac.SQL = QStringList{QStringLiteral("SELECT ID_POsebe, P_Oseba, Sedez, DavSt, MatSt, PF"), QStringLiteral("FROM Posebe"),
                               QStringLiteral("WHERE PF = 'P'"), QStringLiteral("ORDER BY P_oseba")};
-    QZav.SQL = QStringList{QStringLiteral("SELECT id_posebe, COALESCE(priimek, '') || ' ' || COALESCE(P_oseba, '') AS P_oseba, sedez, davst"),
+    QZav.SQL = QStringList{QStringLiteral("SELECT id_posebe, (COALESCE(priimek, '') || ' ' || COALESCE(P_oseba, '')) COLLATE SL AS P_oseba, sedez, davst"),
                            QStringLiteral("FROM Posebe"), QStringLiteral("WHERE PF = 'Z'"), QStringLiteral("ORDER BY P_oseba")};
     QDavIzp.SQL = QStringList{QStringLiteral("SELECT *"), QStringLiteral("FROM davcna"), QStringLiteral("WHERE naziv <> '-'"),
                               QStringLiteral("ORDER BY Naziv")};
@@ -155,6 +155,8 @@ void TFRM022KVir::SestaviKriterij()
         } else {
             Description += QStringLiteral("   %1: <Vse> ").arg(m_sheet.criterionCodeLabel);
         }
+    } else if (m_sheet.describesAllCodes) {
+        Description += QStringLiteral("   %1: <Vse> ").arg(m_sheet.criterionCodeLabel);
     }
     const QString izp = Kljuc(QStringLiteral("IdIzp"));
     DodajPogoj(izp, QStringLiteral("WHERE VIR.%1=%2").arg(m_sheet.payerField, izp), QStringLiteral("     Zavezanec za dajanje podatkov : "), DBLIzp,
@@ -189,9 +191,20 @@ QList<DataSet *> TFRM022KVir::Poizvedbe() const { return {&m_dm.QIzplac, &m_dm.Q
 
 void TFRM022KVir::FormShow()
 {
+    // A list is read anew through its lookup, which reads a long list on demand instead of
+    // opening it.
+    const QList<DBLookupCombo *> combos = findChildren<DBLookupCombo *>();
     for (DataSet *q : Poizvedbe()) {
         if (q->SQL.isEmpty())
             continue;
+        DBLookupCombo *lookup = nullptr;
+        for (DBLookupCombo *c : combos)
+            if (c->list() == q)
+                lookup = c;
+        if (lookup) {
+            lookup->reopenList();
+            continue;
+        }
         if (q->active())
             q->close();
         q->open();

@@ -16,14 +16,8 @@ namespace kqz {
 TFRM022SVir::TFRM022SVir(TDM022Vir &dm, QWidget *parent) : TFRM000Sxxx(parent), m_dm(dm), m_sheet(dm.Sheet())
 {
     setObjectName(m_sheet.listName);
-    // The list's fields exist once its query was opened.
-    m_dm.QVdh.open();
-    SetDSData(&m_dm.QVdh);
-    m_dm.QVdh.close();
     KeyField = m_sheet.keyField;
     HelpTopic = m_sheet.listHelp;
-    if (CBUredi->count() > 0)
-        CBUredi->setCurrentIndex(0);
     setWindowTitle(m_sheet.listCaption);
     MIZapis->setTitle(m_sheet.listRecordMenu.isEmpty() ? m_sheet.recordMenu : m_sheet.listRecordMenu);
     MINastavitve->menuAction()->setVisible(false);
@@ -36,8 +30,21 @@ TFRM022SVir::TFRM022SVir(TDM022Vir &dm, QWidget *parent) : TFRM000Sxxx(parent), 
     RegistryKey = ProgramKey;
 }
 
+void TFRM022SVir::VeziPodatke()
+{
+    if (DSData())
+        return;
+    // The list's fields (and with them its sort orders) exist once its query was opened.
+    m_dm.QVdh.open();
+    SetDSData(&m_dm.QVdh);
+    m_dm.QVdh.close();
+    if (CBUredi->count() > 0)
+        CBUredi->setCurrentIndex(0);
+}
+
 void TFRM022SVir::FormShow()
 {
+    VeziPodatke();
     TFRM000Sxxx::FormShow();
     // The list always re-runs its query by itself.
     if (AOsvezuj->isChecked())

@@ -19,6 +19,9 @@ public:
     void AZbrisiExecute() override;
     void AOdpriExecute() override;
     void DBGTabelaDblClick() override;
+    // Binds the list to its query the first time it is needed (its first showing): the
+    // fields and the sort orders come from the query's columns.
+    void VeziPodatke();
 
 protected:
     void FormShow() override;

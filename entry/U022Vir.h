@@ -159,6 +159,8 @@ struct KindSheet {
     QString criterionCodeColumn;                    // "Id_VrstaDoh" (VIR.<column>=key)
     QString criterionCodeLabel = QStringLiteral("Vrsta dohodka");
     bool hasCodeCriterion = true;
+    // Without a code row the description still says that every code is taken.
+    bool describesAllCodes = false;
     bool summaryBox = false;                        // "Pripravi tudi sumarni izpis"
     // OK while the taxpayer row is hidden and neither payer nor tax office is chosen.
     QString criterionPayerRequired = QStringLiteral("Zavezanec za dajanje podatkov morata biti obvezno izbran!");

@@ -21,7 +21,7 @@ KindColumn NazIz(const QString &title, int width) { return makeColumn(QStringLit
 
 KindColumn NazZa(const QString &title, int width)
 {
-    return makeColumn(QStringLiteral("NazZa"), title, width, true, QStringLiteral("COALESCE(zav.Priimek, '') || ' ' || COALESCE(zav.P_oseba, '')"));
+    return makeColumn(QStringLiteral("NazZa"), title, width, true, QStringLiteral("(COALESCE(zav.Priimek, '') || ' ' || COALESCE(zav.P_oseba, '')) COLLATE SL"));
 }
 
 KindColumn Sifra(const QString &title, const QString &column, int width) { return makeColumn(QStringLiteral("Sifra"), title, width, true, column); }

@@ -448,10 +448,39 @@ void TFRM000Sxxx::IzvediQuery()
         m_detail->DSData()->refresh();
     m_query->open();
     m_query->first();
-    PStatusOpombe->setText(QStringLiteral("Število zapisov: ") + QString::number(m_query->recordCount()));
+    showCount();
     m_refreshPending = false;
     UpdateActions();
     shapeColumns();
+}
+
+// Counting reads the whole query once more: a list whose rows are not all read yet shows its
+// first rows at once and its count right after they are painted.
+void TFRM000Sxxx::showCount()
+{
+    ++m_countRun;
+    m_countAfterPaint = false;
+    const QString caption = QStringLiteral("Število zapisov: ");
+    if (!m_query->canFetchMore()) {
+        PStatusOpombe->setText(caption + QString::number(m_query->recordCount()));
+        return;
+    }
+    PStatusOpombe->setText(caption);
+    // a window on the screen counts once its first rows are painted
+    m_countAfterPaint = isVisible();
+    if (!m_countAfterPaint)
+        postCount();
+}
+
+void TFRM000Sxxx::postCount()
+{
+    const int run = m_countRun;
+    QTimer::singleShot(0, this, [this, run] {
+        guarded(this, [this, run] {
+            if (run == m_countRun && m_query && m_query->active())
+                PStatusOpombe->setText(QStringLiteral("Število zapisov: ") + QString::number(m_query->recordCount()));
+        });
+    });
 }
 
 void TFRM000Sxxx::PoskusiIzvestiQuery()
@@ -648,6 +677,10 @@ bool TFRM000Sxxx::eventFilter(QObject *watched, QEvent *event)
         QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
         QCoreApplication::sendEvent(EPoisci, &copy);
         return true;
+    }
+    if (watched == DBGTabela->viewport() && event->type() == QEvent::Paint && m_countAfterPaint) {
+        m_countAfterPaint = false;
+        postCount();
     }
     if (watched == DBGTabela->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         guarded(this, [this] { DBGTabelaDblClick(); });

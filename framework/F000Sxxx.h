@@ -188,6 +188,8 @@ protected:
 private:
     void buildSortOrders();
     void shapeColumns();
+    void showCount();
+    void postCount();
     void sortBoxChosen();
     void headerClicked(int section);
     void printList(bool preview);
@@ -199,6 +201,8 @@ private:
     QStringList m_sortExpressions;
     QStringList m_hiddenAtBinding;
     bool m_refreshPending = false;
+    int m_countRun = 0;
+    bool m_countAfterPaint = false;
     bool m_shownOnce = false;
     bool m_showingModal = false;
     DisabledWindow m_disabled;

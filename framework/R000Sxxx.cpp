@@ -141,7 +141,9 @@ void TRPT000SXXX::RPT000SXXXBeforePrint()
     const double width = pageWidth();
     ReportItem *naslov = t.item(kNaslov);
     naslov->text = Naslov;
+    // A title longer than its place is made smaller to fit, never cut.
     naslov->rect = QRectF((width - titleWidth) / 2, 8, titleWidth, 36);
+    naslov->shrinkToFit = true;
     ReportItem *memo = t.item(kNaslovMemo);
     memo->text = Podnaslov.join(QLatin1Char('\n'));
     memo->rect = QRectF((width - memoWidth) / 2, 52, memoWidth, memoHeight);
@@ -175,7 +177,11 @@ void TRPT000SXXX::RPT000SXXXBeforePrint()
     for (const Field *f : columns) {
         const QString n = QString::number(f->index());
         const double w = std::round(f->DisplayWidth * 10 * m_scale);
-        ReportItem &heading = headingBand.add(ReportItem::label(QStringLiteral("Labela") + n, QRectF(left, headingTop, w, kColumnHeight), f->displayName()));
+        // the list's sort mark (" *") belongs to the window, not to the paper
+        QString caption = f->displayName();
+        if (caption.endsWith(QLatin1String(" *")))
+            caption.chop(2);
+        ReportItem &heading = headingBand.add(ReportItem::label(QStringLiteral("Labela") + n, QRectF(left, headingTop, w, kColumnHeight), caption));
         heading.font = arial(10, true);
         heading.alignment = (f->Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
         heading.background = Qt::white;

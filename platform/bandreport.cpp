@@ -474,7 +474,21 @@ void BandReport::paint(QPainter &painter, QPagedPaintDevice &device, const std::
                     painter.drawText(QRectF(rect.x(), rect.y() + n * step, rect.width(), step), int(i.alignment), lines.at(n));
                 painter.restore();
             } else {
-                painter.drawText(rect, int(i.alignment), i.text);
+                QString text = i.text;
+                const double wide = painter.fontMetrics().horizontalAdvance(text);
+                if (wide > rect.width() && rect.width() > 0 && !text.contains(QLatin1Char('\n'))) {
+                    if (i.shrinkToFit) {
+                        QFont smaller = painter.font();
+                        smaller.setPointSizeF(smaller.pointSizeF() * rect.width() / wide * 0.97);
+                        painter.setFont(smaller);
+                    } else {
+                        text = painter.fontMetrics().elidedText(text, Qt::ElideRight, int(rect.width()));
+                    }
+                }
+                painter.save();
+                painter.setClipRect(rect);
+                painter.drawText(rect, int(i.alignment), text);
+                painter.restore();
             }
         }
     }

@@ -63,6 +63,9 @@ struct ReportItem {
     QColor background;     // none when invalid
     double penWidth = 1;   // lines
     double lineHeight = 0; // memo: pixels from one line to the next (0: the font's)
+    // A label's text that is wider than its place: shrinks to fit when set, else it is cut
+    // short with an ellipsis. No text is ever drawn beyond its place.
+    bool shrinkToFit = false;
 
     static ReportItem label(const QString &name, const QRectF &rect, const QString &text);
     static ReportItem computed(const QString &name, const QRectF &rect, std::function<QString()> value);

@@ -624,13 +624,32 @@ DataDirectoryLock::~DataDirectoryLock() { unlock(); }
 
 bool DataDirectoryLock::tryLock()
 {
-    if (m_lock->isLocked() || m_lock->tryLock(0))
+    if (m_lock->isLocked())
         return true;
+    // QLockFile always removes its file: a holder that ends unclean on purpose leaves a mark
+    // file beside it instead.
+    const QString mark = m_path + QStringLiteral(".unclean");
+    const bool existed = QFileInfo::exists(m_path) || QFileInfo::exists(mark);
+    if (m_lock->tryLock(0)) {
+        m_previousEndUnclean = existed;
+        QFile::remove(mark);
+        return true;
+    }
     m_failure = m_lock->error() == QLockFile::LockFailedError ? DirectoryFailure::HeldElsewhere : DirectoryFailure::Other;
     return false;
 }
 
-void DataDirectoryLock::unlock() { m_lock->unlock(); }
+void DataDirectoryLock::unlock()
+{
+    if (!m_lock->isLocked())
+        return;
+    if (!m_endsClean) {
+        QFile mark(m_path + QStringLiteral(".unclean"));
+        if (mark.open(QIODevice::WriteOnly))
+            mark.close();
+    }
+    m_lock->unlock();
+}
 
 bool DataDirectoryLock::isLocked() const { return m_lock->isLocked(); }
 
@@ -657,7 +676,15 @@ bool DataDirectoryLock::tryLock()
     m_error.clear();
     const QByteArray path = QFile::encodeName(m_path);
     for (int attempt = 0; attempt < 10; ++attempt) {
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Whether the file was there before us tells how the holder before ended.
+        bool existed = false;
+        int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) {
+            existed = true;
+            fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+            if (fd < 0 && errno == ENOENT)
+                continue;   // removed by its holder meanwhile
+        }
         if (fd < 0) {
             const int e = errno;
             m_error = QString::fromLocal8Bit(strerror(e));
@@ -682,6 +709,16 @@ bool DataDirectoryLock::tryLock()
                 const ssize_t written = ::pwrite(fd, owner.constData(), size_t(owner.size()), 0);
                 Q_UNUSED(written);
             }
+            if (!existed) {
+                // The file is the mark of this run until it ends in order: it must outlive a
+                // loss of power.
+                const int dir = ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (dir >= 0) {
+                    ::fsync(dir);
+                    ::close(dir);
+                }
+            }
+            m_previousEndUnclean = existed;
             m_fd = fd;
             return true;
         }
@@ -696,8 +733,10 @@ void DataDirectoryLock::unlock()
 {
     if (m_fd < 0)
         return;
-    // Removed while still held, so that no one takes a lock on a file that is going away.
-    ::unlink(QFile::encodeName(m_path).constData());
+    // Removed while still held, so that no one takes a lock on a file that is going away. Left
+    // behind, it tells the next holder that this one did not end in order.
+    if (m_endsClean)
+        ::unlink(QFile::encodeName(m_path).constData());
     ::close(m_fd);
     m_fd = -1;
 }

@@ -163,6 +163,11 @@ DirectoryFailure probeWritableDirectory(const QString &directory, QString *why =
 
 // The lock file by which a running main program claims its data directory. The lock dies with
 // its holder, however that ends; a lock file that no running program holds is taken over.
+//
+// The file itself tells how the last holder ended: an orderly end removes it, so a file found
+// when the lock is taken was left by a holder that was killed or lost its power. A holder that
+// wants the next one to take its own end as unclean (its data is not known to be sound) leaves
+// the file behind with setEndsClean(false).
 class DataDirectoryLock {
 public:
     explicit DataDirectoryLock(const QString &directory);
@@ -175,6 +180,11 @@ public:
     void unlock();
     bool isLocked() const;
     QString filePath() const;
+    // Whether the lock file was there when tryLock() took it: the holder before did not end
+    // in order.
+    bool previousEndUnclean() const { return m_previousEndUnclean; }
+    // Whether unlock() removes the file (the default) or leaves it for the next holder.
+    void setEndsClean(bool clean) { m_endsClean = clean; }
     DirectoryFailure failure() const { return m_failure; }
     QString errorString() const { return m_error; }
 
@@ -188,6 +198,8 @@ private:
     QString m_path;
     DirectoryFailure m_failure = DirectoryFailure::None;
     QString m_error;
+    bool m_previousEndUnclean = false;
+    bool m_endsClean = true;
 };
 
 } // namespace kqz

@@ -1,9 +1,15 @@
 #include "dbwidgets.h"
 
 #include "guard.h"
+#include "lookupmodel.h"
 #include "numbers.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QProxyStyle>
+#include <QStandardItemModel>
 #include <QButtonGroup>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -199,6 +205,71 @@ void DBEdit::focusOutEvent(QFocusEvent *e)
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+// The drop-down list stands below the combo and shows a few rows, as on Windows; the menu-like
+// popup of some styles measures every entry first, which a long list read on demand cannot do.
+class DropDownListStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *returnData) const override
+    {
+        if (hint == QStyle::SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle *dropDownListStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new DropDownListStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+// Typing in the list (open or closed) finds the first entry that begins with what was typed
+// since the last pause, through the model, not by reading every entry.
+class LookupListView : public QListView {
+public:
+    using QListView::QListView;
+    void keyboardSearch(const QString &search) override
+    {
+        auto *model = qobject_cast<LookupModel *>(this->model());
+        if (!model) {
+            QListView::keyboardSearch(search);
+            return;
+        }
+        const bool continues = m_typed.isValid() && !m_typed.hasExpired(QApplication::keyboardInputInterval());
+        m_typed.start();
+        m_input = continues ? m_input + search : search;
+        if (m_input.isEmpty())
+            return;
+        int row = -1;
+        guarded(this, [&] { row = model->findText(m_input); });
+        if (row >= 0)
+            setCurrentIndex(model->index(row));
+    }
+    // A search goes on while keys follow each other within the keyboard interval; a blank
+    // then belongs to the name typed.
+    bool searching() const { return m_typed.isValid() && !m_typed.hasExpired(QApplication::keyboardInputInterval()); }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_Space && searching() && qobject_cast<LookupModel *>(model())) {
+            keyboardSearch(QStringLiteral(" "));
+            return;
+        }
+        QListView::keyPressEvent(e);
+    }
+
+private:
+    QElapsedTimer m_typed;
+    QString m_input;
+};
+} // namespace
+
 DBLookupCombo::DBLookupCombo(QWidget *parent)
     : QComboBox(parent),
       m_link(
@@ -214,15 +285,33 @@ DBLookupCombo::DBLookupCombo(QWidget *parent)
           })
 {
     setEditable(false);
+    setStyle(dropDownListStyle());
+    auto *list = new LookupListView(this);
+    list->setUniformItemSizes(true);
+    setView(list);
+    // the width comes from the layout, not from measuring every entry
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(20);
+    setIconSize(QSize(0, 0));
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
-        if (m_filling || i < 0 || i >= m_keys.size())
+        if (m_filling || i < 0 || !m_model)
             return;
-        const QVariant key = m_keys[i];
         bool taken = false;
-        guarded(this, [this, &key, &taken] { taken = setKeyValue(key); });
+        guarded(this, [this, i, &taken] {
+            const QVariant key = m_model->keyAt(i);
+            if (!key.isNull())
+                taken = setKeyValue(key);
+        });
         if (!taken)
             showKey(); // the entry the user moved to is not what the field holds
     });
+}
+
+DBLookupCombo::~DBLookupCombo()
+{
+    // the combo lets go of a model that other combos may still show
+    disconnect(m_resetConnection);
+    setModel(new QStandardItemModel(this));
 }
 
 void DBLookupCombo::setList(DataSet *list, const QString &keyField, const QString &listFields)
@@ -233,10 +322,28 @@ void DBLookupCombo::setList(DataSet *list, const QString &keyField, const QStrin
     m_listFields = listFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (list)
         m_listConnection = connect(list, &DataSet::resultChanged, this, [this] { guarded(this, [this] { reloadList(); }); });
+    useModel(nullptr);
     reloadList();
 }
 
 bool DBLookupCombo::isReadOnly() const { return m_readOnly || (m_link.dataSet() && !m_link.changeable()); }
+
+void DBLookupCombo::useModel(std::shared_ptr<LookupModel> model)
+{
+    if (model == m_model)
+        return;
+    disconnect(m_resetConnection);
+    const bool filling = m_filling;
+    m_filling = true;
+    if (model)
+        setModel(model.get());
+    else
+        setModel(new QStandardItemModel(this));
+    m_filling = filling;
+    m_model = std::move(model);
+    if (m_model)
+        m_resetConnection = connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] { showKey(); });
+}
 
 void DBLookupCombo::reloadList()
 {
@@ -244,44 +351,50 @@ void DBLookupCombo::reloadList()
         return;
     m_filling = true;
     const auto done = qScopeGuard([this] { m_filling = false; });
-    clear();
-    m_keys.clear();
-    if (m_list && m_list->active()) {
-        while (m_list->canFetchMore())
-            m_list->fetchMore(1024);
-        Field *k = m_list->findField(m_keyField);
-        QList<Field *> shown;
-        for (const QString &n : m_listFields)
-            if (Field *f = m_list->findField(n))
-                shown << f;
-        for (int r = 0; k && r < m_list->fetchedCount(); ++r) {
-            QStringList parts;
-            for (Field *f : shown)
-                parts << m_list->valueAt(r, f->index()).toString();
-            addItem(parts.join(QStringLiteral("  ")));
-            m_keys << m_list->valueAt(r, k->index());
+    if (!m_list) {
+        useModel(nullptr);
+    } else {
+        auto model = LookupModel::forList(*m_list, m_keyField, m_listFields);
+        // a list read by SQL shows its rows while its dataset is open, or once its window has
+        // chosen to read it on demand; a closed list shows none
+        if (model->paged() && !m_list->active() && !m_onDemand) {
+            useModel(nullptr);
+        } else {
+            const bool same = model == m_model;
+            useModel(std::move(model));
+            if (same || m_model->paged())
+                m_model->refresh();
         }
     }
     m_filling = false;
     showKey();
 }
 
+void DBLookupCombo::reopenList()
+{
+    if (!m_list)
+        return;
+    if (listReadOnDemand()) {
+        m_onDemand = true;
+        reloadList();
+        return;
+    }
+    if (m_list->active())
+        m_list->close();
+    m_list->open();
+}
+
+bool DBLookupCombo::listReadOnDemand() const { return m_list && LookupModel::pageable(*m_list, m_keyField, m_listFields); }
+
 void DBLookupCombo::showKey()
 {
+    const bool filling = m_filling;
     m_filling = true;
     int found = -1;
-    if (!m_key.isNull()) {
-        for (int i = 0; i < m_keys.size() && found < 0; ++i) {
-            const QVariant &k = m_keys[i];
-            if (k.isNull())
-                continue;
-            const bool text = k.metaType().id() == QMetaType::QString || m_key.metaType().id() == QMetaType::QString;
-            if (text ? k.toString() == m_key.toString() : k.toDouble() == m_key.toDouble())
-                found = i;
-        }
-    }
+    if (m_model && !m_key.isNull())
+        guarded(this, [this, &found] { found = m_model->rowOfKey(m_key); });
     setCurrentIndex(found);
-    m_filling = false;
+    m_filling = filling;
 }
 
 bool DBLookupCombo::setKeyValue(const QVariant &key)
@@ -334,6 +447,22 @@ void DBLookupCombo::keyPressEvent(QKeyEvent *e)
     }
     if (e->key() == Qt::Key_Delete) {
         guarded(this, [this] { setKeyValue(QVariant()); });
+        return;
+    }
+    // Typed text searches the entries (a blank too, within a name being typed) and chooses
+    // the entry found, as choosing it in the list does.
+    auto *list = dynamic_cast<LookupListView *>(view());
+    const QString text = e->text();
+    const bool printable = !text.isEmpty() && text.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (list && m_model && printable && (e->key() != Qt::Key_Space || list->searching())) {
+        list->setCurrentIndex(model()->index(currentIndex(), 0));
+        const int before = list->currentIndex().row();
+        list->keyboardSearch(text);
+        const int after = list->currentIndex().row();
+        if (after >= 0 && after != before) {
+            setCurrentIndex(after);
+            emit activated(after);
+        }
         return;
     }
     QComboBox::keyPressEvent(e);
@@ -433,11 +562,10 @@ DBRadioGroup::DBRadioGroup(QWidget *parent)
 {
     new QVBoxLayout(this);
     connect(m_group, &QButtonGroup::idClicked, this, [this](int) {
-        guarded(this, [this] {
-            if (m_link.dataSet() && !m_link.takeChoice())
-                return;
+        bool taken = false;
+        guarded(this, [this, &taken] { taken = !m_link.dataSet() || m_link.takeChoice(); });
+        if (taken)
             emit changed();
-        });
     });
 }
 
@@ -493,21 +621,26 @@ DBDateEdit::DBDateEdit(QWidget *parent)
     setValue(QDate());
     // only the user's changes count; showing a value or a range changes nothing
     connect(this, &QDateEdit::dateChanged, this, [this] {
-        if (!m_showing && !m_link.loading() && m_link.dataSet())
-            guarded(this, [this] { userChanged(); });
+        if (m_showing || m_link.loading())
+            return;
+        bool changed = false;
+        guarded(this, [this, &changed] { changed = !m_link.dataSet() || userChanged(); });
+        if (changed)
+            emit picked();
     });
 }
 
-void DBDateEdit::userChanged()
+bool DBDateEdit::userChanged()
 {
     const QDate picked = value();
     if (!m_link.beginChange()) {
         m_link.loadNow();
-        return;
+        return false;
     }
     if (value() != picked) // starting the edit read the row anew; the user's date stays
         setValue(picked);
     m_link.markDirty();
+    return true;
 }
 
 void DBDateEdit::setRange(const QDate &min, const QDate &max)
@@ -558,13 +691,17 @@ void DBDateEdit::focusOutEvent(QFocusEvent *e)
 void DBDateEdit::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Delete || (e->key() == Qt::Key_Backspace && value().isValid() && lineEdit()->selectedText() == text())) {
-        guarded(this, [this] {
+        bool cleared = false;
+        guarded(this, [this, &cleared] {
             if (isReadOnly() || (m_link.dataSet() && !m_link.beginChange()))
                 return;
             setValue(QDate());
             if (m_link.dataSet())
                 m_link.markDirty();
+            cleared = true;
         });
+        if (cleared)
+            emit picked();
         return;
     }
     QDateEdit::keyPressEvent(e);
@@ -638,8 +775,19 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) cons
 {
     if (o == Qt::Horizontal && role == Qt::DisplayRole)
         if (Field *f = fieldAt(section))
-            return f->DisplayLabel;
+            return f->displayName();
     return QAbstractTableModel::headerData(section, o, role);
+}
+
+bool DataSetModel::columnsCurrent() const
+{
+    if (!m_ds || !m_ds->active())
+        return m_columns.isEmpty();
+    QList<int> visible;
+    for (const auto &f : m_ds->fields())
+        if (f->Visible)
+            visible << f->index();
+    return visible == m_columns;
 }
 
 bool DataSetModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && m_ds && m_ds->canFetchMore(); }
@@ -701,10 +849,18 @@ void DBGrid::reloadColumns()
 {
     if (!m_model)
         return;
+    // Fields shown or hidden after the rows were read: the model takes its columns anew (its
+    // reset comes back here).
+    if (!m_model->columnsCurrent()) {
+        m_model->reset();
+        return;
+    }
+    if (m_model->columnCount() > 0)
+        emit m_model->headerDataChanged(Qt::Horizontal, 0, m_model->columnCount() - 1);
     const int charWidth = fontMetrics().averageCharWidth();
     for (int c = 0; c < m_model->columnCount(); ++c)
         if (Field *f = m_model->fieldAt(c))
-            setColumnWidth(c, std::max(f->DisplayWidth, int(f->DisplayLabel.size())) * charWidth + 8);
+            setColumnWidth(c, std::max(f->DisplayWidth, int(f->displayName().size())) * charWidth + 8);
 }
 
 void DBGrid::followDataSet()

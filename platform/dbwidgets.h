@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
+#include <memory>
 
 class QButtonGroup;
 
@@ -82,23 +83,35 @@ private:
 };
 
 // A lookup combo: holds the key of its data field and shows the list field(s) of the row of the
-// list dataset with that key. Delete empties it.
+// list dataset with that key. Delete empties it. Its entries come from a model of the list
+// (lookupmodel.h): a query ordered by one of its columns is read on demand and shared by every
+// combo on the same query, and typing a beginning finds the first entry that begins so.
+class LookupModel;
 class DBLookupCombo : public QComboBox {
     Q_OBJECT
 public:
     explicit DBLookupCombo(QWidget *parent = nullptr);
+    ~DBLookupCombo() override;
     void bind(DataSet *ds, const QString &field) { m_link.bind(ds, field); }
     // listFields: "Naziv" or "Sifra;Naziv"
     void setList(DataSet *list, const QString &keyField, const QString &listFields);
+    DataSet *list() const { return m_list; }
     void setDropDownWidth(int w) { m_dropDownWidth = w; }
     // The key held (the data field's value, or the chosen key when unbound).
     QVariant keyValue() const { return m_key; }
     // Chooses the key as the user would; false (and the key shown stays) when the field
     // cannot be changed.
     bool setKeyValue(const QVariant &key);
-    // Reloads the entries from the list dataset. Done by itself whenever the list is opened,
-    // refreshed or closed, so the entries are never an old copy.
+    // Reloads the entries from the list. Done by itself whenever the list is opened, refreshed
+    // or closed, so the entries are never an old copy.
     void reloadList();
+    // Reads the list anew as a window does before it shows persons and codes added elsewhere:
+    // a list the combo can read on demand by SQL without opening its dataset (and from then on
+    // whether its dataset is open or not), any other by re-opening it.
+    void reopenList();
+    // The list is a query that the combo reads on demand by SQL.
+    bool listReadOnDemand() const;
+    LookupModel *lookupModel() const { return m_model.get(); }
     FieldLink &link() { return m_link; }
     void showPopup() override;
     void setReadOnly(bool on) { m_readOnly = on; }
@@ -115,16 +128,19 @@ protected:
 
 private:
     void showKey();
+    void useModel(std::shared_ptr<LookupModel> model);
     FieldLink m_link;
     QPointer<DataSet> m_list;
     QMetaObject::Connection m_listConnection;
+    QMetaObject::Connection m_resetConnection;
     QString m_keyField;
     QStringList m_listFields;
     QVariant m_key;
-    QVariantList m_keys;
+    std::shared_ptr<LookupModel> m_model;
     int m_dropDownWidth = 0;
     bool m_filling = false;
     bool m_readOnly = false;
+    bool m_onDemand = false;
 };
 
 // A drop-down list of fixed texts that accepts only its items, bound to a text field; a value
@@ -199,13 +215,16 @@ public:
 
 signals:
     void exited();
+    // The user changed the date (picked, typed or cleared it); showing a field's date, a
+    // value or a range set by the program is no change.
+    void picked();
 
 protected:
     void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    void userChanged();
+    bool userChanged();
     FieldLink m_link;
     QDate m_min, m_max;
     bool m_showing = false;
@@ -226,6 +245,8 @@ public:
     void fetchMore(const QModelIndex &parent) override;
     Field *fieldAt(int column) const;
     void reset();
+    // Whether the columns are the fields that are visible now.
+    bool columnsCurrent() const;
 
 private:
     QPointer<DataSet> m_ds;

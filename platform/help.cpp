@@ -83,7 +83,14 @@ bool showHelpTopic(const QString &topic)
         showMessage(MessageKind::Warning, QStringLiteral("Ne najdem strani pomoči \"%1\".").arg(topic));
         return false;
     }
-    return openUrl(QUrl::fromLocalFile(page));
+    if (openUrl(QUrl::fromLocalFile(page)))
+        return true;
+    // No program on this computer opens web pages: the user can still open the file by hand.
+    showMessage(MessageKind::Warning,
+                QStringLiteral("Strani pomoči ni bilo mogoče odpreti, ker ni programa za prikaz spletnih strani.\n"
+                               "Stran pomoči je v datoteki:\n%1")
+                    .arg(QDir::toNativeSeparators(page)));
+    return false;
 }
 
 QAction *addHelpKey(QWidget *window, std::function<QString()> topic)

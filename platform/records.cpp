@@ -5,6 +5,8 @@
 #include "codepage.h"
 #include "numbers.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -98,6 +100,280 @@ QString withoutFinalOrder(const QString &sql)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// RowStore
+
+namespace {
+
+enum Tag : char {
+    TagNull = 0,        // a variant without a type
+    TagTypedNull,       // a null of a type: the type's id follows
+    TagDouble,
+    TagLongLong,
+    TagInt,
+    TagText,            // length, then UTF-8
+    TagNullText,        // a QString that is null
+    TagDate,
+    TagFalse,
+    TagTrue,
+    TagBytes,           // length, then the bytes
+    TagOther,           // anything else, as the variant streams itself
+};
+
+void putNumber(QByteArray &out, quint32 n)
+{
+    while (n >= 0x80) {
+        out.append(char(n | 0x80));
+        n >>= 7;
+    }
+    out.append(char(n));
+}
+
+quint32 takeNumber(const char *&p)
+{
+    quint32 n = 0;
+    int shift = 0;
+    for (;;) {
+        const quint8 b = quint8(*p++);
+        n |= quint32(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            return n;
+        shift += 7;
+    }
+}
+
+template <typename T>
+void putRaw(QByteArray &out, T v)
+{
+    out.append(reinterpret_cast<const char *>(&v), sizeof v);
+}
+
+template <typename T>
+T takeRaw(const char *&p)
+{
+    T v;
+    memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return v;
+}
+
+void putValue(QByteArray &out, const QVariant &v)
+{
+    if (!v.isValid()) {
+        out.append(TagNull);
+        return;
+    }
+    const int type = v.metaType().id();
+    if (v.isNull()) {
+        out.append(TagTypedNull);
+        putRaw<qint32>(out, type);
+        return;
+    }
+    switch (type) {
+    case QMetaType::Double:
+        out.append(TagDouble);
+        putRaw<double>(out, v.toDouble());
+        return;
+    case QMetaType::LongLong:
+        out.append(TagLongLong);
+        putRaw<qint64>(out, v.toLongLong());
+        return;
+    case QMetaType::Int:
+        out.append(TagInt);
+        putRaw<qint32>(out, v.toInt());
+        return;
+    case QMetaType::QString: {
+        const QString *text = static_cast<const QString *>(v.constData());
+        if (text->isNull()) {
+            out.append(TagNullText);
+            return;
+        }
+        const QByteArray utf8 = text->toUtf8();
+        out.append(TagText);
+        putNumber(out, quint32(utf8.size()));
+        out.append(utf8);
+        return;
+    }
+    case QMetaType::QDate:
+        out.append(TagDate);
+        putRaw<qint64>(out, v.toDate().toJulianDay());
+        return;
+    case QMetaType::Bool:
+        out.append(v.toBool() ? TagTrue : TagFalse);
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        out.append(TagBytes);
+        putNumber(out, quint32(bytes.size()));
+        out.append(bytes);
+        return;
+    }
+    default: {
+        QByteArray streamed;
+        QDataStream stream(&streamed, QIODevice::WriteOnly);
+        stream << v;
+        out.append(TagOther);
+        putNumber(out, quint32(streamed.size()));
+        out.append(streamed);
+    }
+    }
+}
+
+// Reads the value at p and moves p past it; `want` false only skips.
+QVariant takeValue(const char *&p, bool want)
+{
+    switch (Tag(*p++)) {
+    case TagNull:
+        return QVariant();
+    case TagTypedNull: {
+        const qint32 type = takeRaw<qint32>(p);
+        return want ? QVariant(QMetaType(type)) : QVariant();
+    }
+    case TagDouble:
+        return takeRaw<double>(p);
+    case TagLongLong:
+        return takeRaw<qint64>(p);
+    case TagInt:
+        return takeRaw<qint32>(p);
+    case TagText: {
+        const quint32 n = takeNumber(p);
+        const char *at = p;
+        p += n;
+        return want ? QVariant(QString::fromUtf8(at, qsizetype(n))) : QVariant();
+    }
+    case TagNullText:
+        return QVariant(QString());
+    case TagDate: {
+        const qint64 day = takeRaw<qint64>(p);
+        return QDate::fromJulianDay(day);
+    }
+    case TagFalse:
+        return false;
+    case TagTrue:
+        return true;
+    case TagBytes: {
+        const quint32 n = takeNumber(p);
+        const char *at = p;
+        p += n;
+        return want ? QVariant(QByteArray(at, qsizetype(n))) : QVariant();
+    }
+    case TagOther: {
+        const quint32 n = takeNumber(p);
+        const char *at = p;
+        p += n;
+        if (!want)
+            return QVariant();
+        QVariant v;
+        QDataStream stream(QByteArray::fromRawData(at, qsizetype(n)));
+        stream >> v;
+        return v;
+    }
+    }
+    return QVariant();
+}
+
+} // namespace
+
+void RowStore::clear()
+{
+    m_blocks.clear();
+    m_size = 0;
+}
+
+void RowStore::append(const QVariantList &values)
+{
+    if (m_blocks.empty() || int(m_blocks.back().starts.size()) >= kBlockRows) {
+        if (!m_blocks.empty())
+            m_blocks.back().data.squeeze();
+        m_blocks.emplace_back();
+        m_blocks.back().starts.reserve(kBlockRows);
+    }
+    Block &b = m_blocks.back();
+    b.starts.push_back(quint32(b.data.size()));
+    putNumber(b.data, quint32(values.size()));
+    for (const QVariant &v : values)
+        putValue(b.data, v);
+    ++m_size;
+}
+
+QVariant RowStore::value(int row, int column) const
+{
+    if (row < 0 || row >= m_size || column < 0)
+        return QVariant();
+    const Block &b = m_blocks[size_t(row / kBlockRows)];
+    const char *p = b.data.constData() + b.starts[size_t(row % kBlockRows)];
+    const int columns = int(takeNumber(p));
+    if (column >= columns)
+        return QVariant();
+    for (int i = 0; i < column; ++i)
+        takeValue(p, false);
+    return takeValue(p, true);
+}
+
+QVariantList RowStore::row(int row) const
+{
+    QVariantList out;
+    if (row < 0 || row >= m_size)
+        return out;
+    const Block &b = m_blocks[size_t(row / kBlockRows)];
+    const char *p = b.data.constData() + b.starts[size_t(row % kBlockRows)];
+    const int columns = int(takeNumber(p));
+    out.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        out << takeValue(p, true);
+    return out;
+}
+
+void RowStore::rebuildFrom(int row, const std::function<void(std::vector<QVariantList> &)> &change)
+{
+    // Rows change in the middle only in short in-memory lists and on a delete: the blocks from
+    // the changed one on are packed anew.
+    const int first = row / kBlockRows * kBlockRows;
+    std::vector<QVariantList> rows;
+    for (int r = first; r < m_size; ++r)
+        rows.push_back(this->row(r));
+    m_blocks.resize(size_t(first / kBlockRows));
+    m_size = first;
+    change(rows);
+    for (const QVariantList &r : rows)
+        append(r);
+}
+
+void RowStore::replace(int row, const QVariantList &values)
+{
+    if (row < 0 || row >= m_size)
+        return;
+    const int first = row / kBlockRows * kBlockRows;
+    rebuildFrom(row, [&](std::vector<QVariantList> &rows) { rows[size_t(row - first)] = values; });
+}
+
+void RowStore::insert(int at, const QVariantList &values)
+{
+    at = std::clamp(at, 0, m_size);
+    if (at == m_size) {
+        append(values);
+        return;
+    }
+    const int first = at / kBlockRows * kBlockRows;
+    rebuildFrom(at, [&](std::vector<QVariantList> &rows) { rows.insert(rows.begin() + (at - first), values); });
+}
+
+void RowStore::erase(int at)
+{
+    if (at < 0 || at >= m_size)
+        return;
+    const int first = at / kBlockRows * kBlockRows;
+    rebuildFrom(at, [&](std::vector<QVariantList> &rows) { rows.erase(rows.begin() + (at - first)); });
+}
+
+qint64 RowStore::bytes() const
+{
+    qint64 n = 0;
+    for (const Block &b : m_blocks)
+        n += b.data.capacity() + qint64(b.starts.capacity() * sizeof(quint32));
+    return n;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Field
@@ -524,8 +800,8 @@ void DataSet::typeByValues()
         if (!f->m_typedByValue)
             continue;
         bool number = false, text = false;
-        for (const QVariantList &row : m_rows) {
-            const QVariant &v = row[f->index()];
+        for (int r = 0; r < m_rows.size(); ++r) {
+            const QVariant v = m_rows.value(r, f->index());
             if (v.isNull())
                 continue;
             (isNumeric(v) ? number : text) = true;
@@ -587,8 +863,8 @@ QVariant DataSet::toSql(const Field &f, const QVariant &v) const
 
 void DataSet::fetchUntil(int row)
 {
-    while (m_query && !m_allFetched && int(m_rows.size()) <= row)
-        fetchMore(std::max(kFetchChunk, row + 1 - int(m_rows.size())));
+    while (m_query && !m_allFetched && m_rows.size() <= row)
+        fetchMore(std::max(kFetchChunk, row + 1 - m_rows.size()));
 }
 
 int DataSet::fetchMore(int rows)
@@ -613,11 +889,11 @@ int DataSet::fetchMore(int rows)
         row.reserve(int(m_fields.size()));
         for (size_t i = 0; i < m_fields.size(); ++i)
             row << fromSql(*m_fields[i], m_query->value(int(i)));
-        m_rows.push_back(std::move(row));
+        m_rows.append(row);
         ++got;
     }
     if (m_allFetched)
-        m_count = int(m_rows.size());
+        m_count = m_rows.size();
     if (got)
         emit rowsChanged();
     return got;
@@ -687,7 +963,7 @@ void DataSet::refresh()
     QVariant key;
     Field *k = findField(KeyField);
     if (m_current >= 0 && k)
-        key = m_rows[size_t(m_current)][k->index()];
+        key = m_rows.value(m_current, k->index());
     m_rows.clear();
     m_count = -1;
     runQuery();
@@ -734,7 +1010,7 @@ int DataSet::recordCount()
     if (m_count >= 0)
         return m_count;
     if (m_allFetched)
-        return m_count = int(m_rows.size());
+        return m_count = m_rows.size();
     QSqlQuery q(QSqlDatabase::database(m_connection));
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM (\n") + withoutFinalOrder(selectSql()) + QStringLiteral("\n)"));
     bindAll(q, Params);
@@ -747,7 +1023,7 @@ int DataSet::fetchedCount() const
 {
     if (m_kind == Kind::Table)
         return active() ? const_cast<DataSet *>(this)->recordCount() : 0;
-    return int(m_rows.size());
+    return m_rows.size();
 }
 
 int DataSet::recNo() const
@@ -790,9 +1066,7 @@ QVariant DataSet::valueAt(int row, int fieldIndex) const
         const size_t at = size_t(row - start);
         return at < m_page.size() ? m_page[at].values[fieldIndex] : QVariant();
     }
-    if (row >= int(m_rows.size()))
-        return QVariant();
-    return m_rows[size_t(row)][fieldIndex];
+    return m_rows.value(row, fieldIndex);
 }
 
 QVariant DataSet::currentValue(int index) const
@@ -801,9 +1075,7 @@ QVariant DataSet::currentValue(int index) const
         return index < m_buffer.size() ? m_buffer[index] : QVariant();
     if (m_kind == Kind::Table)
         return m_hasRow && index < m_row.values.size() ? m_row.values[index] : QVariant();
-    if (m_current < 0 || m_current >= int(m_rows.size()))
-        return QVariant();
-    return m_rows[size_t(m_current)][index];
+    return m_rows.value(m_current, index);
 }
 
 void DataSet::setCurrentValue(int index, const QVariant &v)
@@ -830,7 +1102,7 @@ void DataSet::scrollTo(int row)
         m_current = -1;
         return;
     }
-    row = std::clamp(row, 0, int(m_rows.size()) - 1);
+    row = std::clamp(row, 0, m_rows.size() - 1);
     if (BeforeScroll)
         BeforeScroll(*this);
     m_current = row;
@@ -899,7 +1171,7 @@ void DataSet::next()
         return;
     }
     fetchUntil(m_current + 1);
-    if (m_current + 1 >= int(m_rows.size())) {
+    if (m_current + 1 >= m_rows.size()) {
         checkBrowseMode();
         m_eof = true;
         return;
@@ -952,7 +1224,7 @@ void DataSet::last()
         return;
     }
     fetchUntil(INT_MAX - 1);
-    scrollTo(int(m_rows.size()) - 1);
+    scrollTo(m_rows.size() - 1);
     m_eof = true;
     m_bof = m_rows.empty();
 }
@@ -975,7 +1247,7 @@ bool DataSet::moveTo(int row)
         return true;
     }
     fetchUntil(row);
-    if (row < 0 || row >= int(m_rows.size()))
+    if (row < 0 || row >= m_rows.size())
         return false;
     if (row != m_current)
         scrollTo(row);
@@ -1035,11 +1307,11 @@ bool DataSet::locateInRows(const QList<Field *> &fields, const QVariantList &wan
 {
     for (int i = 0;; ++i) {
         fetchUntil(i);
-        if (i >= int(m_rows.size()))
+        if (i >= m_rows.size())
             return false;
         bool match = true;
         for (int j = 0; match && j < fields.size(); ++j)
-            match = sameValue(m_rows[size_t(i)][fields[j]->index()], want[j]);
+            match = sameValue(m_rows.value(i, fields[j]->index()), want[j]);
         if (match) {
             moveTo(i);
             return true;
@@ -1299,7 +1571,7 @@ void DataSet::edit()
         m_editOriginal = m_row.values;
         m_buffer = m_row.values;
     } else {
-        m_buffer = m_rows[size_t(m_current)];
+        m_buffer = m_rows.row(m_current);
     }
     m_modified = false;
     setState(DataSetState::Edit);
@@ -1327,7 +1599,7 @@ void DataSet::post()
     const TableRow row = m_row;
     const int position = m_position;
     const int current = m_current;
-    const auto rows = m_kind == Kind::Memory ? m_rows : std::vector<QVariantList>();
+    const RowStore rows = m_kind == Kind::Memory ? m_rows : RowStore();
     const int count = m_count;
     const QVariant editKey = m_editKey;
     const QVariantList editOriginal = m_editOriginal;
@@ -1374,12 +1646,12 @@ void DataSet::writeRow()
     if (m_kind == Kind::Memory) {
         if (m_state == DataSetState::Insert) {
             const int at = m_current < 0 ? 0 : m_current + 1;
-            m_rows.insert(m_rows.begin() + at, m_buffer);
+            m_rows.insert(at, m_buffer);
             m_current = at;
-            m_count = int(m_rows.size());
+            m_count = m_rows.size();
             emit rowsChanged();
         } else {
-            m_rows[size_t(m_current)] = m_buffer;
+            m_rows.replace(m_current, m_buffer);
         }
         return;
     }
@@ -1499,11 +1771,11 @@ void DataSet::deleteRecord()
             standOn(rows.front(), position);
         m_eof = !m_hasRow;
     } else {
-        m_rows.erase(m_rows.begin() + m_current);
+        m_rows.erase(m_current);
         if (m_count > 0)
             --m_count;
-        if (m_current >= int(m_rows.size()))
-            m_current = int(m_rows.size()) - 1;
+        if (m_current >= m_rows.size())
+            m_current = m_rows.size() - 1;
         m_eof = m_rows.empty();
     }
     emit rowsChanged();
@@ -1552,7 +1824,7 @@ bool RowPass::next()
         // engine's cursor never starts on a row the driver still holds back.
         if (m_data.m_rows.empty())
             m_data.fetchMore(1);
-        if (++m_row < int(m_data.m_rows.size()))
+        if (++m_row < m_data.m_rows.size())
             return true;
         sqlite3_stmt *stmt = m_data.m_query && !m_data.m_allFetched ? RowCursor::statementOf(*m_data.m_query) : nullptr;
         if (!stmt) {
@@ -1577,7 +1849,7 @@ QVariant RowPass::value(const Field &field) const
         return field.fromEngine(m_cursor->value(field.index()));
     if (m_walk)
         return field.value();
-    return m_data.m_rows[size_t(m_row)][field.index()];
+    return m_data.m_rows.value(m_row, field.index());
 }
 
 } // namespace kqz

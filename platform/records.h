@@ -48,6 +48,34 @@ protected:
     ~RecordControl() = default;
 };
 
+// The fetched rows of a query or an in-memory dataset, kept compactly: the values of a block of
+// rows are packed into one buffer (typed, text as UTF-8), so a long list read to its end costs
+// little more than its text. Values read back exactly as they were put in.
+class RowStore {
+public:
+    int size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear();
+    void append(const QVariantList &values);
+    QVariant value(int row, int column) const;
+    QVariantList row(int row) const;
+    void replace(int row, const QVariantList &values);
+    void insert(int at, const QVariantList &values);
+    void erase(int at);
+    // Bytes held (for measuring).
+    qint64 bytes() const;
+
+private:
+    struct Block {
+        QByteArray data;
+        std::vector<quint32> starts;   // where each row begins in data
+    };
+    static constexpr int kBlockRows = 256;
+    void rebuildFrom(int row, const std::function<void(std::vector<QVariantList> &)> &change);
+    std::vector<Block> m_blocks;
+    int m_size = 0;
+};
+
 // Memo: text of any length; Blob: binary data. No table of the program has either, but a
 // query or another database may give them.
 enum class FieldType { String, Float, Integer, Date, Boolean, Memo, Blob };
@@ -275,7 +303,7 @@ private:
     std::vector<std::unique_ptr<Field>> m_retired;   // fields a re-opened query no longer has
     QList<FieldDef> m_memoryDefs;
     QHash<QString, int> m_fieldIndex;   // lower-case name -> index
-    std::vector<QVariantList> m_rows;   // queries and memory: the fetched rows
+    RowStore m_rows;                    // queries and memory: the fetched rows
     std::unique_ptr<QSqlQuery> m_query;
     bool m_allFetched = true;
     int m_count = -1;

@@ -120,6 +120,20 @@ void replaceKeeping(const QString &target, const QString &replacement, const QSt
 #endif
 }
 
+// The shape of the schema table's own rows: recognised on a page, never put in a table.
+TableShape schemaTableShape()
+{
+    TableShape shape = TableShape::fromCreateStatement(
+        QStringLiteral("sqlite_schema"), QStringLiteral("CREATE TABLE zgradba (type TEXT, name TEXT, tbl_name TEXT, rootpage INTEGER, sql TEXT)"));
+    shape.keepRows = false;
+    return shape;
+}
+
+QString encodingName(int encoding)
+{
+    return encoding == 1 ? QStringLiteral("UTF-8") : encoding == 3 ? QStringLiteral("UTF-16be") : QStringLiteral("UTF-16le");
+}
+
 int connectionCounter = 0;
 
 } // namespace
@@ -150,6 +164,185 @@ void TableRepair::log(const QString &text)
 {
     if (OnRepairLog)
         OnRepairLog(text);
+}
+
+void TableRepair::logEngine(int code, const QString &text)
+{
+    QString slovene = engineFailureText(code);
+    if (slovene.isEmpty())
+        slovene = QStringLiteral("Podatkovna baza je javila napako (besedilo napake je v nadaljevanju v angleščini).");
+    log(slovene);
+    log(text);
+}
+
+TableRepair::Loss TableRepair::lossOf(const QString &table) const { return m_losses.value(table.toLower()); }
+
+QStringList TableRepair::wholeFileProblems()
+{
+    try {
+        handle();
+        return quickCheck(openConnection(m_connection));
+    } catch (const DatabaseError &e) {
+        if (!isDamage(e.code()))
+            throw;
+        return {e.details().isEmpty() ? e.message() : e.details()};
+    }
+}
+
+bool TableRepair::repairWholeFile()
+{
+    log(QStringLiteral("Preverjanje celotne datoteke %1.").arg(QDir::toNativeSeparators(m_file)));
+    const QStringList problems = wholeFileProblems();
+    if (problems.isEmpty()) {
+        log(QStringLiteral("Datoteka %1 je brez napak.").arg(QDir::toNativeSeparators(m_file)));
+        return false;
+    }
+    log(QStringLiteral("Datoteka je poškodovana izven tabel (na primer seznam prostih strani), zato je program ne bi odprl."));
+    for (const QString &p : problems)
+        logEngine(SQLITE_CORRUPT, QStringLiteral("Napaka v datoteki: %1").arg(p));
+    rebuildDatabase();
+    const QStringList after = wholeFileProblems();
+    if (!after.isEmpty())
+        throw DatabaseError(QStringLiteral("Datoteke %1 ni bilo mogoče obnoviti: %2").arg(QDir::toNativeSeparators(m_file), after.first()),
+                            SQLITE_CORRUPT);
+    log(QStringLiteral("Datoteka %1 je obnovljena.").arg(QDir::toNativeSeparators(m_file)));
+    return true;
+}
+
+void TableRepair::logFindings(const QStringList &findings)
+{
+    constexpr int kShown = 40;
+    for (int i = 0; i < std::min<int>(kShown, findings.size()); ++i)
+        log(findings.at(i));
+    if (findings.size() > kShown)
+        log(QStringLiteral("... in še %1 podobnih ugotovitev.").arg(findings.size() - kShown));
+}
+
+void TableRepair::salvageFromPages()
+{
+    log(QStringLiteral("Baze ni mogoče odpreti; vrstice se berejo neposredno s strani datoteke %1.").arg(QDir::toNativeSeparators(m_file)));
+    close();
+    rebuildFromPages();
+}
+
+void TableRepair::rebuildFromPages()
+{
+    auto file = std::make_unique<PageFile>();
+    QString why;
+    if (!file->open(m_file, &why))
+        throw DatabaseError(QStringLiteral("Strani datoteke ni mogoče brati: %1").arg(why), SQLITE_CORRUPT);
+    if (!file->headerSound())
+        log(QStringLiteral("Glava datoteke je poškodovana; velikost strani (%1) in kodiranje besedil sta ugotovljena iz strani samih.").arg(file->pageSize()));
+
+    struct Table {
+        QString name, create;
+        bool keep = true;
+    };
+    QList<Table> tables;
+    QStringList others;
+    QList<SchemaEntry> schema;
+    const bool fromFile = file->readSchema(schema);
+    if (fromFile) {
+        log(QStringLiteral("Zgradba baze je prebrana s strani datoteke."));
+        for (const SchemaEntry &e : std::as_const(schema)) {
+            if (e.sql.isEmpty())
+                continue;
+            if (e.type == QLatin1String("table")) {
+                if (!e.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+                    tables.append({e.name, e.sql, true});
+            } else {
+                others << e.sql;
+            }
+        }
+    } else {
+        if (KnownTables.isEmpty())
+            throw DatabaseError(QStringLiteral("Zgradbe baze ni mogoče prebrati, zato vrstic ni mogoče razvrstiti v tabele."), SQLITE_CORRUPT);
+        log(QStringLiteral("Zgradbe baze ni mogoče prebrati; tabele so zgrajene tako, kot jih pozna program, vrstice pa razvrščene po obliki."));
+        for (const KnownTable &k : std::as_const(KnownTables)) {
+            if (k.statements.isEmpty())
+                continue;
+            tables.append({k.name, k.statements.first(), k.keepRows});
+            if (k.keepRows)
+                others << k.statements.mid(1);
+        }
+    }
+    QList<TableShape> shapes;
+    for (const Table &t : std::as_const(tables)) {
+        try {
+            TableShape shape = TableShape::fromCreateStatement(t.name, t.create);
+            shape.keepRows = t.keep;
+            shapes << shape;
+        } catch (const DatabaseError &e) {
+            log(e.message());
+        }
+    }
+    shapes << schemaTableShape();
+    m_schema = fromFile ? schema : QList<SchemaEntry>();
+    m_pageFile = std::move(file);
+    m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema);
+    logFindings(m_pageSalvage->findings());
+    if (m_pageSalvage->pagesLeftOut() > 0)
+        log(QStringLiteral("Izpuščenih strani: %1, na njih vrstic: %2.").arg(m_pageSalvage->pagesLeftOut()).arg(m_pageSalvage->rowsLeftOut()));
+
+    qint64 readable = 0;
+    for (const Table &t : std::as_const(tables))
+        if (t.keep)
+            readable += m_pageSalvage->rowsOf(t.name).size();
+    if (readable == 0) {
+        m_pageSalvage.reset();
+        m_pageFile.reset();
+        throw DatabaseError(QStringLiteral("V datoteki ni nobene vrstice, ki bi jo bilo mogoče rešiti."), SQLITE_CORRUPT);
+    }
+
+    const quint32 userVersion = m_pageFile->headerSound() ? m_pageFile->headerValue(60) : 0;
+    const quint32 applicationId = m_pageFile->headerSound() ? m_pageFile->headerValue(68) : 0;
+    try {
+        buildReplacement(encodingName(m_pageFile->encoding()), m_pageFile->pageSize(), [&](sqlite3 *h) {
+            exec(h, QStringLiteral("BEGIN"));
+            for (const Table &t : std::as_const(tables)) {
+                if (!t.keep)
+                    continue;
+                exec(h, t.create);
+                m_salvageSkipped = false;
+                const qint64 kept = insertSalvaged(h, QStringLiteral("main"), t.name, t.name);
+                log(QStringLiteral("Tabela %1: s strani prebranih vrstic: %2.").arg(t.name).arg(kept));
+                Loss loss;
+                loss.kept = kept;
+                const qint64 expected = m_pageSalvage->indexedCount(t.name);
+                if (expected >= 0) {
+                    loss.lost = std::max<qint64>(0, expected - kept);
+                    if (loss.lost > 0)
+                        log(QStringLiteral("Tabela %1: izgubljenih vrstic: %2 (po indeksih jih je bilo %3).").arg(t.name).arg(loss.lost).arg(expected));
+                } else if (!fromFile) {
+                    loss.unverified = true;
+                } else if (m_salvageSkipped) {
+                    loss.unknown = true;
+                    log(QStringLiteral("Tabela %1: del vrstic je izgubljen; koliko, ni mogoče ugotoviti, ker so poškodovani tudi indeksi.").arg(t.name));
+                }
+                m_losses.insert(t.name.toLower(), loss);
+            }
+            for (const QString &sql : std::as_const(others)) {
+                try {
+                    exec(h, sql);
+                } catch (const DatabaseError &e) {
+                    throw DatabaseError(QStringLiteral("Zgradbe baze ni mogoče obnoviti (%1): %2").arg(sql.section(QLatin1Char('('), 0, 0), e.message()), e.code());
+                }
+            }
+            if (userVersion != 0)
+                exec(h, QStringLiteral("PRAGMA user_version = %1").arg(qint32(userVersion)));
+            if (applicationId != 0)
+                exec(h, QStringLiteral("PRAGMA application_id = %1").arg(qint32(applicationId)));
+            exec(h, QStringLiteral("COMMIT"));
+        });
+    } catch (...) {
+        m_pageSalvage.reset();
+        m_pageFile.reset();
+        throw;
+    }
+    m_pageSalvage.reset();
+    m_pageFile.reset();
+    if (!fromFile)
+        log(QStringLiteral("Zgradba baze je bila izgubljena: ni mogoče preveriti, ali so ohranjene vse vrstice."));
 }
 
 void TableRepair::progress(qint64 record, int percent)
@@ -202,7 +395,7 @@ TableRepair::Scan TableRepair::scanTable(const QString &table)
     Statement &q = all.ok() ? all : plain;
     if (!q.ok()) {
         if (isDamage(sqlite3_extended_errcode(h))) {
-            log(QStringLiteral("Tabele %1 ni mogoče brati: %2").arg(table, errorText(h)));
+            logEngine(sqlite3_extended_errcode(h), QStringLiteral("Tabele %1 ni mogoče brati: %2").arg(table, errorText(h)));
             return Scan::Damaged;
         }
         fail(h, QStringLiteral("Tabele %1 ni mogoče brati").arg(table));
@@ -219,7 +412,8 @@ TableRepair::Scan TableRepair::scanTable(const QString &table)
     if (rc != SQLITE_DONE) {
         if (!isDamage(sqlite3_extended_errcode(h)))
             fail(h, QStringLiteral("Tabele %1 ni mogoče brati").arg(table));
-        log(QStringLiteral("Tabele %1 ni mogoče prebrati do konca (za vrstico %2): %3").arg(table).arg(rows).arg(errorText(h)));
+        logEngine(sqlite3_extended_errcode(h),
+                  QStringLiteral("Tabele %1 ni mogoče prebrati do konca (za vrstico %2): %3").arg(table).arg(rows).arg(errorText(h)));
         return Scan::Damaged;
     }
     progress(rows, 100);
@@ -269,7 +463,7 @@ void TableRepair::repair(const QString &table)
             return;
         }
         for (const QString &p : problems)
-            log(QStringLiteral("Napaka v tabeli %1: %2").arg(table, p));
+            logEngine(SQLITE_CORRUPT, QStringLiteral("Napaka v tabeli %1: %2").arg(table, p));
         log(QStringLiteral("Gradnja indeksov tabele %1.").arg(table));
         try {
             exec(handle(), QStringLiteral("REINDEX ") + quoteIdentifier(table));
@@ -280,7 +474,7 @@ void TableRepair::repair(const QString &table)
         } catch (const DatabaseError &e) {
             if (!isDamage(e.code()))
                 throw;
-            log(QStringLiteral("Indeksov tabele %1 ni mogoče zgraditi: %2").arg(table, e.message()));
+            logEngine(e.code(), QStringLiteral("Indeksov tabele %1 ni mogoče zgraditi: %2").arg(table, e.message()));
         }
     }
     log(QStringLiteral("Tabela %1 se obnavlja iz vrstic, ki jih je mogoče prebrati.").arg(table));
@@ -312,50 +506,42 @@ QString columnList(const QStringList &columns)
 
 void TableRepair::rebuildDatabase()
 {
-    sqlite3 *old = handle();
     QList<SchemaRow> schema;
-    {
-        Statement q(old, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY rowid"));
+    QString encoding, pageSize, userVersion, applicationId;
+    try {
+        sqlite3 *old = handle();
+        Statement q(old, QStringLiteral("SELECT type, name, tbl_name, sql, rootpage FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY rowid"));
         if (!q.ok())
             fail(old, QStringLiteral("Zgradbe baze ni mogoče prebrati"));
         int rc;
-        while ((rc = q.step()) == SQLITE_ROW)
+        m_schema.clear();
+        while ((rc = q.step()) == SQLITE_ROW) {
             schema.append({q.text(0), q.text(1), q.text(2), q.text(3)});
+            m_schema.append({q.text(0), q.text(1), q.text(2), q.text(3), sqlite3_column_int64(q.get(), 4)});
+        }
         if (rc != SQLITE_DONE)
             fail(old, QStringLiteral("Zgradbe baze ni mogoče prebrati"));
-    }
-    auto pragmaText = [&](const char *pragma) {
-        Statement q(old, QStringLiteral("PRAGMA ") + QLatin1String(pragma));
-        return q.ok() && q.step() == SQLITE_ROW ? q.text(0) : QString();
-    };
-    const QString encoding = pragmaText("encoding");
-    const QString pageSize = pragmaText("page_size");
-    const QString userVersion = pragmaText("user_version");
-    const QString applicationId = pragmaText("application_id");
-    close();
-
-    const QString fresh = m_file + QStringLiteral(".obnova");
-    QFile::remove(fresh);
-    QFile::remove(fresh + QStringLiteral("-journal"));
-    const QString freshConnection = m_connection + QStringLiteral("-nova");
-    bool done = false;
-    auto cleanup = [&] {
-        closeDatabase(freshConnection);
+        auto pragmaText = [&](const char *pragma) {
+            Statement p(old, QStringLiteral("PRAGMA ") + QLatin1String(pragma));
+            return p.ok() && p.step() == SQLITE_ROW ? p.text(0) : QString();
+        };
+        encoding = pragmaText("encoding");
+        pageSize = pragmaText("page_size");
+        userVersion = pragmaText("user_version");
+        applicationId = pragmaText("application_id");
+    } catch (const DatabaseError &e) {
+        if (!isDamage(e.code()))
+            throw;
+        logEngine(e.code(), e.message());
         close();
-        if (!done) {
-            QFile::remove(fresh);
-            QFile::remove(fresh + QStringLiteral("-journal"));
-        }
-    };
-    try {
-        sqlite3 *h = sqliteHandle(openDatabaseFile(freshConnection, fresh));
-        if (!encoding.isEmpty())
-            exec(h, QStringLiteral("PRAGMA encoding = ") + quoteLiteral(encoding));
-        if (pageSize.toInt() > 0)
-            exec(h, QStringLiteral("PRAGMA page_size = %1").arg(pageSize.toInt()));
-        // Written in one go and pushed to the disk before it takes the old file's place.
-        exec(h, QStringLiteral("PRAGMA journal_mode = MEMORY"));
-        exec(h, QStringLiteral("PRAGMA synchronous = OFF"));
+        rebuildFromPages();
+        return;
+    }
+    close();
+    m_pageSalvage.reset();
+    m_pageFile.reset();
+
+    buildReplacement(encoding, pageSize.toInt(), [&](sqlite3 *h) {
         exec(h, QStringLiteral("BEGIN"));
         for (const SchemaRow &r : std::as_const(schema))
             if (r.type == QLatin1String("table") && !r.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
@@ -371,14 +557,28 @@ void TableRepair::rebuildDatabase()
             if (r.type != QLatin1String("table") || r.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
                 continue;
             Statement probe(h, QStringLiteral("SELECT rowid FROM okvarjena.") + quoteIdentifier(r.name) + QStringLiteral(" LIMIT 0"));
+            const qint64 expected = indexedRowCount(h, QStringLiteral("okvarjena"), r.name);
+            m_salvageSkipped = false;
             const qint64 rows = copyTable(h, r.name, probe.ok());
             log(QStringLiteral("Tabela %1: prepisanih vrstic: %2.").arg(r.name).arg(rows));
+            Loss loss = m_losses.value(r.name.toLower());
+            loss.kept = rows;
+            if (expected >= 0) {
+                // What was lost before (an earlier rebuild) is not in the indexes any more.
+                loss.lost += std::max<qint64>(0, expected - rows);
+                if (expected > rows)
+                    log(QStringLiteral("Tabela %1: izgubljenih vrstic: %2 (po indeksih jih je bilo %3).").arg(r.name).arg(expected - rows).arg(expected));
+            } else if (m_salvageSkipped) {
+                loss.unknown = true;
+                log(QStringLiteral("Tabela %1: del vrstic je izgubljen; koliko, ni mogoče ugotoviti, ker so poškodovani tudi indeksi.").arg(r.name));
+            }
+            m_losses.insert(r.name.toLower(), loss);
         }
         if (std::any_of(schema.cbegin(), schema.cend(), [](const SchemaRow &r) { return r.name.compare(QLatin1String("sqlite_sequence"), Qt::CaseInsensitive) == 0; })) {
             try {
                 exec(h, QStringLiteral("INSERT INTO main.sqlite_sequence SELECT * FROM okvarjena.sqlite_sequence"));
             } catch (const DatabaseError &e) {
-                log(QStringLiteral("Števcev ključev ni mogoče prepisati: %1").arg(e.message()));
+                logEngine(e.code(), QStringLiteral("Števcev ključev ni mogoče prepisati: %1").arg(e.message()));
             }
         }
         exec(h, QStringLiteral("BEGIN"));
@@ -398,6 +598,39 @@ void TableRepair::rebuildDatabase()
             exec(h, QStringLiteral("PRAGMA application_id = %1").arg(applicationId.toLongLong()));
         exec(h, QStringLiteral("COMMIT"));
         exec(h, QStringLiteral("DETACH okvarjena"));
+    });
+    m_pageSalvage.reset();
+    m_pageFile.reset();
+}
+
+// Writes a new file beside the damaged one and puts it in the damaged one's place, which is
+// kept under a name of its own.
+void TableRepair::buildReplacement(const QString &encoding, int pageSize, const std::function<void(sqlite3 *)> &fill)
+{
+    close();
+    const QString fresh = m_file + QStringLiteral(".obnova");
+    QFile::remove(fresh);
+    QFile::remove(fresh + QStringLiteral("-journal"));
+    const QString freshConnection = m_connection + QStringLiteral("-nova");
+    bool done = false;
+    auto cleanup = [&] {
+        closeDatabase(freshConnection);
+        close();
+        if (!done) {
+            QFile::remove(fresh);
+            QFile::remove(fresh + QStringLiteral("-journal"));
+        }
+    };
+    try {
+        sqlite3 *h = sqliteHandle(openDatabaseFile(freshConnection, fresh));
+        if (!encoding.isEmpty())
+            exec(h, QStringLiteral("PRAGMA encoding = ") + quoteLiteral(encoding));
+        if (pageSize > 0)
+            exec(h, QStringLiteral("PRAGMA page_size = %1").arg(pageSize));
+        // Written in one go and pushed to the disk before it takes the old file's place.
+        exec(h, QStringLiteral("PRAGMA journal_mode = MEMORY"));
+        exec(h, QStringLiteral("PRAGMA synchronous = OFF"));
+        fill(h);
         closeDatabase(freshConnection);
         close();
         if (!syncFile(fresh))
@@ -413,6 +646,127 @@ void TableRepair::rebuildDatabase()
         throw;
     }
     cleanup();
+}
+
+// The rows read from the pages of the damaged file, made when a table is first found unreadable.
+PageSalvage *TableRepair::pageSalvage()
+{
+    if (m_pageSalvage)
+        return m_pageSalvage.get();
+    auto file = std::make_unique<PageFile>();
+    QString why;
+    if (!file->open(m_file, &why)) {
+        log(QStringLiteral("Strani datoteke ni mogoče brati: %1").arg(why));
+        return nullptr;
+    }
+    QList<TableShape> shapes;
+    for (const SchemaEntry &e : std::as_const(m_schema)) {
+        if (e.type != QLatin1String("table") || e.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            continue;
+        try {
+            shapes << TableShape::fromCreateStatement(e.name, e.sql);
+        } catch (const DatabaseError &err) {
+            log(err.message());
+        }
+    }
+    shapes << schemaTableShape();
+    m_pageFile = std::move(file);
+    m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema);
+    logFindings(m_pageSalvage->findings());
+    return m_pageSalvage.get();
+}
+
+// Puts the rows read from the pages into a table of the new file; answers how many it took.
+qint64 TableRepair::insertSalvaged(sqlite3 *h, const QString &schema, const QString &table, const QString &source)
+{
+    PageSalvage *salvage = pageSalvage();
+    if (!salvage)
+        return -1;
+    QStringList columns;
+    {
+        Statement q(h, QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"));
+        q.bind(1, table);
+        q.bind(2, schema);
+        while (q.ok() && q.step() == SQLITE_ROW)
+            columns << q.text(0);
+    }
+    if (columns.isEmpty())
+        fail(h, QStringLiteral("Stolpcev tabele %1 ni mogoče prebrati").arg(table));
+    QStringList marks{QStringLiteral("?")};
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    Statement insert(h, QStringLiteral("INSERT INTO %1.%2(rowid, %3) VALUES (%4)")
+                            .arg(schema, quoteIdentifier(table), columnList(columns), marks.join(QLatin1Char(','))));
+    if (!insert.ok())
+        fail(h, QStringLiteral("Tabele %1 ni mogoče prepisati").arg(table));
+    const int encoding = m_pageFile->encoding();
+    const QList<SalvageRow> rows = salvage->rowsOf(source);
+    qint64 kept = 0, refused = 0;
+    for (const SalvageRow &row : rows) {
+        if (row.values.size() > columns.size()) {
+            ++refused;
+            continue;
+        }
+        sqlite3_stmt *st = insert.get();
+        sqlite3_clear_bindings(st);
+        sqlite3_bind_int64(st, 1, row.rowid);
+        for (qsizetype i = 0; i < row.values.size(); ++i) {
+            const SalvageValue &v = row.values.at(i);
+            const int at = int(i) + 2;
+            switch (v.type) {
+            case SalvageValue::Integer: sqlite3_bind_int64(st, at, v.integer); break;
+            case SalvageValue::Real: sqlite3_bind_double(st, at, v.real); break;
+            case SalvageValue::Blob: sqlite3_bind_blob(st, at, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT); break;
+            case SalvageValue::Text:
+                if (encoding == 1) {
+                    sqlite3_bind_text(st, at, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
+                } else {
+                    QByteArray le = v.bytes;
+                    if (encoding == 3)
+                        for (qsizetype k = 0; k + 1 < le.size(); k += 2)
+                            std::swap(le[k], le[k + 1]);
+                    sqlite3_bind_text16(st, at, le.constData(), int(le.size() & ~qsizetype(1)), SQLITE_TRANSIENT);
+                }
+                break;
+            case SalvageValue::Null: break;
+            }
+        }
+        if (insert.step() == SQLITE_DONE)
+            ++kept;
+        else
+            ++refused;
+        insert.reset();
+        if ((kept + refused) % 1024 == 0)
+            progress(kept, percentOf(kept + refused, rows.size()));
+    }
+    if (refused > 0)
+        log(QStringLiteral("Tabela %1: %2 vrstic s strani datoteke tabela ni sprejela (podvojen ključ ali neustrezna vsebina).").arg(table).arg(refused));
+    if (salvage->treeDamaged(source))
+        m_salvageSkipped = true;
+    return kept;
+}
+
+// The rows a table held by the largest count of an index of it that reads whole; -1 when no
+// index can be read.
+qint64 TableRepair::indexedRowCount(sqlite3 *h, const QString &schema, const QString &table)
+{
+    QStringList indexes;
+    {
+        Statement q(h, QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE").arg(schema));
+        q.bind(1, table);
+        if (!q.ok())
+            return -1;
+        while (q.step() == SQLITE_ROW)
+            indexes << q.text(0);
+    }
+    qint64 best = -1;
+    for (const QString &index : std::as_const(indexes)) {
+        // Counting through the index reads only its pages.
+        Statement q(h, QStringLiteral("SELECT count(*) FROM %1.%2 INDEXED BY %3").arg(schema, quoteIdentifier(table), quoteIdentifier(index)));
+        if (q.ok() && q.step() == SQLITE_ROW)
+            best = std::max<qint64>(best, sqlite3_column_int64(q.get(), 0));
+    }
+    return best;
 }
 
 // Copies one table into the new file: in one statement when it reads whole, else row by row
@@ -447,7 +801,13 @@ qint64 TableRepair::copyTable(sqlite3 *h, const QString &table, bool hasRowid)
     if (!sqlite3_get_autocommit(h))
         exec(h, QStringLiteral("ROLLBACK"));
     exec(h, QStringLiteral("BEGIN"));
-    const qint64 n = salvageTable(h, table, columns, hasRowid);
+    // The table's rows as its pages hold them, past any page of its tree that is lost; the
+    // engine's own reading around the damage where the pages cannot be read.
+    qint64 n = hasRowid ? insertSalvaged(h, QStringLiteral("main"), table, table) : -1;
+    if (n < 0)
+        n = salvageTable(h, table, columns, hasRowid);
+    else
+        log(QStringLiteral("Tabela %1: vrstice so prebrane s strani datoteke.").arg(table));
     exec(h, QStringLiteral("COMMIT"));
     return n;
 }
@@ -484,8 +844,10 @@ qint64 TableRepair::salvageTable(sqlite3 *h, const QString &table, const QString
             put(q.get());
             ++copied;
         }
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
+            m_salvageSkipped = true;
             log(QStringLiteral("Tabela %1: vrstic za %2. ni mogoče prebrati.").arg(table).arg(copied));
+        }
         return copied;
     }
 
@@ -566,6 +928,7 @@ qint64 TableRepair::salvageTable(sqlite3 *h, const QString &table, const QString
             case Seek::End: hi = mid; haveRow = false; break;
             }
         }
+        m_salvageSkipped = true;
         if (!haveRow) {
             log(QStringLiteral("Tabela %1: vrstic za vrstico %2 ni mogoče prebrati.").arg(table).arg(bad));
             break;

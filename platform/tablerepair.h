@@ -10,14 +10,18 @@
 // the two events while the work runs; a table that cannot be repaired raises DatabaseError.
 
 #include "errors.h"
+#include "pagesalvage.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 
 namespace kqz {
+
 
 class TableRepair {
 public:
@@ -40,6 +44,21 @@ public:
     // Closes the database.
     void close();
 
+    // The tables the program itself knows, with the statements that create each (the table
+    // first, then its indexes and triggers): the file is rebuilt by them when its own schema
+    // cannot be read. A table whose rows are not wanted back (the program builds it anew) is
+    // still named, so that its pages are recognised.
+    struct KnownTable {
+        QString name;
+        QStringList statements;
+        bool keepRows = true;
+    };
+    QList<KnownTable> KnownTables;
+
+    // Rebuilds the file from the rows on its pages, for a file whose schema or header the
+    // engine cannot read. Raises DatabaseError when no row can be read back.
+    void salvageFromPages();
+
     // The record reached and the percentage done, while a table is read or copied.
     std::function<void(qint64 record, int percent)> OnRepairProgress;
     // One finding or step, in the user's language.
@@ -48,14 +67,40 @@ public:
     // Where the damaged file was kept when the database was rebuilt (empty otherwise).
     QString keptDamagedFile() const { return m_kept; }
 
+    // What a rebuild kept of a table against what its indexes say it held.
+    struct Loss {
+        qint64 kept = 0;
+        qint64 lost = 0;      // rows known to be lost
+        bool unknown = false;    // rows were lost, how many cannot be told
+        bool unverified = false; // nothing tells how many rows there were
+        bool any() const { return lost > 0 || unknown || unverified; }
+    };
+    // The loss of a table in the rebuilds of this database so far (none when it was not rebuilt).
+    Loss lossOf(const QString &table) const;
+
+    // The check of the whole file that the program runs at start (the free-page list, the
+    // pages that no table owns, every table and index); empty when the program would open it.
+    QStringList wholeFileProblems();
+    // Runs that check and rebuilds the file when it fails; raises DatabaseError when the
+    // rebuilt file still fails it. Answers whether the file was rebuilt.
+    bool repairWholeFile();
+
 private:
     sqlite3 *handle();
     void log(const QString &text);
+    // A finding with the engine's own (English) words: a Slovene line goes before it.
+    void logEngine(int code, const QString &text);
+    qint64 indexedRowCount(sqlite3 *h, const QString &schema, const QString &table);
     void progress(qint64 record, int percent);
     enum class Scan { Readable, Damaged };
     Scan scanTable(const QString &table);
     QStringList checkTable(const QString &table);
     void rebuildDatabase();
+    void rebuildFromPages();
+    void buildReplacement(const QString &encoding, int pageSize, const std::function<void(sqlite3 *)> &fill);
+    qint64 insertSalvaged(sqlite3 *h, const QString &schema, const QString &table, const QString &source);
+    PageSalvage *pageSalvage();
+    void logFindings(const QStringList &findings);
     qint64 copyTable(sqlite3 *h, const QString &table, bool hasRowid);
     qint64 salvageTable(sqlite3 *h, const QString &table, const QStringList &columns, bool hasRowid);
 
@@ -63,6 +108,11 @@ private:
     QString m_file;
     QString m_connection;
     QString m_kept;
+    QHash<QString, Loss> m_losses;
+    std::unique_ptr<PageFile> m_pageFile;
+    std::unique_ptr<PageSalvage> m_pageSalvage;
+    QList<SchemaEntry> m_schema; // of the file being rebuilt, as the engine read it
+    bool m_salvageSkipped = false;
     qint64 m_record = 0;
     int m_percent = 0;
 };

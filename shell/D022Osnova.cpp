@@ -1,6 +1,8 @@
 #include "D022Osnova.h"
 #include "UUvoz.h"
 
+#include "F022XMni.h"
+#include "OAppl.h"
 #include "TextCollations.h"
 #include "U022Baze.h"
 
@@ -90,6 +92,9 @@ TDM022Osnova::TDM022Osnova(const QString &path, QObject *parent)
     setObjectName(QStringLiteral("DM022Osnova"));
     if (!m_lock.tryLock())
         throw Error(directoryFailureText(m_lock.failure(), path, m_lock.errorString()));
+    // After an end that was not in order (killed, power lost, damage found), this run's end
+    // counts as unclean too until the whole file has been checked.
+    m_lock.setEndsClean(!m_lock.previousEndUnclean());
     // A full disk is no reason to refuse: what is there can still be read, and a save that finds
     // no room says so.
     QString why;
@@ -102,10 +107,17 @@ TDM022Osnova::TDM022Osnova(const QString &path, QObject *parent)
     const QString cannotOpen = QStringLiteral("Podatkovne baze v mapi\n%1\nni mogoče odpreti.").arg(native(path));
     try {
         DBOsnova = openDatabase(ImeBaze, path);
-        // Damage is reported before anything is written, so that the repair has all there was.
-        const QStringList findings = quickCheck(DBOsnova);
-        if (!findings.isEmpty())
-            throw Error(damagedText(path), QStringLiteral("EDatabaseError"), findings.join(QLatin1Char('\n')));
+        if (m_lock.previousEndUnclean()) {
+            // The last run did not end in order (killed, power lost) or found damage: the whole
+            // file is checked before anything is written, so that a repair has all there was.
+            const QStringList findings = quickCheck(DBOsnova);
+            if (!findings.isEmpty())
+                throw Error(damagedText(path), QStringLiteral("EDatabaseError"), findings.join(QLatin1Char('\n')));
+            m_lock.setEndsClean(true);
+        } else {
+            // After an orderly end the check waits until the main window shows.
+            m_checkPending = true;
+        }
     } catch (const DatabaseError &e) {
         DBOsnova = QSqlDatabase();
         closeDatabase(ImeBaze);
@@ -115,6 +127,26 @@ TDM022Osnova::TDM022Osnova(const QString &path, QObject *parent)
         closeDatabase(ImeBaze);
         throw;
     }
+}
+
+std::optional<Error> TDM022Osnova::CheckPending()
+{
+    if (!m_checkPending)
+        return std::nullopt;
+    m_checkPending = false;
+    QStringList findings;
+    try {
+        findings = quickCheck(DBOsnova);
+    } catch (const DatabaseError &e) {
+        if ((e.code() & 0xff) != SQLITE_CORRUPT && (e.code() & 0xff) != SQLITE_NOTADB)
+            throw;
+        findings << e.message() + QLatin1Char('\n') + e.details();
+    }
+    if (findings.isEmpty())
+        return std::nullopt;
+    // The next start checks again before it writes anything.
+    m_lock.setEndsClean(false);
+    return Error(damagedText(m_directory), QStringLiteral("EDatabaseError"), findings.join(QLatin1Char('\n')));
 }
 
 TDM022Osnova::~TDM022Osnova()
@@ -160,6 +192,33 @@ void StartDatabase(const QString &dataDirectory)
         TUvoz::PopraviPorocila(openConnection(QStringLiteral("MORVIK")));
     } catch (const Error &) {
     }
+}
+
+namespace {
+bool g_endRequested = false;
+}
+
+void EndAsExitCommand()
+{
+    g_endRequested = true;
+    if (FRM022XMni)
+        FRM022XMni->Izhod1Click();
+    // Every running loop ends, a modal window's too (quit() would ask the windows first, and does
+    // nothing before the program's own loop runs).
+    QCoreApplication::exit(0);
+}
+
+bool EndRequested() { return g_endRequested; }
+
+void CheckDatabaseWhenIdle()
+{
+    if (!DM022Osnova)
+        return;
+    const std::optional<Error> damage = DM022Osnova->CheckPending();
+    if (!damage)
+        return;
+    ShowException(damage->message(), damage->details());
+    EndAsExitCommand();
 }
 
 } // namespace kqz

@@ -35,8 +35,10 @@
 #include "guard.h"
 #include "paths.h"
 #include "qttexts.h"
+#include "termination.h"
 
 #include <QScreen>
+#include <QTimer>
 
 namespace kqz {
 
@@ -135,6 +137,8 @@ void DodajPisca(KindRow &row)
 int runMorvik2013(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
+    // A logout or shut-down ends the program as "Izhod" does.
+    installTerminationRequestHandler(EndAsExitCommand);
     installFontSubstitutions();
     InitialiseModules();
     QCoreApplication::setApplicationName(QStringLiteral("Morvik2013"));
@@ -148,9 +152,15 @@ int runMorvik2013(int argc, char **argv)
         return 1;
     }
 
+    // A window that cannot be built is reported and left out; without the main window the
+    // program cannot go on.
     UstvariOkna();
+    if (!FRM022XMni)
+        return 1;
     FRM022XMni->showMaximized();
-    const int result = app.exec();
+    // The check of the whole file that start-up let wait, once the window is there.
+    QTimer::singleShot(0, FRM022XMni, [] { guarded(FRM022XMni, CheckDatabaseWhenIdle); });
+    const int result = EndRequested() ? 0 : app.exec();
     UniciVse();
     return result;
 }
@@ -158,35 +168,71 @@ int runMorvik2013(int argc, char **argv)
 void UstvariPodatke()
 {
     StartDatabase(BeriReg->PATH);
-    UstvariPodatkeEvidenc(qApp);
-    UstvariPodatkeVirov(qApp);
-    UstvariPisce(qApp);
+    try {
+        UstvariPodatkeEvidenc(qApp);
+        UstvariPodatkeVirov(qApp);
+        UstvariPisce(qApp);
+    } catch (const DatabaseError &) {
+        // Damage met before the check of the whole file ran: said as the check says it.
+        if (DM022Osnova)
+            if (const std::optional<Error> damage = DM022Osnova->CheckPending())
+                throw *damage;
+        throw;
+    }
 }
+
+namespace {
+// One step of building the windows: a failure is reported in Slovene with the engine's text
+// under the details, and the start-up goes on without what the step would have built.
+bool korakOken(const QString &okna, const std::function<void()> &step)
+{
+    QString details;
+    try {
+        step();
+        return true;
+    } catch (const Error &e) {
+        details = e.details().isEmpty() ? e.message() : e.message() + QLatin1Char('\n') + e.details();
+    } catch (const std::exception &e) {
+        details = QString::fromUtf8(e.what());
+    }
+    ShowException(QStringLiteral("Pri pripravi %1 je prišlo do napake. Program nadaljuje brez njih.").arg(okna), details);
+    return false;
+}
+} // namespace
 
 void UstvariOkna()
 {
-    FRM022XMni = new TFRM022XMni();
-    // Without a window manager (a bare X server) maximising is not honoured: take the screen.
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        FRM022XMni->setGeometry(screen->availableGeometry());
+    const bool glavno = korakOken(QStringLiteral("glavnega okna"), [] {
+        FRM022XMni = new TFRM022XMni();
+        // Without a window manager (a bare X server) maximising is not honoured: take the screen.
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            FRM022XMni->setGeometry(screen->availableGeometry());
+    });
+    if (!glavno) {
+        delete FRM022XMni;
+        FRM022XMni = nullptr;
+        return;
+    }
     // The other windows, each once, hidden until used.
-    FRM022XLeto = new TFRM022XLeto(FRM022XMni);
-    FRM022Xvzt = new TFRM022Xvzt(FRM022XMni);
-    FRM022Uvod = new TFRM022Uvod(FRM022XMni);
-    FRM022Napake = new TFRM022Napake(FRM022XMni);
-    FRM022Dir = new TFRM022Dir(FRM022XMni);
-    FRM022ULMO = new TFRM022ULMO(FRM022XMni);
-    RPT022SAsc = new TRPT022SAsc();
-    frmUmik = new TfrmUmik(*DMUmik, FRM022XMni);
-    UstvariOknaEvidenc(FRM022XMni);
-    UstvariOknaVirov(FRM022XMni);
-    DodajEvidence();
-    DodajVire();
-    UstvariIzpise();
-    DodajIzpise();
-    DodajDostavo();
-    DodajUvoz();
-    FRM022XMni->UpdateMenu();
+    korakOken(QStringLiteral("okna za delovno leto"), [] { FRM022XLeto = new TFRM022XLeto(FRM022XMni); });
+    korakOken(QStringLiteral("okna za čakanje"), [] { FRM022Xvzt = new TFRM022Xvzt(FRM022XMni); });
+    korakOken(QStringLiteral("uvodnega okna"), [] { FRM022Uvod = new TFRM022Uvod(FRM022XMni); });
+    korakOken(QStringLiteral("okna s seznamom napak"), [] { FRM022Napake = new TFRM022Napake(FRM022XMni); });
+    korakOken(QStringLiteral("okna za izbiro imenika"), [] { FRM022Dir = new TFRM022Dir(FRM022XMni); });
+    korakOken(QStringLiteral("okna za pripravo datotek"), [] { FRM022ULMO = new TFRM022ULMO(FRM022XMni); });
+    korakOken(QStringLiteral("predogleda datotek"), [] { RPT022SAsc = new TRPT022SAsc(); });
+    korakOken(QStringLiteral("okna za umik podatkov"), [] { frmUmik = new TfrmUmik(*DMUmik, FRM022XMni); });
+    // The registers and the income kinds enter the menu only when all their windows exist.
+    if (korakOken(QStringLiteral("oken evidenc"), [] { UstvariOknaEvidenc(FRM022XMni); }))
+        korakOken(QStringLiteral("oken evidenc"), [] { DodajEvidence(); });
+    if (korakOken(QStringLiteral("oken vrst dohodkov"), [] { UstvariOknaVirov(FRM022XMni); }))
+        korakOken(QStringLiteral("oken vrst dohodkov"), [] { DodajVire(); });
+    if (korakOken(QStringLiteral("izpisov"), [] { UstvariIzpise(); }))
+        korakOken(QStringLiteral("izpisov"), [] { DodajIzpise(); });
+    if (FRM022ULMO && RPT022SAsc)
+        korakOken(QStringLiteral("okna za pripravo datotek"), [] { DodajDostavo(); });
+    korakOken(QStringLiteral("okna za uvoz"), [] { DodajUvoz(); });
+    korakOken(QStringLiteral("glavnega menija"), [] { FRM022XMni->UpdateMenu(); });
 }
 
 void UniciVse()

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QStringConverter>
 #include <QTextStream>
+#include <optional>
 
 namespace kqz {
 
@@ -78,8 +79,17 @@ bool holdsBuiltInRows(const QSqlDatabase &db, const CatalogueTable &t)
     return row == t.builtInRows.size();
 }
 
-void check(const QSqlDatabase &db, const QString &dataDir, const CatalogueTable &t)
+// A table's work runs in a transaction of its own, inside the one of the whole build: a table
+// that fails is undone whole, the ones before it stay. `messages` receives what the user is told
+// once the build is committed.
+void check(const QSqlDatabase &db, const QString &dataDir, const CatalogueTable &t, QStringList &messages, std::optional<Transaction> &all)
 {
+    // The build's transaction begins with its first write: a start that changes nothing takes
+    // no write lock.
+    const auto begin = [&] {
+        if (!all)
+            all.emplace(db);
+    };
     const QString &name = t.definition.name;
     if (t.rebuiltAtEveryStart) {
         // Built anew only when it differs from what the program brings: a start that changes
@@ -91,6 +101,7 @@ void check(const QSqlDatabase &db, const QString &dataDir, const CatalogueTable 
                 holdsBuiltInRows(db, t))
                 return;
         }
+        begin();
         Transaction tr(db);
         dropTable(db, name);
         build(db, t);
@@ -98,6 +109,7 @@ void check(const QSqlDatabase &db, const QString &dataDir, const CatalogueTable 
         return;
     }
     if (!tableExists(db, name)) {
+        begin();
         Transaction tr(db);
         build(db, t);
         tr.commit();
@@ -108,6 +120,7 @@ void check(const QSqlDatabase &db, const QString &dataDir, const CatalogueTable 
         return;
     if (!t.holdsUserData()) {
         // A code list comes back with its built-in rows only.
+        begin();
         Transaction tr(db);
         dropTable(db, name);
         build(db, t);
@@ -115,6 +128,7 @@ void check(const QSqlDatabase &db, const QString &dataDir, const CatalogueTable 
         return;
     }
     // A table of the user's data is brought to the current definition with its rows.
+    begin();
     Transaction tr(db);
     const QList<RefusedRow> refused = rebuildKeepingRows(db, t.definition);
     QString report;
@@ -125,8 +139,7 @@ void check(const QSqlDatabase &db, const QString &dataDir, const CatalogueTable 
     writeMarker(db, name, t.definition.marker);
     tr.commit();
     if (!refused.isEmpty())
-        showMessage(MessageKind::Warning,
-                    QStringLiteral("Tabela %1 je bila prenesena v novo obliko, vendar %2 zapisov nove oblike ne ustreza in ni "
+        messages << (QStringLiteral("Tabela %1 je bila prenesena v novo obliko, vendar %2 zapisov nove oblike ne ustreza in ni "
                                    "bilo prenesenih.\nZapisi so shranjeni v datoteki\n%3")
                         .arg(t.fileName)
                         .arg(refused.size())
@@ -142,15 +155,30 @@ bool PripraviBaze(const QString &dataDir)
     // The result does not matter here: a directory that is not there fails at the first table.
     makePrivateDirectory(dataDir);
     const QSqlDatabase db = openConnection(ImeBaze);
+    // One transaction for the whole build, so that a first start waits for the disk once; each
+    // table's work is a savepoint inside it.
+    std::optional<Transaction> all;
+    QStringList messages;
     for (const CatalogueTable &t : SchemaCatalogue()) {
         try {
-            check(db, dataDir, t);
-        } catch (const DatabaseError &e) {
-            throw DatabaseError(QStringLiteral("Tabela %1: %2").arg(t.fileName, e.message()), e.code(), e.details());
+            check(db, dataDir, t, messages, all);
         } catch (const Error &e) {
+            // The failed table's own work is undone by now; the tables before it are kept. A
+            // failure that took the whole transaction with it (a full disk) leaves nothing to keep.
+            try {
+                if (all)
+                    all->commit();
+            } catch (const Error &) {
+            }
+            if (const auto *d = dynamic_cast<const DatabaseError *>(&e))
+                throw DatabaseError(QStringLiteral("Tabela %1: %2").arg(t.fileName, d->message()), d->code(), d->details());
             throw Error(QStringLiteral("Tabela %1: %2").arg(t.fileName, e.message()), e.className(), e.details());
         }
     }
+    if (all)
+        all->commit();
+    for (const QString &m : std::as_const(messages))
+        showMessage(MessageKind::Warning, m);
     return true;
 }
 

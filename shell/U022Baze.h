@@ -9,9 +9,10 @@
 namespace kqz {
 
 // Prepares the tables of the open connection "MORVIK" (the main data module's DBOsnova) in the
-// data directory, which it creates when missing. Each table's build runs in one transaction,
-// its marker last, so that a build cut short is simply done again at the next start. Raises
-// Error naming the table when the engine refuses; the tables handled before stay as they are.
+// data directory, which it creates when missing. The whole build is one transaction (one wait
+// for the disk); each table's build is a savepoint inside it, its marker last, so that a build
+// cut short is simply done again at the next start. Raises Error naming the table when the
+// engine refuses; that table's work is undone and the tables handled before stay as they are.
 // Answers true.
 bool PripraviBaze(const QString &dataDir);
 

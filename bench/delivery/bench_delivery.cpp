@@ -50,8 +50,17 @@ namespace {
 
 double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
 
+// The rows are written as the fitting triggers would leave them: the triggers stay out of the
+// preparation, which they would slow down many times over.
+struct TriggersOff {
+    explicit TriggersOff(QSqlDatabase db) : h(sqliteHandle(db)) { sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr); }
+    ~TriggersOff() { sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr); }
+    ::sqlite3 *h;
+};
+
 void fill(QSqlDatabase db)
 {
+    TriggersOff off(db);
     QSqlQuery(db).exec(QStringLiteral("BEGIN"));
     QSqlQuery person(db);
     person.prepare(QStringLiteral("INSERT INTO POsebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF) VALUES (?, ?, ?, 'Ljubljana', ?, ?)"));
@@ -146,6 +155,7 @@ int fillTable(QSqlDatabase db, const QString &table)
         names << quoteIdentifier(c.name);
         marks << QStringLiteral("?");
     }
+    TriggersOff off(db);
     QSqlQuery(db).exec(QStringLiteral("BEGIN"));
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdentifier(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));

@@ -1,18 +1,20 @@
-// Importing a VIR.DAT of 100 000 lines against the sqlite3 shell's .import of the same rows, in
-// the same run.
+// Importing a VIR.DAT of 100 000 lines (or as many as asked) against the sqlite3 shell's .import
+// of the same rows, in the same run.
 //
-// The database is built by the program's own schema builder and holds one payer and 25 000
-// taxpayers. The file names 50 000 taxpayers (half of them not in the register) with two income
-// codes each, so every line becomes a row and 25 000 taxpayers are added. Our side is the whole
+// The database is built by the program's own schema builder and holds one payer and a quarter as
+// many taxpayers as the file has lines. The file names half as many taxpayers as it has lines
+// (half of them not in the register) with two income codes each, so every line becomes a row and
+// a quarter as many taxpayers are added. Our side is the whole
 // import: the file surveyed and read, every line decoded from code page 1250 and checked,
 // taxpayers found or added, rows inserted, the file of imported lines written, the progress bar
 // moved. The shell's side imports the finished rows (the same 100 000 income rows and 25 000
 // persons, as CSV) into copies of VirDoh and POsebe with their columns, indexes and triggers
 // (text indexes BINARY: the shell knows no SL_CI) in a copy of the same database. Both start
-// from a fresh copy each run.
-// Prints the best run of each side, the ratio ours / shell, how often the bar moved and the load.
+// from a fresh copy each run. The floor is the raw write: the shell's .import of the same rows
+// into tables with the same columns and no index, key or trigger.
+// Prints the best run of each side, the ratios ours / shell, how often the bar moved and the load.
 //
-//   bench_import [runs] [path of sqlite3]
+//   bench_import [runs] [path of sqlite3] [lines, 100000 unless given]
 
 #include "D022Osnova.h"
 #include "F022Napake.h"
@@ -34,6 +36,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sqlite3.h>
 
 using namespace kqz;
 
@@ -76,7 +79,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int runs = args.size() > 1 ? args.at(1).toInt() : 3;
-    const QString sqlite3 = args.size() > 2 ? args.at(2) : QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    const QString sqlite3 = args.size() > 2 && !args.at(2).isEmpty() ? args.at(2) : QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    const int lineCount = args.size() > 3 ? std::max(4, args.at(3).toInt()) : 100000;
+    const int fileTaxpayers = lineCount / 2, registered = lineCount / 4;
     QTemporaryDir tmp;
     qputenv("KQZ_REGISTRY", QFile::encodeName(tmp.filePath(QStringLiteral("registry.ini"))));
     bench::SilentDialogs dialogs;
@@ -90,13 +95,17 @@ int main(int argc, char **argv)
     prep.start();
     StartDatabase(base);
     QSqlDatabase db = openConnection(kMorvik);
-    const QList<QString> numbers = taxNumbers(50000);
+    const QList<QString> numbers = taxNumbers(fileTaxpayers);
     {
+        // The rows are written as the fitting triggers would leave them: the triggers stay out of
+        // the preparation.
+        ::sqlite3 *h = sqliteHandle(db);
+        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
         Transaction t(db);
         execSql(db, QStringLiteral("INSERT INTO POsebe (ID_POsebe, P_Oseba, Sedez, DavSt, PF) VALUES (1, 'PODJETJE d.o.o.', 'Ljubljana', '12345679', 'P')"));
         QSqlQuery person(db);
         person.prepare(QStringLiteral("INSERT INTO POsebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF) VALUES (?, ?, ?, 'Ljubljana', ?, 'Z')"));
-        for (int z = 0; z < 25000; ++z) {
+        for (int z = 0; z < registered; ++z) {
             person.addBindValue(2 + z);
             person.addBindValue(QStringLiteral("Janez%1").arg(z % 97));
             person.addBindValue(QStringLiteral("Čebašek%1").arg(z));
@@ -104,6 +113,7 @@ int main(int argc, char **argv)
             person.exec();
         }
         t.commit();
+        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
     }
     QHash<QString, int> kinds;
     {
@@ -113,7 +123,7 @@ int main(int argc, char **argv)
     }
     // The shell's tables: VirDoh and POsebe again, with the same columns, indexes and triggers; the
     // shell knows no SL_CI, so their text indexes are BINARY.
-    QStringList shellSetup;
+    QStringList shellSetup, rawSetup;
     {
         QSqlQuery m = execSql(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE lower(tbl_name) IN ('virdoh', 'posebe') AND sql IS NOT NULL "
                                                  "ORDER BY type = 'table' DESC"));
@@ -125,6 +135,12 @@ int main(int argc, char **argv)
             // A CSV file has no NULL: the fitting triggers would rewrite every row.
             if (!sql.startsWith(QLatin1String("CREATE TRIGGER")))
                 shellSetup << sql + QLatin1Char(';');
+            // The raw write: the columns alone.
+            if (sql.startsWith(QLatin1String("CREATE TABLE"))) {
+                static const QRegularExpression key(QStringLiteral(",\\s*PRIMARY KEY\\s*\\([^)]*\\)|\\s+PRIMARY KEY"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+                rawSetup << QString(sql).replace(key, QString()) + QLatin1Char(';');
+            }
         }
     }
     delete DM022Osnova;
@@ -144,9 +160,9 @@ int main(int argc, char **argv)
         QByteArray bytes, csvBytes, personBytes;
         int zapSt = 0, id = 0;
         const QStringList codes{QStringLiteral("1101"), QStringLiteral("1102")};
-        for (int z = 0; z < 50000; ++z) {
-            const int key = z < 25000 ? 2 + z : 25002 + (z - 25000);
-            if (z >= 25000)
+        for (int z = 0; z < fileTaxpayers; ++z) {
+            const int key = z < registered ? 2 + z : 2 + registered + (z - registered);
+            if (z >= registered)
                 personBytes += QStringLiteral("%1,Tomaž%2,Šuštar%3,-,%4,,Z,0\n").arg(key).arg(z % 89).arg(z).arg(numbers.at(z)).toUtf8();
             for (const QString &code : codes) {
                 const qint64 income = 100000 + (z * 37 + zapSt) % 900000;
@@ -171,7 +187,7 @@ int main(int argc, char **argv)
         rows.write(csvBytes);
         persons.write(personBytes);
     }
-    std::printf("database and file prepared in %.1f s; VIR.DAT of 100000 lines, %.1f MB\n", seconds(prep),
+    std::printf("database and file prepared in %.1f s; VIR.DAT of %d lines, %.1f MB\n", seconds(prep), lineCount,
                 double(QFileInfo(file).size()) / 1048576.0);
 
     auto fresh = [&](const QString &name) {
@@ -182,7 +198,7 @@ int main(int argc, char **argv)
         return dir;
     };
 
-    double best = 1e9, bestShell = 1e9;
+    double best = 1e9, bestShell = 1e9, bestRaw = 1e9;
     int imported = 0, moves = 0;
     QProgressBar bar;
     QObject::connect(&bar, &QProgressBar::valueChanged, [&] { ++moves; });
@@ -228,6 +244,25 @@ int main(int argc, char **argv)
             check.waitForFinished(-1);
             std::printf("shell run %d: %.2f s (rows, persons, table objects: %s)\n", r + 1, seconds(t),
                         check.readAllStandardOutput().trimmed().constData());
+
+            // The raw write: the same rows into tables without index, key or trigger.
+            const QString rawDir = fresh(QStringLiteral("raw"));
+            const QString rawFile = QDir(rawDir).filePath(databaseFileName());
+            QProcess makeRaw;
+            makeRaw.start(sqlite3, {rawFile, rawSetup.join(QLatin1Char('\n'))});
+            makeRaw.waitForFinished(-1);
+            QProcess raw;
+            raw.setStandardOutputFile(QProcess::nullDevice());
+            t.start();
+            raw.start(sqlite3, {rawFile, QStringLiteral(".import --csv ") + personsCsv + QStringLiteral(" ShellPOsebe"),
+                                QStringLiteral(".import --csv ") + csv + QStringLiteral(" ShellVirDoh")});
+            raw.waitForFinished(-1);
+            bestRaw = std::min(bestRaw, seconds(t));
+            if (raw.exitCode() != 0 || makeRaw.exitCode() != 0) {
+                std::printf("sqlite3 failed: %s%s\n", makeRaw.readAllStandardError().constData(), raw.readAllStandardError().constData());
+                return 1;
+            }
+            std::printf("raw write run %d: %.2f s\n", r + 1, seconds(t));
         }
     }
     std::printf("import (survey, checks, taxpayers, rows, report file): %.2f s (best of %d)\n", best, runs);
@@ -235,6 +270,8 @@ int main(int argc, char **argv)
         std::printf("no comparison: no sqlite3 shell found (Debian package \"sqlite3\")\n");
         return 0;
     }
-    std::printf("sqlite3 shell, .import of the same 100000 rows and 25000 persons:  %.2f s, ratio %.2f\n", bestShell, best / bestShell);
+    std::printf("sqlite3 shell, .import of the same %d rows and %d persons:  %.2f s, ratio %.2f\n", lineCount, fileTaxpayers - registered,
+                bestShell, best / bestShell);
+    std::printf("raw write (.import into the columns alone, no index, key or trigger):  %.2f s, ratio %.2f\n", bestRaw, best / bestRaw);
     return 0;
 }

@@ -5,9 +5,11 @@
 // For each, the statements our start-up runs are recorded once through SQLite's trace hook,
 // with their bound values filled in, and replayed by `sqlite3` on a fresh copy of the same
 // starting state; the shell knows neither SL nor SL_CI, so those become NOCASE and BINARY.
-// Both sides run with the same pragmas (rollback journal, synchronous FULL), so both pay the
-// same syncs. Prints the median of each side and the ratio ours / shell, and the same against
-// the script run through sqlite3_exec in this process (SQLite without the shell's own work).
+// The shell runs them in one transaction: our transaction and savepoint statements are left out
+// and the script is wrapped in BEGIN and COMMIT, so the floor is the same DDL and rows with one
+// wait for the disk. Both sides run with the same pragmas (rollback journal, synchronous FULL).
+// Prints the median of each side and the ratio ours / shell, and the same against the script run
+// through sqlite3_exec in this process (SQLite without the shell's own work).
 //
 //   bench_database [repetitions] [directory for the databases] [path of sqlite3]
 
@@ -21,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -58,12 +61,23 @@ QStringList recordStart(const QString &dir)
     sqlite3_trace_v2(sqliteHandle(db), 0, nullptr, nullptr);
     db = QSqlDatabase();
     closeDatabase(ImeBaze);
-    for (QString &s : script) {
+    static const QRegularExpression transaction(QStringLiteral("^(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    const int pragmas = int(connectionPragmas().size());
+    for (int i = 0; i < script.size(); ++i) {
+        QString s = script.at(i);
+        if (transaction.match(s.trimmed()).hasMatch())
+            continue;
         s.replace(QStringLiteral("COLLATE SL_CI"), QStringLiteral("COLLATE NOCASE"));
         s.replace(QStringLiteral(" COLLATE SL"), QString());
         s += QStringLiteral(";\n");
+        out << s;
+        if (i == pragmas - 1)
+            out << QStringLiteral("BEGIN;\n");
     }
-    return script;
+    out << QStringLiteral("COMMIT;\n");
+    return out;
 }
 
 double timeOurs(const QString &dir)

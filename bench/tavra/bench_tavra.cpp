@@ -3,15 +3,26 @@
 // a new database (the shell's way to the same result) on a copy of the same damaged file.
 // Each figure is the best of a few runs, since other work on the machine only ever slows a run.
 //   bench_tavra [work directory] [megabytes] [runs] [sqlite3 shell]
+//
+// Then the damage a failing disk or a cut copy leaves in the program's own database (180 000
+// rows: 120 000 income rows, 30 000 persons, 30 000 capital-gains rows), each repaired as Tavra
+// repairs it; for each the rows kept against the rows that sat on intact leaf pages (the floor
+// every repair must reach), whether every kept row equals its original, and whether the
+// program's start check passes afterwards.
+//   bench_tavra --damage [work directory] [income rows]
 // The comparison needs an sqlite3 shell whose ".recover" works: one built with the sqlite_dbpage
 // table. Debian 12's shell (package "sqlite3") lacks it; the benchmark says so and then only
 // reports its own figure.
 
 #include "TextCollations.h"
+#include "U022Katalog.h"
 #include "database.h"
 #include "tablerepair.h"
+#include "tables.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QSqlRecord>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -65,17 +76,230 @@ void damage(const QString &file, int page)
 
 double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
 
+
+// ---------------------------------------------------------------------------------------------
+// Damage to the program's own database
+
+struct Filled {
+    QString table;
+    int rows;
+};
+
+void makeProgramDatabase(const QString &dir, const QList<Filled> &filled)
+{
+    QSqlDatabase db = openDatabaseFile(QStringLiteral("program"), QDir(dir).filePath(databaseFileName()));
+    {
+        Transaction t(db);
+        for (const CatalogueTable &c : SchemaCatalogue()) {
+            createTable(db, c.definition);
+            if (!c.builtInRows.isEmpty())
+                insertRows(db, c.definition, c.builtInRows);
+            writeMarker(db, c.definition.name, c.definition.marker);
+        }
+        for (const Filled &f : filled) {
+            const TableDef &def = FindCatalogueTable(f.table)->definition;
+            QList<QVariantList> all;
+            for (int i = 1; i <= f.rows; ++i) {
+                QVariantList row;
+                int k = 0;
+                for (const FieldDef &field : def.fields) {
+                    ++k;
+                    switch (field.type) {
+                    case FieldType::Float: row << (k == 1 ? QVariant(double(i)) : QVariant(i * 10.25 + k)); break;
+                    case FieldType::Integer: row << i % 1000 + k; break;
+                    case FieldType::Date: row << QDate(2013, 1, 1).addDays(i % 365).toString(Qt::ISODate); break;
+                    case FieldType::String:
+                        row << (QStringLiteral("Šč%1-").arg(i) + QString(field.size, QChar(u'a' + k % 26))).left(field.size);
+                        break;
+                    default: row << QVariant(); break;
+                    }
+                }
+                all << row;
+            }
+            insertRows(db, def, all);
+        }
+        t.commit();
+    }
+    db = QSqlDatabase();
+    closeDatabase(QStringLiteral("program"));
+}
+
+QSet<QString> rowsOf(const QString &dir, const QString &table)
+{
+    QSet<QString> out;
+    {
+        QSqlDatabase db = openDatabaseFile(QStringLiteral("rows"), QDir(dir).filePath(databaseFileName()));
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT rowid, * FROM ") + quoteIdentifier(table))) {
+            while (q.next()) {
+                QStringList v;
+                for (int i = 0; i < q.record().count(); ++i)
+                    v << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+                out.insert(v.join(QLatin1Char('|')));
+            }
+        }
+    }
+    closeDatabase(QStringLiteral("rows"));
+    return out;
+}
+
+QList<QPair<int, int>> pagesOf(const QString &dir, const QString &name, const QString &type)
+{
+    QList<QPair<int, int>> out;
+    {
+        QSqlDatabase db = openDatabaseFile(QStringLiteral("pages"), QDir(dir).filePath(databaseFileName()));
+        QSqlQuery q = execSql(db, QStringLiteral("SELECT pageno, ncell FROM dbstat WHERE name = ? AND pagetype = ? ORDER BY path"), {name, type});
+        while (q.next())
+            out.append({q.value(0).toInt(), q.value(1).toInt()});
+    }
+    closeDatabase(QStringLiteral("pages"));
+    return out;
+}
+
+void writeAt(const QString &file, qint64 offset, const QByteArray &bytes)
+{
+    QFile f(file);
+    if (f.open(QIODevice::ReadWrite) && f.seek(offset))
+        f.write(bytes);
+}
+
+// The repair as Tavra runs it on one data directory.
+void repairAsTavra(const QString &dir)
+{
+    TableRepair t1(dir);
+    for (const CatalogueTable &c : SchemaCatalogue())
+        t1.KnownTables.append({c.definition.name, createStatements(c.definition), true});
+    t1.KnownTables.append({markerTableName(),
+                           {QStringLiteral("CREATE TABLE x (table_name TEXT NOT NULL PRIMARY KEY, version INTEGER NOT NULL, description TEXT, locale INTEGER) STRICT")},
+                           false});
+    QStringList tables;
+    try {
+        tables = t1.tables();
+    } catch (const DatabaseError &) {
+        t1.close();
+        t1.salvageFromPages();
+        tables = t1.tables();
+    }
+    t1.close();
+    for (const QString &table : std::as_const(tables)) {
+        try {
+            t1.repair(table);
+            t1.openAndClose(table);
+        } catch (const DatabaseError &e) {
+            std::printf("    table %s: %s\n", qPrintable(table), qPrintable(e.message()));
+        }
+        t1.close();
+    }
+    t1.repairWholeFile();
+}
+
+int damageCases(const QStringList &args)
+{
+    QTemporaryDir temp;
+    const QString work = args.size() > 2 ? args.at(2) : temp.path();
+    const int income = args.size() > 3 ? args.at(3).toInt() : 120000;
+    const QList<Filled> filled{{QStringLiteral("virdoh"), income}, {QStringLiteral("posebe"), income / 4}, {QStringLiteral("VirVdc"), income / 4}};
+    const QString original = work + QStringLiteral("/program");
+    QDir(original).removeRecursively();
+    QDir().mkpath(original);
+    QElapsedTimer t;
+    t.start();
+    makeProgramDatabase(original, filled);
+    const QString originalFile = QDir(original).filePath(databaseFileName());
+    const int pageSize = 4096;
+    const int pages = int(QFileInfo(originalFile).size() / pageSize);
+    std::printf("program database: %.1f MB, %d pages, built in %.1f s\n", double(QFileInfo(originalFile).size()) / 1048576.0, pages, seconds(t));
+    QHash<QString, QSet<QString>> before;
+    QHash<QString, QList<QPair<int, int>>> leaves;
+    qint64 total = 0;
+    for (const Filled &f : filled) {
+        before.insert(f.table, rowsOf(original, f.table));
+        leaves.insert(f.table, pagesOf(original, f.table, QStringLiteral("leaf")));
+        total += before.value(f.table).size();
+    }
+    const QList<QPair<int, int>> incomeInterior = pagesOf(original, QStringLiteral("virdoh"), QStringLiteral("internal"));
+    const QList<QPair<int, int>> schemaLeaves = pagesOf(original, QStringLiteral("sqlite_schema"), QStringLiteral("leaf"));
+    const QList<QPair<int, int>> incomeLeaves = leaves.value(QStringLiteral("virdoh"));
+
+    struct Case {
+        const char *name;
+        QSet<int> zeroed;
+        int keepPages;     // the file is cut to this many pages
+        bool header;       // bytes 16-99 overwritten
+    };
+    const QList<Case> cases{
+        {"interior page of the income table zeroed", {incomeInterior.last().first}, pages, false},
+        {"leaf page of the income table zeroed", {incomeLeaves.at(incomeLeaves.size() / 2).first}, pages, false},
+        {"header bytes 16-99 damaged", {}, pages, true},
+        {"schema page zeroed", {schemaLeaves.size() > 1 ? schemaLeaves.at(1).first : 1}, pages, false},
+        {"first page zeroed", {1}, pages, false},
+        {"file cut to 60 % of its pages", {}, pages * 6 / 10, false},
+    };
+    std::printf("%-44s %10s %10s %10s %8s %6s %6s\n", "damage", "kept", "on intact", "all rows", "time s", "equal", "start");
+    bool floorMet = true;
+    for (const Case &c : cases) {
+        const QString dir = work + QStringLiteral("/damaged");
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        const QString file = QDir(dir).filePath(databaseFileName());
+        QFile::copy(originalFile, file);
+        for (int page : c.zeroed)
+            writeAt(file, qint64(page - 1) * pageSize, QByteArray(pageSize, '\0'));
+        if (c.header)
+            writeAt(file, 16, QByteArray(84, char(0xA5)));
+        if (c.keepPages < pages)
+            QFile::resize(file, qint64(c.keepPages) * pageSize);
+        qint64 intact = 0;
+        for (const Filled &f : filled)
+            for (const auto &[page, cells] : leaves.value(f.table))
+                if (!c.zeroed.contains(page) && page <= c.keepPages)
+                    intact += cells;
+        t.start();
+        QString failure;
+        try {
+            repairAsTavra(dir);
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        const double took = seconds(t);
+        qint64 kept = 0;
+        bool equal = true;
+        for (const Filled &f : filled) {
+            const QSet<QString> after = rowsOf(dir, f.table);
+            kept += after.size();
+            equal = equal && before.value(f.table).contains(after);
+        }
+        bool startOk = false;
+        {
+            QSqlDatabase db = openDatabaseFile(QStringLiteral("start"), file);
+            try {
+                startOk = quickCheck(db).isEmpty();
+            } catch (const DatabaseError &) {
+            }
+        }
+        closeDatabase(QStringLiteral("start"));
+        floorMet = floorMet && kept >= intact && equal && startOk;
+        std::printf("%-44s %10lld %10lld %10lld %8.2f %6s %6s%s\n", c.name, kept, intact, total, took, equal ? "yes" : "NO",
+                    startOk ? "ok" : "FAILS", failure.isEmpty() ? "" : qPrintable(QStringLiteral("  (") + failure + QLatin1Char(')')));
+    }
+    std::printf(floorMet ? "every row on an intact leaf page kept, each equal to its original\n"
+                         : "FLOOR MISSED: rows on intact leaf pages lost, a row changed or the start check fails\n");
+    return floorMet ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    installTextCollations();
+    if (args.size() > 1 && args.at(1) == QLatin1String("--damage"))
+        return damageCases(args);
     QTemporaryDir temp;
     const QString work = args.size() > 1 ? args.at(1) : temp.path();
     const int megabytes = args.size() > 2 ? args.at(2).toInt() : 200;
     const int runs = args.size() > 3 ? args.at(3).toInt() : 3;
-    installTextCollations();
 
     const QString original = work + QStringLiteral("/original");
     QDir(original).removeRecursively();

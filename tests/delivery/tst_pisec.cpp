@@ -244,6 +244,27 @@ private slots:
         QCOMPARE(lines.at(2).mid(69, 12), amount("30050"));
     }
 
+    // Taxpayers who share the number "00000000" keep the order of the codes: the taxpayer's key
+    // only breaks ties.
+    void sharedTaxNumberFollowsTheCodes()
+    {
+        Fixture f;
+        const double izp = f.payer(QStringLiteral("12345679"));
+        const double first = f.taxpayer(QStringLiteral("ANA"), QStringLiteral("ZAJC"), QStringLiteral("00000000"));
+        const double second = f.taxpayer(QStringLiteral("BOR"), QStringLiteral("KOS"), QStringLiteral("00000000"));
+        QVERIFY(first < second);
+        f.income(izp, first, QStringLiteral("6300"), amounts(100));
+        f.income(izp, second, QStringLiteral("1102"), amounts(200));
+        f.income(izp, second, QStringLiteral("6300"), amounts(300));
+        f.income(izp, first, QStringLiteral("1102"), amounts(400));
+        QCOMPARE(f.write(), 6); // the four lines first, then the payer's totals
+        const QList<QByteArray> lines = f.lines();
+        QVERIFY(lines.at(0).contains("1102") && lines.at(0).contains("ZAJC"));
+        QVERIFY(lines.at(1).contains("1102") && lines.at(1).contains("KOS"));
+        QVERIFY(lines.at(2).contains("6300") && lines.at(2).contains("ZAJC"));
+        QVERIFY(lines.at(3).contains("6300") && lines.at(3).contains("KOS"));
+    }
+
     void residenceAndMarkSplitLines()
     {
         Fixture f;

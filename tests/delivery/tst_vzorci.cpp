@@ -551,25 +551,30 @@ private slots:
         QCOMPARE(f.lists, QStringList());
     }
 
-    // An averaged income against the VIR.DAT rows of its payer, taxpayer, kind and residency.
+    // An averaged income against the VIR.DAT rows of its payer, taxpayer, kind and residency:
+    // when there are several, the first (the lowest key) is the one compared with.
     void averagedIncomeAgainstVirDat_data()
     {
-        QTest::addColumn<QVariant>("virDat");
+        QTest::addColumn<QVariantList>("virDat");   // {key, amount} pairs, entered in this order
         QTest::addColumn<double>("povp");
         QTest::addColumn<bool>("written");
         QTest::addColumn<QString>("list");
-        QTest::newRow("none in VIR.DAT") << QVariant() << 1200.0 << false
+        const auto row = [](int key, double amount) { return QVariant(QVariantList{key, amount}); };
+        const QString less = QStringLiteral("NAPAKA: Pri rezidentu z davčno številko 76543218 je znesek v podatkih VIR.DAT pri vrsti "
+                                            "dohodka 1101 manjši kot pri isti vrsti, ki se povpreči!");
+        QTest::newRow("none in VIR.DAT") << QVariantList() << 1200.0 << false
                                          << QStringLiteral("OPOZORILO: Med podatki VIR.DAT - podatki vseh vrst dohodkov, razen vrste 5200  za rezidenta "
                                                            "z davčno številko 76543218 ni vnešena vrsta dohodka 1101!");
-        QTest::newRow("less in VIR.DAT") << QVariant(1000.0) << 1200.0 << false
-                                         << QStringLiteral("NAPAKA: Pri rezidentu z davčno številko 76543218 je znesek v podatkih VIR.DAT pri vrsti "
-                                                           "dohodka 1101 manjši kot pri isti vrsti, ki se povpreči!");
-        QTest::newRow("more in VIR.DAT") << QVariant(1200.0) << 1000.0 << true << QString();
-        QTest::newRow("as much") << QVariant(1000.1) << 1000.1 << true << QString();
+        QTest::newRow("less in VIR.DAT") << QVariantList{row(1, 1000.0)} << 1200.0 << false << less;
+        QTest::newRow("more in VIR.DAT") << QVariantList{row(1, 1200.0)} << 1000.0 << true << QString();
+        QTest::newRow("as much") << QVariantList{row(1, 1000.1)} << 1000.1 << true << QString();
+        QTest::newRow("first row less, a later one more") << QVariantList{row(1, 100.0), row(2, 500.0)} << 300.0 << false << less;
+        QTest::newRow("lowest key entered last") << QVariantList{row(2, 500.0), row(1, 100.0)} << 300.0 << false << less;
+        QTest::newRow("first row enough, a later one less") << QVariantList{row(1, 500.0), row(2, 100.0)} << 300.0 << true << QString();
     }
     void averagedIncomeAgainstVirDat()
     {
-        QFETCH(QVariant, virDat);
+        QFETCH(QVariantList, virDat);
         QFETCH(double, povp);
         QFETCH(bool, written);
         QFETCH(QString, list);
@@ -580,12 +585,15 @@ private slots:
         const QString c = QStringLiteral("Sifra");
         f.row(QStringLiteral("VirPovp"), izp, zav, {{QStringLiteral("ID_VrstaDohPov"), f.code(QStringLiteral("VrstaDohPov"), QStringLiteral("ID_VrstaDohPov"), c, QStringLiteral("1101"))},
                                                     {QStringLiteral("Znesek"), povp}, {QStringLiteral("Rezident"), QStringLiteral("R")}});
-        // A row of another residency never counts.
-        f.row(QStringLiteral("VirDoh"), izp, zav, {{QStringLiteral("ID_VrstaDoh"), f.code(QStringLiteral("VrstaDoh"), QStringLiteral("ID_VrstaDoh"), c, QStringLiteral("1101"))},
+        const QVariant kind = f.code(QStringLiteral("VrstaDoh"), QStringLiteral("ID_VrstaDoh"), c, QStringLiteral("1101"));
+        // A row of another residency never counts, though its key is the lowest.
+        f.row(QStringLiteral("VirDoh"), izp, zav, {{QStringLiteral("ID_VIRDOH"), 0}, {QStringLiteral("ID_VrstaDoh"), kind},
                                                    {QStringLiteral("Znesek"), 99999}, {QStringLiteral("Rezident"), QStringLiteral("N")}});
-        if (virDat.isValid())
-            f.row(QStringLiteral("VirDoh"), izp, zav, {{QStringLiteral("ID_VrstaDoh"), f.code(QStringLiteral("VrstaDoh"), QStringLiteral("ID_VrstaDoh"), c, QStringLiteral("1101"))},
-                                                       {QStringLiteral("Znesek"), virDat}, {QStringLiteral("Rezident"), QStringLiteral("R")}});
+        for (const QVariant &r : std::as_const(virDat)) {
+            const QVariantList keyAndAmount = r.toList();
+            f.row(QStringLiteral("VirDoh"), izp, zav, {{QStringLiteral("ID_VIRDOH"), keyAndAmount.at(0)}, {QStringLiteral("ID_VrstaDoh"), kind},
+                                                       {QStringLiteral("Znesek"), keyAndAmount.at(1)}, {QStringLiteral("Rezident"), QStringLiteral("R")}});
+        }
         QCOMPARE(f.write(QStringLiteral("VIRPOVP.DAT")), written ? 2 : 0);
         QCOMPARE(f.lines(QStringLiteral("VIRPOVP.DAT")).size(), written ? 2 : 0);
         QCOMPARE(f.lists, list.isEmpty() ? QStringList() : QStringList{list});

@@ -395,7 +395,8 @@ private slots:
             QCOMPARE(form->DTPDatumNabave->maximum(), acquisition);
             QCOMPARE(form->DTPDatumProdaje->maximum(), QDate(2013, 12, 31));
             QVERIFY(!form->DTPDatumNabave->minimum().isValid());
-            QCOMPARE(form->DTPDatumNabave->value(), QDate(2013, 1, 1));
+            // a new row holds no date, and its picker shows none
+            QVERIFY(!form->DTPDatumNabave->value().isValid());
             t.cancel();
             form->hide();
         }

@@ -63,7 +63,12 @@ struct Pn2Fixture : test::MainWindowFixture {
             form->hide();
         }
     }
-    DataSet &t() { return DM022VirPN2->TVirPN2; }
+    // The window's table, opened as the window opens it when it is first shown.
+    DataSet &t()
+    {
+        form->OdpriPodatke();
+        return DM022VirPN2->TVirPN2;
+    }
     Field &f(const char *name) { return t().fieldByName(QLatin1String(name)); }
     // A row of the table; every column not given is empty.
     double row(double employer, double insured, const QString &plan, const QVariantMap &more = {}, const QString &year = QStringLiteral("2013"))
@@ -506,6 +511,7 @@ private slots:
         QCOMPARE(k->Description, QStringLiteral("Leto : 2013     Oznaka pok. načrta : O'PLAN     Delodajalec : Alfa d.o.o.     Zavarovanec : <Vsi> "
                                                 "     Izpostava : <Vse> "));
         QStringList orders;
+        FRM022SVirPN2->VeziPodatke();
         for (int i = 0; i < FRM022SVirPN2->CBUredi->count(); ++i)
             orders << FRM022SVirPN2->CBUredi->itemText(i);
         QCOMPARE(orders, (QStringList{QStringLiteral("Zavezanec za dajanje podatkov"), QStringLiteral("Oznaka pok. načrta"), QStringLiteral("Zavarovanec")}));

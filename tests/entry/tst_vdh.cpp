@@ -448,6 +448,7 @@ private slots:
         FRM022Kvdh->PocistiKriterij();
         list->SetKriterij(FRM022Kvdh);
         list->SetPodrobnosti(x.form);
+        list->VeziPodatke();
         QCOMPARE(list->CBUredi->count(), 3);
         QStringList seen;
         x.env.dialogs.onDialog([&](QDialog *) {

@@ -402,24 +402,27 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("codeLine"); // empty: the kind has no code row
-        QTest::newRow("VIRAPS") << "VIRAPS.DAT" << "WHERE VIR.Id_VrstaAps=";
-        QTest::newRow("VIROPR") << "VIROPR.DAT" << "WHERE VIR.Id_VrstaOpro=";
-        QTest::newRow("VIROBR") << "VIROBR.DAT" << "WHERE VIR.Id_Vrstaobr=";
-        QTest::newRow("VIRODIV") << "VIRODIV.DAT" << "WHERE VIR.Id_Vrstaodiv=";
-        QTest::newRow("VIR6600") << "VIR6600.DAT" << "WHERE VIR.Id_Vrsta6600=";
-        QTest::newRow("VIRINVA") << "VIRINVA.DAT" << "";
-        QTest::newRow("VIROPRKM") << "VIROPRKM.DAT" << "WHERE VIR.Id_VrstaOprkm=";
-        QTest::newRow("VIRSUB") << "VIRSUB.DAT" << "";
+        QTest::addColumn<bool>("allCodes");    // the description names the codes when none is chosen
+        QTest::newRow("VIRAPS") << "VIRAPS.DAT" << "WHERE VIR.Id_VrstaAps=" << true;
+        QTest::newRow("VIROPR") << "VIROPR.DAT" << "WHERE VIR.Id_VrstaOpro=" << true;
+        QTest::newRow("VIROBR") << "VIROBR.DAT" << "WHERE VIR.Id_Vrstaobr=" << true;
+        QTest::newRow("VIRODIV") << "VIRODIV.DAT" << "WHERE VIR.Id_Vrstaodiv=" << true;
+        QTest::newRow("VIR6600") << "VIR6600.DAT" << "WHERE VIR.Id_Vrsta6600=" << true;
+        QTest::newRow("VIRINVA") << "VIRINVA.DAT" << "" << false;
+        QTest::newRow("VIROPRKM") << "VIROPRKM.DAT" << "WHERE VIR.Id_VrstaOprkm=" << true;
+        // no code row, yet its description says that every code is taken
+        QTest::newRow("VIRSUB") << "VIRSUB.DAT" << "" << true;
     }
     void criterion()
     {
         QFETCH(QString, file);
         QFETCH(QString, codeLine);
+        QFETCH(bool, allCodes);
         Kinds x;
         TFRM022KVir *k = x.criterion(file);
         QCOMPARE(k->windowTitle(), x.sheet(file).criterionCaption);
         k->PocistiKriterij();
-        const QString vse = codeLine.isEmpty() ? QString() : QStringLiteral("   Vrsta dohodka: <Vse> ");
+        const QString vse = allCodes ? QStringLiteral("   Vrsta dohodka: <Vse> ") : QString();
         QCOMPARE(k->Conditions, QStringList{QStringLiteral("WHERE VIR.LL='2013'")});
         QCOMPARE(k->Description, QStringLiteral("Leto : 2013") + vse +
                                      QStringLiteral("     Zavezanec za dajanje podatkov : <Vsi>      Davčni zavezanec : <Vsi>    Izpostava: <Vse> "));
@@ -442,7 +445,7 @@ private slots:
             lines << codeLine + QStringLiteral("1");
         lines << QStringLiteral("WHERE VIR.ID_POsebe=") + QString::number(x.izp1);
         QCOMPARE(k->Conditions, lines);
-        const QString code = codeLine.isEmpty() ? QString() : QStringLiteral("     Vrsta dohodka : ") + codeText;
+        const QString code = !codeLine.isEmpty() ? QStringLiteral("     Vrsta dohodka : ") + codeText : vse;
         QVERIFY(codeLine.isEmpty() || !codeText.isEmpty());
         QCOMPARE(k->Description, QStringLiteral("Leto : 2013") + code +
                                      QStringLiteral("     Zavezanec za dajanje podatkov : Podjetje d.o.o.     Davčni zavezanec : <Vsi>    Izpostava: <Vse> "));
@@ -458,7 +461,9 @@ private slots:
         QVERIFY(!f->DBComboVirDoh);
         QVERIFY(!f->findChild<QLabel *>(QStringLiteral("LVirDoh")));
         QVERIFY(!x.criterion(sub)->DBLVir);
-        TFRM000Sxxx *list = x.kind(sub).list;
+        auto *list = qobject_cast<TFRM022SVir *>(x.kind(sub).list);
+        QVERIFY(list);
+        list->VeziPodatke();
         QCOMPARE(list->CBUredi->count(), 2);
         x.open(sub);
         x.fill(sub, x.izp1, x.zav1, QString(), v({{"Znesek", 250}}));

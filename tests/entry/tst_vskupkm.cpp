@@ -93,7 +93,7 @@ private slots:
     void secondMember_data()
     {
         QTest::addColumn<QString>("payer");      // "other": the second payer
-        QTest::addColumn<QString>("member");     // "same number": the taxpayer with the payer's tax number
+        QTest::addColumn<QString>("member");     // "same number": the taxpayer with the payer's tax number; "key 0": none
         QTest::addColumn<QString>("community"); // "other", "payer's number"
         QTest::addColumn<double>("delez");
         QTest::addColumn<double>("znesek");
@@ -110,6 +110,8 @@ private slots:
         QTest::newRow("share of four digits") << "" << "" << "other" << 1000.0 << 1000.0
                                               << QStringList{kNapaka + QStringLiteral("V polje Delež je dovoljeno vnesti največ 3 celih mest!"), kVsota};
         QTest::newRow("amount 0") << "" << "" << "other" << 10.0 << 0.0 << QStringList{kNapaka + QStringLiteral("Polje Izplačani znesek ne sme biti 0!")};
+        QTest::newRow("taxpayer key 0") << "" << "key 0" << "other" << 10.0 << 1000.0
+                                        << QStringList{kNapaka + QStringLiteral("Polje Davčni zavezanec ne sme biti prazno!")};
         QTest::newRow("the payer's number") << "" << "same number" << "other" << 10.0 << 1000.0
                                             << QStringList{kNapaka + QStringLiteral("Davčna številka izplačevalca in zavezanca ne sme biti ista!")};
         QTest::newRow("community with the payer's number") << "" << "" << "payer's number" << 10.0 << 1000.0
@@ -127,7 +129,7 @@ private slots:
         x.stored(x.zav1, 60, 1000);
         x.open();
         const double c = community == QLatin1String("other") ? x.sku2 : community.isEmpty() ? x.sku : x.skuIzp;
-        x.fill(payer.isEmpty() ? x.izp : x.izp2, member.isEmpty() ? x.zav2 : x.zav3, c, delez, znesek);
+        x.fill(payer.isEmpty() ? x.izp : x.izp2, member.isEmpty() ? x.zav2 : member == QLatin1String("key 0") ? 0 : x.zav3, c, delez, znesek);
         if (!lines.isEmpty())
             x.expectErrorList(2);
         x.save();

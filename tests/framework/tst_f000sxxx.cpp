@@ -45,6 +45,23 @@ class TestF000Sxxx : public QObject {
     Q_OBJECT
 
 private slots:
+    // A list longer than the rows read at once shows them without waiting for its count, which
+    // follows once they are painted.
+    void countFollowsTheFirstRows()
+    {
+        QList<QStringList> rows;
+        for (int i = 0; i < 700; ++i)
+            rows << QStringList{QStringLiteral("Oseba %1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Kraj")};
+        Fixture f(rows);
+        f.list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.list.get()));
+        QVERIFY(f.query().fetchedCount() < 700);
+        QTRY_COMPARE(f.list->PStatusOpombe->text(), QStringLiteral("Število zapisov: 700"));
+        QVERIFY(f.query().fetchedCount() < 700);
+        QCOMPARE(f.current(), QStringLiteral("Oseba 000"));
+        f.list->hide();
+    }
+
     // The labels declare the sort orders; the sort box, the column titles, the ORDER BY line
     // and the column order follow the chosen entry.
     void sortOrdersFromTheLabels()

@@ -206,8 +206,9 @@ private slots:
             QVERIFY(page.contains(IzdajateljSeznamov()));
             QVERIFY(page.contains(date));
             QVERIFY(page.contains(IzdajateljSeznamov() + QStringLiteral(" / RPT000SXXX")));
-            QCOMPARE(page.count(QStringLiteral("Naziv *")), 1);
-            QCOMPARE(page.count(QStringLiteral("Naslov *")), 1);
+            QCOMPARE(page.count(QStringLiteral("Naziv")), 1);
+            QCOMPARE(page.count(QStringLiteral("Naslov")), 1);
+            QVERIFY(!page.contains(QStringLiteral(" *")));
             QCOMPARE(page.count(QStringLiteral("Davčna št.")), 1);
             QCOMPARE(page.contains(QStringLiteral("Seznam oseb")), p == 0);
             QCOMPARE(page.contains(QStringLiteral("Leto : 2013")), p == 0);
@@ -215,7 +216,7 @@ private slots:
         }
         QCOMPARE(rows, 200);
         QVERIFY(pages.first().indexOf(QStringLiteral("Seznam oseb")) < pages.first().indexOf(QStringLiteral("Leto : 2013")));
-        QVERIFY(pages.first().indexOf(QStringLiteral("Leto : 2013")) < pages.first().indexOf(QStringLiteral("Naziv *")));
+        QVERIFY(pages.first().indexOf(QStringLiteral("Leto : 2013")) < pages.first().indexOf(QStringLiteral("Naziv")));
         QVERIFY(pages.last().contains(QStringLiteral("Oseba 200")));
 
         const QString second = reg.env.root() + QStringLiteral("/drugi.pdf");
@@ -257,7 +258,7 @@ private slots:
 
         const QStringList text = test::pdfPages(pdf);
         QCOMPARE(text.size(), 1);
-        for (const char *s : {"Seznam oseb", "Leto : 2013", "Naziv *", "Naslov *", "Davčna št.", "Stran : 1"})
+        for (const char *s : {"Seznam oseb", "Leto : 2013", "Naziv", "Naslov", "Davčna št.", "Stran : 1"})
             QVERIFY2(text[0].contains(QString::fromUtf8(s)), s);
     }
 

@@ -158,6 +158,19 @@ private slots:
         QCOMPARE(env->dialogs.messages.size(), 0);
     }
 
+    // No program opens web pages: the user is told so, in Slovene, with the page's file.
+    void noBrowser()
+    {
+        touch(helpDir + QStringLiteral("/Pomoc/Pomoc.htm"));
+        setUrlOpener([](const QUrl &) { return false; });
+        QVERIFY(!showHelpTopic(QStringLiteral("Pomoc\\Pomoc.htm")));
+        QCOMPARE(env->dialogs.messages.size(), 1);
+        QCOMPARE(env->dialogs.messages.first().kind, MessageKind::Warning);
+        const QString text = env->dialogs.messages.first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Strani pomoči ni bilo mogoče odpreti")), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(helpDir + QStringLiteral("/Pomoc/Pomoc.htm"))), qPrintable(text));
+    }
+
     void noHelpFileOpensNothing()
     {
         touch(helpDir + QStringLiteral("/Pomoc/Pomoc.htm"));

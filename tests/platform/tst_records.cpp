@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cmath>
 #include <memory>
 
 using namespace kqz;
@@ -142,6 +143,70 @@ class TestRecords : public QObject {
     Q_OBJECT
 
 private slots:
+    // Rows are kept packed; every kind of value reads back as it was put in, also after rows
+    // were inserted, replaced and removed across blocks.
+    void rowStoreKeepsValuesExactly()
+    {
+        const QVariantList kinds{QVariant(),
+                                 QVariant(QMetaType::fromType<QString>()),
+                                 QVariant(QMetaType::fromType<double>()),
+                                 QVariant(QString()),
+                                 QVariant(QStringLiteral("")),
+                                 QVariant(QStringLiteral("Čebela Žan ☺")),
+                                 QVariant(-0.0),
+                                 QVariant(1234567.891),
+                                 QVariant(qint64(-9007199254740993)),
+                                 QVariant(42),
+                                 QVariant(QDate(2013, 12, 31)),
+                                 QVariant(true),
+                                 QVariant(false),
+                                 QVariant(QByteArray("\0a\xff", 3)),
+                                 QVariant(QDateTime(QDate(2013, 1, 2), QTime(3, 4, 5)))};
+        auto same = [](const QVariantList &a, const QVariantList &b) {
+            if (a.size() != b.size())
+                return false;
+            for (int i = 0; i < a.size(); ++i) {
+                if (a[i].metaType() != b[i].metaType() || a[i].isNull() != b[i].isNull() || a[i] != b[i])
+                    return false;
+                if (a[i].metaType().id() == QMetaType::QString && a[i].toString().isNull() != b[i].toString().isNull())
+                    return false;
+                if (a[i].metaType().id() == QMetaType::Double && std::signbit(a[i].toDouble()) != std::signbit(b[i].toDouble()))
+                    return false;
+            }
+            return true;
+        };
+        RowStore store;
+        std::vector<QVariantList> plain;
+        for (int r = 0; r < 700; ++r) {
+            QVariantList row = kinds;
+            row << QVariant(r);
+            store.append(row);
+            plain.push_back(row);
+        }
+        auto check = [&] {
+            QCOMPARE(store.size(), int(plain.size()));
+            for (int r = 0; r < store.size(); ++r) {
+                QVERIFY2(same(store.row(r), plain[size_t(r)]), qPrintable(QString::number(r)));
+                QCOMPARE(store.value(r, int(plain[size_t(r)].size()) - 1), plain[size_t(r)].last());
+            }
+            QVERIFY(!store.value(0, 99).isValid());
+            QVERIFY(!store.value(store.size(), 0).isValid());
+        };
+        check();
+        QVariantList other{QStringLiteral("vstavljen"), 1.5};
+        store.insert(300, other);
+        plain.insert(plain.begin() + 300, other);
+        store.replace(5, {QStringLiteral("zamenjan")});
+        plain[5] = {QStringLiteral("zamenjan")};
+        store.erase(600);
+        plain.erase(plain.begin() + 600);
+        store.erase(0);
+        plain.erase(plain.begin());
+        store.insert(int(plain.size()), other);
+        plain.push_back(other);
+        check();
+    }
+
     void eventOrder_data()
     {
         QTest::addColumn<QString>("steps");

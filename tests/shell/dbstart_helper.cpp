@@ -1,10 +1,13 @@
 // A second program for the start-up tests: runs the database step of start-up on a directory.
 //   dbstart_helper hold DIR          start, print "ready", keep the directory until stdin closes
 //   dbstart_helper stop-in TABLE DIR start, and print "building" and hang inside TABLE's build
+//   dbstart_helper run DIR           start, print "ready" and run the message loop until the system
+//                                    asks the program to end; print "ended"
 // Any failure is printed as "error: " + message and ends with exit code 1.
 
 #include "D022Osnova.h"
 #include "U022Baze.h"
+#include "termination.h"
 
 #include <QApplication>
 #include <QThread>
@@ -24,6 +27,17 @@ int main(int argc, char **argv)
             }
             delete kqz::DM022Osnova;
             return 0;
+        }
+        if (args.size() == 3 && args.at(1) == QLatin1String("run")) {
+            kqz::installTerminationRequestHandler(kqz::EndAsExitCommand);
+            kqz::StartDatabase(args.at(2));
+            std::printf("ready\n");
+            std::fflush(stdout);
+            const int code = app.exec();
+            delete kqz::DM022Osnova;
+            std::printf("ended\n");
+            std::fflush(stdout);
+            return code;
         }
         if (args.size() == 4 && args.at(1) == QLatin1String("stop-in")) {
             const QString table = args.at(2);

@@ -134,13 +134,17 @@ private slots:
                 QSKIP("the superuser may write into any directory");
             QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         } else if (fault == QLatin1String("cut short")) {
+            // Damage comes with an end that was not in order: its lock file is left behind.
+            writeFile(lock, QByteArray());
             QVERIFY(QFile::resize(file, QFileInfo(file).size() / 2));
         } else if (fault == QLatin1String("random bytes")) {
+            writeFile(lock, QByteArray());
             QByteArray bytes(65536, Qt::Uninitialized);
             for (char &c : bytes)
                 c = char(QRandomGenerator::global()->bounded(256));
             writeFile(file, bytes);
         } else if (fault == QLatin1String("damaged page")) {
+            writeFile(lock, QByteArray());
             const QList<int> pages = test::leafPages(dir, QStringLiteral("posebe"));
             QVERIFY(pages.size() > 4);
             QVERIFY(test::damagePage(dir, pages.at(pages.size() / 2)));
@@ -166,6 +170,12 @@ private slots:
             QCOMPARE(selectValue(db(), QStringLiteral("SELECT count(*) FROM posebe")).toInt(), 400);
             QCOMPARE(selectValue(db(), QStringLiteral("SELECT count(*) FROM sporocila WHERE Text = 'spremenjeno'")).toInt(), 0);
             QVERIFY(DataDirectoryLock::isHeldElsewhere(dir));
+            // A lock file left behind means an end that was not in order: the whole file was
+            // checked before anything was written. After an orderly end the check waits.
+            const bool unclean = fault.endsWith(QLatin1String(" lock")) || fault == QLatin1String("killed holder");
+            QCOMPARE(DM022Osnova->CheckIsPending(), !unclean);
+            QVERIFY(!DM022Osnova->CheckPending());
+            QVERIFY(!DM022Osnova->CheckIsPending());
         } else {
             QVERIFY(!DM022Osnova);
             QVERIFY(!QSqlDatabase::contains(ImeBaze));
@@ -177,6 +187,82 @@ private slots:
             QVERIFY(holder.waitForFinished(30000));
         }
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // Damage after an orderly end is found by the check once the main window shows; that run
+    // then ends as one that was not in order, so the next start checks before it writes and
+    // refuses with the same words until the file is repaired.
+    void damageAfterAnOrderlyEnd()
+    {
+        Environment env;
+        const QString dir = env.dataDir();
+        const QString lock = QDir(dir).filePath(DataDirectoryLock::lockFileName());
+        QVERIFY(start(dir).text.isEmpty());
+        {
+            Transaction t(db());
+            for (int i = 1; i <= 400; ++i)
+                execSql(db(), QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Sedez, DavSt, PF) VALUES (?, ?, 'Kraj', '12345678', 'Z')"),
+                        {i, QStringLiteral("Oseba številka %1 z dolgim imenom, da zasede več strani").arg(i)});
+            t.commit();
+        }
+        delete DM022Osnova;
+        QVERIFY(!QFileInfo::exists(lock));
+        const QList<int> pages = test::leafPages(dir, QStringLiteral("posebe"));
+        QVERIFY(pages.size() > 4);
+        QVERIFY(test::damagePage(dir, pages.at(pages.size() / 2)));
+
+        QVERIFY(start(dir).text.isEmpty());
+        QVERIFY(DM022Osnova->CheckIsPending());
+        const std::optional<Error> found = DM022Osnova->CheckPending();
+        QVERIFY(found);
+        QCOMPARE(found->message(), damaged(dir));
+        QVERIFY(!found->details().isEmpty());
+        delete DM022Osnova;
+        QVERIFY(QFileInfo::exists(lock));
+
+        for (int again = 0; again < 2; ++again) {
+            const QMap<QString, QString> before = snapshot(dir);
+            QTest::qWait(20);
+            const Outcome o = start(dir);
+            QCOMPARE(o.text, damaged(dir));
+            QVERIFY(!DM022Osnova);
+            QCOMPARE(snapshot(dir), before);
+        }
+    }
+
+    // The system's request to end (a logout, a shut-down) ends the program in order; a hard
+    // kill does not, and the next start checks the whole file before it writes.
+    void endRequestIsAnOrderlyEnd_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("asked to end") << false;
+        QTest::newRow("killed") << true;
+    }
+    void endRequestIsAnOrderlyEnd()
+    {
+        QFETCH(bool, killed);
+        Environment env;
+        const QString dir = env.dataDir();
+        const QString lock = QDir(dir).filePath(DataDirectoryLock::lockFileName());
+        QProcess program;
+        program.start(QStringLiteral(DBSTART_HELPER), {QStringLiteral("run"), dir});
+        QCOMPARE(helperOutput(program), QStringLiteral("ready"));
+        QVERIFY(DataDirectoryLock::isHeldElsewhere(dir));
+        if (killed)
+            program.kill();
+        else
+            program.terminate();
+        QVERIFY(program.waitForFinished(30000));
+        if (killed) {
+            QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        } else {
+            QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program.exitCode(), 0);
+            QCOMPARE(QString::fromUtf8(program.readAll()).trimmed(), QStringLiteral("ended"));
+        }
+        QCOMPARE(QFileInfo::exists(lock), killed);
+        QVERIFY(start(dir).text.isEmpty());
+        QCOMPARE(DM022Osnova->CheckIsPending(), !killed);
     }
 
     // A disk that fills up while the first start builds the tables: said as such, and the next

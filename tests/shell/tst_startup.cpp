@@ -6,10 +6,17 @@
 #include "registry.h"
 #include "testenv.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTabWidget>
 
 using namespace kqz;
 
@@ -105,6 +112,58 @@ private slots:
         QCOMPARE(buttons, QStringList({QStringLiteral("&Shrani"), QStringLiteral("Prekliči")}));
         QCOMPARE(d.findChild<QLabel *>(QStringLiteral("lookInLabel"))->text(), QStringLiteral("Išči v:"));
         QCOMPARE(d.findChild<QLabel *>(QStringLiteral("fileNameLabel"))->text(), QStringLiteral("Ime &datoteke:"));
+    }
+
+    // The print and print preview dialogs show none of the English texts that the system's
+    // catalogue leaves out.
+    void printDialogsSpeakSlovene()
+    {
+        test::TestEnvironment env;
+        InitialiseModules();
+        const QStringList english{QStringLiteral("Write PDF file"),        QStringLiteral("Page Set:"),
+                                  QStringLiteral("All Pages"),             QStringLiteral("Odd Pages"),
+                                  QStringLiteral("Even Pages"),            QStringLiteral("Double Sided Printing"),
+                                  QStringLiteral("Long side binding"),     QStringLiteral("Short side binding"),
+                                  QStringLiteral("Off"),                   QStringLiteral("Pages"),
+                                  QStringLiteral("Print"),                 QStringLiteral("Printer"),
+                                  QStringLiteral("Copies"),                QStringLiteral("Options"),
+                                  QStringLiteral("Cancel"),                QStringLiteral("Pages per sheet:"),
+                                  QStringLiteral("Left to Right, Top to Bottom"), QStringLiteral("Print Preview")};
+        auto texts = [](QWidget *w) {
+            QStringList out{w->windowTitle()};
+            for (const QLabel *l : w->findChildren<QLabel *>())
+                out << l->text() << l->toolTip();
+            for (const QAbstractButton *b : w->findChildren<QAbstractButton *>())
+                out << b->text() << b->toolTip();
+            for (const QGroupBox *g : w->findChildren<QGroupBox *>())
+                out << g->title();
+            for (const QComboBox *c : w->findChildren<QComboBox *>())
+                for (int i = 0; i < c->count(); ++i)
+                    out << c->itemText(i);
+            for (const QTabWidget *t : w->findChildren<QTabWidget *>())
+                for (int i = 0; i < t->count(); ++i)
+                    out << t->tabText(i);
+            for (const QAction *a : w->findChildren<QAction *>())
+                out << a->text();
+            for (QString &t : out)
+                t.remove(QLatin1Char('&'));
+            return out;
+        };
+        QPrinter printer;
+        QPrintDialog print(&printer);
+        print.show();
+        QPrintPreviewDialog preview(&printer);
+        preview.show();
+        QStringList shown = texts(&print) + texts(&preview);
+        print.hide();
+        preview.hide();
+        QVERIFY(shown.contains(QStringLiteral("Zapiši datoteko PDF")));
+        QVERIFY(shown.contains(QStringLiteral("Obojestransko tiskanje")));
+        QStringList found;
+        for (const QString &e : english)
+            if (shown.contains(e))
+                found << e;
+        QCOMPARE(found, QStringList());
     }
 
     void startUpOrder()

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -63,6 +64,72 @@ QList<int> leafPages(const QString &dir, const QString &name)
             pages << q.value(0).toInt();
         return pages;
     });
+}
+
+QList<int> interiorPages(const QString &dir, const QString &name)
+{
+    return withDatabase(dir, [&](QSqlDatabase &db) {
+        QList<int> pages;
+        QSqlQuery q = execSql(db, QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'internal' ORDER BY path"), {name});
+        while (q.next())
+            pages << q.value(0).toInt();
+        return pages;
+    });
+}
+
+int cellsOnPage(const QString &dir, int page)
+{
+    return withDatabase(dir, [&](QSqlDatabase &db) {
+        return selectValue(db, QStringLiteral("SELECT ncell FROM dbstat WHERE pageno = ?"), {page}).toInt();
+    });
+}
+
+int pageSize(const QString &dir)
+{
+    QFile f(file(dir));
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(16))
+        return 0;
+    const QByteArray b = f.read(2);
+    const int size = (uchar(b.at(0)) << 8) | uchar(b.at(1));
+    return size == 1 ? 65536 : size;
+}
+
+int pageCount(const QString &dir)
+{
+    const int size = pageSize(dir);
+    return size > 0 ? int(QFileInfo(file(dir)).size() / size) : 0;
+}
+
+bool zeroPage(const QString &dir, int page)
+{
+    const int size = pageSize(dir);
+    QFile f(file(dir));
+    if (size <= 0 || !f.open(QIODevice::ReadWrite) || !f.seek(qint64(page - 1) * size))
+        return false;
+    return f.write(QByteArray(size, '\0')) == size;
+}
+
+bool writeHeader(const QString &dir, int offset, const QByteArray &bytes)
+{
+    QFile f(file(dir));
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(offset))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+bool cutToPages(const QString &dir, int pages)
+{
+    const int size = pageSize(dir);
+    return size > 0 && QFile::resize(file(dir), qint64(pages) * size);
+}
+
+QStringList startCheckProblems(const QString &dir)
+{
+    try {
+        return withDatabase(dir, [&](QSqlDatabase &db) { return quickCheck(db); });
+    } catch (const Error &e) {
+        return QStringList{e.message()};
+    }
 }
 
 bool damagePage(const QString &dir, int page)

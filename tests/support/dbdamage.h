@@ -18,6 +18,21 @@ QList<int> leafPages(const QString &dir, const QString &name);
 // Overwrites one page with bytes no page can hold.
 bool damagePage(const QString &dir, int page);
 
+// The interior pages of a table or index, from the root down.
+QList<int> interiorPages(const QString &dir, const QString &name);
+// The cells (rows of a table leaf page) on one page.
+int cellsOnPage(const QString &dir, int page);
+// Fills one page with zeros, as a disk that lost a sector would.
+bool zeroPage(const QString &dir, int page);
+// Overwrites bytes of the file's header from `offset` on.
+bool writeHeader(const QString &dir, int offset, const QByteArray &bytes);
+// Cuts the file to `pages` pages.
+bool cutToPages(const QString &dir, int pages);
+int pageCount(const QString &dir);
+int pageSize(const QString &dir);
+// The findings of the check the program runs at start; empty when it would open the file.
+QStringList startCheckProblems(const QString &dir);
+
 // Rows of a table, the keys that were read, and the findings of the whole database's check
 // (empty when sound); each through a connection of its own.
 qint64 rowCount(const QString &dir, const QString &table);

@@ -1,5 +1,7 @@
 #include "F015OMni.h"
 #include "F015TVRA.h"
+#include "U022Katalog.h"
+#include "tables.h"
 #include "TextCollations.h"
 #include "UOrodja.h"
 #include "UProcess.h"
@@ -9,12 +11,16 @@
 #include "registry.h"
 #include "testenv.h"
 
+#include <QDate>
 #include <QDir>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -55,6 +61,81 @@ QStringList withoutDates(const QStringList &lines)
     for (const QString &l : lines)
         out << l.section(QStringLiteral(". Datum: "), 0, 0);
     return out;
+}
+
+
+// Morvik2013's own database: every table of the catalogue with its indexes and triggers, the
+// built-in rows and the markers, and `rows` generated rows in each of a few registers and
+// income tables.
+const QStringList kFilled{QStringLiteral("virdoh"), QStringLiteral("posebe"), QStringLiteral("VirObr"), QStringLiteral("VirOdiv")};
+
+void makeProgramDatabase(const QString &dir, int rows)
+{
+    QSqlDatabase db = openDatabaseFile(QStringLiteral("program"), QDir(dir).filePath(databaseFileName()));
+    {
+        Transaction t(db);
+        for (const CatalogueTable &c : SchemaCatalogue()) {
+            createTable(db, c.definition);
+            if (!c.builtInRows.isEmpty())
+                insertRows(db, c.definition, c.builtInRows);
+            writeMarker(db, c.definition.name, c.definition.marker);
+        }
+        for (const QString &name : kFilled) {
+            const TableDef &def = FindCatalogueTable(name)->definition;
+            QList<QVariantList> all;
+            for (int i = 1; i <= rows; ++i) {
+                QVariantList row;
+                int k = 0;
+                for (const FieldDef &f : def.fields) {
+                    ++k;
+                    switch (f.type) {
+                    case FieldType::Float: row << (k == 1 ? QVariant(double(i)) : QVariant(i * 10.25 + k)); break;
+                    case FieldType::Integer: row << i % 1000 + k; break;
+                    case FieldType::Date: row << QDate(2013, 1, 1).addDays(i % 365).toString(Qt::ISODate); break;
+                    case FieldType::String: row << (QStringLiteral("Šč%1-").arg(i) + QString(f.size, QChar(u'a' + k % 26))).left(f.size); break;
+                    default: row << QVariant(); break;
+                    }
+                }
+                all << row;
+            }
+            insertRows(db, def, all);
+        }
+        t.commit();
+    }
+    db = QSqlDatabase();
+    closeDatabase(QStringLiteral("program"));
+}
+
+// Every row of every table, by table: "rowid|value|value...".
+QHash<QString, QSet<QString>> allRows(const QString &dir)
+{
+    QHash<QString, QSet<QString>> out;
+    QSqlDatabase db = openDatabaseFile(QStringLiteral("rows"), QDir(dir).filePath(databaseFileName()));
+    for (const CatalogueTable &c : SchemaCatalogue()) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT rowid, * FROM ") + quoteIdentifier(c.definition.name)))
+            continue;
+        QSet<QString> &set = out[c.definition.name.toLower()];
+        while (q.next()) {
+            QStringList v;
+            for (int i = 0; i < q.record().count(); ++i)
+                v << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+            set.insert(v.join(QLatin1Char('|')));
+        }
+    }
+    db = QSqlDatabase();
+    closeDatabase(QStringLiteral("rows"));
+    return out;
+}
+
+// The rows of a table that sit on its leaf pages other than `lost` and not beyond `lastPage`.
+qint64 rowsOnIntactLeaves(const QString &dir, const QString &table, const QSet<int> &lost, int lastPage)
+{
+    qint64 n = 0;
+    for (int page : leafPages(dir, table))
+        if (!lost.contains(page) && page <= lastPage)
+            n += cellsOnPage(dir, page);
+    return n;
 }
 
 } // namespace
@@ -144,38 +225,198 @@ private slots:
     }
 
     // A damaged index and a damaged table page: both repaired, the readable rows kept, the
-    // findings in the details and the report files.
+    // findings in the details and the report files; the rows of the lost page are counted in
+    // the table's result line and the end message does not speak of success.
     void damagedDatabasesAreRepaired()
     {
         const QList<int> index = leafPages(areaB, QStringLiteral("Dohodki_Osebe"));
         QVERIFY(!index.isEmpty());
         QVERIFY(damagePage(areaB, index.first()));
         const QList<int> table = leafPages(areaA, QStringLiteral("Osebe"));
-        QVERIFY(damagePage(areaA, table.at(table.size() / 2)));
+        const int page = table.at(table.size() / 2);
+        const int onPage = cellsOnPage(areaA, page);
+        QVERIFY(onPage > 0);
+        QVERIFY(damagePage(areaA, page));
 
         runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
-        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Obnova uspešno končana.")});
         const QStringList results = items(FRM015TVRA->LBRezultati);
         QCOMPARE(results.size(), 5);
-        for (int i = 0; i < 4; ++i)
-            QVERIFY2(results.at(i).contains(QStringLiteral(". Obnova uspela. Tabela: ")), qPrintable(results.at(i)));
+        QVERIFY2(results.at(0).startsWith(QStringLiteral("1. Obnova uspela. Tabela: ")), qPrintable(results.at(0)));
+        QVERIFY2(results.at(1).startsWith(QStringLiteral("2. Obnova uspela. Tabela: ")), qPrintable(results.at(1)));
+        QVERIFY2(results.at(2).startsWith(QStringLiteral("3. Obnova uspela, izgubljenih vrstic: %1. Tabela: ").arg(onPage) + sep(areaA)
+                                          + QStringLiteral("Osebe")),
+                 qPrintable(results.at(2)));
+        QVERIFY2(results.at(3).startsWith(QStringLiteral("4. Obnova uspela. Tabela: ")), qPrintable(results.at(3)));
         QVERIFY(integrityProblems(areaA).isEmpty());
         QVERIFY(integrityProblems(areaB).isEmpty());
         QCOMPARE(rowCount(areaB, QStringLiteral("Dohodki")), 100);
-        const qint64 kept = rowCount(areaA, QStringLiteral("Osebe"));
-        QVERIFY(kept > 2900 && kept < 3000);
+        QCOMPARE(rowCount(areaA, QStringLiteral("Osebe")), 3000 - onPage);
         QCOMPARE(rowCount(areaA, QStringLiteral("Dohodki")), 3000);
+        const QStringList kept = QDir(areaA).entryList({QStringLiteral("morvik.db.pred-obnovo-*")});
+        QCOMPARE(kept.size(), 1);
+        const QStringList texts = env->dialogs.texts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(!texts.first().contains(QStringLiteral("uspešno")), qPrintable(texts.first()));
+        QVERIFY2(texts.first().contains(QStringLiteral("izgubljenih vrstic je %1.").arg(onPage)), qPrintable(texts.first()));
+        QVERIFY2(texts.first().contains(QDir::toNativeSeparators(QDir(areaA).filePath(kept.first()))), qPrintable(texts.first()));
+        QVERIFY2(texts.first().contains(QStringLiteral("zadnjem arhivu")), qPrintable(texts.first()));
         const QString details = items(FRM015TVRA->LBPodrobnosti).join(QLatin1Char('\n'));
         QVERIFY(details.contains(QStringLiteral(". Tabela Osebe je obnovljena.")));
         QVERIFY(details.contains(QStringLiteral("okvarjena baza je shranjena kot")));
         QVERIFY(readFile(reports + QStringLiteral("/OBNOVAP.TXT")).contains("Tabela Osebe je obnovljena."));
+        QVERIFY(readFile(reports + QStringLiteral("/OBNOVAR.TXT")).contains(QStringLiteral("izgubljenih vrstic: %1.").arg(onPage).toLatin1()));
+        // The engine's English words follow a Slovene line.
+        const QStringList lines = items(FRM015TVRA->LBPodrobnosti);
+        int english = 0;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (!lines.at(i).contains(QStringLiteral("malformed")))
+                continue;
+            ++english;
+            QVERIFY2(i > 0 && lines.at(i - 1).endsWith(QStringLiteral("Podatkovna baza je poškodovana.")), qPrintable(lines.at(i)));
+        }
+        QVERIFY(english > 0);
+    }
+
+    // Damage the tables never show: the free-page list points at a live page. The program's
+    // start check refuses the file; after the repair it passes and every row is there.
+    void damagedFreeListIsRepaired()
+    {
+        const int live = leafPages(areaA, QStringLiteral("Osebe")).at(3);
+        QVERIFY(writeHeader(areaA, 32, QByteArray::fromHex(QByteArray::number(live, 16).rightJustified(8, '0') + "00000003")));
+        QVERIFY(!startCheckProblems(areaA).isEmpty());
+
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        QVERIFY(startCheckProblems(areaA).isEmpty());
+        QCOMPARE(rowCount(areaA, QStringLiteral("Osebe")), 3000);
+        QCOMPARE(rowCount(areaA, QStringLiteral("Dohodki")), 3000);
+        const QStringList results = items(FRM015TVRA->LBRezultati);
+        QVERIFY2(withoutDates(results).contains(QStringLiteral("5. Obnova uspela. Tabela: ") + sep(areaA) + databaseFileName()),
+                 qPrintable(results.join(QLatin1Char('\n'))));
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Obnova uspešno končana.")});
+    }
+
+    // The table line names the file of an area that failed, and both lists follow their last line.
+    void failedLastAreaIsShown()
+    {
+        for (int i = 0; i < 40; ++i)
+            Registry::instance().writeString(kPodatki, QStringLiteral("Prazno%1").arg(i, 2, 10, QLatin1Char('0')), env->dataDir());
+        QVERIFY(damagePage(areaA, 1));
+        runDialog([&](TFRM015TVRA *w) {
+            w->resize(600, 250);
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            QCOMPARE(w->LTabela->text(), databaseFileName());
+            for (QListWidget *l : {w->LBRezultati, w->LBPodrobnosti})
+                QCOMPARE(l->verticalScrollBar()->value(), l->verticalScrollBar()->maximum());
+            QVERIFY(w->LBPodrobnosti->verticalScrollBar()->maximum() > 0);
+        });
+        QVERIFY(env->dialogs.texts().first().contains(QStringLiteral("s programom Pluvo")));
+    }
+
+    // Rows read from the leaf pages themselves: through the tree where it stands, by the
+    // program's own tables where the schema is gone. Every row on an intact leaf page is kept,
+    // each equal to its original; what cannot be counted is said.
+    void salvageFromPages_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("complete");   // every row comes back
+        QTest::addColumn<QString>("ending");  // a text of the end message
+        QTest::newRow("interior page of the income table") << "interior" << true << "Obnova uspešno končana.";
+        QTest::newRow("damaged header") << "header" << true << "Obnova uspešno končana.";
+        // The schema rows left on its other pages lead to the tables' trees and indexes.
+        QTest::newRow("zeroed schema page") << "schema" << true << "Obnova uspešno končana.";
+        QTest::newRow("zeroed first page") << "first" << true << "Obnova uspešno končana.";
+        // No schema row left: the rows are placed by shape alone, and two tables of one shape
+        // (VirOdiv and Vir6600) cannot be told apart: their pages are left out and counted.
+        QTest::newRow("whole schema zeroed") << "allschema" << false << "ni mogoče preveriti";
+        QTest::newRow("file cut to 60 %") << "cut" << false << "zadnjem arhivu";
+    }
+
+    void salvageFromPages()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, complete);
+        QFETCH(QString, ending);
+        const QString area = env->dataDir();
+        Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
+        Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2013"), area);
+        makeProgramDatabase(area, 6000);
+        const QHash<QString, QSet<QString>> before = allRows(area);
+        QSet<int> lost;
+        int lastPage = pageCount(area);
+        if (damage == QLatin1String("interior")) {
+            lost << interiorPages(area, QStringLiteral("virdoh")).last();
+        } else if (damage == QLatin1String("header")) {
+        } else if (damage == QLatin1String("schema")) {
+            lost << leafPages(area, QStringLiteral("sqlite_schema")).at(1);
+        } else if (damage == QLatin1String("first")) {
+            lost << 1;
+        } else if (damage == QLatin1String("allschema")) {
+            lost << 1;
+            for (int page : leafPages(area, QStringLiteral("sqlite_schema")))
+                lost << page;
+        } else {
+            lastPage = lastPage * 6 / 10;
+        }
+        QHash<QString, qint64> intact;
+        for (const QString &t : kFilled)
+            intact.insert(t.toLower(), rowsOnIntactLeaves(area, t, lost, lastPage));
+        // The first page last: its header tells the page size.
+        QList<int> zeroed(lost.cbegin(), lost.cend());
+        std::sort(zeroed.begin(), zeroed.end(), std::greater<int>());
+        for (int page : std::as_const(zeroed))
+            QVERIFY(zeroPage(area, page));
+        if (damage == QLatin1String("cut"))
+            QVERIFY(cutToPages(area, lastPage));
+        if (damage == QLatin1String("header"))
+            QVERIFY(writeHeader(area, 16, QByteArray(84, char(0xA5))));
+        QVERIFY(!startCheckProblems(area).isEmpty());
+
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        const QString message = env->dialogs.texts().join(QLatin1Char('\n'));
+        QVERIFY2(message.contains(ending), qPrintable(message));
+        QVERIFY2(startCheckProblems(area).isEmpty(), qPrintable(startCheckProblems(area).join(QLatin1Char('\n'))));
+        const QHash<QString, QSet<QString>> after = allRows(area);
+        for (const QString &t : kFilled) {
+            const QSet<QString> kept = after.value(t.toLower());
+            const QSet<QString> original = before.value(t.toLower());
+            if (damage == QLatin1String("allschema") && t == QLatin1String("VirOdiv")) {
+                QVERIFY(original.contains(kept));
+                continue;
+            }
+            QVERIFY2(kept.size() >= intact.value(t.toLower()),
+                     qPrintable(QStringLiteral("%1: %2 kept, %3 on intact leaf pages").arg(t).arg(kept.size()).arg(intact.value(t.toLower()))));
+            QVERIFY2(original.contains(kept), qPrintable(t));
+            if (complete)
+                QCOMPARE(kept.size(), original.size());
+        }
+        if (!complete || ending != QStringLiteral("Obnova uspešno končana."))
+            QVERIFY(!message.contains(QStringLiteral("uspešno")));
+        // The damaged file is kept as it was.
+        QCOMPARE(QDir(area).entryList({QStringLiteral("morvik.db.pred-obnovo-*")}).size(), 1);
+    }
+
+    // A file of which no row can be read: said, with the way back through the archive.
+    void nothingToSalvage()
+    {
+        const QString area = env->dataDir();
+        Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
+        Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2013"), area);
+        QFile f(QDir(area).filePath(databaseFileName()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(64 * 1024, char(0x5A)));
+        f.close();
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        QVERIFY(env->dialogs.texts().first().contains(QStringLiteral("obnovite zadnji arhiv podatkov s programom Pluvo")));
+        QCOMPARE(readFile(QDir(area).filePath(databaseFileName())), QByteArray(64 * 1024, char(0x5A)));
     }
 
     void unrepairableDatabaseIsAnError()
     {
         QVERIFY(damagePage(areaB, 1));
         runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
-        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Pri obnovi so se pojavile napake.\rPreglejte rezultate.")});
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Pri obnovi so se pojavile napake.\rPreglejte rezultate.\rPodatkov, ki jih "
+                                                                  "ni bilo mogoče obnoviti, ni mogoče rešiti s tem programom: obnovite "
+                                                                  "zadnji arhiv podatkov s programom Pluvo.")});
         const QStringList results = items(FRM015TVRA->LBRezultati);
         QCOMPARE(results.first().section(QStringLiteral(". Datum: "), 0, 0),
                  QStringLiteral("1. Napaka pri obnovi tabele: ") + sep(areaB) + databaseFileName());

@@ -8,6 +8,10 @@
 #include "guard.h"
 #include "numbers.h"
 #include "tablerepair.h"
+#include "tables.h"
+#include "U022Katalog.h"
+
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -43,6 +47,26 @@ QString now()
 {
     const QDateTime t = QDateTime::currentDateTime();
     return formatDate(t.date()) + QLatin1Char(' ') + t.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+bool isDamage(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+// The tables of Morvik2013's database as the program builds them; the table of schema markers
+// is recognised but left empty, so that the program checks every table anew at its next start.
+QList<TableRepair::KnownTable> knownTables()
+{
+    QList<TableRepair::KnownTable> out;
+    for (const CatalogueTable &t : SchemaCatalogue())
+        out.append({t.definition.name, createStatements(t.definition), true});
+    out.append({markerTableName(),
+                {QStringLiteral("CREATE TABLE %1 (table_name TEXT NOT NULL PRIMARY KEY, version INTEGER NOT NULL, description TEXT, "
+                                "locale INTEGER) STRICT").arg(quoteIdentifier(markerTableName()))},
+                false});
+    return out;
 }
 
 QString pluvoExecutable()
@@ -213,6 +237,49 @@ void TFRM015TVRA::T1RepairLog(const QString &message)
 {
     ++m_vrstica;
     LBPodrobnosti->addItem(QString::number(m_vrstica) + QStringLiteral(". ") + message);
+    LBPodrobnosti->scrollToBottom();
+}
+
+void TFRM015TVRA::addResult(const QString &line)
+{
+    LBRezultati->addItem(line);
+    LBRezultati->scrollToBottom();
+}
+
+// An error of the repair in the details: the engine's English words after a line in Slovene.
+void TFRM015TVRA::logError(const std::exception &e)
+{
+    const auto *db = dynamic_cast<const DatabaseError *>(&e);
+    if (db && (db->code() & 0xff) != 0) {
+        const QString slovene = engineFailureText(db->code());
+        if (!slovene.isEmpty() && !db->message().startsWith(slovene))
+            T1RepairLog(slovene);
+    }
+    T1RepairLog(QString::fromUtf8(e.what()));
+}
+
+QString TFRM015TVRA::successLine(const TableRepair::Loss &loss) const
+{
+    QString line = QString::number(m_tabela) + QStringLiteral(". Obnova uspela");
+    if (loss.lost > 0)
+        line += QStringLiteral(", izgubljenih vrstic: ") + QString::number(loss.lost);
+    else if (loss.unknown)
+        line += QStringLiteral(", del vrstic je izgubljen");
+    else if (loss.unverified)
+        line += QStringLiteral(", ni mogoče preveriti, ali so ohranjene vse vrstice");
+    return line + QStringLiteral(". Tabela: ");
+}
+
+void TFRM015TVRA::noteLoss(const TableRepair &t1, const TableRepair::Loss &loss)
+{
+    if (!loss.any())
+        return;
+    m_izgubljeno += loss.lost;
+    m_neznano = m_neznano || loss.unknown;
+    m_nepreverjeno = m_nepreverjeno || loss.unverified;
+    const QString kept = QDir::toNativeSeparators(t1.keptDamagedFile());
+    if (!kept.isEmpty() && !m_okvarjene.contains(kept))
+        m_okvarjene << kept;
 }
 
 void TFRM015TVRA::repairTable(TableRepair &t1, const QString &directory, const QString &table)
@@ -222,12 +289,11 @@ void TFRM015TVRA::repairTable(TableRepair &t1, const QString &directory, const Q
     try {
         t1.repair(table);
         t1.openAndClose(table);
-        LBRezultati->addItem(QString::number(m_tabela) + QStringLiteral(". Obnova uspela. Tabela: ") + directory + table
-                             + QStringLiteral(". Datum: ") + now());
+        addResult(successLine(t1.lossOf(table)) + directory + table + QStringLiteral(". Datum: ") + now());
     } catch (const std::exception &e) {
-        T1RepairLog(QString::fromUtf8(e.what()));
-        LBRezultati->addItem(QString::number(m_tabela) + QStringLiteral(". Napaka pri obnovi tabele: ") + directory + table
-                             + QStringLiteral(". Datum: ") + now());
+        logError(e);
+        addResult(QString::number(m_tabela) + QStringLiteral(". Napaka pri obnovi tabele: ") + directory + table
+                  + QStringLiteral(". Datum: ") + now());
         m_napaka = true;
     }
     t1.close();
@@ -238,27 +304,75 @@ void TFRM015TVRA::repairArea(const QString &directory)
     if (directory.isEmpty())
         return;
     TableRepair t1(QDir::fromNativeSeparators(directory));
+    t1.KnownTables = knownTables();
     t1.OnRepairProgress = [this](qint64 r, int p) { T1RepairProgress(r, p); };
     t1.OnRepairLog = [this](const QString &m) { T1RepairLog(m); };
     if (!t1.databaseExists())
         return;
     Label3->show();
     LTabela->show();
+    LTabela->setText(databaseFileName());
     QStringList tables;
     try {
-        tables = t1.tables();
+        try {
+            tables = t1.tables();
+        } catch (const DatabaseError &e) {
+            // Without its list of tables the engine cannot read the file: its rows are read
+            // from its pages, by its own schema where that survives, else by the tables the
+            // program knows.
+            if (!isDamage(e.code()))
+                throw;
+            logError(e);
+            t1.close();
+            t1.salvageFromPages();
+            tables = t1.tables();
+        }
     } catch (const std::exception &e) {
-        // Without its list of tables the database is one damaged whole.
+        // Nothing of the database could be read back.
         ++m_tabela;
-        T1RepairLog(QString::fromUtf8(e.what()));
-        LBRezultati->addItem(QString::number(m_tabela) + QStringLiteral(". Napaka pri obnovi tabele: ") + directory
-                             + databaseFileName() + QStringLiteral(". Datum: ") + now());
+        logError(e);
+        addResult(QString::number(m_tabela) + QStringLiteral(". Napaka pri obnovi tabele: ") + directory + databaseFileName()
+                  + QStringLiteral(". Datum: ") + now());
         m_napaka = true;
+        m_nicNiOstalo = true;
         return;
     }
     t1.close();
     for (const QString &table : std::as_const(tables))
         repairTable(t1, directory, table);
+
+    // The tables may all be sound while the file is not (its free-page list, pages no table
+    // owns): the program checks the whole file at start and would refuse it.
+    LTabela->setText(databaseFileName());
+    const auto lossOfAll = [&] {
+        TableRepair::Loss all;
+        for (const QString &table : std::as_const(tables)) {
+            const TableRepair::Loss l = t1.lossOf(table);
+            all.lost += l.lost;
+            all.unknown = all.unknown || l.unknown;
+            all.unverified = all.unverified || l.unverified;
+        }
+        return all;
+    };
+    const TableRepair::Loss before = lossOfAll();
+    try {
+        if (t1.repairWholeFile()) {
+            ++m_tabela;
+            TableRepair::Loss loss = lossOfAll();
+            loss.lost -= before.lost;
+            loss.unknown = loss.unknown && !before.unknown;
+            loss.unverified = loss.unverified && !before.unverified;
+            addResult(successLine(loss) + directory + databaseFileName() + QStringLiteral(". Datum: ") + now());
+        }
+    } catch (const std::exception &e) {
+        ++m_tabela;
+        logError(e);
+        addResult(QString::number(m_tabela) + QStringLiteral(". Napaka pri obnovi tabele: ") + directory + databaseFileName()
+                  + QStringLiteral(". Datum: ") + now());
+        m_napaka = true;
+    }
+    noteLoss(t1, lossOfAll());
+    t1.close();
 }
 
 bool TFRM015TVRA::writeReport(const QString &fileName, const QListWidget *list) const
@@ -285,6 +399,11 @@ void TFRM015TVRA::BBIzvediClick()
     m_vrstica = 0;
     m_napaka = false;
     m_prekini = false;
+    m_izgubljeno = 0;
+    m_neznano = false;
+    m_nepreverjeno = false;
+    m_nicNiOstalo = false;
+    m_okvarjene.clear();
     const auto listBack = qScopeGuard([this] {
         m_running = false;
         CLBIzbira->setEnabled(CLBIzbira->count() != 1);
@@ -322,13 +441,47 @@ void TFRM015TVRA::BBIzvediClick()
     const bool details = writeReport(QStringLiteral("OBNOVAP.TXT"), LBPodrobnosti);
     if (results && details) {
         const QString dir = withSeparator(ReportDirectory);
-        LBRezultati->addItem(QStringLiteral("Rezultati so v datoteki ") + dir + QStringLiteral("OBNOVAR.TXT"));
+        addResult(QStringLiteral("Rezultati so v datoteki ") + dir + QStringLiteral("OBNOVAR.TXT"));
         LBPodrobnosti->addItem(QStringLiteral("Rezultati so v datoteki ") + dir + QStringLiteral("OBNOVAP.TXT"));
+        LBPodrobnosti->scrollToBottom();
     }
-    if (m_napaka)
-        showMessage(MessageKind::Information, QStringLiteral("Pri obnovi so se pojavile napake.\rPreglejte rezultate."));
-    else
-        showMessage(MessageKind::Information, QStringLiteral("Obnova uspešno končana."));
+    showMessage(m_napaka || m_izgubljeno > 0 || m_neznano || m_nepreverjeno ? MessageKind::Warning : MessageKind::Information, endMessage());
+}
+
+QString TFRM015TVRA::endMessage() const
+{
+    // A repair that kept every row ends with the usual words; one that lost rows never says
+    // it succeeded, and says where the lost rows still are.
+    QString loss;
+    if (m_izgubljeno > 0 || m_neznano) {
+        loss = m_izgubljeno > 0 ? QStringLiteral("Vseh vrstic ni bilo mogoče ohraniti: izgubljenih vrstic je %1%2.")
+                                      .arg(m_izgubljeno)
+                                      .arg(m_neznano ? QStringLiteral(" ali več") : QString())
+                                : QStringLiteral("Vseh vrstic ni bilo mogoče ohraniti: del vrstic je izgubljen.");
+        loss += QStringLiteral("\rIzgubljene vrstice so še v okvarjeni bazi");
+        if (!m_okvarjene.isEmpty())
+            loss += QStringLiteral(", ki je shranjena kot ") + m_okvarjene.join(QStringLiteral(", "));
+        loss += QStringLiteral(", in v zadnjem arhivu podatkov (program Pluvo).");
+    } else if (m_nepreverjeno) {
+        loss = QStringLiteral("Zgradba baze je bila izgubljena, zato ni mogoče preveriti, ali so ohranjene vse vrstice.\rČe katera manjka, "
+                              "je še v okvarjeni bazi");
+        if (!m_okvarjene.isEmpty())
+            loss += QStringLiteral(", ki je shranjena kot ") + m_okvarjene.join(QStringLiteral(", "));
+        loss += QStringLiteral(", in v zadnjem arhivu podatkov (program Pluvo).");
+    }
+    if (m_napaka) {
+        QString text = QStringLiteral("Pri obnovi so se pojavile napake.\rPreglejte rezultate.");
+        if (!loss.isEmpty())
+            text += QStringLiteral("\r") + loss;
+        if (m_nicNiOstalo)
+            text += QStringLiteral("\rPodatkov, ki jih ni bilo mogoče obnoviti, ni mogoče rešiti s tem programom: obnovite zadnji arhiv "
+                                   "podatkov s programom Pluvo.");
+        return text;
+    }
+    if (!loss.isEmpty())
+        return (m_izgubljeno > 0 || m_neznano ? QStringLiteral("Obnova je končana z izgubo podatkov.\r") : QStringLiteral("Obnova je končana.\r"))
+               + loss + QStringLiteral("\rPreglejte rezultate.");
+    return QStringLiteral("Obnova uspešno končana.");
 }
 
 } // namespace kqz

@@ -3,6 +3,8 @@
 // database engine's repair, a result line per table and the engine's findings, written into
 // two report files at the end of a run.
 
+#include "tablerepair.h"
+
 #include <QDialog>
 #include <memory>
 #include <vector>
@@ -18,7 +20,6 @@ class QWidget;
 namespace kqz {
 
 class DataDirectoryLock;
-class TableRepair;
 
 class TFRM015TVRA : public QDialog {
     Q_OBJECT
@@ -72,12 +73,22 @@ private:
     void repairArea(const QString &directory);
     void repairTable(TableRepair &t1, const QString &directory, const QString &table);
     bool writeReport(const QString &fileName, const QListWidget *list) const;
+    void addResult(const QString &line);
+    void logError(const std::exception &e);
+    QString successLine(const TableRepair::Loss &loss) const;
+    void noteLoss(const TableRepair &t1, const TableRepair::Loss &loss);
+    QString endMessage() const;
 
     bool m_prekini = false;
     bool m_napaka = false;
     bool m_running = false;
     int m_tabela = 0;
     int m_vrstica = 0;
+    qint64 m_izgubljeno = 0;     // rows lost in the run
+    bool m_neznano = false;      // rows lost that cannot be counted
+    bool m_nepreverjeno = false; // the schema was lost: nothing tells how many rows there were
+    bool m_nicNiOstalo = false;  // a database of which nothing could be kept
+    QStringList m_okvarjene;     // where the damaged files were kept
 };
 
 extern TFRM015TVRA *FRM015TVRA;

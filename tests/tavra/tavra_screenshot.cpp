@@ -1,0 +1,74 @@
+// Shows Tavra's repair dialog on a database with one lost leaf page of a table, runs the repair
+// and saves a picture of the screen while the end message is open: the message a user reads
+// after a repair that could not keep every row. Not a test: run it under a display, e.g.
+//   xvfb-run -a -s '-screen 0 1280x1024x24' tavra_screenshot out.png
+#include "F015OMni.h"
+#include "F015TVRA.h"
+#include "TextCollations.h"
+#include "dbdamage.h"
+#include "guard.h"
+#include "registry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+using namespace kqz;
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("KQZ_REGISTRY", (home.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
+    GuardedApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("tavra-konec.png");
+    installTextCollations();
+    const QString area = home.path() + QStringLiteral("/Morvik2013");
+    QDir().mkpath(area);
+    test::makeSampleDatabase(area, 3000);
+    const QList<int> leaves = test::leafPages(area, QStringLiteral("Osebe"));
+    test::damagePage(area, leaves.at(leaves.size() / 2));
+    Registry::instance().writeString(QStringLiteral("\\Software\\KQZ\\KQZObnova\\Podatki"), QStringLiteral("Morvik2013"), area);
+
+    FRM015OMni = new TFRM015OMni();
+    FRM015TVRA = new TFRM015TVRA(FRM015OMni);
+    FRM015TVRA->ReportDirectory = home.path();
+    FRM015TVRA->Pripona.clear(); // the first argument names the picture, not a registry key
+    FRM015OMni->show();
+    bool saved = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        QTimer::singleShot(500, box, [&, box] {
+            saved = QGuiApplication::primaryScreen()->grabWindow(0).save(out);
+            std::printf("%s\n%s\n", qPrintable(out), qPrintable(box->text()));
+            box->accept();
+        });
+    });
+    QTimer::singleShot(300, [&] {
+        FRM015TVRA->show();
+        poll.start(100);
+        QTimer::singleShot(300, FRM015TVRA, [] { FRM015TVRA->BBIzvedi->click(); });
+    });
+    QTimer::singleShot(60000, &app, &QApplication::quit);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (saved && !QApplication::activeModalWidget())
+            app.quit();
+    });
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        if (saved)
+            app.quit();
+    });
+    done.start(1000);
+    app.exec();
+    return saved ? 0 : 1;
+}
