@@ -38,19 +38,16 @@
 #include "F022KVirPN2.h"
 #include "F022SVirPn2.h"
 
+#include <deque>
+
 namespace kqz {
 
-// The plain kinds: the family's classes on their sheets.
-TDM022KVir *DM022Kvdh = nullptr, *DM022Kvaps = nullptr, *DM022Kvopr = nullptr, *DM022Kvobr = nullptr, *DM022Kvodiv = nullptr,
-           *DM022Kv6600 = nullptr, *DM022Kvinv = nullptr, *DM022Kvoprkm = nullptr, *DM022Kvsub = nullptr;
-TDM022Vir *DM022vdh = nullptr, *DM022vaps = nullptr, *DM022vopr = nullptr, *DM022vobr = nullptr, *DM022vodiv = nullptr,
-          *DM022v6600 = nullptr, *DM022vinv = nullptr, *DM022vOprkm = nullptr, *DM022vSub = nullptr;
-TFRM022KVir *FRM022Kvdh = nullptr, *FRM022Kvaps = nullptr, *FRM022Kvopr = nullptr, *FRM022Kvobr = nullptr, *FRM022Kvodiv = nullptr,
-            *FRM022Kv6600 = nullptr, *FRM022Kvinv = nullptr, *FRM022Kvoprkm = nullptr, *FRM022Kvsub = nullptr;
-TFRM022DVir *FRM022DVdh = nullptr, *FRM022DVaps = nullptr, *FRM022DVopr = nullptr, *FRM022DVobr = nullptr, *FRM022DVodiv = nullptr,
-            *FRM022DV6600 = nullptr, *FRM022DVinv = nullptr, *FRM022DVOprkm = nullptr, *FRM022DVSub = nullptr;
-TFRM022SVir *FRM022SVdh = nullptr, *FRM022SVaps = nullptr, *FRM022SVopr = nullptr, *FRM022SVobr = nullptr, *FRM022SVodiv = nullptr,
-            *FRM022SV6600 = nullptr, *FRM022SVinv = nullptr, *FRM022SVOprkm = nullptr, *FRM022SVSub = nullptr;
+// VIR.DAT: the family's classes on its sheet, in the globals the other windows use.
+TDM022KVir *DM022Kvdh = nullptr;
+TDM022Vir *DM022vdh = nullptr;
+TFRM022KVir *FRM022Kvdh = nullptr;
+TFRM022DVir *FRM022DVdh = nullptr;
+TFRM022SVir *FRM022SVdh = nullptr;
 
 // The kinds with classes of their own.
 TFRM022SV41 *FRM022SV41 = nullptr;
@@ -96,6 +93,22 @@ Kind plain(const KindSheet &(*sheet)(), TDM022KVir *&criterionData, TDM022Vir *&
            TFRM022SVir *&list)
 {
     return {sheet, &criterionData, &data, &criterion, &entry, &list, nullptr};
+}
+
+// A plain kind that no code names but the kind table: its objects are held here, for as long as
+// the program runs, and reached through the kind table (Viri) and their object names.
+Kind plain(const KindSheet &(*sheet)())
+{
+    struct Objects {
+        TDM022KVir *criterionData = nullptr;
+        TDM022Vir *data = nullptr;
+        TFRM022KVir *criterion = nullptr;
+        TFRM022DVir *entry = nullptr;
+        TFRM022SVir *list = nullptr;
+    };
+    static std::deque<Objects> held;   // a deque keeps its elements in place as it grows
+    Objects &o = held.emplace_back();
+    return plain(sheet, o.criterionData, o.data, o.criterion, o.entry, o.list);
 }
 
 Kind own(const Hooks &hooks) { return {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &hooks}; }
@@ -274,14 +287,14 @@ const QList<Kind> &Kinds()
         own(kPon),
         own(kVdc),
         own(kSkupKM),
-        plain(ListVaps, DM022Kvaps, DM022vaps, FRM022Kvaps, FRM022DVaps, FRM022SVaps),
-        plain(ListVopr, DM022Kvopr, DM022vopr, FRM022Kvopr, FRM022DVopr, FRM022SVopr),
-        plain(ListVobr, DM022Kvobr, DM022vobr, FRM022Kvobr, FRM022DVobr, FRM022SVobr),
-        plain(ListVodiv, DM022Kvodiv, DM022vodiv, FRM022Kvodiv, FRM022DVodiv, FRM022SVodiv),
-        plain(ListV6600, DM022Kv6600, DM022v6600, FRM022Kv6600, FRM022DV6600, FRM022SV6600),
-        plain(ListVinv, DM022Kvinv, DM022vinv, FRM022Kvinv, FRM022DVinv, FRM022SVinv),
-        plain(ListVOprkm, DM022Kvoprkm, DM022vOprkm, FRM022Kvoprkm, FRM022DVOprkm, FRM022SVOprkm),
-        plain(ListVSub, DM022Kvsub, DM022vSub, FRM022Kvsub, FRM022DVSub, FRM022SVSub),
+        plain(ListVaps),
+        plain(ListVopr),
+        plain(ListVobr),
+        plain(ListVodiv),
+        plain(ListV6600),
+        plain(ListVinv),
+        plain(ListVOprkm),
+        plain(ListVSub),
         own(kPn2),
     };
     return kinds;
