@@ -1,6 +1,7 @@
 #pragma once
 // The income kinds as the program creates them: their data modules before the main window,
-// their windows after it, each into its global reference, living until the program ends.
+// their windows after it, living until the program ends. A kind that other code names has its
+// objects in global references; the others are held by the table of the kinds.
 
 #include <QList>
 #include <QString>
@@ -15,10 +16,24 @@ class TFRM000Dxxx;
 class TFRM000Kxxx;
 class TFRM000Sxxx;
 class TFRM022KVir;
+class TFRM022DVir;
+class TFRM022SVir;
+class TDM022Vir;
+class TDM022KVir;
 
+// VIR.DAT, whose windows other windows use. The other kinds without behaviour of their own
+// are reached through the kind table (Viri) only.
+extern TDM022KVir *DM022Kvdh;
+extern TDM022Vir *DM022vdh;
+extern TFRM022KVir *FRM022Kvdh;
+extern TFRM022DVir *FRM022DVdh;
+extern TFRM022SVir *FRM022SVdh;
+
+// Creates every kind's data modules, then (after the main window) its windows, from one table
+// of the kinds.
 void UstvariPodatkeVirov(QObject *owner);
 void UstvariOknaVirov(QWidget *owner);
-// Frees the windows, then the data modules, and clears the globals.
+// Frees the windows, then the data modules, and clears the references to them.
 void UniciVire();
 
 // An income kind's windows as the kind table takes them.
