@@ -13,6 +13,7 @@ const QString kMorvik = QStringLiteral("MORVIK");
 
 TDM022Vir::TDM022Vir(const KindSheet &sheet, QObject *owner) : QObject(owner), m_sheet(sheet)
 {
+    setObjectName(sheet.dataName);
     // DataModuleCreate
     Ident = new TDBISAMIdent(this);
     m_dataChangeArmed = true;

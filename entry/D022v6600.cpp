@@ -5,8 +5,6 @@
 
 namespace kqz {
 
-TDM022v6600 *DM022v6600 = nullptr;
-
 const KindSheet &ListV6600()
 {
     // Built as the interest and dividends; its Dohodnina holds the contributions and its
@@ -14,6 +12,11 @@ const KindSheet &ListV6600()
     static const KindSheet sheet = [] {
         KindSheet s = ListVodiv();
         s.file = QStringLiteral("VIR6600.DAT");
+        s.entryName = QStringLiteral("FRM022DV6600");
+        s.listName = QStringLiteral("FRM022SV6600");
+        s.criterionName = QStringLiteral("FRM022Kv6600");
+        s.dataName = QStringLiteral("DM022v6600");
+        s.criterionDataName = QStringLiteral("DM022Kv6600");
         s.table = QStringLiteral("Vir6600");
         s.keyField = QStringLiteral("ID_VIR6600");
         s.codeTable = QStringLiteral("VRSTA6600");

@@ -5,14 +5,17 @@
 
 namespace kqz {
 
-TDM022vOprkm *DM022vOprkm = nullptr;
-
 const KindSheet &ListVOprkm()
 {
     using namespace stolpci;
     static const KindSheet sheet = [] {
         KindSheet s;
         s.file = QStringLiteral("VIROPRKM.DAT");
+        s.entryName = QStringLiteral("FRM022DVOprkm");
+        s.listName = QStringLiteral("FRM022SVOprkm");
+        s.criterionName = QStringLiteral("FRM022Kvoprkm");
+        s.dataName = QStringLiteral("DM022vOprkm");
+        s.criterionDataName = QStringLiteral("DM022Kvoprkm");
         s.table = QStringLiteral("VirOprkm");
         s.keyField = QStringLiteral("ID_VIROprkm");
         s.keyLabel = QString();

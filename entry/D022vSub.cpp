@@ -4,14 +4,17 @@
 
 namespace kqz {
 
-TDM022vSub *DM022vSub = nullptr;
-
 const KindSheet &ListVSub()
 {
     using namespace stolpci;
     static const KindSheet sheet = [] {
         KindSheet s;
         s.file = QStringLiteral("VIRSUB.DAT");
+        s.entryName = QStringLiteral("FRM022DVSub");
+        s.listName = QStringLiteral("FRM022SVSub");
+        s.criterionName = QStringLiteral("FRM022Kvsub");
+        s.dataName = QStringLiteral("DM022vSub");
+        s.criterionDataName = QStringLiteral("DM022Kvsub");
         s.table = QStringLiteral("VirSub");
         s.keyField = QStringLiteral("ID_VIRSub");
         s.keyLabel = QString();

@@ -5,8 +5,6 @@
 
 namespace kqz {
 
-TDM022vaps *DM022vaps = nullptr;
-
 const KindSheet &ListVaps()
 {
     using namespace stolpci;
@@ -15,6 +13,11 @@ const KindSheet &ListVaps()
         const QString whole = QStringLiteral("###,###,###,##0");
         KindSheet s;
         s.file = QStringLiteral("VIRAPS.DAT");
+        s.entryName = QStringLiteral("FRM022DVaps");
+        s.listName = QStringLiteral("FRM022SVaps");
+        s.criterionName = QStringLiteral("FRM022Kvaps");
+        s.dataName = QStringLiteral("DM022vaps");
+        s.criterionDataName = QStringLiteral("DM022Kvaps");
         s.table = QStringLiteral("VirAps");
         s.keyField = QStringLiteral("ID_VirAps");
         s.yearLabel = QString();

@@ -4,14 +4,17 @@
 
 namespace kqz {
 
-TDM022vdh *DM022vdh = nullptr;
-
 const KindSheet &ListVdh()
 {
     static const KindSheet sheet = [] {
         const QString amount = QStringLiteral("#,###,###,##0.00");
         KindSheet s;
         s.file = QStringLiteral("VIR.DAT");
+        s.entryName = QStringLiteral("FRM022DVdh");
+        s.listName = QStringLiteral("FRM022SVdh");
+        s.criterionName = QStringLiteral("FRM022Kvdh");
+        s.dataName = QStringLiteral("DM022vdh");
+        s.criterionDataName = QStringLiteral("DM022Kvdh");
         s.table = QStringLiteral("VirDoh");
         s.keyField = QStringLiteral("ID_VIRDOH");
         s.codeTable = QStringLiteral("VRSTADOH");

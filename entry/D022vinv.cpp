@@ -4,8 +4,6 @@
 
 namespace kqz {
 
-TDM022vinv *DM022vinv = nullptr;
-
 const KindSheet &ListVinv()
 {
     using namespace stolpci;
@@ -13,6 +11,11 @@ const KindSheet &ListVinv()
         // A row is only the payer and the disabled person (held as the taxpayer) in a year.
         KindSheet s;
         s.file = QStringLiteral("VIRINVA.DAT");
+        s.entryName = QStringLiteral("FRM022DVinv");
+        s.listName = QStringLiteral("FRM022SVinv");
+        s.criterionName = QStringLiteral("FRM022Kvinv");
+        s.dataName = QStringLiteral("DM022vinv");
+        s.criterionDataName = QStringLiteral("DM022Kvinv");
         s.table = QStringLiteral("VirInv");
         s.keyField = QStringLiteral("ID_VIRINV");
         s.keyLabel = QString();

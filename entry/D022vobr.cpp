@@ -5,14 +5,17 @@
 
 namespace kqz {
 
-TDM022vobr *DM022vobr = nullptr;
-
 const KindSheet &ListVobr()
 {
     using namespace stolpci;
     static const KindSheet sheet = [] {
         KindSheet s;
         s.file = QStringLiteral("VIROBR.DAT");
+        s.entryName = QStringLiteral("FRM022DVobr");
+        s.listName = QStringLiteral("FRM022SVobr");
+        s.criterionName = QStringLiteral("FRM022Kvobr");
+        s.dataName = QStringLiteral("DM022vobr");
+        s.criterionDataName = QStringLiteral("DM022Kvobr");
         s.table = QStringLiteral("VirObr");
         s.keyField = QStringLiteral("ID_VIROBR");
         s.codeTable = QStringLiteral("VRSTAOBR");

@@ -1,19 +1,11 @@
 #pragma once
-// VIROBR.DAT, the interest on bank deposits: its sheet and data module.
+// VIROBR.DAT, the interest on bank deposits: its sheet.
 
-#include "D022Vir.h"
+#include "U022Vir.h"
 
 namespace kqz {
 
 // The sheet of VIROBR.DAT.
 const KindSheet &ListVobr();
-
-class TDM022vobr : public TDM022Vir {
-    Q_OBJECT
-public:
-    explicit TDM022vobr(QObject *owner) : TDM022Vir(ListVobr(), owner) { setObjectName(QStringLiteral("DM022vobr")); }
-};
-
-extern TDM022vobr *DM022vobr;
 
 } // namespace kqz

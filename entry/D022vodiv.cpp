@@ -5,14 +5,17 @@
 
 namespace kqz {
 
-TDM022vodiv *DM022vodiv = nullptr;
-
 const KindSheet &ListVodiv()
 {
     using namespace stolpci;
     static const KindSheet sheet = [] {
         KindSheet s;
         s.file = QStringLiteral("VIRODIV.DAT");
+        s.entryName = QStringLiteral("FRM022DVodiv");
+        s.listName = QStringLiteral("FRM022SVodiv");
+        s.criterionName = QStringLiteral("FRM022Kvodiv");
+        s.dataName = QStringLiteral("DM022vodiv");
+        s.criterionDataName = QStringLiteral("DM022Kvodiv");
         s.table = QStringLiteral("VirOdiv");
         s.keyField = QStringLiteral("ID_VIRodiv");
         s.yearLabel = QString();

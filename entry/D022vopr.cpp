@@ -5,14 +5,17 @@
 
 namespace kqz {
 
-TDM022vopr *DM022vopr = nullptr;
-
 const KindSheet &ListVopr()
 {
     using namespace stolpci;
     static const KindSheet sheet = [] {
         KindSheet s;
         s.file = QStringLiteral("VIROPR.DAT");
+        s.entryName = QStringLiteral("FRM022DVopr");
+        s.listName = QStringLiteral("FRM022SVopr");
+        s.criterionName = QStringLiteral("FRM022Kvopr");
+        s.dataName = QStringLiteral("DM022vopr");
+        s.criterionDataName = QStringLiteral("DM022Kvopr");
         s.table = QStringLiteral("viropr");
         s.keyField = QStringLiteral("ID_VIROPR");
         s.keyLabel = QString();

@@ -48,7 +48,7 @@ TFRM022DVPon::TFRM022DVPon(TDM022vPon &dm, QWidget *parent) : TFRM022DVir(dm, pa
     grid->addWidget(LDatum, 0, column);
     grid->addWidget(box, 1, column);
     connect(DTPDatum, &DBDateEdit::picked, this, [this] { guarded(this, [this] { DTPDatumChange(); }); });
-    connect(DBEDatum, &DBEdit::exited, this, [this] { DBEDatumExit(); });
+    connect(DBEDatum, &DBEdit::exited, this, [this] { guarded(this, [this] { DBEDatumExit(); }); });
 }
 
 void TFRM022DVPon::PodatkiOdprti()

@@ -57,12 +57,13 @@ void ExitEdit::focusOutEvent(QFocusEvent *e)
     if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason || m_inExit)
         return;
     m_inExit = true;
-    guarded(this, [this] { emit exited(); });
+    emit exited();
     m_inExit = false;
 }
 
 TFRM022DVir::TFRM022DVir(TDM022Vir &dm, QWidget *parent) : TFRM000Dxxx(parent), m_dm(dm), m_sheet(dm.Sheet())
 {
+    setObjectName(m_sheet.entryName);
     // FormCreate
     IzpZapomnjen = ZavZapomnjen = ZamenjajId = KodaZapomnjena = 0;
     m_dm.SetForma(this);
@@ -218,7 +219,7 @@ void TFRM022DVir::buildControls()
                            static_cast<QWidget *>(KQZNamig2)})
             w->hide();
         connect(DTPDatum, &DBDateEdit::picked, this, [this] { guarded(this, [this] { DTPDatumChange(); }); });
-        connect(DBEDatum, &DBEdit::exited, this, [this] { DBEDatumExit(); });
+        connect(DBEDatum, &DBEdit::exited, this, [this] { guarded(this, [this] { DBEDatumExit(); }); });
     }
     pVir->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     main->addWidget(pVir);
@@ -234,13 +235,13 @@ void TFRM022DVir::buildControls()
     main->addWidget(Label2);
     main->addWidget(DBGrid1, 1);
 
-    connect(EditIzpDs, &ExitEdit::exited, this, [this] { EditIzpDsExit(); });
-    connect(EditZavDS, &ExitEdit::exited, this, [this] { EditZavDSExit(); });
+    connect(EditIzpDs, &ExitEdit::exited, this, [this] { guarded(this, [this] { EditIzpDsExit(); }); });
+    connect(EditZavDS, &ExitEdit::exited, this, [this] { guarded(this, [this] { EditZavDSExit(); }); });
     connect(BBNovIzp, &QPushButton::clicked, this, [this] { guarded(this, [this] { BBNovIzpClick(); }); });
     connect(BBNovZav, &QPushButton::clicked, this, [this] { guarded(this, [this] { BBNovZavClick(); }); });
     for (int i = 0; i < m_sheet.amounts.size(); ++i)
         if (i == 0 || m_sheet.amounts[i].exitClearsErrors)
-            connect(Zneski.value(m_sheet.amounts[i].field), &DBEdit::exited, this, [this] { DBEdit2Exit(); });
+            connect(Zneski.value(m_sheet.amounts[i].field), &DBEdit::exited, this, [this] { guarded(this, [this] { DBEdit2Exit(); }); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -500,7 +501,7 @@ void TFRM022DVir::clearPerson(const QString &field)
     if (t.state() == DataSetState::Browse)
         t.edit();
     t.fieldByName(field).clear();
-    emit t.updateRecord();
+    t.updateRecord();
 }
 
 void TFRM022DVir::setPerson(DataSet &, DBLookupCombo *combo, const QString &field, double id)
@@ -510,7 +511,7 @@ void TFRM022DVir::setPerson(DataSet &, DBLookupCombo *combo, const QString &fiel
     if (t.state() == DataSetState::Browse)
         t.edit();
     t.fieldByName(field).setValue(id);
-    emit t.updateRecord();
+    t.updateRecord();
 }
 
 void TFRM022DVir::typedNumberLeft(bool payer)
@@ -643,7 +644,7 @@ void TFRM022DVir::AShraniExecute()
     DataSet &t = m_dm.TVdh;
     ZamenjajId = 0;
     // What the controls hold is what the checks see.
-    emit t.updateRecord();
+    t.updateRecord();
     // The typed numbers are checked here too, so a shortcut save cannot pass an unchecked one.
     if (EditIzpDs->hasFocus())
         EditIzpDsExit();

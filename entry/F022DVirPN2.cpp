@@ -85,7 +85,7 @@ void TFRM022DVirPn2::buildControls()
                 guarded(this, [&] { DatumIzbran(p, field); });
         });
         connect(p, &DBDateEdit::exited, this, [this, p, e] { guarded(this, [&] { DatumZapuscen(p, e); }); });
-        connect(e, &DBEdit::exited, this, [this, p, e] { DatumZapuscen(p, e); });
+        connect(e, &DBEdit::exited, this, [this, p, e] { guarded(this, [&] { DatumZapuscen(p, e); }); });
         return box;
     };
     auto addRow = [](QGridLayout *grid, QLabel *caption, QWidget *control) {
@@ -171,7 +171,7 @@ void TFRM022DVirPn2::buildControls()
     // Without the grid the panels keep together at the top.
     static_cast<QVBoxLayout *>(POsnova->layout())->addStretch(0);
 
-    connect(DBEStevPDR, &DBEdit::exited, this, [this] { DBEStevPDRExit(); });
+    connect(DBEStevPDR, &DBEdit::exited, this, [this] { guarded(this, [this] { DBEStevPDRExit(); }); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -33,7 +33,7 @@ TFRM022DVvdc::TFRM022DVvdc(TDM022vvdc &dm, QWidget *parent) : TFRM022DVir(dm, pa
         if (maxLength > 0)
             e->setMaxLength(maxLength);
         place(e, caption, stretch);
-        connect(e, &DBEdit::exited, this, [this] { DBEdit2Exit(); });
+        connect(e, &DBEdit::exited, this, [this] { guarded(this, [this] { DBEdit2Exit(); }); });
     };
     edit(DBEdit2, "DBEdit2", QStringLiteral("ID_Clana"), QStringLiteral("Dav. št. VDČ"), 8, 1);
     edit(DBEdit3, "DBEdit3", QStringLiteral("Ime_Clana"), QStringLiteral("Ime VDČ"), 20, 2);

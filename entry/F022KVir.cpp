@@ -14,6 +14,7 @@ namespace kqz {
 
 TDM022KVir::TDM022KVir(const KindSheet &sheet, QObject *owner) : QObject(owner)
 {
+    setObjectName(sheet.criterionDataName);
     TVsi.TableName = sheet.criterionTable;
     TVsi.addFieldDef({QStringLiteral("IdIzp"), FieldType::Float});
     TVsi.addFieldDef({QStringLiteral("IdDavZav"), FieldType::Float});
@@ -50,6 +51,7 @@ TDM022KVir::~TDM022KVir()
 
 TFRM022KVir::TFRM022KVir(TDM022KVir &dm, const KindSheet &sheet, QWidget *parent) : TFRM000Kxxx(parent), m_dm(dm), m_sheet(sheet)
 {
+    setObjectName(sheet.criterionName);
     setWindowTitle(sheet.criterionCaption);
     auto *grid = new QGridLayout(clientArea());
     int row = 0;

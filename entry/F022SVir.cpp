@@ -15,6 +15,7 @@ namespace kqz {
 
 TFRM022SVir::TFRM022SVir(TDM022Vir &dm, QWidget *parent) : TFRM000Sxxx(parent), m_dm(dm), m_sheet(dm.Sheet())
 {
+    setObjectName(m_sheet.listName);
     KeyField = m_sheet.keyField;
     HelpTopic = m_sheet.listHelp;
     setWindowTitle(m_sheet.listCaption);

@@ -72,6 +72,13 @@ enum class TaxpayerNumberRule {
 struct KindSheet {
     // The delivery file and the income table.
     QString file;                                   // "VIR.DAT"
+    // The names of the kind's windows and data modules (their objectNames, by which the view
+    // settings and the tests know them); the family's classes take them from here.
+    QString entryName;                              // "FRM022DVdh"
+    QString listName;                               // "FRM022SVdh"
+    QString criterionName;                          // "FRM022Kvdh"
+    QString dataName;                               // "DM022vdh"
+    QString criterionDataName;                      // "DM022Kvdh"
     QString table;                                  // "VirDoh"
     QString keyField;                               // "ID_VIRDOH"
     QString keyLabel = QStringLiteral("Ident");

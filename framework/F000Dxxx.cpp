@@ -165,12 +165,7 @@ TFRM000Dxxx::TFRM000Dxxx(QWidget *parent)
     resize(640, 480);
 }
 
-TFRM000Dxxx::~TFRM000Dxxx()
-{
-    // The table outlives the window: give it back the handler it had.
-    if (m_hooked)
-        m_hooked->OnDataChange = m_keptDataChange;
-}
+TFRM000Dxxx::~TFRM000Dxxx() = default;
 
 QToolButton *TFRM000Dxxx::toolButton(const char *name, QAction *action)
 {
@@ -221,30 +216,24 @@ void TFRM000Dxxx::installDataChangeHook()
 {
     if (m_hooked == m_table)
         return;
-    if (m_hooked)
-        m_hooked->OnDataChange = m_keptDataChange;
     disconnect(m_stateHook);
     disconnect(m_controlHook);
+    disconnect(m_dataHook);
     m_hooked = m_table;
     // A record that starts to be edited counts as changed, as it does for the class library's
     // data sources; a new record counts only once a field has changed.
     m_stateHook = connect(m_table, &DataSet::stateChanged, this, [this] {
         if (m_table && m_table->state() == DataSetState::Edit)
-            SetShrani(true);
+            guarded(this, [this] { SetShrani(true); });
     });
     // so does a control the user changed before it handed the change over
-    m_controlHook = connect(m_table, &DataSet::controlChanged, this, [this] { SetShrani(true); });
-    m_keptDataChange = m_table->OnDataChange;
-    QPointer<TFRM000Dxxx> self(this);
-    m_table->OnDataChange = [self](Field *f) {
-        if (!self)
-            return;
-        // a changed field; moving to a row, opening or cancelling changes no data
+    m_controlHook = connect(m_table, &DataSet::controlChanged, this, [this] { guarded(this, [this] { SetShrani(true); }); });
+    // and every changed field; moving to a row, opening or cancelling changes no data. The
+    // data module's own data-change handler stays the table's and runs first.
+    m_dataHook = connect(m_table, &DataSet::dataChanged, this, [this](Field *f) {
         if (f)
-            self->SetShrani(true);
-        if (self->m_keptDataChange)
-            self->m_keptDataChange(f);
-    };
+            guarded(this, [this] { SetShrani(true); });
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -410,7 +399,7 @@ void TFRM000Dxxx::ZapisBrisi(DataSet &table) { table.deleteRecord(); }
 void TFRM000Dxxx::HandOverEdits()
 {
     if (m_table && m_table->active())
-        emit m_table->updateRecord();
+        m_table->updateRecord();
 }
 
 void TFRM000Dxxx::Potrjevanje()

@@ -152,9 +152,9 @@ private:
     bool m_shownOnce = false;
     bool m_changed = false;
     QPointer<DataSet> m_hooked;
-    std::function<void(Field *)> m_keptDataChange;
     QMetaObject::Connection m_stateHook;
     QMetaObject::Connection m_controlHook;
+    QMetaObject::Connection m_dataHook;
     DisabledWindow m_disabled;
 };
 

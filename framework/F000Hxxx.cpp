@@ -74,7 +74,7 @@ void TFRM000Hxxx::SetDSData(DataSet *query)
     // "V redu" follows the selectable column of the current row.
     connect(query, &DataSet::dataChanged, this, [this](Field *field) {
         if (!field)
-            AVredu->setEnabled(currentSelectable());
+            guarded(this, [this] { AVredu->setEnabled(currentSelectable()); });
     });
 }
 

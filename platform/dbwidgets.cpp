@@ -41,28 +41,40 @@ FieldLink::FieldLink(QWidget *control, std::function<void()> load, std::function
 {
 }
 
+FieldLink::~FieldLink()
+{
+    if (m_ds)
+        m_ds->removeControl(this);
+}
+
 void FieldLink::bind(DataSet *ds, const QString &field)
 {
     for (const auto &c : m_connections)
         disconnect(c);
     m_connections.clear();
+    if (m_ds)
+        m_ds->removeControl(this);
     m_ds = ds;
     m_field = field;
     if (!ds)
         return;
+    // the dataset walks its controls itself when it posts (handOver)
+    ds->addControl(this);
     m_connections << connect(ds, &DataSet::dataChanged, this, [this](Field *f) {
         if (!f || f->FieldName.compare(m_field, Qt::CaseInsensitive) == 0)
-            loadNow();
-    });
-    m_connections << connect(ds, &DataSet::updateRecord, this, [this] {
-        if (m_dirty)
-            storeNow();
+            guarded(m_control, [this] { loadNow(); });
     });
     m_connections << connect(ds, &DataSet::stateChanged, this, [this] {
         if (m_ds && !m_ds->active())
-            loadNow();
+            guarded(m_control, [this] { loadNow(); });
     });
     loadNow();
+}
+
+void FieldLink::handOver()
+{
+    if (m_dirty)
+        storeNow();
 }
 
 Field *FieldLink::field() const { return m_ds && m_ds->active() ? m_ds->findField(m_field) : nullptr; }
@@ -186,7 +198,7 @@ void DBEdit::focusOutEvent(QFocusEvent *e)
     if (stored) {
         if (Field *f = m_link.field())
             setText(f->asString());
-        guarded(this, [this] { emit exited(); });
+        emit exited();
     }
     m_inExit = false;
 }
@@ -469,7 +481,7 @@ void DBLookupCombo::focusOutEvent(QFocusEvent *e)
 {
     QComboBox::focusOutEvent(e);
     if (leavesForReal(e))
-        guarded(this, [this] { emit exited(); });
+        emit exited();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -550,11 +562,10 @@ DBRadioGroup::DBRadioGroup(QWidget *parent)
 {
     new QVBoxLayout(this);
     connect(m_group, &QButtonGroup::idClicked, this, [this](int) {
-        guarded(this, [this] {
-            if (m_link.dataSet() && !m_link.takeChoice())
-                return;
+        bool taken = false;
+        guarded(this, [this, &taken] { taken = !m_link.dataSet() || m_link.takeChoice(); });
+        if (taken)
             emit changed();
-        });
     });
 }
 
@@ -612,10 +623,10 @@ DBDateEdit::DBDateEdit(QWidget *parent)
     connect(this, &QDateEdit::dateChanged, this, [this] {
         if (m_showing || m_link.loading())
             return;
-        guarded(this, [this] {
-            if (!m_link.dataSet() || userChanged())
-                emit picked();
-        });
+        bool changed = false;
+        guarded(this, [this, &changed] { changed = !m_link.dataSet() || userChanged(); });
+        if (changed)
+            emit picked();
     });
 }
 
@@ -674,20 +685,23 @@ void DBDateEdit::focusOutEvent(QFocusEvent *e)
     if (!leavesForReal(e))
         return;
     if (guarded(this, [this] { m_link.storeNow(); }))
-        guarded(this, [this] { emit exited(); });
+        emit exited();
 }
 
 void DBDateEdit::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Delete || (e->key() == Qt::Key_Backspace && value().isValid() && lineEdit()->selectedText() == text())) {
-        guarded(this, [this] {
+        bool cleared = false;
+        guarded(this, [this, &cleared] {
             if (isReadOnly() || (m_link.dataSet() && !m_link.beginChange()))
                 return;
             setValue(QDate());
             if (m_link.dataSet())
                 m_link.markDirty();
-            emit picked();
+            cleared = true;
         });
+        if (cleared)
+            emit picked();
         return;
     }
     QDateEdit::keyPressEvent(e);
@@ -699,18 +713,24 @@ DataSetModel::DataSetModel(DataSet *ds, QObject *parent) : QAbstractTableModel(p
 {
     reset();
     connect(ds, &DataSet::rowsChanged, this, [this] {
-        if (m_ds && m_ds->fetchedCount() != m_rows)
-            reset();
+        guarded(this, [this] {
+            if (m_ds && m_ds->fetchedCount() != m_rows)
+                reset();
+        });
     });
     connect(ds, &DataSet::stateChanged, this, [this] {
-        if (m_ds && !m_ds->active())
-            reset();
+        guarded(this, [this] {
+            if (m_ds && !m_ds->active())
+                reset();
+        });
     });
     connect(ds, &DataSet::dataChanged, this, [this](Field *f) {
-        if (m_ds && m_ds->recNo() >= 0 && m_ds->recNo() < m_rows)
-            emit dataChanged(index(m_ds->recNo(), 0), index(m_ds->recNo(), std::max(0, int(m_columns.size()) - 1)));
-        if (!f && m_ds && m_ds->fetchedCount() != m_rows)
-            reset();
+        guarded(this, [this, f] {
+            if (m_ds && m_ds->recNo() >= 0 && m_ds->recNo() < m_rows)
+                emit dataChanged(index(m_ds->recNo(), 0), index(m_ds->recNo(), std::max(0, int(m_columns.size()) - 1)));
+            if (!f && m_ds && m_ds->fetchedCount() != m_rows)
+                reset();
+        });
     });
 }
 
@@ -813,11 +833,13 @@ void DBGrid::setDataSet(DataSet *ds)
     });
     connect(ds, &DataSet::dataChanged, this, [this](Field *f) {
         if (!f)
-            followDataSet();
+            guarded(this, [this] { followDataSet(); });
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        reloadColumns();
-        followDataSet();
+        guarded(this, [this] {
+            reloadColumns();
+            followDataSet();
+        });
     });
     reloadColumns();
     followDataSet();

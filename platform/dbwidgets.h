@@ -22,11 +22,13 @@ class QButtonGroup;
 namespace kqz {
 
 // What all bound controls share: the binding and the "on exit" signal, which runs after the
-// control wrote its value, and not when focus only went to a popup or another window.
-class FieldLink : public QObject {
+// control wrote its value, and not when focus only went to a popup or another window. The
+// signals a control emits (exited, changed, keyChanged) are guarded by their receivers.
+class FieldLink : public QObject, public RecordControl {
     Q_OBJECT
 public:
     FieldLink(QWidget *control, std::function<void()> load, std::function<void()> store);
+    ~FieldLink() override;
     void bind(DataSet *ds, const QString &field);
     DataSet *dataSet() const { return m_ds; }
     Field *field() const;
@@ -44,6 +46,8 @@ public:
     // cannot change, the control shows the field again and the answer is false.
     bool takeChoice();
     bool loading() const { return m_loading; }
+    // The dataset's update-record: what the control holds goes into the field.
+    void handOver() override;
 
 private:
     QWidget *m_control;

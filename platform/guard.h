@@ -2,6 +2,17 @@
 // One guard through which every handler runs: Qt lets no exception cross its event loop, so
 // exceptions are caught here and handed to the application-wide handler. A silent abort ends
 // the handler without a word.
+//
+// Where the guard stands: at the receiver. No exception may unwind through Qt's own frames,
+// and a signal's dispatch (QMetaObject::activate) is one of them, as is an event's. So
+//  - every slot, lambda or handler connected to a signal runs its work inside guarded() (or
+//    is connected through a helper that does, such as ConnectGuarded for actions) unless it
+//    cannot raise; a sender never wraps `emit` in guarded() to catch what its receivers raise;
+//  - every event handler (focusOutEvent, keyPressEvent ...) that calls code which may raise
+//    runs it inside guarded();
+//  - where a caller must learn that a receiver failed (the dataset's update-record, whose
+//    refused value must stop the post), it calls the receivers itself through our own
+//    interface instead of emitting a signal: see DataSet::updateRecord and RecordControl.
 
 #include <QApplication>
 #include <exception>

@@ -35,6 +35,19 @@ namespace kqz {
 
 class DataSet;
 class RowCursor;
+class RowSource;
+
+// A data-aware control bound to a dataset: it may hold a change that it has not handed over to
+// its field yet. The dataset calls it itself (not through a signal), so what a field refuses
+// reaches the dataset's caller through our own frames only.
+class RecordControl {
+public:
+    // Hands the held change to the field; raises what the field raises (a refused text).
+    virtual void handOver() = 0;
+
+protected:
+    ~RecordControl() = default;
+};
 
 // The fetched rows of a query or an in-memory dataset, kept compactly: the values of a block of
 // rows are packed into one buffer (typed, text as UTF-8), so a long list read to its end costs
@@ -131,6 +144,7 @@ public:
 
 private:
     friend class DataSet;
+    friend class RowSource;
     // Takes the structure of a re-opened dataset, keeping the run-time metadata.
     void redefine(const FieldDef &def, int index, bool typedByValue);
 
@@ -193,7 +207,7 @@ public:
     int recordCount();                        // counts without loading the rows
     // Rows that valueAt reaches (a table reaches all of them).
     int fetchedCount() const;
-    bool canFetchMore() const { return m_kind != Kind::Table && m_query && !m_allFetched; }
+    bool canFetchMore() const;
     // Fetches up to `rows` more rows; raises when the engine fails on the way.
     int fetchMore(int rows);
     // Moves to the first row (in the dataset's order) whose field has the value; true when
@@ -230,11 +244,17 @@ public:
     // A data-aware control holds a change that it has not handed over yet.
     void notifyControlChange() { emit controlChanged(); }
 
+    // The controls bound to this dataset, in the order they were bound.
+    void addControl(RecordControl *control);
+    void removeControl(RecordControl *control);
+    // The controls hand over what they hold (update-record), each of them also when one before
+    // it was refused: a refused control keeps its text, the others' values are in their fields,
+    // and then the first refusal is raised.
+    void updateRecord();
+
 signals:
     void stateChanged();
     void dataChanged(kqz::Field *field);
-    // Data-aware controls hand over what they hold.
-    void updateRecord();
     // Rows were fetched, added or removed (grids).
     void rowsChanged();
     // The rows were read anew (open, refresh, close): lists built from them are rebuilt.
@@ -244,70 +264,26 @@ signals:
 
 private:
     friend class RowPass;
-    struct TableRow {
-        QVariantList values;   // the fields, in the layer's form
-        QVariantList order;    // the order columns as stored (the key last)
-    };
+    friend class RowSource;
 
-    void buildFieldsFromTable();
     void defineFields(const QList<FieldDef> &defs, const QList<bool> &typedByValue);
-    QString selectSql() const;
-    void runQuery();
-    void typeByValues();
-    void fetchUntil(int row);
     void setState(DataSetState s);
     void fireDataChange(Field *f);
-    void scrollTo(int row);
-    void writeRow();
-    QVariant toSql(const Field &f, const QVariant &v) const;
-    QVariant fromSql(const Field &f, const QVariant &v) const;
-    bool locateInRows(const QList<Field *> &fields, const QVariantList &want);
-
-    // The live table cursor
-    QStringList orderColumns() const;
-    QString tableSelect(const QString &where, bool descending, int limit, int offset = -1) const;
-    std::vector<TableRow> readTable(const QString &where, const QVariantMap &binds, bool descending, int limit, int offset = -1) const;
-    QString seekCondition(const QVariantList &order, bool after, QVariantMap &binds) const;
-    bool readByKey(const QVariant &key, TableRow &row) const;
-    void standOn(const TableRow &row, int position);
-    void standOnNothing();
-    void moveToTableRow(const TableRow &row, int position);
-    qint64 changeStamp() const;
-    void dropCaches();
-    QVariant currentKey() const;
-    [[noreturn]] void raiseRowGone() const;
 
     Kind m_kind;
     QString m_connection;
+    // The rows: a table, a query or rows held in memory (rowsource.h).
+    std::unique_ptr<RowSource> m_source;
+    std::vector<RecordControl *> m_controls;
     DataSetState m_state = DataSetState::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<std::unique_ptr<Field>> m_retired;   // fields a re-opened query no longer has
     QList<FieldDef> m_memoryDefs;
     QHash<QString, int> m_fieldIndex;   // lower-case name -> index
-    RowStore m_rows;                    // queries and memory: the fetched rows
-    std::unique_ptr<QSqlQuery> m_query;
-    bool m_allFetched = true;
-    int m_count = -1;
-    int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;
     QVariantList m_buffer;              // the record being edited or inserted
     bool m_modified = false;
-
-    // Tables
-    QString m_keyColumn;                // the primary key, else rowid
-    bool m_hasRow = false;
-    TableRow m_row;                     // the current row as last read
-    mutable int m_position = -1;        // its place in the order, -1 while unknown
-    QVariant m_editKey;                 // the key of the row being edited
-    QVariantList m_editOriginal;        // its values when the edit began
-    std::vector<TableRow> m_ahead;      // the rows after the current one, read ahead
-    qint64 m_aheadStamp = -1;
-    mutable std::vector<TableRow> m_page; // rows for valueAt (grids)
-    mutable int m_pageStart = -1;
-    mutable qint64 m_pageStamp = -1;
-    mutable int m_tableCount = -1;
-    mutable qint64 m_countStamp = -1;
 };
 
 // Reads every row of a dataset once, from its first, for a reader of many rows that keeps none

@@ -5,7 +5,7 @@
 #include "D022Pdoh.h"
 #include "F022Dir.h"
 #include "F022KvSkupKM.h"
-#include "F022Kvdh.h"
+#include "F022KVir.h"
 #include "F022Napake.h"
 #include "F022ULMO.h"
 #include "F022XLeto.h"

@@ -1,7 +1,7 @@
 // The import window on the main window's import command: the criterion with "Uvozi", the
 // window's texts following the chosen file, the last file kept in the registry, the summary.
 
-#include "F022Kvdh.h"
+#include "F022KVir.h"
 #include "F022Kvvdc.h"
 #include "F022Napake.h"
 #include "F022Uvoz.h"

@@ -14,6 +14,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QTableView>
+#include <QTest>
 #include <functional>
 
 namespace kqz::test {
@@ -33,7 +34,19 @@ struct MainWindowFixture : RegisterFixture {
     }
     // The program's own end.
     ~MainWindowFixture() { UniciVse(); }
-    void command(const QString &handler) { window->HandlerAction(handler)->trigger(); }
+    // The menu entry bound to the handler; a name that no entry is bound to fails the test.
+    QAction *action(const QString &handler)
+    {
+        QAction *a = window->HandlerAction(handler);
+        if (!a)
+            QTest::qFail(qPrintable(QStringLiteral("no menu entry is bound to the handler \"%1\"").arg(handler)), __FILE__, __LINE__);
+        return a;
+    }
+    void command(const QString &handler)
+    {
+        if (QAction *a = action(handler))
+            a->trigger();
+    }
     // The rows that the list window shows when the review command opens it (-1: no list came);
     // `shown` sees the list first.
     int reviewed(const QString &handler, const std::function<void(TFRM000Sxxx *)> &shown = {})
@@ -49,7 +62,8 @@ struct MainWindowFixture : RegisterFixture {
             listed = list->DBGTabela->model()->rowCount();
             return 2;
         });
-        window->HandlerAction(handler)->trigger();
+        if (QAction *a = action(handler))
+            a->trigger();
         return listed;
     }
 

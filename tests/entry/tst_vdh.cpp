@@ -2,12 +2,12 @@
 // the income code's rule letters, the save's checks in their order, the duplicate replacement,
 // the typed payer number, and the criterion's lines and description.
 
-#include "D022Kvdh.h"
+#include "D022Vir.h"
 #include "D022vdh.h"
-#include "F022DVdh.h"
-#include "F022Kvdh.h"
+#include "F022DVir.h"
+#include "F022KVir.h"
 #include "F022Napake.h"
-#include "F022SVdh.h"
+#include "F022SVir.h"
 #include "U022Viri.h"
 #include "database.h"
 #include "dbwidgets.h"
@@ -87,7 +87,7 @@ struct VirFixture : test::RegisterFixture {
     }
     int rows() { return count(QStringLiteral("VirDoh")); }
 
-    TFRM022DVdh *form = nullptr;
+    TFRM022DVir *form = nullptr;
     double izp1 = 0, izp2 = 0, zav1 = 0, zav2 = 0, tujec = 0, istaDavSt = 0;
 };
 
@@ -393,7 +393,7 @@ private slots:
     void criterion()
     {
         VirFixture x;
-        TFRM022Kvdh *k = FRM022Kvdh;
+        TFRM022KVir *k = FRM022Kvdh;
         k->PocistiKriterij();
         QCOMPARE(k->Conditions, QStringList{QStringLiteral("WHERE VIR.LL='2013'")});
         QCOMPARE(k->Description, QStringLiteral("Leto : 2013   Vrsta dohodka: <Vse>      Zavezanec za dajanje podatkov : <Vsi>      Davčni zavezanec : <Vsi>    Izpostava: <Vse> "));
@@ -444,7 +444,7 @@ private slots:
             x.addIncome(payer, taxpayer, sifra, 10);
         // a row of another year is not listed
         x.addIncome(x.izp1, x.zav1, QStringLiteral("1101"), 10, QStringLiteral("2012"));
-        TFRM022SVdh *list = FRM022SVdh;
+        TFRM022SVir *list = FRM022SVdh;
         FRM022Kvdh->PocistiKriterij();
         list->SetKriterij(FRM022Kvdh);
         list->SetPodrobnosti(x.form);

@@ -2,13 +2,14 @@
 // window (tax numbers, a new payer created on the way, amounts in the Slovene form), then
 // reviewed, sorted, searched and printed from the list window.
 
+#include "D022Vir.h"
 #include "D022vdh.h"
 #include "F022DIzp.h"
-#include "F022DVdh.h"
+#include "F022DVir.h"
 #include "F022Dir.h"
-#include "F022Kvdh.h"
+#include "F022KVir.h"
 #include "F022Napake.h"
-#include "F022SVdh.h"
+#include "F022SVir.h"
 #include "F022XLeto.h"
 #include "F022XMni.h"
 #include "KQZSeznam.h"

@@ -44,11 +44,11 @@ public:
         EZnesek = new DBEdit(POsnova);
         EZnesek->setObjectName(QStringLiteral("EZnesek"));
         EZnesek->bind(&table, QStringLiteral("Znesek"));
-        auto *other = new DBEdit(POsnova);
-        other->bind(&table, QStringLiteral("Opis"));
+        EOpis = new DBEdit(POsnova);
+        EOpis->bind(&table, QStringLiteral("Opis"));
         auto *l = new QVBoxLayout(POsnova);
         l->addWidget(EZnesek);
-        l->addWidget(other);
+        l->addWidget(EOpis);
     }
     void AShraniExecute() override
     {
@@ -59,6 +59,7 @@ public:
         TFRM000Dxxx::AShraniExecute();
     }
     DBEdit *EZnesek = nullptr;
+    DBEdit *EOpis = nullptr;
     QList<double> checked;
 };
 
@@ -659,6 +660,43 @@ private slots:
         QCOMPARE(selectValue(database(), QStringLiteral("SELECT Znesek FROM Vir WHERE ID_Vir = 1")).toDouble(), 999.5);
         QVERIFY(f.env.dialogs.messages.isEmpty());
         QVERIFY(f.errors.isEmpty());
+    }
+
+    // Two controls changed and not yet handed over, the first with letters in its amount: the
+    // save reports the refusal, the other control's text is in its field all the same, nothing
+    // is saved and the window stays on the record as edited.
+    void saveReportsARefusedControlAndTakesTheOthers()
+    {
+        Fixture f;
+        execSql(database(), QStringLiteral("CREATE TABLE Vir (ID_Vir REAL NOT NULL PRIMARY KEY, Znesek REAL, Opis TEXT)"));
+        execSql(database(), QStringLiteral("INSERT INTO Vir VALUES (1, 1234.56, 'a')"));
+        DataSet table(DataSet::Kind::Table);
+        table.TableName = QStringLiteral("Vir");
+        table.open();
+        TFRMAmountD d(table);
+        QString opisAfterRefusal;
+        QStringList errorsOfTheSave;
+        bool shraniAfterRefusal = false;
+        test::onModal(f.env.dialogs, [&](QDialog *) {
+            d.EZnesek->setFocus();
+            d.EZnesek->selectAll();
+            QTest::keyClicks(d.EZnesek, QStringLiteral("abc"));
+            d.EOpis->selectAll();
+            QTest::keyClicks(d.EOpis, QStringLiteral("popravek")); // typed, not left
+            QTest::keyClick(&d, Qt::Key_S, Qt::ControlModifier);
+            errorsOfTheSave = f.errors;
+            opisAfterRefusal = table.fieldByName(QStringLiteral("Opis")).asString();
+            shraniAfterRefusal = d.AShrani->isEnabled();
+            f.env.dialogs.answer(Button::Yes); // drop the changes on closing
+            click(d.BBZapri);
+        });
+        QCOMPARE(d.ShowRecord(true, 1, 1), 2);
+        QCOMPARE(errorsOfTheSave, QStringList{QStringLiteral("'abc' is not a valid floating point value")});
+        QCOMPARE(opisAfterRefusal, QStringLiteral("popravek"));
+        QVERIFY(shraniAfterRefusal);
+        QVERIFY(d.checked.isEmpty()); // the window's own save never ran
+        QCOMPARE(selectValue(database(), QStringLiteral("SELECT Znesek || '/' || Opis FROM Vir WHERE ID_Vir = 1")).toString(),
+                 QStringLiteral("1234.56/a"));
     }
 
     // Whether closing asks follows what changed: pasted text asks, a key that changes

@@ -558,6 +558,66 @@ private slots:
         QCOMPARE(db.scalar("SELECT Znesek FROM Oseba WHERE ID_Oseba=1").toDouble(), 7.0);
     }
 
+    // A post takes what every changed control holds, each in turn, also past one whose text the
+    // field refuses: the refusal reaches the caller of post() (never through Qt's signal code),
+    // the record stays in edit with every other control's value in its field, nothing is
+    // written, and the refused control keeps its text until the user corrects it.
+    void postHandsOverEveryControlPastARefusedOne_data()
+    {
+        QTest::addColumn<int>("refused");
+        QTest::newRow("first control refused") << 0;
+        QTest::newRow("middle control refused") << 1;
+        QTest::newRow("last control refused") << 2;
+    }
+
+    void postHandsOverEveryControlPastARefusedOne()
+    {
+        QFETCH(int, refused);
+        Db db;
+        DataSet ds(DataSet::Kind::Table);
+        ds.TableName = QStringLiteral("Oseba");
+        ds.open(); // row 1: 10.5, code 7, 5 March 2013
+        QWidget w;
+        const QStringList fields{QStringLiteral("Znesek"), QStringLiteral("Sifra"), QStringLiteral("Datum")};
+        const QStringList typed{QStringLiteral("12,5"), QStringLiteral("42"), QStringLiteral("6.3.2013")};
+        const QStringList stored{QStringLiteral("12.5"), QStringLiteral("42"), QStringLiteral("2013-03-06")};
+        const QStringList refusal{QStringLiteral("'abc' is not a valid floating point value"),
+                                  QStringLiteral("'abc' is not a valid integer value"), QStringLiteral("'abc' is not a valid date")};
+        QList<DBEdit *> edits;
+        for (const QString &field : fields) {
+            edits << new DBEdit(&w);
+            edits.last()->bind(&ds, field);
+        }
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto type = [&](int i, const QString &text) {
+            edits[i]->selectAll();
+            QTest::keyClicks(edits[i], text);
+        };
+        for (int i = 0; i < edits.size(); ++i)
+            type(i, i == refused ? QStringLiteral("abc") : typed[i]);
+        QCOMPARE(ds.state(), DataSetState::Edit);
+        const QString row = QStringLiteral("SELECT Znesek || '/' || Sifra || '/' || Datum FROM Oseba WHERE ID_Oseba=1");
+
+        QCOMPARE(errorOf([&] { ds.post(); }), refusal[refused]);
+        QCOMPARE(ds.state(), DataSetState::Edit);
+        for (int i = 0; i < edits.size(); ++i) {
+            if (i == refused)
+                continue;
+            QCOMPARE(ds.fieldByName(fields[i]).value().toString(), stored[i]);
+            QVERIFY(!edits[i]->link().dirty());
+        }
+        QCOMPARE(edits[refused]->text(), QStringLiteral("abc"));
+        QVERIFY(edits[refused]->link().dirty());
+        QCOMPARE(db.scalar(row).toString(), QStringLiteral("10.5/7/2013-03-05"));
+
+        // corrected, the next post takes it with the others
+        type(refused, typed[refused]);
+        ds.post();
+        QCOMPARE(ds.state(), DataSetState::Browse);
+        QCOMPARE(db.scalar(row).toString(), stored.join(QLatin1Char('/')));
+    }
+
     void checkRadioAndDate()
     {
         Db db;

@@ -1,0 +1,282 @@
+#include "records.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstring>
+
+namespace kqz {
+
+namespace {
+
+enum Tag : char {
+    TagNull = 0,        // a variant without a type
+    TagTypedNull,       // a null of a type: the type's id follows
+    TagDouble,
+    TagLongLong,
+    TagInt,
+    TagText,            // length, then UTF-8
+    TagNullText,        // a QString that is null
+    TagDate,
+    TagFalse,
+    TagTrue,
+    TagBytes,           // length, then the bytes
+    TagOther,           // anything else, as the variant streams itself
+};
+
+void putNumber(QByteArray &out, quint32 n)
+{
+    while (n >= 0x80) {
+        out.append(char(n | 0x80));
+        n >>= 7;
+    }
+    out.append(char(n));
+}
+
+quint32 takeNumber(const char *&p)
+{
+    quint32 n = 0;
+    int shift = 0;
+    for (;;) {
+        const quint8 b = quint8(*p++);
+        n |= quint32(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            return n;
+        shift += 7;
+    }
+}
+
+template <typename T>
+void putRaw(QByteArray &out, T v)
+{
+    out.append(reinterpret_cast<const char *>(&v), sizeof v);
+}
+
+template <typename T>
+T takeRaw(const char *&p)
+{
+    T v;
+    memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return v;
+}
+
+void putValue(QByteArray &out, const QVariant &v)
+{
+    if (!v.isValid()) {
+        out.append(TagNull);
+        return;
+    }
+    const int type = v.metaType().id();
+    if (v.isNull()) {
+        out.append(TagTypedNull);
+        putRaw<qint32>(out, type);
+        return;
+    }
+    switch (type) {
+    case QMetaType::Double:
+        out.append(TagDouble);
+        putRaw<double>(out, v.toDouble());
+        return;
+    case QMetaType::LongLong:
+        out.append(TagLongLong);
+        putRaw<qint64>(out, v.toLongLong());
+        return;
+    case QMetaType::Int:
+        out.append(TagInt);
+        putRaw<qint32>(out, v.toInt());
+        return;
+    case QMetaType::QString: {
+        const QString *text = static_cast<const QString *>(v.constData());
+        if (text->isNull()) {
+            out.append(TagNullText);
+            return;
+        }
+        const QByteArray utf8 = text->toUtf8();
+        out.append(TagText);
+        putNumber(out, quint32(utf8.size()));
+        out.append(utf8);
+        return;
+    }
+    case QMetaType::QDate:
+        out.append(TagDate);
+        putRaw<qint64>(out, v.toDate().toJulianDay());
+        return;
+    case QMetaType::Bool:
+        out.append(v.toBool() ? TagTrue : TagFalse);
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        out.append(TagBytes);
+        putNumber(out, quint32(bytes.size()));
+        out.append(bytes);
+        return;
+    }
+    default: {
+        QByteArray streamed;
+        QDataStream stream(&streamed, QIODevice::WriteOnly);
+        stream << v;
+        out.append(TagOther);
+        putNumber(out, quint32(streamed.size()));
+        out.append(streamed);
+    }
+    }
+}
+
+// Reads the value at p and moves p past it; `want` false only skips.
+QVariant takeValue(const char *&p, bool want)
+{
+    switch (Tag(*p++)) {
+    case TagNull:
+        return QVariant();
+    case TagTypedNull: {
+        const qint32 type = takeRaw<qint32>(p);
+        return want ? QVariant(QMetaType(type)) : QVariant();
+    }
+    case TagDouble:
+        return takeRaw<double>(p);
+    case TagLongLong:
+        return takeRaw<qint64>(p);
+    case TagInt:
+        return takeRaw<qint32>(p);
+    case TagText: {
+        const quint32 n = takeNumber(p);
+        const char *at = p;
+        p += n;
+        return want ? QVariant(QString::fromUtf8(at, qsizetype(n))) : QVariant();
+    }
+    case TagNullText:
+        return QVariant(QString());
+    case TagDate: {
+        const qint64 day = takeRaw<qint64>(p);
+        return QDate::fromJulianDay(day);
+    }
+    case TagFalse:
+        return false;
+    case TagTrue:
+        return true;
+    case TagBytes: {
+        const quint32 n = takeNumber(p);
+        const char *at = p;
+        p += n;
+        return want ? QVariant(QByteArray(at, qsizetype(n))) : QVariant();
+    }
+    case TagOther: {
+        const quint32 n = takeNumber(p);
+        const char *at = p;
+        p += n;
+        if (!want)
+            return QVariant();
+        QVariant v;
+        QDataStream stream(QByteArray::fromRawData(at, qsizetype(n)));
+        stream >> v;
+        return v;
+    }
+    }
+    return QVariant();
+}
+
+} // namespace
+
+void RowStore::clear()
+{
+    m_blocks.clear();
+    m_size = 0;
+}
+
+void RowStore::append(const QVariantList &values)
+{
+    if (m_blocks.empty() || int(m_blocks.back().starts.size()) >= kBlockRows) {
+        if (!m_blocks.empty())
+            m_blocks.back().data.squeeze();
+        m_blocks.emplace_back();
+        m_blocks.back().starts.reserve(kBlockRows);
+    }
+    Block &b = m_blocks.back();
+    b.starts.push_back(quint32(b.data.size()));
+    putNumber(b.data, quint32(values.size()));
+    for (const QVariant &v : values)
+        putValue(b.data, v);
+    ++m_size;
+}
+
+QVariant RowStore::value(int row, int column) const
+{
+    if (row < 0 || row >= m_size || column < 0)
+        return QVariant();
+    const Block &b = m_blocks[size_t(row / kBlockRows)];
+    const char *p = b.data.constData() + b.starts[size_t(row % kBlockRows)];
+    const int columns = int(takeNumber(p));
+    if (column >= columns)
+        return QVariant();
+    for (int i = 0; i < column; ++i)
+        takeValue(p, false);
+    return takeValue(p, true);
+}
+
+QVariantList RowStore::row(int row) const
+{
+    QVariantList out;
+    if (row < 0 || row >= m_size)
+        return out;
+    const Block &b = m_blocks[size_t(row / kBlockRows)];
+    const char *p = b.data.constData() + b.starts[size_t(row % kBlockRows)];
+    const int columns = int(takeNumber(p));
+    out.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        out << takeValue(p, true);
+    return out;
+}
+
+void RowStore::rebuildFrom(int row, const std::function<void(std::vector<QVariantList> &)> &change)
+{
+    // Rows change in the middle only in short in-memory lists and on a delete: the blocks from
+    // the changed one on are packed anew.
+    const int first = row / kBlockRows * kBlockRows;
+    std::vector<QVariantList> rows;
+    for (int r = first; r < m_size; ++r)
+        rows.push_back(this->row(r));
+    m_blocks.resize(size_t(first / kBlockRows));
+    m_size = first;
+    change(rows);
+    for (const QVariantList &r : rows)
+        append(r);
+}
+
+void RowStore::replace(int row, const QVariantList &values)
+{
+    if (row < 0 || row >= m_size)
+        return;
+    const int first = row / kBlockRows * kBlockRows;
+    rebuildFrom(row, [&](std::vector<QVariantList> &rows) { rows[size_t(row - first)] = values; });
+}
+
+void RowStore::insert(int at, const QVariantList &values)
+{
+    at = std::clamp(at, 0, m_size);
+    if (at == m_size) {
+        append(values);
+        return;
+    }
+    const int first = at / kBlockRows * kBlockRows;
+    rebuildFrom(at, [&](std::vector<QVariantList> &rows) { rows.insert(rows.begin() + (at - first), values); });
+}
+
+void RowStore::erase(int at)
+{
+    if (at < 0 || at >= m_size)
+        return;
+    const int first = at / kBlockRows * kBlockRows;
+    rebuildFrom(at, [&](std::vector<QVariantList> &rows) { rows.erase(rows.begin() + (at - first)); });
+}
+
+qint64 RowStore::bytes() const
+{
+    qint64 n = 0;
+    for (const Block &b : m_blocks)
+        n += b.data.capacity() + qint64(b.starts.capacity() * sizeof(quint32));
+    return n;
+}
+
+} // namespace kqz
