@@ -603,7 +603,10 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
     TFRM022Napake &napake = *FRM022Napake;
     napake.Pocisti();
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered: the writer hands over large pieces, and a full disk is then seen at the write
+    // that meets it, with its cause (a buffered file would fail only in commit(), which does not
+    // tell).
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Error(QStringLiteral("Datoteke %1 ni mogoče ustvariti: %2").arg(file, fileErrorText(out)));
     int lines = -1;
     try {
@@ -618,10 +621,19 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
         napake.PrikaziNapake();
         throw Error(QStringLiteral("Napaka pri pisanju datoteke %1: %2").arg(file, m_errorString));
     }
+    QString why;
+    if (!syncWritten(out, &why)) {
+        out.cancelWriting();
+        napake.PrikaziNapake();
+        throw Error(QStringLiteral("Napaka pri pisanju datoteke %1: %2").arg(file, why));
+    }
     const bool committed = out.commit();
     napake.PrikaziNapake();
-    if (!committed)
-        throw Error(QStringLiteral("Napaka pri pisanju datoteke %1: %2").arg(file, fileErrorText(out)));
+    if (!committed) {
+        why = fileErrorText(out);
+        throw Error(QStringLiteral("Napaka pri pisanju datoteke %1: %2")
+                        .arg(file, why.isEmpty() ? QStringLiteral("Napaka pri pisanju.") : why));
+    }
     return lines;
 }
 
@@ -753,11 +765,8 @@ int TDM022Pisec::Zapisi(DataSet &query, QIODevice &out, ErrorList &napake, int i
     auto flush = [&] {
         if (tek.izhod.isEmpty())
             return;
-        if (out.write(tek.izhod) != tek.izhod.size()) {
-            const auto *datoteka = qobject_cast<const QFileDevice *>(&out);
-            m_errorString = datoteka ? fileErrorText(*datoteka) : out.errorString();
+        if (!writeAll(out, tek.izhod, &m_errorString))
             throw NapakaNaprave{};
-        }
         tek.izhod.resize(0);
     };
     // A line of the file: counted and numbered.

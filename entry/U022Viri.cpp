@@ -39,6 +39,7 @@
 #include "F022SVirPn2.h"
 
 #include <deque>
+#include <type_traits>
 
 namespace kqz {
 
@@ -166,116 +167,53 @@ const Hooks kCapital{
     },
 };
 
-const Hooks kPovp{
-    [](QObject *owner) {
-        DM022Kpovp = new TDM022Kpovp(owner);
-        DM022vpv = new TDM022vpv(owner);
-    },
-    [](QWidget *owner) {
-        FRM022Kpovp = new TFRM022Kpovp(*DM022Kpovp, owner);
-        FRM022DVpv = new TFRM022DVpv(*DM022vpv, owner);
-        FRM022DVpv->SetKriterijVrste(FRM022Kpovp);
-        FRM022SVpv = new TFRM022SVpv(*DM022vpv, owner);
-    },
-    [] {
-        freeGlobal(FRM022SVpv);
-        freeGlobal(FRM022DVpv);
-        freeGlobal(FRM022Kpovp);
-        freeGlobal(DM022vpv);
-        freeGlobal(DM022Kpovp);
-    },
-    [](QList<VirOken> &kinds) { kinds.append({QStringLiteral("VIRPOVP.DAT"), FRM022SVpv, FRM022DVpv, FRM022Kpovp, {}, {}, {}}); },
+// A kind with classes of its own in the family's shape: a criterion data module and a data
+// module, then a criterion, an entry and a list window, each in its global; freed in reverse.
+template <auto &criterionData, auto &data, auto &criterion, auto &entry, auto &list>
+struct Own {
+    template <typename Global>
+    using Class = std::remove_pointer_t<std::remove_reference_t<Global>>;
+
+    static void makeData(QObject *owner)
+    {
+        criterionData = new Class<decltype(criterionData)>(owner);
+        data = new Class<decltype(data)>(owner);
+    }
+    static void makeWindows(QWidget *owner)
+    {
+        criterion = new Class<decltype(criterion)>(*criterionData, owner);
+        entry = new Class<decltype(entry)>(*data, owner);
+        entry->SetKriterijVrste(criterion);
+        list = new Class<decltype(list)>(*data, owner);
+    }
+    static void destroy()
+    {
+        freeGlobal(list);
+        freeGlobal(entry);
+        freeGlobal(criterion);
+        freeGlobal(data);
+        freeGlobal(criterionData);
+    }
+    static void listed(QList<VirOken> &kinds) { kinds.append({entry->Sheet().file, list, entry, criterion, {}, {}, {}}); }
+    // The kind's row of the kind table without criterion hooks of its own.
+    static constexpr Hooks hooks{makeData, makeWindows, destroy, listed};
 };
 
-const Hooks kPon{
-    [](QObject *owner) {
-        DM022KvPon = new TDM022KvPon(owner);
-        DM022vPon = new TDM022vPon(owner);
-    },
-    [](QWidget *owner) {
-        FRM022KvPon = new TFRM022KvPon(*DM022KvPon, owner);
-        FRM022DVPon = new TFRM022DVPon(*DM022vPon, owner);
-        FRM022DVPon->SetKriterijVrste(FRM022KvPon);
-        FRM022SVPon = new TFRM022SVPon(*DM022vPon, owner);
-    },
-    [] {
-        freeGlobal(FRM022SVPon);
-        freeGlobal(FRM022DVPon);
-        freeGlobal(FRM022KvPon);
-        freeGlobal(DM022vPon);
-        freeGlobal(DM022KvPon);
-    },
-    [](QList<VirOken> &kinds) { kinds.append({QStringLiteral("VIRPON.DAT"), FRM022SVPon, FRM022DVPon, FRM022KvPon, {}, {}, {}}); },
-};
+using Povp = Own<DM022Kpovp, DM022vpv, FRM022Kpovp, FRM022DVpv, FRM022SVpv>;
+using Pon = Own<DM022KvPon, DM022vPon, FRM022KvPon, FRM022DVPon, FRM022SVPon>;
+using Vdc = Own<DM022Kvvdc, DM022vvdc, FRM022Kvvdc, FRM022DVvdc, FRM022SVvdc>;
+using SkupKM = Own<DM022KvSkupKM, DM022vSkupKM, FRM022KvSkupKM, FRM022DVSkupKM, FRM022SVSkupKM>;
+using Pn2 = Own<DM022KVirPN2, DM022VirPN2, FRM022KVirPN2, FRM022DVirPn2, FRM022SVirPN2>;
 
-const Hooks kVdc{
-    [](QObject *owner) {
-        DM022Kvvdc = new TDM022Kvvdc(owner);
-        DM022vvdc = new TDM022vvdc(owner);
-    },
-    [](QWidget *owner) {
-        FRM022Kvvdc = new TFRM022Kvvdc(*DM022Kvvdc, owner);
-        FRM022DVvdc = new TFRM022DVvdc(*DM022vvdc, owner);
-        FRM022DVvdc->SetKriterijVrste(FRM022Kvvdc);
-        FRM022SVvdc = new TFRM022SVvdc(*DM022vvdc, owner);
-    },
-    [] {
-        freeGlobal(FRM022SVvdc);
-        freeGlobal(FRM022DVvdc);
-        freeGlobal(FRM022Kvvdc);
-        freeGlobal(DM022vvdc);
-        freeGlobal(DM022Kvvdc);
-    },
-    [](QList<VirOken> &kinds) { kinds.append({QStringLiteral("VIRVDC.DAT"), FRM022SVvdc, FRM022DVvdc, FRM022Kvvdc, {}, {}, {}}); },
-};
+const Hooks kSkupKM{SkupKM::makeData, SkupKM::makeWindows, SkupKM::destroy, [](QList<VirOken> &kinds) {
+                        TFRM022KvSkupKM *skupKM = FRM022KvSkupKM;
+                        kinds.append({QStringLiteral("VIRSKUPKM.DAT"), FRM022SVSkupKM, FRM022DVSkupKM, skupKM, {}, {}, [skupKM] { skupKM->PrikaziSkupnost(); }});
+                    }};
 
-const Hooks kSkupKM{
-    [](QObject *owner) {
-        DM022KvSkupKM = new TDM022KvSkupKM(owner);
-        DM022vSkupKM = new TDM022vSkupKM(owner);
-    },
-    [](QWidget *owner) {
-        FRM022KvSkupKM = new TFRM022KvSkupKM(*DM022KvSkupKM, owner);
-        FRM022DVSkupKM = new TFRM022DVSkupKM(*DM022vSkupKM, owner);
-        FRM022DVSkupKM->SetKriterijVrste(FRM022KvSkupKM);
-        FRM022SVSkupKM = new TFRM022SVSkupKM(*DM022vSkupKM, owner);
-    },
-    [] {
-        freeGlobal(FRM022SVSkupKM);
-        freeGlobal(FRM022DVSkupKM);
-        freeGlobal(FRM022KvSkupKM);
-        freeGlobal(DM022vSkupKM);
-        freeGlobal(DM022KvSkupKM);
-    },
-    [](QList<VirOken> &kinds) {
-        TFRM022KvSkupKM *skupKM = FRM022KvSkupKM;
-        kinds.append({QStringLiteral("VIRSKUPKM.DAT"), FRM022SVSkupKM, FRM022DVSkupKM, skupKM, {}, {}, [skupKM] { skupKM->PrikaziSkupnost(); }});
-    },
-};
-
-const Hooks kPn2{
-    [](QObject *owner) {
-        DM022KVirPN2 = new TDM022KVirPN2(owner);
-        DM022VirPN2 = new TDM022VirPN2(owner);
-    },
-    [](QWidget *owner) {
-        FRM022KVirPN2 = new TFRM022KVirPN2(*DM022KVirPN2, owner);
-        FRM022DVirPn2 = new TFRM022DVirPn2(*DM022VirPN2, owner);
-        FRM022DVirPn2->SetKriterijVrste(FRM022KVirPN2);
-        FRM022SVirPN2 = new TFRM022SVirPN2(*DM022VirPN2, owner);
-    },
-    [] {
-        freeGlobal(FRM022SVirPN2);
-        freeGlobal(FRM022DVirPn2);
-        freeGlobal(FRM022KVirPN2);
-        freeGlobal(DM022VirPN2);
-        freeGlobal(DM022KVirPN2);
-    },
-    [](QList<VirOken> &kinds) {
-        TFRM022KVirPN2 *pn2 = FRM022KVirPN2;
-        kinds.append({QStringLiteral("VIRPN2.DAT"), FRM022SVirPN2, FRM022DVirPn2, pn2, {}, [pn2](bool shown) { pn2->SetPrikaziOznakoPN(shown); }, {}});
-    },
-};
+const Hooks kPn2{Pn2::makeData, Pn2::makeWindows, Pn2::destroy, [](QList<VirOken> &kinds) {
+                     TFRM022KVirPN2 *pn2 = FRM022KVirPN2;
+                     kinds.append({QStringLiteral("VIRPN2.DAT"), FRM022SVirPN2, FRM022DVirPn2, pn2, {}, [pn2](bool shown) { pn2->SetPrikaziOznakoPN(shown); }, {}});
+                 }};
 
 // Every income kind, in the order the program creates them and the kind table lists them.
 const QList<Kind> &Kinds()
@@ -283,9 +221,9 @@ const QList<Kind> &Kinds()
     static const QList<Kind> kinds{
         plain(ListVdh, DM022Kvdh, DM022vdh, FRM022Kvdh, FRM022DVdh, FRM022SVdh),
         own(kCapital),
-        own(kPovp),
-        own(kPon),
-        own(kVdc),
+        own(Povp::hooks),
+        own(Pon::hooks),
+        own(Vdc::hooks),
         own(kSkupKM),
         plain(ListVaps),
         plain(ListVopr),

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
@@ -127,6 +128,68 @@ bool appendAndSync(const QString &path, QByteArrayView bytes, QString *why)
     }
     return true;
 #endif
+}
+
+bool writeAll(QIODevice &out, QByteArrayView bytes, QString *why)
+{
+    const char *p = bytes.data();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const qint64 n = out.write(p, left);
+        if (n <= 0) {
+            // A file's reason in the user's words; another device (one of ours) says its own.
+            const auto *file = qobject_cast<const QFileDevice *>(&out);
+            const QString text = file ? fileErrorText(*file) : out.errorString();
+            setWhy(why, text.isEmpty() ? QStringLiteral("Napaka pri pisanju.") : text);
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool syncWritten(QFileDevice &file, QString *why)
+{
+    if (!file.flush()) {
+        const QString text = fileErrorText(file);
+        setWhy(why, text.isEmpty() ? QStringLiteral("Napaka pri pisanju.") : text);
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    const int fd = file.handle();
+    if (fd >= 0) {
+        int r;
+        do
+            r = ::fsync(fd);
+        while (r != 0 && errno == EINTR);
+        // A file system that cannot sync (EINVAL) has nothing more to say.
+        if (r != 0 && errno != EINVAL) {
+            setWhy(why, fileErrorText(errno));
+            return false;
+        }
+    }
+#endif
+    return true;
+}
+
+bool writeFileWhole(const QString &path, QByteArrayView bytes, QString *why)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        setWhy(why, fileErrorText(f));
+        return false;
+    }
+    if (!writeAll(f, bytes, why) || !syncWritten(f, why)) {
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        const QString text = fileErrorText(f);
+        setWhy(why, text.isEmpty() ? QStringLiteral("Napaka pri pisanju.") : text);
+        return false;
+    }
+    return true;
 }
 
 bool truncateAndSync(const QString &path, qint64 length, QString *why)

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QFileDevice;
+class QIODevice;
 
 namespace kqz {
 
@@ -15,6 +16,18 @@ namespace kqz {
 QString fileErrorText(int systemError);
 // The same from the failure a QFile or QSaveFile reports.
 QString fileErrorText(const QFileDevice &file);
+
+// Writes all the bytes, going on after a write that took only a part, so that a failure gives
+// its true cause (a full disk takes a part first and refuses only the next write). Open a file
+// unbuffered for it: a buffered file takes everything and fails only when it is flushed. A
+// device that is no file gives its own errorString() as the reason.
+bool writeAll(QIODevice &out, QByteArrayView bytes, QString *why = nullptr);
+// Waits until what was written to the open file is on the disk. QSaveFile::commit() does not
+// tell when this fails, and a full disk may show only here.
+bool syncWritten(QFileDevice &file, QString *why = nullptr);
+// Puts a file with these bytes in the place of `path`, whole or not at all: on any failure the
+// file that was there stays as it was.
+bool writeFileWhole(const QString &path, QByteArrayView bytes, QString *why = nullptr);
 
 // Appends the bytes to the file (created when missing) and waits until they are on the disk.
 // False, with the reason in *why, when any of it failed: the file may then hold a part of them.

@@ -7,6 +7,7 @@
 #include "codepage.h"
 #include "database.h"
 #include "dialogs.h"
+#include "durablefile.h"
 #include "guard.h"
 #include "registry.h"
 
@@ -19,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -492,18 +492,19 @@ QString TFrm022KPrp::writeLog(const QStringList &log)
     } else {
         dirs << QCoreApplication::applicationDirPath();
     }
+    // Each directory that could not take the log is named with the reason.
+    QStringList shown;
     for (const QString &dir : std::as_const(dirs)) {
         if (dir.isEmpty())
             continue;
         if (dir != dirs.first() && !QFileInfo(dir).isDir())
             makePrivateDirectory(dir);
-        QSaveFile f(QDir(dir).filePath(PrepisLogFileName));
-        if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
-            return f.fileName();
+        const QString file = QDir(dir).filePath(PrepisLogFileName);
+        QString why;
+        if (writeFileWhole(file, bytes, &why))
+            return file;
+        shown << QDir::toNativeSeparators(dir) + QStringLiteral(" (") + why + QLatin1Char(')');
     }
-    QStringList shown;
-    for (const QString &dir : std::as_const(dirs))
-        shown << QDir::toNativeSeparators(dir);
     throw Error(QStringLiteral("Dnevnika prepisa %1 ni bilo mogoče shraniti v mapo\n%2")
                     .arg(PrepisLogFileName, shown.join(QStringLiteral("\nniti v mapo\n"))));
 }

@@ -3,6 +3,7 @@
 #include "guard.h"
 
 #include "dialogs.h"
+#include "durablefile.h"
 #include "registry.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -156,11 +156,8 @@ void TFrm022KVerzija::BtnOKClick()
                 // The package is only ever saved; the user installs it.
                 const QString file = DialogService::current().saveFileName(this, QString(), QStringLiteral("Setup_Morvik2013.zip"),
                                                                          QStringLiteral("Paket (*.zip)"));
-                if (!file.isEmpty()) {
-                    QSaveFile out(file);
-                    if (!out.open(QIODevice::WriteOnly) || out.write(package) != package.size() || !out.commit())
-                        throw Error(out.errorString());
-                }
+                if (!file.isEmpty() && !writeFileWhole(file, package))
+                    throw Error(QStringLiteral("Paketa ni mogoče shraniti."));
             } catch (const std::exception &) {
                 showMessage(MessageKind::Error,
                             QStringLiteral("Pri prenosu datoteke je prišlo do težav!\n\rVerzijo si lahko namestite iz uradne strani ULMO."));

@@ -3,6 +3,7 @@
 #include "U022Katalog.h"
 #include "database.h"
 #include "dialogs.h"
+#include "durablefile.h"
 #include "tables.h"
 
 #include <QDir>
@@ -44,7 +45,7 @@ QString writeRefused(const QString &dataDir, const CatalogueTable &t, const QLis
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw Error(QStringLiteral("Zavrnjenih zapisov tabele %1 ni mogoče zapisati v %2: %3")
-                        .arg(t.fileName, QDir::toNativeSeparators(path), f.errorString()));
+                        .arg(t.fileName, QDir::toNativeSeparators(path), fileErrorText(f)));
     QTextStream out(&f);
     out.setEncoding(QStringConverter::Utf8);
     QStringList fields = refused.first().fields;
@@ -52,8 +53,10 @@ QString writeRefused(const QString &dataDir, const CatalogueTable &t, const QLis
     for (const RefusedRow &r : refused)
         out << r.values.join(QLatin1Char('\t')) << QLatin1Char('\t') << r.reason << QLatin1Char('\n');
     out.flush();
-    if (out.status() != QTextStream::Ok || !f.flush())
-        throw Error(QStringLiteral("Zavrnjenih zapisov tabele %1 ni mogoče zapisati v %2").arg(t.fileName, QDir::toNativeSeparators(path)));
+    QString why;
+    if (out.status() != QTextStream::Ok || !syncWritten(f, &why))
+        throw Error(QStringLiteral("Zavrnjenih zapisov tabele %1 ni mogoče zapisati v %2: %3")
+                        .arg(t.fileName, QDir::toNativeSeparators(path), why.isEmpty() ? QStringLiteral("Napaka pri pisanju.") : why));
     return path;
 }
 

@@ -7,8 +7,10 @@
 #include "database.h"
 #include "numbers.h"
 #include "registerfixture.h"
+#include "smalldisk.h"
 #include "writerrun.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
@@ -327,6 +329,45 @@ private slots:
         }
         q.close();
         QVERIFY(raised);
+    }
+
+    // A delivery onto a disk that fills up on the way: the file delivered before stays whole, no
+    // part of the new one is left beside it, and the message gives the cause in Slovene.
+    void aFullDiskKeepsTheOldFileAndSaysWhy()
+    {
+        Fixture f;
+        test::SmallDisk disk;
+        if (!disk.ok())
+            QSKIP("no small file system can be mounted here");
+        const double izp = f.payer(QStringLiteral("12345679"));
+        for (int i = 0; i < 60; ++i)
+            f.income(izp, f.taxpayer(QStringLiteral("JANEZ"), QStringLiteral("NOVAK"), QStringLiteral("%1").arg(10000000 + i)),
+                     QStringLiteral("1101"), amounts(1 + i));
+        const QString file = disk.path(QStringLiteral("VIR.DAT"));
+        QByteArray old;
+        for (int i = 0; i < 3; ++i)
+            old += "13" "12345679" + QByteArray(135, char('0' + i)) + "\r\n";
+        {
+            QFile o(file);
+            QVERIFY(o.open(QIODevice::WriteOnly));
+            QCOMPARE(o.write(old), old.size());
+        }
+        // One page is left; the new file needs about nine thousand bytes.
+        QVERIFY(disk.fillLeaving(4096));
+        QString failure;
+        try {
+            test::writeWithCriterion(*DM022PDoh, {QStringLiteral("WHERE VIR.LL='2013'")}, file);
+        } catch (const Error &e) {
+            failure = e.message();
+        }
+        QCOMPARE(failure, QStringLiteral("Napaka pri pisanju datoteke ") + file + QStringLiteral(": Na disku ni več prostora."));
+        QCOMPARE(readAll(file), old);
+        QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList({QStringLiteral("filler"), QStringLiteral("VIR.DAT")}));
+        // With room again the same delivery is written whole.
+        QVERIFY(QFile::remove(disk.path(QStringLiteral("filler"))));
+        QCOMPARE(test::writeWithCriterion(*DM022PDoh, {QStringLiteral("WHERE VIR.LL='2013'")}, file), 61);
+        QCOMPARE(readAll(file).size(), 61 * 147);
     }
 
     // The engine takes any layout as data: dates, scaled quantities, fill characters, a
