@@ -123,7 +123,12 @@ public:
                     QTimer::singleShot(0, qApp, [w] { typeName(w); });
             }
         }
-        if (e->type() == QEvent::Paint && m_grid && o == m_grid->viewport() && !m_painted) {
+        if (e->type() == QEvent::Paint && m_started && !m_painted && g_mode == QLatin1String("list")) {
+            // the first paint of a list window's grid, whichever class the kind's list has
+            auto *grid = o->parent() ? qobject_cast<DBGrid *>(o->parent()) : nullptr;
+            if (!grid || o != grid->viewport() || !qobject_cast<TFRM000Sxxx *>(grid->window()))
+                return false;
+            m_grid = grid;
             m_painted = true;
             QTimer::singleShot(0, qApp, [this] { listPainted(); });
         }
@@ -138,10 +143,6 @@ private:
         if (g_mode == QLatin1String("entry") || g_mode == QLatin1String("shot")) {
             FRM022XMni->Vnos(QStringLiteral("VIR.DAT"));
         } else {
-            // the grid of the review list, to see its first paint
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *list = qobject_cast<TFRM000Sxxx *>(w); list && QByteArray(w->metaObject()->className()).contains("TFRM022SVdh"))
-                    m_grid = list->DBGTabela;
             FRM022XMni->Pregled(QStringLiteral("VIR.DAT"));
         }
     }
