@@ -30,9 +30,6 @@ const QString kNerezident = QStringLiteral("00000000");
 // committed rows know it.
 const QString kPorocila = QStringLiteral("kqz_uvoz_porocila");
 
-// The engine's page cache while an import runs, in KiB (as the engine's negative measure).
-constexpr int kPredpomnilnikUvoza = -262144;
-
 } // namespace
 
 QString BesediloNapake(const Error &error)
@@ -373,16 +370,6 @@ int TUvoz::UvoziDatoteko(const QString &path, int payer)
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     auto triggersOn = qScopeGuard([&] { sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, triggers, nullptr); });
-
-    // Every row goes into each of the table's indexes, at places all over them: the engine keeps
-    // more of their pages while the import runs (a large file thrashes its usual cache), and its
-    // usual measure again when the run ends, however it ends.
-    const QString cacheSize = selectValue(m_dm->db(), QStringLiteral("PRAGMA cache_size")).toString();
-    execSql(m_dm->db(), QStringLiteral("PRAGMA cache_size = %1").arg(kPredpomnilnikUvoza)).finish();
-    auto cacheBack = qScopeGuard([&] {
-        QSqlQuery back(m_dm->db());
-        back.exec(QStringLiteral("PRAGMA cache_size = ") + QString::number(cacheSize.toLongLong()));
-    });
 
     Pripravi();
     LineReader reader(file);
