@@ -30,6 +30,9 @@ const QString kNerezident = QStringLiteral("00000000");
 // committed rows know it.
 const QString kPorocila = QStringLiteral("kqz_uvoz_porocila");
 
+// The engine's page cache while an import runs, in KiB (as the engine's negative measure).
+constexpr int kPredpomnilnikUvoza = -262144;
+
 } // namespace
 
 QString BesediloNapake(const Error &error)
@@ -371,6 +374,16 @@ int TUvoz::UvoziDatoteko(const QString &path, int payer)
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     auto triggersOn = qScopeGuard([&] { sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, triggers, nullptr); });
 
+    // Every row goes into each of the table's indexes, at places all over them: the engine keeps
+    // more of their pages while the import runs (a large file thrashes its usual cache), and its
+    // usual measure again when the run ends, however it ends.
+    const QString cacheSize = selectValue(m_dm->db(), QStringLiteral("PRAGMA cache_size")).toString();
+    execSql(m_dm->db(), QStringLiteral("PRAGMA cache_size = %1").arg(kPredpomnilnikUvoza)).finish();
+    auto cacheBack = qScopeGuard([&] {
+        QSqlQuery back(m_dm->db());
+        back.exec(QStringLiteral("PRAGMA cache_size = ") + QString::number(cacheSize.toLongLong()));
+    });
+
     Pripravi();
     LineReader reader(file);
     QByteArray raw;
@@ -384,6 +397,9 @@ int TUvoz::UvoziDatoteko(const QString &path, int payer)
         if (!batch) {
             batch = std::make_unique<Transaction>(m_dm->db());
             timer.restart();
+            // the batch's imported lines in one piece of memory, not grown again and again
+            const qint64 lines = std::min<qint64>(VelikostPaketa, survey.lines - read + 1);
+            m_porocila[Uvozenih].cakajoce.reserve(qsizetype(std::min<qint64>(lines * (raw.size() + 2), qint64(64) << 20)));
         }
         Napake.clear();
         Opozorila.clear();

@@ -285,10 +285,11 @@ DBLookupCombo::DBLookupCombo(QWidget *parent)
           })
 {
     setEditable(false);
-    setStyle(dropDownListStyle());
+    // the list before the style: a style change makes the combo's own list otherwise
     auto *list = new LookupListView(this);
     list->setUniformItemSizes(true);
     setView(list);
+    setStyle(dropDownListStyle());
     // the width comes from the layout, not from measuring every entry
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(20);
@@ -351,20 +352,17 @@ void DBLookupCombo::reloadList()
         return;
     m_filling = true;
     const auto done = qScopeGuard([this] { m_filling = false; });
-    if (!m_list) {
+    if (!m_list || (!m_list->active() && !m_onDemand)) {
+        // a closed list shows no rows, however it is read
         useModel(nullptr);
     } else {
         auto model = LookupModel::forList(*m_list, m_keyField, m_listFields);
         // a list read by SQL shows its rows while its dataset is open, or once its window has
-        // chosen to read it on demand; a closed list shows none
-        if (model->paged() && !m_list->active() && !m_onDemand) {
-            useModel(nullptr);
-        } else {
-            const bool same = model == m_model;
-            useModel(std::move(model));
-            if (same || m_model->paged())
-                m_model->refresh();
-        }
+        // chosen to read it on demand
+        const bool same = model == m_model;
+        useModel(std::move(model));
+        if (same || m_model->paged())
+            m_model->refresh();
     }
     m_filling = false;
     showKey();

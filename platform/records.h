@@ -74,6 +74,9 @@ private:
     static constexpr int kBlockRows = 256;
     void rebuildFrom(int row, const std::function<void(std::vector<QVariantList> &)> &change);
     std::vector<Block> m_blocks;
+    // the texts of the block being filled and where each stands, so a repeated one is kept once
+    QHash<QByteArray, quint32> m_texts;
+    size_t m_textsBlock = size_t(-1);
     int m_size = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace kqz {
@@ -23,6 +24,9 @@ enum Tag : char {
     TagTrue,
     TagBytes,           // length, then the bytes
     TagOther,           // anything else, as the variant streams itself
+    TagWholeDouble,     // a double that is a whole number: the number, zigzag
+    TagCentDouble,      // a double that is a whole number of hundredths: the hundredths, zigzag
+    TagTextAgain,       // a text already in the block: where its TagText stands
 };
 
 void putNumber(QByteArray &out, quint32 n)
@@ -47,6 +51,51 @@ quint32 takeNumber(const char *&p)
     }
 }
 
+void putNumber64(QByteArray &out, quint64 n)
+{
+    while (n >= 0x80) {
+        out.append(char(n | 0x80));
+        n >>= 7;
+    }
+    out.append(char(n));
+}
+
+quint64 takeNumber64(const char *&p)
+{
+    quint64 n = 0;
+    int shift = 0;
+    for (;;) {
+        const quint8 b = quint8(*p++);
+        n |= quint64(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            return n;
+        shift += 7;
+    }
+}
+
+quint64 zigzag(qint64 v) { return (quint64(v) << 1) ^ quint64(v >> 63); }
+qint64 unzigzag(quint64 n) { return qint64(n >> 1) ^ -qint64(n & 1); }
+
+// A double kept as a whole number of units (1 or 1/100) when it reads back bit for bit.
+bool putShortDouble(QByteArray &out, double d)
+{
+    constexpr double limit = 9007199254740992.0;   // 2^53: every whole number below is exact
+    if (!(std::fabs(d) < limit) || (d == 0 && std::signbit(d)))
+        return false;
+    if (d == std::trunc(d)) {
+        out.append(TagWholeDouble);
+        putNumber64(out, zigzag(qint64(d)));
+        return true;
+    }
+    const double cents = std::round(d * 100);
+    if (std::fabs(cents) < limit && double(qint64(cents)) / 100 == d) {
+        out.append(TagCentDouble);
+        putNumber64(out, zigzag(qint64(cents)));
+        return true;
+    }
+    return false;
+}
+
 template <typename T>
 void putRaw(QByteArray &out, T v)
 {
@@ -62,7 +111,8 @@ T takeRaw(const char *&p)
     return v;
 }
 
-void putValue(QByteArray &out, const QVariant &v)
+// `texts` holds where each text of the block stands, so a text met again is kept once.
+void putValue(QByteArray &out, const QVariant &v, QHash<QByteArray, quint32> &texts)
 {
     if (!v.isValid()) {
         out.append(TagNull);
@@ -76,6 +126,8 @@ void putValue(QByteArray &out, const QVariant &v)
     }
     switch (type) {
     case QMetaType::Double:
+        if (putShortDouble(out, v.toDouble()))
+            return;
         out.append(TagDouble);
         putRaw<double>(out, v.toDouble());
         return;
@@ -94,6 +146,15 @@ void putValue(QByteArray &out, const QVariant &v)
             return;
         }
         const QByteArray utf8 = text->toUtf8();
+        if (utf8.size() >= 3) {
+            const auto at = texts.constFind(utf8);
+            if (at != texts.cend()) {
+                out.append(TagTextAgain);
+                putNumber(out, at.value());
+                return;
+            }
+            texts.insert(utf8, quint32(out.size()));
+        }
         out.append(TagText);
         putNumber(out, quint32(utf8.size()));
         out.append(utf8);
@@ -124,10 +185,19 @@ void putValue(QByteArray &out, const QVariant &v)
     }
 }
 
-// Reads the value at p and moves p past it; `want` false only skips.
-QVariant takeValue(const char *&p, bool want)
+// Reads the value at p and moves p past it; `want` false only skips. `block` is where the
+// block's data begins.
+QVariant takeValue(const char *&p, bool want, const char *block)
 {
     switch (Tag(*p++)) {
+    case TagWholeDouble:
+        return double(unzigzag(takeNumber64(p)));
+    case TagCentDouble:
+        return double(unzigzag(takeNumber64(p))) / 100;
+    case TagTextAgain: {
+        const char *at = block + takeNumber(p);
+        return want ? takeValue(at, true, block) : QVariant();
+    }
     case TagNull:
         return QVariant();
     case TagTypedNull: {
@@ -182,6 +252,8 @@ QVariant takeValue(const char *&p, bool want)
 void RowStore::clear()
 {
     m_blocks.clear();
+    m_texts.clear();
+    m_textsBlock = size_t(-1);
     m_size = 0;
 }
 
@@ -194,10 +266,14 @@ void RowStore::append(const QVariantList &values)
         m_blocks.back().starts.reserve(kBlockRows);
     }
     Block &b = m_blocks.back();
+    if (m_textsBlock != m_blocks.size() - 1) {
+        m_texts.clear();
+        m_textsBlock = m_blocks.size() - 1;
+    }
     b.starts.push_back(quint32(b.data.size()));
     putNumber(b.data, quint32(values.size()));
     for (const QVariant &v : values)
-        putValue(b.data, v);
+        putValue(b.data, v, m_texts);
     ++m_size;
 }
 
@@ -211,8 +287,8 @@ QVariant RowStore::value(int row, int column) const
     if (column >= columns)
         return QVariant();
     for (int i = 0; i < column; ++i)
-        takeValue(p, false);
-    return takeValue(p, true);
+        takeValue(p, false, b.data.constData());
+    return takeValue(p, true, b.data.constData());
 }
 
 QVariantList RowStore::row(int row) const
@@ -225,7 +301,7 @@ QVariantList RowStore::row(int row) const
     const int columns = int(takeNumber(p));
     out.reserve(columns);
     for (int i = 0; i < columns; ++i)
-        out << takeValue(p, true);
+        out << takeValue(p, true, b.data.constData());
     return out;
 }
 
@@ -238,6 +314,8 @@ void RowStore::rebuildFrom(int row, const std::function<void(std::vector<QVarian
     for (int r = first; r < m_size; ++r)
         rows.push_back(this->row(r));
     m_blocks.resize(size_t(first / kBlockRows));
+    m_texts.clear();
+    m_textsBlock = size_t(-1);
     m_size = first;
     change(rows);
     for (const QVariantList &r : rows)

@@ -17,6 +17,7 @@
 //   bench_startup [repetitions] [work directory, whose environments a later run reuses] [sqlite3]
 
 #include "F000Sxxx.h"
+#include "D022Osnova.h"
 #include "F022XMni.h"
 #include "Morvik2013.h"
 #include "TextCollations.h"
@@ -55,11 +56,20 @@ QString g_mode;
 QString g_name;
 double g_openMs = 0;
 
+bool g_done = false;
+
+// The run's figures; then the program ends as its user ends it ("Izhod"), so that the next start
+// finds an orderly end (a killed run makes the next start check the whole file first).
 void finish(const QString &line)
 {
+    if (g_done)
+        return;
+    g_done = true;
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
-    _exit(0);
+    if (g_mode == QLatin1String("floor") || !FRM022XMni)
+        _exit(0);
+    QTimer::singleShot(0, qApp, [] { EndAsExitCommand(); });
 }
 
 QWidget *topLevelOf(QObject *o)
@@ -89,14 +99,18 @@ class Watcher : public QObject {
 public:
     bool eventFilter(QObject *o, QEvent *e) override
     {
+        if (g_done)
+            return false;
         if (e->type() == QEvent::Expose && !m_mainShown) {
             QWidget *w = topLevelOf(o);
             if (w && static_cast<QWindow *>(o)->isExposed() &&
                 (QByteArray(w->metaObject()->className()).contains("TFRM022XMni") || (g_mode == QLatin1String("floor") && qobject_cast<QMainWindow *>(w)))) {
                 m_mainShown = true;
                 const double ms = g_clock.nsecsElapsed() / 1e6;
-                if (g_mode == QLatin1String("program") || g_mode == QLatin1String("floor"))
+                if (g_mode == QLatin1String("program") || g_mode == QLatin1String("floor")) {
                     finish(QStringLiteral("%1 %2").arg(ms).arg(statusValue("VmHWM:")));
+                    return false;
+                }
                 QTimer::singleShot(0, qApp, [this] { startWindow(); });
             }
         }
@@ -135,8 +149,10 @@ private:
     static void typeName(QWidget *entry)
     {
         auto *combo = entry->findChild<DBLookupCombo *>(QStringLiteral("DBComboZavezanec"));
-        if (!combo)
+        if (!combo) {
             finish(QStringLiteral("no taxpayer lookup"));
+            return;
+        }
         combo->setFocus();
         double slowest = 0;
         QElapsedTimer all;
@@ -159,6 +175,7 @@ private:
             const QString png = qEnvironmentVariable("BENCH_SHOT", QStringLiteral("entry.png"));
             QGuiApplication::primaryScreen()->grabWindow(0).save(png);
             finish(QStringLiteral("%1 %2 %3").arg(found ? 1 : 0).arg(png).arg(combo->currentText()));
+            return;
         }
         finish(QStringLiteral("%1 %2 %3 %4 %5").arg(g_openMs).arg(slowest).arg(total).arg(found ? 1 : 0).arg(statusValue("VmHWM:")));
     }
@@ -175,8 +192,10 @@ private:
         ds->last();
         const qint64 all = statusValue("VmRSS:");
         QFile f(g_name);
-        if (f.open(QIODevice::WriteOnly))
+        if (f.open(QIODevice::WriteOnly)) {
             f.write((sql + QStringLiteral("\n\x1e") + params.join(QLatin1Char('\x1d'))).toUtf8());
+            f.close();   // finish() leaves without destructors
+        }
         finish(QStringLiteral("%1 %2 %3 %4").arg(paintMs).arg(open).arg(all).arg(ds->fetchedCount()));
     }
 
@@ -268,7 +287,7 @@ QString prepare(const QString &dir, int taxpayers)
         // the two tables' indexes and triggers go while the rows go in, and come back as they were
         QStringList again;
         q.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('index', 'trigger') AND sql IS NOT NULL "
-                              "AND tbl_name IN ('POsebe', 'VirDoh') COLLATE NOCASE"));
+                              "AND lower(tbl_name) IN ('posebe', 'virdoh')"));
         QStringList drop;
         while (q.next()) {
             drop << QStringLiteral("DROP %1 \"%2\"").arg(q.value(0).toString(), q.value(1).toString());
@@ -335,6 +354,12 @@ QString prepare(const QString &dir, int taxpayers)
     return typed;
 }
 
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
+}
+
 double median(QList<double> v)
 {
     if (v.isEmpty())
@@ -349,6 +374,11 @@ QString shellSql(const QString &saved)
 {
     const QStringList parts = saved.split(QLatin1Char('\x1e'));
     QString sql = parts.value(0);
+    // the program's own collations, as near as the shell comes to them
+    sql.replace(QRegularExpression(QStringLiteral("\\bCOLLATE\\s+SL_CI\\b"), QRegularExpression::CaseInsensitiveOption), QStringLiteral("COLLATE NOCASE"));
+    sql.replace(QRegularExpression(QStringLiteral("\\bCOLLATE\\s+SL\\b"), QRegularExpression::CaseInsensitiveOption), QStringLiteral("COLLATE BINARY"));
+    // a literal compared with a column of the program's collation: the shell compares it BINARY
+    sql.replace(QRegularExpression(QStringLiteral("('(?:[^']|'')*')(?!\\s*COLLATE)")), QStringLiteral("\\1 COLLATE BINARY"));
     for (const QString &p : parts.value(1).split(QLatin1Char('\x1d'), Qt::SkipEmptyParts)) {
         const QStringList kv = p.split(QLatin1Char('\x1f'));
         QString name = kv.value(0);
@@ -438,7 +468,7 @@ int main(int argc, char **argv)
             }
         }
     }
-    std::printf("Start-up to the main window exposed (median of %d interleaved runs)\n", repetitions);
+    std::printf("Start-up to the main window exposed (median of %d interleaved runs, load %s)\n", repetitions, qPrintable(loadAverage()));
     std::printf("%-34s %10s %14s\n", "case", "ms", "peak MiB");
     const char *names[3] = {"empty QMainWindow (floor)", "empty register", "100 000 taxpayers"};
     for (int c = 0; c < 3; ++c)
@@ -458,7 +488,7 @@ int main(int argc, char **argv)
             found += v[3].toInt();
         }
     }
-    std::printf("VIR.DAT entry window, 100 000 taxpayers (median of %d runs)\n", repetitions);
+    std::printf("VIR.DAT entry window, 100 000 taxpayers (median of %d runs, load %s)\n", repetitions, qPrintable(loadAverage()));
     std::printf("%-34s %10.1f ms   (goal <= 100)\n", "open to exposed", median(open));
     std::printf("%-34s %10.1f ms   (goal <= 50)\n", "typing: slowest key", median(slowest));
     std::printf("%-34s %10.1f ms   (%d characters, \"%s\", found in %d of %d runs)\n\n", "typing: all keys", median(total),
@@ -479,7 +509,7 @@ int main(int argc, char **argv)
         if (!sqlite3.isEmpty() && f.open(QIODevice::ReadOnly))
             shell << shellFirstRows(sqlite3, databaseOf(full), shellSql(QString::fromUtf8(f.readAll())));
     }
-    std::printf("VIR.DAT review list, 100 000 rows (median of %d runs)\n", repetitions);
+    std::printf("VIR.DAT review list, 100 000 rows (median of %d runs, load %s)\n", repetitions, qPrintable(loadAverage()));
     std::printf("%-34s %10.1f ms\n", "sqlite3 shell, first 40 rows", median(shell));
     std::printf("%-34s %10.1f ms   ratio %.2f (goal <= 1.3)\n", "list, first paint", median(paint), median(paint) / median(shell));
     std::printf("%-34s %10.1f MiB\n", "memory, list open", median(openKiB) / 1024.0);

@@ -7,6 +7,8 @@
 #include "testenv.h"
 
 #include <QClipboard>
+#include <cstring>
+#include <limits>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSqlDatabase>
@@ -161,16 +163,27 @@ private slots:
                                  QVariant(true),
                                  QVariant(false),
                                  QVariant(QByteArray("\0a\xff", 3)),
-                                 QVariant(QDateTime(QDate(2013, 1, 2), QTime(3, 4, 5)))};
+                                 QVariant(QDateTime(QDate(2013, 1, 2), QTime(3, 4, 5))),
+                                 // doubles kept shorter when they read back bit for bit, and those that do not
+                                 QVariant(0.0), QVariant(100.0), QVariant(-3.0), QVariant(1000.25), QVariant(-0.07),
+                                 QVariant(123.45), QVariant(0.1), QVariant(0.1 + 0.2), QVariant(1e300), QVariant(-1e-300),
+                                 QVariant(9007199254740994.0), QVariant(4503599627370495.5), QVariant(92233720368547.75),
+                                 QVariant(std::numeric_limits<double>::infinity()), QVariant(std::numeric_limits<double>::quiet_NaN())};
         auto same = [](const QVariantList &a, const QVariantList &b) {
             if (a.size() != b.size())
                 return false;
             for (int i = 0; i < a.size(); ++i) {
-                if (a[i].metaType() != b[i].metaType() || a[i].isNull() != b[i].isNull() || a[i] != b[i])
+                if (a[i].metaType() != b[i].metaType() || a[i].isNull() != b[i].isNull())
                     return false;
                 if (a[i].metaType().id() == QMetaType::QString && a[i].toString().isNull() != b[i].toString().isNull())
                     return false;
-                if (a[i].metaType().id() == QMetaType::Double && std::signbit(a[i].toDouble()) != std::signbit(b[i].toDouble()))
+                if (a[i].metaType().id() == QMetaType::Double) {
+                    const double x = a[i].toDouble(), y = b[i].toDouble();
+                    if (memcmp(&x, &y, sizeof x) != 0)
+                        return false;
+                    continue;
+                }
+                if (a[i] != b[i])
                     return false;
             }
             return true;
@@ -179,7 +192,8 @@ private slots:
         std::vector<QVariantList> plain;
         for (int r = 0; r < 700; ++r) {
             QVariantList row = kinds;
-            row << QVariant(r);
+            // texts met again in the block, and texts of their own
+            row << QVariant(QStringLiteral("Izplačevalec %1").arg(r % 7)) << QVariant(QStringLiteral("Oseba %1").arg(r)) << QVariant(r);
             store.append(row);
             plain.push_back(row);
         }
