@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include "durablefile.h"
+
 #include <QDir>
 #include <QVarLengthArray>
 #include <QFile>
@@ -244,8 +246,8 @@ QSqlDatabase openDatabaseFile(const QString &connectionName, const QString &file
         // journal the same rights.
         QFile f(filePath);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            throw DatabaseError(QStringLiteral("Unable to create database file '%1': %2")
-                                    .arg(QDir::toNativeSeparators(filePath), f.errorString()));
+            throw DatabaseError(QStringLiteral("Datoteke baze %1 ni mogoče ustvariti: %2")
+                                    .arg(QDir::toNativeSeparators(filePath), fileErrorText(f)));
     }
     return connect(connectionName, filePath, false);
 }
@@ -584,7 +586,7 @@ DirectoryFailure probeWritableDirectory(const QString &directory, QString *why)
     QFile f(QString::fromLocal8Bit(probe));
     if (!f.open(QIODevice::WriteOnly)) {
         if (why)
-            *why = f.errorString();
+            *why = fileErrorText(f);
         return DirectoryFailure::Other;
     }
     f.close();
@@ -599,7 +601,7 @@ DirectoryFailure probeWritableDirectory(const QString &directory, QString *why)
     if (fd < 0) {
         const int e = errno;
         if (why)
-            *why = QString::fromLocal8Bit(strerror(e));
+            *why = fileErrorText(e);
         return directoryFailureOf(e);
     }
     ::close(fd);
@@ -687,14 +689,14 @@ bool DataDirectoryLock::tryLock()
         }
         if (fd < 0) {
             const int e = errno;
-            m_error = QString::fromLocal8Bit(strerror(e));
+            m_error = fileErrorText(e);
             m_failure = directoryFailureOf(e);
             return false;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int e = errno;
             ::close(fd);
-            m_error = QString::fromLocal8Bit(strerror(e));
+            m_error = fileErrorText(e);
             m_failure = e == EWOULDBLOCK ? DirectoryFailure::HeldElsewhere : directoryFailureOf(e);
             return false;
         }

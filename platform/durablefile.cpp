@@ -33,6 +33,10 @@ QString fileErrorText(int e)
         return QStringLiteral("Datoteka ali mapa ne obstaja.");
     case EISDIR:
         return QStringLiteral("Ime pripada mapi, ne datoteki.");
+    case ENOTDIR:
+        return QStringLiteral("Del poti ni mapa.");
+    case ENAMETOOLONG:
+        return QStringLiteral("Ime datoteke ali poti je predolgo.");
     case EFBIG:
         return QStringLiteral("Datoteka je prevelika.");
     case EIO:

@@ -1,5 +1,6 @@
 #include "pagesalvage.h"
 
+#include "durablefile.h"
 #include "errors.h"
 
 #include <QFile>
@@ -248,7 +249,7 @@ bool PageFile::open(const QString &path, QString *why)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (why)
-            *why = f.errorString();
+            *why = fileErrorText(f);
         return false;
     }
     m_data = f.readAll();

@@ -469,8 +469,10 @@ private slots:
             QVERIFY(r.messages.isEmpty());
         } else {
             QCOMPARE(r.messages.size(), 1);
-            QVERIFY2(r.messages.first().startsWith(QStringLiteral("Dnevnika prepisa PrepisMorvik2013.log ni bilo mogoče shraniti v mapo\n")),
-                     qPrintable(r.messages.first()));
+            // each directory with its reason, in Slovene
+            QCOMPARE(r.messages.first(), QStringLiteral("Dnevnika prepisa PrepisMorvik2013.log ni bilo mogoče shraniti v mapo\n")
+                                             + QDir::toNativeSeparators(p.appDir) + QStringLiteral(" (Datoteke ni mogoče odpreti.)\nniti v mapo\n")
+                                             + QDir::toNativeSeparators(p.sharedDir) + QStringLiteral(" (Datoteke ni mogoče odpreti.)"));
         }
     }
 

@@ -5,6 +5,7 @@
 #include "codepage.h"
 #include "database.h"
 #include "dialogs.h"
+#include "durablefile.h"
 #include "guard.h"
 #include "numbers.h"
 #include "tablerepair.h"
@@ -377,13 +378,11 @@ void TFRM015TVRA::repairArea(const QString &directory)
 
 bool TFRM015TVRA::writeReport(const QString &fileName, const QListWidget *list) const
 {
-    QFile f(QDir(ReportDirectory).filePath(fileName));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     QByteArray bytes;
     for (int i = 0; i < list->count(); ++i)
         bytes += toCp1250(list->item(i)->text()) + "\r\n";
-    return f.write(bytes) == bytes.size() && f.flush();
+    // Whole or not at all: a disk that fills up keeps the last run's report instead of a cut one.
+    return writeFileWhole(QDir(ReportDirectory).filePath(fileName), bytes);
 }
 
 void TFRM015TVRA::BBIzvediClick()

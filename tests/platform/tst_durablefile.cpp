@@ -1,0 +1,135 @@
+// Files written whole or not at all: a file put in place of another keeps the old one on any
+// failure, a write that a device takes only in part goes on until the real failure, and every
+// reason is given in Slovene.
+
+#include "durablefile.h"
+#include "testenv.h"
+
+#include "../delivery/smalldisk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kqz;
+
+namespace {
+
+QByteArray readAll(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeRaw(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+// Takes at most `piece` bytes a write and refuses once `room` bytes are taken, as a full disk
+// does.
+class SmallDevice : public QIODevice {
+public:
+    SmallDevice(qint64 piece, qint64 room) : m_piece(piece), m_room(room) {}
+    QByteArray taken;
+    int writes = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        ++writes;
+        const qint64 n = qMin(qMin(len, m_piece), m_room - taken.size());
+        if (n <= 0) {
+            setErrorString(QStringLiteral("Naprava je polna."));
+            return -1;
+        }
+        taken.append(data, n);
+        return n;
+    }
+
+private:
+    qint64 m_piece;
+    qint64 m_room;
+};
+
+} // namespace
+
+class TestDurableFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A disk that fills up on the way: false with the cause, the old file as it was and nothing
+    // beside it; with room again the new file is written whole.
+    void aFullDiskKeepsTheOldFile()
+    {
+        test::SmallDisk disk;
+        if (!disk.ok())
+            QSKIP("no small file system can be mounted here");
+        const QString file = disk.path(QStringLiteral("PrepisMorvik2013.log"));
+        const QByteArray old = "prej\r\n";
+        QVERIFY(writeRaw(file, old));
+        QVERIFY(disk.fillLeaving(4096));
+        const QByteArray bytes(9000, 'x');
+        QString why;
+        QVERIFY(!writeFileWhole(file, bytes, &why));
+        QCOMPARE(why, QStringLiteral("Na disku ni več prostora."));
+        QCOMPARE(readAll(file), old);
+        QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList({QStringLiteral("filler"), QStringLiteral("PrepisMorvik2013.log")}));
+        QVERIFY(QFile::remove(disk.path(QStringLiteral("filler"))));
+        QVERIFY(writeFileWhole(file, bytes, &why));
+        QCOMPARE(readAll(file), bytes);
+    }
+
+    void aFileThatCannotBeCreatedSaysWhy()
+    {
+        QTemporaryDir dir;
+        QString why;
+        QVERIFY(!writeFileWhole(dir.filePath(QStringLiteral("ni/mape/datoteka.txt")), "abc", &why));
+        QCOMPARE(why, QStringLiteral("Datoteke ni mogoče odpreti."));
+        // a directory under the name
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("mapa")));
+        QVERIFY(!writeFileWhole(dir.filePath(QStringLiteral("mapa")), "abc", &why));
+        QVERIFY2(!why.isEmpty() && !why.contains(QStringLiteral("rror")), qPrintable(why));
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("mapa"))).isDir());
+    }
+
+    // A device that takes only a part of each write is given the rest; its refusal ends the
+    // writing with its reason.
+    void partialWritesGoOn_data()
+    {
+        QTest::addColumn<qint64>("piece");
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("taken at once") << qint64(1000) << qint64(1000) << true;
+        QTest::newRow("in pieces") << qint64(7) << qint64(1000) << true;
+        QTest::newRow("full after a part") << qint64(64) << qint64(300) << false;
+        QTest::newRow("full from the start") << qint64(64) << qint64(0) << false;
+    }
+    void partialWritesGoOn()
+    {
+        QFETCH(qint64, piece);
+        QFETCH(qint64, room);
+        QFETCH(bool, whole);
+        SmallDevice device(piece, room);
+        QVERIFY(device.open(QIODevice::WriteOnly));
+        QByteArray bytes;
+        for (int i = 0; i < 500; ++i)
+            bytes += char('a' + i % 26);
+        QString why;
+        QCOMPARE(writeAll(device, bytes, &why), whole);
+        if (whole) {
+            QCOMPARE(device.taken, bytes);
+            QVERIFY(why.isEmpty());
+        } else {
+            QCOMPARE(device.taken, bytes.left(room));
+            QCOMPARE(why, QStringLiteral("Naprava je polna."));
+        }
+    }
+};
+
+KQZ_TEST_MAIN(TestDurableFile)
+#include "tst_durablefile.moc"
