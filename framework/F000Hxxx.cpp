@@ -1,6 +1,7 @@
 #include "F000Hxxx.h"
 
 #include "F000Dxxx.h"
+#include "FormSupport.h"
 #include "dbwidgets.h"
 #include "guard.h"
 #include "records.h"
@@ -28,8 +29,8 @@ TFRM000Hxxx::TFRM000Hxxx(QWidget *parent) : TFRM000Sxxx(parent)
 
     ANivoVisje = MakeAction(this, "ANivoVisje", QStringLiteral("Nivo visje"));
     ANivoNizje = MakeAction(this, "ANivoNizje", QStringLiteral("Nivo nizje"));
-    ANivoVisje->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    ANivoNizje->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    ANivoVisje->setIcon(StandardIcon(this, QStyle::SP_ArrowUp));
+    ANivoNizje->setIcon(StandardIcon(this, QStyle::SP_ArrowDown));
     ANivoVisje->setEnabled(false);
 
     PGumbaPot = new QWidget(this);

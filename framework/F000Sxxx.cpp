@@ -99,10 +99,10 @@ TFRM000Sxxx::TFRM000Sxxx(QWidget *parent)
     APrejsnji = MakeAction(this, "APrejsnji", QString());
     ANaslednji = MakeAction(this, "ANaslednji", QString());
     AZadnji = MakeAction(this, "AZadnji", QString());
-    APrvi->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
-    APrejsnji->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
-    ANaslednji->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
-    AZadnji->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
+    APrvi->setIcon(StandardIcon(this, QStyle::SP_MediaSkipBackward));
+    APrejsnji->setIcon(StandardIcon(this, QStyle::SP_MediaSeekBackward));
+    ANaslednji->setIcon(StandardIcon(this, QStyle::SP_MediaSeekForward));
+    AZadnji->setIcon(StandardIcon(this, QStyle::SP_MediaSkipForward));
 
     for (QAction *a : {AOsvezuj, APodrobnosti, AOrodnaVrstica, AVrsticaZaLociranje, AVrsticaZOpisom, ADodatniGumbi, AStatusnaVrstica})
         a->setCheckable(true);

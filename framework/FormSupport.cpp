@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -19,6 +21,21 @@
 #include <QWidget>
 
 namespace kqz {
+
+QIcon StandardIcon(const QWidget *widget, QStyle::StandardPixmap which)
+{
+    static QPointer<QStyle> readFor;
+    static QHash<int, QIcon> icons;
+    QStyle *style = widget->style();
+    if (readFor != style) {
+        icons.clear();
+        readFor = style;
+    }
+    auto it = icons.constFind(int(which));
+    if (it == icons.constEnd())
+        it = icons.insert(int(which), style->standardIcon(which, nullptr, widget));
+    return *it;
+}
 
 QString ViewSettingsKey(const QString &registryKey, const QWidget *window)
 {

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStyle>
 
 class QAction;
 class QLabel;
@@ -27,6 +28,10 @@ struct ViewSwitch {
     QString valueName;
     QAction *action = nullptr;
 };
+
+// The style's standard icon, read once per style and shared by every window that shows it
+// (reading one decodes its images, and some fifty windows are built at start).
+QIcon StandardIcon(const QWidget *widget, QStyle::StandardPixmap which);
 
 // RegistryKey + "\Oblika\" + the window's name.
 QString ViewSettingsKey(const QString &registryKey, const QWidget *window);

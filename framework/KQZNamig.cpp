@@ -1,4 +1,5 @@
 #include "KQZNamig.h"
+#include "FormSupport.h"
 #include "guard.h"
 
 #include "database.h"
@@ -11,7 +12,7 @@ namespace kqz {
 TKQZNamig::TKQZNamig(QWidget *parent) : QPushButton(parent)
 {
     setFixedSize(24, 24);
-    setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    setIcon(StandardIcon(this, QStyle::SP_MessageBoxInformation));
     setAutoDefault(false);
     // The button has no caption: screen readers and the mouse pointer still say what it does.
     setAccessibleName(QStringLiteral("Namig"));

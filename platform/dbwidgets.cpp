@@ -285,11 +285,8 @@ DBLookupCombo::DBLookupCombo(QWidget *parent)
           })
 {
     setEditable(false);
-    // the list before the style: a style change makes the combo's own list otherwise
-    auto *list = new LookupListView(this);
-    list->setUniformItemSizes(true);
-    setView(list);
-    setStyle(dropDownListStyle());
+    // The drop-down list is made when it is first needed (ensureList): a window holds several
+    // lookups, and some fifty windows are built at start.
     // the width comes from the layout, not from measuring every entry
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(20);
@@ -417,10 +414,23 @@ bool DBLookupCombo::setKeyValue(const QVariant &key)
     return true;
 }
 
+void DBLookupCombo::ensureList()
+{
+    if (m_listMade)
+        return;
+    m_listMade = true;
+    // the list before the style: a style change makes the combo's own list otherwise
+    auto *list = new LookupListView(this);
+    list->setUniformItemSizes(true);
+    setView(list);
+    setStyle(dropDownListStyle());
+}
+
 void DBLookupCombo::showPopup()
 {
     if (isReadOnly())
         return;
+    ensureList();
     QComboBox::showPopup();
     if (m_dropDownWidth > 0 && view())
         view()->setMinimumWidth(m_dropDownWidth);
@@ -449,9 +459,13 @@ void DBLookupCombo::keyPressEvent(QKeyEvent *e)
     }
     // Typed text searches the entries (a blank too, within a name being typed) and chooses
     // the entry found, as choosing it in the list does.
-    auto *list = dynamic_cast<LookupListView *>(view());
     const QString text = e->text();
     const bool printable = !text.isEmpty() && text.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    LookupListView *list = nullptr;
+    if (printable) {
+        ensureList();
+        list = dynamic_cast<LookupListView *>(view());
+    }
     if (list && m_model && printable && (e->key() != Qt::Key_Space || list->searching())) {
         list->setCurrentIndex(model()->index(currentIndex(), 0));
         const int before = list->currentIndex().row();

@@ -128,6 +128,8 @@ protected:
 
 private:
     void showKey();
+    // Makes the drop-down list (the combo's view and its drop-down style) on first need.
+    void ensureList();
     void useModel(std::shared_ptr<LookupModel> model);
     FieldLink m_link;
     QPointer<DataSet> m_list;
@@ -139,6 +141,7 @@ private:
     std::shared_ptr<LookupModel> m_model;
     int m_dropDownWidth = 0;
     bool m_filling = false;
+    bool m_listMade = false;
     bool m_readOnly = false;
     bool m_onDemand = false;
 };

@@ -6,6 +6,8 @@
 #include "testenv.h"
 
 #include <QKeyEvent>
+#include <QStyleOptionComboBox>
+#include <QListView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -164,6 +166,38 @@ private slots:
         emit combo.activated(novak);
         QCOMPARE(vir.fieldByName(QStringLiteral("ID_Zavezanec")).asFloat(), 1.0);
         QCOMPARE(combo.currentText(), QStringLiteral("Novak Janez"));
+    }
+
+    // Opened, the list stands below the combo as a list of its entries (not a menu over it),
+    // showing the person the field holds; the list is made only when it is first opened.
+    void dropDownIsAListBelowTheCombo()
+    {
+        Persons p;
+        DataSet list(DataSet::Kind::Query);
+        list.SQL = kTaxpayers;
+        QWidget window;
+        auto *combo = new DBLookupCombo(&window);
+        combo->setList(&list, QStringLiteral("Id_Posebe"), QStringLiteral("p_oseba"));
+        combo->reopenList();
+        combo->move(10, 10);
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(combo->setKeyValue(3));
+        combo->showPopup();
+        QAbstractItemView *view = combo->view();
+        QVERIFY(qobject_cast<QListView *>(view));
+        QTRY_VERIFY(view->isVisible());
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        QCOMPARE(combo->style()->styleHint(QStyle::SH_ComboBox_Popup, &opt, combo), 0);
+        QVERIFY(view->window()->geometry().top() >= combo->mapToGlobal(QPoint(0, combo->height())).y() - 1);
+        QCOMPARE(view->model()->rowCount(), combo->count());
+        QCOMPARE(view->currentIndex().data().toString(), QStringLiteral("Čuk Marko"));
+        combo->hidePopup();
+        // typing after the list was made still chooses the first entry that begins so
+        typeText(combo, QStringLiteral("nov"));
+        QCOMPARE(combo->currentText(), QStringLiteral("Novak Janez"));
     }
 
     // Every combo on the same list query shares one model, which holds only the pages read so
