@@ -129,20 +129,15 @@ void Stavek::run(const std::function<QVariantList()> &values)
 {
     const int refused = std::exchange(m_bindFailure, 0);
     const int rc = refused ? refused : sqlite3_step(m_statement);
-    // The texts were bound in place: nothing may keep pointing at them.
     if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
         sqlite3_reset(m_statement);
-        sqlite3_clear_bindings(m_statement);
         return;
     }
     if (refused) {
-        sqlite3_clear_bindings(m_statement);
         const QString text = QString::fromUtf8(sqlite3_errstr(refused));
         throw toDatabaseError(QSqlError(text, text, QSqlError::StatementError, QString::number(refused)), values(), m_sql);
     }
-    const QVariantList list = values();
-    sqlite3_clear_bindings(m_statement);
-    fail(list);
+    fail(values());
 }
 
 void Stavek::fail(const QVariantList &values)

@@ -60,8 +60,9 @@ public:
 
     // The same run with the values bound one by one as the engine stores them, without a list
     // of them: numbers as numbers, text as it stands (an empty text is an empty text, not NULL).
-    // The text must stay until run() returns. Every value of the statement is bound before each
-    // run; `values` is asked for the list only when the run fails, for its message.
+    // A value stays bound for the runs that follow until it is bound again, so what every row
+    // shares is bound once; a text is bound in place and must stay while it is bound and the
+    // statement runs. `values` is asked for the list only when the run fails, for its message.
     void bind(int index, double value);
     void bind(int index, QStringView text);
     void bindNull(int index);

@@ -99,6 +99,11 @@ void TDM022UVirDoh::Preberi(const QString &leto, double payer, qint64 expected)
     m_insert = std::make_unique<Stavek>(db(), QStringLiteral("INSERT OR FAIL INTO VirDoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, ")
                                                   + cols.join(QStringLiteral(", "))
                                                   + QStringLiteral(", Datum, UpoVzd, Rezident) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?)"));
+    // What every row shares is bound once; the members stay while the statements do.
+    m_update->bind(VirAmountCount, m_datum);
+    m_insert->bind(1, m_leto);
+    m_insert->bind(2, m_payer);
+    m_insert->bind(10, m_datum);
     PreberiZavezance(expected);
 }
 
@@ -118,7 +123,6 @@ void TDM022UVirDoh::Posodobi(Zapis &zapis, const std::array<double, VirAmountCou
 {
     for (int a = 0; a < VirAmountCount; ++a)
         m_update->bind(a, zneski[a]);
-    m_update->bind(VirAmountCount, m_datum);
     m_update->bind(VirAmountCount + 1, zapis.id);
     m_update->run([&] {
         QVariantList values;
@@ -134,13 +138,10 @@ void TDM022UVirDoh::Vstavi(double zavezanec, double vrsta, const QString &rezide
 {
     const double id = m_zadnjiId + 1;
     m_insert->bind(0, id);
-    m_insert->bind(1, m_leto);
-    m_insert->bind(2, m_payer);
     m_insert->bind(3, zavezanec);
     m_insert->bind(4, vrsta);
     for (int a = 0; a < VirAmountCount; ++a)
         m_insert->bind(5 + a, zneski[a]);
-    m_insert->bind(10, m_datum);
     if (rezident.isEmpty())
         m_insert->bindNull(11);
     else

@@ -310,6 +310,24 @@ private slots:
         QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT COUNT(*) FROM VirDoh WHERE ID_Zavezanec = ?"), {known}).toInt(), 1);
         QCOMPARE(f.names(QStringLiteral("Z")), (QStringList{QStringLiteral("Novak"), QStringLiteral("novak")}));
         QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT DavSt FROM POsebe WHERE P_Oseba = 'ANA'")).toString(), QStringLiteral("00000000"));
+
+        // A taxpayer the same file added with his number is found by his name as well, by the
+        // lines that follow, though no line asked for a name before he was added.
+        Vir numbered = v;
+        numbered.taxpayer = QStringLiteral("11111119");
+        numbered.name = QStringLiteral("MIHA");
+        numbered.surname = QStringLiteral("KOS");
+        Vir byName = numbered;
+        byName.taxpayer = QStringLiteral("00000000");
+        byName.name = QStringLiteral("miha ");
+        const QString second = f.path(QStringLiteral("VIR2.DAT"));
+        writeFile(second, crlf({numbered.text(), byName.text()}));
+        QCOMPARE(f.import(second), 2);
+        QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT COUNT(*) FROM POsebe WHERE upper(P_Oseba) = 'MIHA'")).toInt(), 1);
+        QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT COUNT(*) FROM VirDoh V JOIN POsebe Z ON Z.ID_POsebe = V.ID_Zavezanec "
+                                                    "WHERE Z.P_Oseba = 'MIHA'"))
+                     .toInt(),
+                 1);
     }
 
     void reportFilesByteForByte()
