@@ -314,7 +314,7 @@ void withCriterion(DataSet &query, const QStringList &conditions, F &&use)
 
 const KindRow &kindRow(const QString &file)
 {
-    const KindRow *row = KindTable::instance().kind(file);
+    const KindRow *row = KindTable::instance().kindWithWindows(file);
     if (!row)
         throw Error(QStringLiteral("No kind for %1").arg(file));
     return *row;

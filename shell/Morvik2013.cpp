@@ -66,29 +66,39 @@ void DodajEvidence()
 void DodajVire()
 {
     NastaviDelovnoLeto([] { return FRM022XLeto ? FRM022XLeto->Leto : QString(); });
-    for (const VirOken &v : Viri()) {
-        TFRM022KVir *k = v.criterion;
+    for (const QString &file : DatotekeVirov()) {
         KindRow row;
-        row.file = v.file;
-        row.list = v.list;
-        row.entry = v.entry;
-        row.criterion = k;
-        row.PocistiKriterij = [k] { k->PocistiKriterij(); };
-        row.SetPrikaziZavezanca = [k](bool shown) { k->SetPrikaziZavezanca(shown); };
-        row.SestaviKriterij = [k] { k->SestaviKriterij(); };
-        row.SetPrikaziVrstoKapitala = v.SetPrikaziVrstoKapitala;
-        row.SetPrikaziOznakoPN = v.SetPrikaziOznakoPN;
-        row.PrikaziSkupnost = v.PrikaziSkupnost;
-        row.controls.taxOffice = QList<QWidget *>{k->lblDavIzp, k->DBLDavIzp, k->BBDavIzp};
-        if (k->DBLVir)
-            row.controls.incomeCode = QList<QWidget *>{k->lblVir, k->DBLVir, k->BBVir};
-        row.controls.payer = k->DBLIzp;
-        row.controls.payerAll = k->BBIzp;
-        row.controls.taxpayer = k->DBLDavZav;
-        row.controls.summary = k->cbSumarni;
+        row.file = file;
+        row.windows = [](KindRow &r) { DodajOkna(r, OknaVira(r.file)); };
+        // windows that are already there go into the row at once
+        if (OknaViraZgrajena(file)) {
+            row.windows(row);
+            row.windows = nullptr;
+        }
         DodajPisca(row);
         KindTable::instance().addKind(std::move(row));
     }
+}
+
+void DodajOkna(KindRow &row, const VirOken &v)
+{
+    TFRM022KVir *k = v.criterion;
+    row.list = v.list;
+    row.entry = v.entry;
+    row.criterion = k;
+    row.PocistiKriterij = [k] { k->PocistiKriterij(); };
+    row.SetPrikaziZavezanca = [k](bool shown) { k->SetPrikaziZavezanca(shown); };
+    row.SestaviKriterij = [k] { k->SestaviKriterij(); };
+    row.SetPrikaziVrstoKapitala = v.SetPrikaziVrstoKapitala;
+    row.SetPrikaziOznakoPN = v.SetPrikaziOznakoPN;
+    row.PrikaziSkupnost = v.PrikaziSkupnost;
+    row.controls.taxOffice = QList<QWidget *>{k->lblDavIzp, k->DBLDavIzp, k->BBDavIzp};
+    if (k->DBLVir)
+        row.controls.incomeCode = QList<QWidget *>{k->lblVir, k->DBLVir, k->BBVir};
+    row.controls.payer = k->DBLIzp;
+    row.controls.payerAll = k->BBIzp;
+    row.controls.taxpayer = k->DBLDavZav;
+    row.controls.summary = k->cbSumarni;
 }
 
 void DodajIzpise()
@@ -225,8 +235,9 @@ void UstvariOkna()
     // The registers and the income kinds enter the menu only when all their windows exist.
     if (korakOken(QStringLiteral("oken evidenc"), [] { UstvariOknaEvidenc(FRM022XMni); }))
         korakOken(QStringLiteral("oken evidenc"), [] { DodajEvidence(); });
-    if (korakOken(QStringLiteral("oken vrst dohodkov"), [] { UstvariOknaVirov(FRM022XMni); }))
-        korakOken(QStringLiteral("oken vrst dohodkov"), [] { DodajVire(); });
+    // The kinds' windows are built when first used.
+    PripraviOknaVirov(FRM022XMni);
+    korakOken(QStringLiteral("oken vrst dohodkov"), [] { DodajVire(); });
     if (korakOken(QStringLiteral("izpisov"), [] { UstvariIzpise(); }))
         korakOken(QStringLiteral("izpisov"), [] { DodajIzpise(); });
     if (FRM022ULMO && RPT022SAsc)

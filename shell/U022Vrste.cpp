@@ -155,6 +155,15 @@ QStringList KindMissing(const KindRow &row)
     return missing;
 }
 
+namespace {
+void checkWhole(const KindRow &row)
+{
+    const QStringList missing = KindMissing(row);
+    if (!missing.isEmpty())
+        throw Error(QStringLiteral("The kind %1 lacks what its commands call: %2").arg(row.file, missing.join(QStringLiteral(", "))));
+}
+} // namespace
+
 KindTable &KindTable::instance()
 {
     static KindTable table;
@@ -166,13 +175,35 @@ void KindTable::addKind(KindRow row)
     row.code = KindCode(row.file);
     if (row.code < 0)
         throw Error(QStringLiteral("Not a delivery file: %1").arg(row.file));
-    const QStringList missing = KindMissing(row);
-    if (!missing.isEmpty())
-        throw Error(QStringLiteral("The kind %1 lacks what its commands call: %2").arg(row.file, missing.join(QStringLiteral(", "))));
+    if (row.hasWindows())
+        checkWhole(row);
     m_kinds.insert(row.file, std::move(row));
 }
 
 const KindRow *KindTable::kind(const QString &file) const { return findRow(m_kinds, file); }
+
+const KindRow *KindTable::kindWithWindows(const QString &file)
+{
+    const auto it = m_kinds.find(file);
+    if (it == m_kinds.end())
+        return nullptr;
+    if (!it->hasWindows()) {
+        static const QString failed = QStringLiteral("Pri pripravi oken za %1 je prišlo do napake.");
+        KindRow whole = *it;
+        whole.windows = nullptr;
+        try {
+            it->windows(whole);
+        } catch (const Error &e) {
+            throw Error(failed.arg(file), QStringLiteral("Exception"),
+                        e.details().isEmpty() ? e.message() : e.message() + QLatin1Char('\n') + e.details());
+        } catch (const std::exception &e) {
+            throw Error(failed.arg(file), QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+        }
+        checkWhole(whole);
+        *it = std::move(whole);
+    }
+    return &*it;
+}
 
 void KindTable::addRegister(RegisterRow row)
 {

@@ -64,7 +64,7 @@ private slots:
         QVERIFY(delivery->memo && FRM022ULMO->memo(QString::fromLatin1(delivery->memo)));
 
         // the row of the kind table, which the delivery command runs
-        const KindRow *row = KindTable::instance().kind(file);
+        const KindRow *row = KindTable::instance().kindWithWindows(file);
         QVERIFY(row);
         QCOMPARE(row->code, code);
         QVERIFY(row->canDeliver());

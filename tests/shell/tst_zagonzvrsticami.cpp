@@ -199,7 +199,7 @@ private slots:
         TFRM000Sxxx *list = nullptr;
         TFRM000Dxxx *entry = nullptr;
         if (kind) {
-            const KindRow *k = KindTable::instance().kind(name);
+            const KindRow *k = KindTable::instance().kindWithWindows(name);
             QVERIFY(k);
             k->PocistiKriterij();
             list = k->list;
@@ -264,7 +264,7 @@ private slots:
                                            QStringLiteral("Tomc Bor")};
         int listsChecked = 0;
         for (const QString &file : kFiles) {
-            const KindRow *k = KindTable::instance().kind(file);
+            const KindRow *k = KindTable::instance().kindWithWindows(file);
             TFRM000Dxxx *entry = k->entry;
             const QString table = entry->DSData()->TableName;
             const CatalogueTable *t = FindCatalogueTable(table);
