@@ -322,7 +322,7 @@ const KindRow &kindRow(const QString &file)
 
 const RegisterRow &registerRow(const QString &name)
 {
-    const RegisterRow *row = KindTable::instance().registerRow(name);
+    const RegisterRow *row = KindTable::instance().registerWithWindows(name);
     if (!row)
         throw Error(QStringLiteral("No register %1").arg(name));
     return *row;

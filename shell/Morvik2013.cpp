@@ -59,8 +59,21 @@ void InitialiseModules()
 
 void DodajEvidence()
 {
-    for (const EvidencaOken &e : Evidence())
-        KindTable::instance().addRegister({e.name, e.list, e.entry});
+    for (const QString &name : ImenaEvidenc()) {
+        RegisterRow row;
+        row.name = name;
+        row.windows = [](RegisterRow &r) {
+            const EvidencaOken windows = OknaEvidence(r.name);
+            r.list = windows.list;
+            r.entry = windows.entry;
+        };
+        // windows that are already there go into the row at once
+        if (OknaEvidenceZgrajena(name)) {
+            row.windows(row);
+            row.windows = nullptr;
+        }
+        KindTable::instance().addRegister(std::move(row));
+    }
 }
 
 void DodajVire()
@@ -233,9 +246,9 @@ void UstvariOkna()
     korakOken(QStringLiteral("predogleda datotek"), [] { RPT022SAsc = new TRPT022SAsc(); });
     korakOken(QStringLiteral("okna za umik podatkov"), [] { frmUmik = new TfrmUmik(*DMUmik, FRM022XMni); });
     // The registers and the income kinds enter the menu only when all their windows exist.
-    if (korakOken(QStringLiteral("oken evidenc"), [] { UstvariOknaEvidenc(FRM022XMni); }))
-        korakOken(QStringLiteral("oken evidenc"), [] { DodajEvidence(); });
-    // The kinds' windows are built when first used.
+    // The registers' and the income kinds' windows are built when first used.
+    PripraviOknaEvidenc(FRM022XMni);
+    korakOken(QStringLiteral("oken evidenc"), [] { DodajEvidence(); });
     PripraviOknaVirov(FRM022XMni);
     korakOken(QStringLiteral("oken vrst dohodkov"), [] { DodajVire(); });
     if (korakOken(QStringLiteral("izpisov"), [] { UstvariIzpise(); }))

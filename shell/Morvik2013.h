@@ -9,7 +9,8 @@ struct VirOken;
 // (with the registry import on a first start), help file, application-wide handler.
 void InitialiseModules();
 
-// The registers' rows of the kind table, from their windows created at start-up.
+// The registers' rows of the kind table; a register whose windows are not built yet gets them
+// in its row when they are first used.
 void DodajEvidence();
 // The income kinds' rows of the kind table, with the working year their windows read. A kind
 // whose windows are not built yet gets them in its row when they are first used.
@@ -29,7 +30,7 @@ void DodajPisca(KindRow &row);
 void UstvariPodatke();
 // The main window, then the other windows, dialogs and report forms, each once into its global,
 // and their rows in the kind table; the main window's menu shows what they offer. The income
-// kinds' windows are built when first used.
+// kinds' and the registers' windows are built when first used.
 void UstvariOkna();
 
 // The end of the program, and of a test that started it: forgets the kind table, frees the

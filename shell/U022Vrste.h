@@ -130,6 +130,10 @@ struct RegisterRow {
     QString name;
     TFRM000Sxxx *list = nullptr;
     TFRM000Dxxx *entry = nullptr;
+    // A register whose windows are built on first use: fills list and entry, and may raise.
+    // Empty once the row has its windows.
+    std::function<void(RegisterRow &row)> windows;
+    bool hasWindows() const { return !windows; }
 };
 
 // A report form with its query and its preview.
@@ -169,8 +173,12 @@ public:
     // Error in Slovene and leaves the row as it was, to be tried again at the next use.
     const KindRow *kindWithWindows(const QString &file);
 
+    // A register's row; one whose windows are built on first use is checked when they are.
     void addRegister(RegisterRow row);
+    // The row as it stands: its windows may not be built yet (hasWindows).
     const RegisterRow *registerRow(const QString &name) const;
+    // The row with its windows, built now if they were not (as kindWithWindows).
+    const RegisterRow *registerWithWindows(const QString &name);
 
     void addReport(ReportRow row);
     const ReportRow *report(const QString &name) const;

@@ -206,7 +206,7 @@ private slots:
             entry = k->entry;
             list->SetKriterij(k->criterion);
         } else {
-            const RegisterRow *r = KindTable::instance().registerRow(name);
+            const RegisterRow *r = KindTable::instance().registerWithWindows(name);
             QVERIFY(r);
             list = r->list;
             entry = r->entry;
