@@ -3,6 +3,7 @@
 #include "numbers.h"
 
 #include <array>
+#include <bitset>
 #include <memory>
 
 namespace kqz {
@@ -32,15 +33,21 @@ std::unique_ptr<Collation> g_current;
 QChar baseLetter(QChar c) { return c == QChar(0x0141) ? QLatin1Char('L') : QChar(); }
 const QChar kSharpS(0x00DF);
 
-// Where each UTF-16 unit first stands in a string of the table, -1 where it does not.
-using Places = std::array<int, 0x10000>;
+// Where a UTF-16 unit first stands in a short string of the table, -1 where it does not: a bit
+// per unit answers most units without a search.
+class Places {
+public:
+    explicit Places(const QString &text) : m_text(text)
+    {
+        for (QChar c : text)
+            m_in.set(c.unicode());
+    }
+    int at(char16_t u) const { return m_in.test(u) ? int(m_text.indexOf(QChar(u))) : -1; }
 
-void placesOf(const QString &text, Places &at)
-{
-    at.fill(-1);
-    for (qsizetype i = text.size(); i-- > 0;)
-        at[text.at(i).unicode()] = int(i);
-}
+private:
+    const QString &m_text;
+    std::bitset<0x10000> m_in;
+};
 
 qint64 fallbackWeight(const QString &order, const Places &orderAt, QChar c)
 {
@@ -52,7 +59,7 @@ qint64 fallbackWeight(const QString &order, const Places &orderAt, QChar c)
             if (!d.isEmpty())
                 base = d.at(0).toUpper();
         }
-        const int p = base.isNull() ? -1 : orderAt[base.unicode()];
+        const int p = base.isNull() ? -1 : orderAt.at(base.unicode());
         if (p >= 0)
             return ((qint64(p + 1) * 4 + 1) << 16) | c.unicode();
         return (tail << 16) | c.unicode();
@@ -66,20 +73,17 @@ void build(const TNotacija &t)
 {
     auto col = std::make_unique<Collation>();
     col->table = t;
-    auto orderAt = std::make_unique<Places>(), fromAt = std::make_unique<Places>(), ignoredAt = std::make_unique<Places>();
-    placesOf(t.Order, *orderAt);
-    placesOf(t.TranslateFrom, *fromAt);
-    placesOf(t.Ignored, *ignoredAt);
-    const bool orderHasS = (*orderAt)[u'S'] >= 0;
+    const Places orderAt(t.Order), fromAt(t.TranslateFrom), ignoredAt(t.Ignored);
+    const bool orderHasS = orderAt.at(u'S') >= 0;
     for (int u = 0; u < 0x10000; ++u) {
         const QChar c{char16_t(u)};
-        if ((*ignoredAt)[u] >= 0) {
+        if (ignoredAt.at(char16_t(u)) >= 0) {
             col->weight[u] = -1;
             col->position[u] = 0;
             continue;
         }
         QChar k = c;
-        const int tp = (*fromAt)[u];
+        const int tp = fromAt.at(char16_t(u));
         if (tp >= 0 && t.TranslateTo.size() > tp)
             k = t.TranslateTo.at(tp);
         k = k.toUpper();
@@ -88,9 +92,9 @@ void build(const TNotacija &t)
             col->second[u] = u'S';
             k = QLatin1Char('S');
         }
-        const int p = (*orderAt)[k.unicode()];
+        const int p = orderAt.at(k.unicode());
         col->position[u] = p + 1;
-        col->weight[u] = p >= 0 ? (qint64(p + 1) * 4) << 16 : fallbackWeight(t.Order, *orderAt, k);
+        col->weight[u] = p >= 0 ? (qint64(p + 1) * 4) << 16 : fallbackWeight(t.Order, orderAt, k);
     }
     g_current = std::move(col);
 }
