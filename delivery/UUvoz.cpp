@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <cerrno>
+#include <utility>
 #include <sqlite3.h>
 
 namespace kqz {
@@ -96,6 +97,56 @@ void Stavek::exec(const QVariantList &values)
         sqlite3_reset(m_statement);
         return;
     }
+    fail(values);
+}
+
+void Stavek::bind(int index, double value)
+{
+    const int rc = sqlite3_bind_double(m_statement, index + 1, value);
+    if (rc != SQLITE_OK && !m_bindFailure)
+        m_bindFailure = rc;
+}
+
+void Stavek::bind(int index, QStringView text)
+{
+    // Bound in place: the caller keeps the text until the run is over. A text without memory is
+    // still a text (a null pointer would bind NULL).
+    static const char16_t empty[1] = {0};
+    const void *data = text.isEmpty() ? static_cast<const void *>(empty) : static_cast<const void *>(text.utf16());
+    const int rc = sqlite3_bind_text16(m_statement, index + 1, data, int(text.size() * 2), SQLITE_STATIC);
+    if (rc != SQLITE_OK && !m_bindFailure)
+        m_bindFailure = rc;
+}
+
+void Stavek::bindNull(int index)
+{
+    const int rc = sqlite3_bind_null(m_statement, index + 1);
+    if (rc != SQLITE_OK && !m_bindFailure)
+        m_bindFailure = rc;
+}
+
+void Stavek::run(const std::function<QVariantList()> &values)
+{
+    const int refused = std::exchange(m_bindFailure, 0);
+    const int rc = refused ? refused : sqlite3_step(m_statement);
+    // The texts were bound in place: nothing may keep pointing at them.
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        return;
+    }
+    if (refused) {
+        sqlite3_clear_bindings(m_statement);
+        const QString text = QString::fromUtf8(sqlite3_errstr(refused));
+        throw toDatabaseError(QSqlError(text, text, QSqlError::StatementError, QString::number(refused)), values(), m_sql);
+    }
+    const QVariantList list = values();
+    sqlite3_clear_bindings(m_statement);
+    fail(list);
+}
+
+void Stavek::fail(const QVariantList &values)
+{
     const int code = sqlite3_extended_errcode(m_handle);
     const QString text = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(m_handle)));
     sqlite3_reset(m_statement);
@@ -123,21 +174,79 @@ QString TDM022Uvoz::imeKljuc(const QString &ime, const QString &priimek)
     return key(ime) + QChar(0x1F) + key(priimek);
 }
 
-void TDM022Uvoz::PreberiZavezance()
+qint64 TDM022Uvoz::stevilkaDavSt(QStringView davSt)
 {
+    if (davSt.size() != 8)
+        return -1;
+    qint64 n = 0;
+    for (const QChar c : davSt) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    return n;
+}
+
+double *TDM022Uvoz::poDavSt(QStringView davSt)
+{
+    if (const qint64 n = stevilkaDavSt(davSt); n >= 0) {
+        const auto it = m_poStevilki.find(n);
+        return it == m_poStevilki.end() ? nullptr : &it.value();
+    }
+    const auto it = m_poDavSt.find(davSt.toString());
+    return it == m_poDavSt.end() ? nullptr : &it.value();
+}
+
+void TDM022Uvoz::dodajDavSt(QStringView davSt, double id)
+{
+    // The first of several keeps its place.
+    if (const qint64 n = stevilkaDavSt(davSt); n >= 0) {
+        if (!m_poStevilki.contains(n))
+            m_poStevilki.insert(n, id);
+    } else if (const QString text = davSt.toString(); !m_poDavSt.contains(text)) {
+        m_poDavSt.insert(text, id);
+    }
+}
+
+void TDM022Uvoz::PreberiZavezance(qint64 expected)
+{
+    m_poStevilki.clear();
     m_poDavSt.clear();
     m_poImenu.clear();
+    m_imenaPrebrana = false;
     m_zadnjiId = selectValue(m_db, QStringLiteral("SELECT MAX(ID_POsebe) FROM POsebe")).toDouble();
-    QSqlQuery q = execSql(m_db, QStringLiteral("SELECT ID_POsebe, DavSt, P_Oseba, Priimek FROM POsebe WHERE PF <> 'P' ORDER BY ID_POsebe"));
+    QSqlQuery q = execSql(m_db, QStringLiteral("SELECT ID_POsebe, DavSt FROM POsebe WHERE PF <> 'P' ORDER BY ID_POsebe"));
+    // In key order: the first of several keeps its place. The driver holds the first row back;
+    // the rest are read straight from the engine.
+    sqlite3_stmt *statement = RowCursor::statementOf(q);
+    if (q.next()) {
+        dodajDavSt(q.value(1).toString(), q.value(0).toDouble());
+        if (statement) {
+            RowCursor row(statement);
+            while (row.next()) {
+                if (row.type(1) == RowCursor::Type::Text)
+                    dodajDavSt(row.utf16(1), row.real(0));
+                else
+                    dodajDavSt(row.value(1).toString(), row.real(0));
+            }
+        } else {
+            while (q.next())
+                dodajDavSt(q.value(1).toString(), q.value(0).toDouble());
+        }
+    }
+    if (q.lastError().isValid())
+        throw toDatabaseError(q.lastError());
+    m_poStevilki.reserve(m_poStevilki.size() + qsizetype(std::max<qint64>(expected, 0)));
+}
+
+void TDM022Uvoz::preberiImena()
+{
+    m_imenaPrebrana = true;
+    QSqlQuery q = execSql(m_db, QStringLiteral("SELECT ID_POsebe, P_Oseba, Priimek FROM POsebe WHERE PF <> 'P' ORDER BY ID_POsebe"));
     while (q.next()) {
-        // In key order: the first of several keeps its place.
-        const double id = q.value(0).toDouble();
-        const QString davSt = q.value(1).toString();
-        if (!m_poDavSt.contains(davSt))
-            m_poDavSt.insert(davSt, id);
-        const QString ime = imeKljuc(q.value(2).toString(), q.value(3).toString());
+        const QString ime = imeKljuc(q.value(1).toString(), q.value(2).toString());
         if (!m_poImenu.contains(ime))
-            m_poImenu.insert(ime, id);
+            m_poImenu.insert(ime, q.value(0).toDouble());
     }
     if (q.lastError().isValid())
         throw toDatabaseError(q.lastError());
@@ -145,15 +254,15 @@ void TDM022Uvoz::PreberiZavezance()
 
 double TDM022Uvoz::ZavezanecAliNov(const QString &davSt, const QString &ime, const QString &priimek)
 {
-    // A taxpayer with a tax number is found by it: the name's key is made only when needed.
+    // A taxpayer with a tax number is found by it.
     const bool poStevilki = davSt != kNerezident;
     if (poStevilki) {
-        if (const auto it = m_poDavSt.constFind(davSt); it != m_poDavSt.cend())
-            return it.value();
-    }
-    const QString kljuc = imeKljuc(ime, priimek);
-    if (!poStevilki) {
-        if (const auto it = m_poImenu.constFind(kljuc); it != m_poImenu.cend())
+        if (const double *id = poDavSt(davSt))
+            return *id;
+    } else {
+        if (!m_imenaPrebrana)
+            preberiImena();
+        if (const auto it = m_poImenu.constFind(imeKljuc(ime, priimek)); it != m_poImenu.cend())
             return it.value();
     }
     const double id = m_zadnjiId + 1;
@@ -161,12 +270,21 @@ double TDM022Uvoz::ZavezanecAliNov(const QString &davSt, const QString &ime, con
         m_insertZav = std::make_unique<Stavek>(
             // As the income rows: the constraints are tested before the row is written.
             m_db, QStringLiteral("INSERT OR FAIL INTO POsebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF, ID_davcna) VALUES (?, ?, ?, '-', ?, 'Z', 0)"));
-    m_insertZav->exec({id, ime, TekstAliNull(priimek), davSt});
+    m_insertZav->bind(0, id);
+    m_insertZav->bind(1, ime);
+    if (priimek.isEmpty())
+        m_insertZav->bindNull(2);
+    else
+        m_insertZav->bind(2, priimek);
+    m_insertZav->bind(3, davSt);
+    m_insertZav->run([&] { return QVariantList{id, ime, TekstAliNull(priimek), davSt}; });
     m_zadnjiId = id;
-    if (!m_poDavSt.contains(davSt))
-        m_poDavSt.insert(davSt, id);
-    if (!m_poImenu.contains(kljuc))
-        m_poImenu.insert(kljuc, id);
+    dodajDavSt(davSt, id);
+    // Once read, the names are kept up to date; before, the register itself holds them.
+    if (m_imenaPrebrana) {
+        if (const QString kljuc = imeKljuc(ime, priimek); !m_poImenu.contains(kljuc))
+            m_poImenu.insert(kljuc, id);
+    }
     return id;
 }
 
@@ -371,6 +489,7 @@ int TUvoz::UvoziDatoteko(const QString &path, int payer)
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     auto triggersOn = qScopeGuard([&] { sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, triggers, nullptr); });
 
+    Vrstic = survey.lines;
     Pripravi();
     LineReader reader(file);
     QByteArray raw;

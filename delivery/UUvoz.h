@@ -58,11 +58,23 @@ public:
     // Raises DatabaseError with the engine's failure as every other statement does.
     void exec(const QVariantList &values);
 
+    // The same run with the values bound one by one as the engine stores them, without a list
+    // of them: numbers as numbers, text as it stands (an empty text is an empty text, not NULL).
+    // The text must stay until run() returns. Every value of the statement is bound before each
+    // run; `values` is asked for the list only when the run fails, for its message.
+    void bind(int index, double value);
+    void bind(int index, QStringView text);
+    void bindNull(int index);
+    void run(const std::function<QVariantList()> &values);
+
 private:
+    [[noreturn]] void fail(const QVariantList &values);
+
     QSqlDatabase m_db;
     sqlite3 *m_handle = nullptr;
     sqlite3_stmt *m_statement = nullptr;
     QString m_sql;
+    int m_bindFailure = 0;   // the first refused binding of the run being prepared
 };
 
 // Finds the chosen payer's tax number and finds or adds taxpayers. The taxpayers of the register
@@ -76,8 +88,9 @@ public:
     QSqlDatabase db() const { return m_db; }
     // The tax number of the person with this key; "0" when there is none.
     QString DavStIzplacevalca(double payer);
-    // Reads the taxpayers (every person not marked "P").
-    void PreberiZavezance();
+    // Reads the taxpayers (every person not marked "P"). `expected` is how many lines may add
+    // one, so that what is read has room for them from the start.
+    void PreberiZavezance(qint64 expected = 0);
     // The taxpayer by tax number, or, for "00000000", by first name and surname (blanks around
     // them and case ignored); a missing one is added with the seat "-", the mark "Z" and the tax
     // office 0. The first of several is the one with the lowest key.
@@ -85,9 +98,19 @@ public:
 
 private:
     static QString imeKljuc(const QString &ime, const QString &priimek);
+    // A tax number of eight digits as its number, the key most taxpayers are found by; -1 for
+    // any other text, which is found by its text.
+    static qint64 stevilkaDavSt(QStringView davSt);
+    double *poDavSt(QStringView davSt);
+    void dodajDavSt(QStringView davSt, double id);
+    // The taxpayers by name are read when a line first asks for one by name: most files have
+    // none. The register holds then every taxpayer added so far as well, in the order of keys.
+    void preberiImena();
     QSqlDatabase m_db;
+    QHash<qint64, double> m_poStevilki;
     QHash<QString, double> m_poDavSt;
     QHash<QString, double> m_poImenu;
+    bool m_imenaPrebrana = false;
     double m_zadnjiId = 0;
     std::unique_ptr<Stavek> m_insertZav;
 };
@@ -115,7 +138,10 @@ public:
     QString DatotekaOpozoril;
 
     // Lines in one transaction at most, and the time after which a batch is committed anyway.
-    int VelikostPaketa = 5000;
+    // The time is what bounds a batch as a rule: every commit writes again the pages its rows
+    // share with the next batch's and waits for the disk, so the count only caps the memory the
+    // batch's report entries take.
+    int VelikostPaketa = 50000;
     int CasPaketaMs = 500;
 
     // The steps of ending a batch. A test's hook is called at each: after the rows are written,
@@ -137,7 +163,7 @@ protected:
         int najkrajsa, najdaljsa;
     };
     virtual Oblika OblikaDatoteke() const = 0;
-    // Before the first line: what the kind reads once.
+    // Before the first line: what the kind reads once. Vrstic is how many lines the file has.
     virtual void Pripravi() = 0;
     // Checks the line and, when it passes, writes it; errors and warnings go to Napake and
     // Opozorila. True when the line was imported.
@@ -151,6 +177,7 @@ protected:
     TPoseba *m_poseba;
     QString Leto;
     QString DavStIzp;
+    qint64 Vrstic = 0;
     QStringList Napake;
     QStringList Opozorila;
 

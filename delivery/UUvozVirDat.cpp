@@ -30,18 +30,33 @@ const QString TUvozVirDat::SifreOpozorila = QStringLiteral(
 
 TDM022UVirDoh::TDM022UVirDoh(QObject *owner) : TDM022Uvoz(owner) { setObjectName(QStringLiteral("DM022UVirDoh")); }
 
-TDM022UVirDoh::Kljuc TDM022UVirDoh::kljuc(double zavezanec, double vrsta, const QString &rezident)
+qint64 TDM022UVirDoh::rezidentKod(QStringView rezident)
 {
-    return Kljuc{qint64(zavezanec), qint64(vrsta), rezident};
+    if (rezident.isEmpty())
+        return 0;
+    if (rezident == QLatin1String("R"))
+        return 1;
+    const QString text = rezident.toString();
+    if (const auto it = m_drugiRezidenti.constFind(text); it != m_drugiRezidenti.cend())
+        return it.value();
+    const qint64 kod = 2 + m_drugiRezidenti.size();
+    m_drugiRezidenti.insert(text, kod);
+    return kod;
 }
 
-void TDM022UVirDoh::Preberi(const QString &leto, double payer)
+TDM022UVirDoh::Kljuc TDM022UVirDoh::kljuc(double zavezanec, double vrsta, QStringView rezident)
+{
+    return Kljuc{qint64(zavezanec), qint64(vrsta), rezidentKod(rezident)};
+}
+
+void TDM022UVirDoh::Preberi(const QString &leto, double payer, qint64 expected)
 {
     m_leto = leto;
     m_datum = leto + QStringLiteral("-12-31");
     m_payer = payer;
     m_vrste.clear();
     m_zapisi.clear();
+    m_drugiRezidenti.clear();
     QSqlQuery v = execSql(db(), QStringLiteral("SELECT Sifra, ID_VrstaDoh, Z8, Z9, Z10a, Z11, Z10b FROM VrstaDoh ORDER BY ID_VrstaDoh"));
     while (v.next()) {
         Vrsta vr;
@@ -68,6 +83,7 @@ void TDM022UVirDoh::Preberi(const QString &leto, double payer)
     }
     if (z.lastError().isValid())
         throw toDatabaseError(z.lastError());
+    m_zapisi.reserve(m_zapisi.size() + qsizetype(std::max<qint64>(expected, 0)));
     QStringList set;
     for (const char *c : kStolpci)
         set << QString::fromLatin1(c) + QStringLiteral(" = ?");
@@ -83,7 +99,7 @@ void TDM022UVirDoh::Preberi(const QString &leto, double payer)
     m_insert = std::make_unique<Stavek>(db(), QStringLiteral("INSERT OR FAIL INTO VirDoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, ")
                                                   + cols.join(QStringLiteral(", "))
                                                   + QStringLiteral(", Datum, UpoVzd, Rezident) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?)"));
-    PreberiZavezance();
+    PreberiZavezance(expected);
 }
 
 const TDM022UVirDoh::Vrsta *TDM022UVirDoh::VrstaDohodka(const QString &sifra) const
@@ -100,28 +116,42 @@ TDM022UVirDoh::Zapis *TDM022UVirDoh::Obstaja(double zavezanec, double vrsta, con
 
 void TDM022UVirDoh::Posodobi(Zapis &zapis, const std::array<double, VirAmountCount> &zneski)
 {
-    QVariantList values;
-    for (double z : zneski)
-        values << z;
-    values << m_datum << zapis.id;
-    m_update->exec(values);
+    for (int a = 0; a < VirAmountCount; ++a)
+        m_update->bind(a, zneski[a]);
+    m_update->bind(VirAmountCount, m_datum);
+    m_update->bind(VirAmountCount + 1, zapis.id);
+    m_update->run([&] {
+        QVariantList values;
+        for (double z : zneski)
+            values << z;
+        values << m_datum << zapis.id;
+        return values;
+    });
     zapis.zneski = zneski;
 }
 
 void TDM022UVirDoh::Vstavi(double zavezanec, double vrsta, const QString &rezident, const std::array<double, VirAmountCount> &zneski)
 {
     const double id = m_zadnjiId + 1;
-    m_vrednosti.resize(12);
-    m_vrednosti[0] = id;
-    m_vrednosti[1] = m_leto;
-    m_vrednosti[2] = m_payer;
-    m_vrednosti[3] = zavezanec;
-    m_vrednosti[4] = vrsta;
+    m_insert->bind(0, id);
+    m_insert->bind(1, m_leto);
+    m_insert->bind(2, m_payer);
+    m_insert->bind(3, zavezanec);
+    m_insert->bind(4, vrsta);
     for (int a = 0; a < VirAmountCount; ++a)
-        m_vrednosti[5 + a] = zneski[a];
-    m_vrednosti[10] = m_datum;
-    m_vrednosti[11] = TekstAliNull(rezident);
-    m_insert->exec(m_vrednosti);
+        m_insert->bind(5 + a, zneski[a]);
+    m_insert->bind(10, m_datum);
+    if (rezident.isEmpty())
+        m_insert->bindNull(11);
+    else
+        m_insert->bind(11, rezident);
+    m_insert->run([&] {
+        QVariantList values{id, m_leto, m_payer, zavezanec, vrsta};
+        for (double z : zneski)
+            values << z;
+        values << m_datum << TekstAliNull(rezident);
+        return values;
+    });
     m_zadnjiId = id;
     Zapis zp;
     zp.id = id;
@@ -142,7 +172,7 @@ TUvozVirDat::TUvozVirDat(QObject *owner, TPoseba *poseba)
 
 void TUvozVirDat::Pripravi()
 {
-    m_dmVir->Preberi(Leto, IdIzplacevalca);
+    m_dmVir->Preberi(Leto, IdIzplacevalca, Vrstic);
     m_kontekst.year = Leto;
     m_kontekst.payerTaxNumber = DavStIzp;
     m_kontekst.rules = [this](const QString &code) -> std::optional<IncomeRules> {

@@ -27,8 +27,8 @@ public:
         std::array<double, VirAmountCount> zneski{};   // by VirAmount
     };
 
-    // Reads the code list and the payer's rows of the year.
-    void Preberi(const QString &leto, double payer);
+    // Reads the code list and the payer's rows of the year; `expected` lines may add rows.
+    void Preberi(const QString &leto, double payer, qint64 expected = 0);
     // The kind of the code; null when the code list lacks it.
     const Vrsta *VrstaDohodka(const QString &sifra) const;
     // The row of the year and payer with this taxpayer, kind and residency ("" for none).
@@ -39,21 +39,23 @@ public:
     void Vstavi(double zavezanec, double vrsta, const QString &rezident, const std::array<double, VirAmountCount> &zneski);
 
 private:
-    // A row of the payer's year: its taxpayer, kind and residency.
+    // A row of the payer's year: its taxpayer, kind and residency (by rezidentKod).
     struct Kljuc {
         qint64 zavezanec = 0, vrsta = 0;
-        QString rezident;
+        qint64 rezident = 0;
         bool operator==(const Kljuc &) const = default;
         friend size_t qHash(const Kljuc &k, size_t seed = 0) { return qHashMulti(seed, k.zavezanec, k.vrsta, k.rezident); }
     };
-    static Kljuc kljuc(double zavezanec, double vrsta, const QString &rezident);
+    Kljuc kljuc(double zavezanec, double vrsta, QStringView rezident);
+    // The residency as a number: 0 none, 1 "R", and a number of its own for any other text.
+    qint64 rezidentKod(QStringView rezident);
     QString m_leto;
     QString m_datum;   // 31 December of the year
     double m_payer = 0;
     double m_zadnjiId = 0;
     QHash<QString, Vrsta> m_vrste;
     QHash<Kljuc, Zapis> m_zapisi;
-    QVariantList m_vrednosti;   // the values of the insert, kept between rows
+    QHash<QString, qint64> m_drugiRezidenti;
     std::unique_ptr<Stavek> m_update, m_insert;
 };
 

@@ -4,6 +4,7 @@
 #include "codepage.h"
 
 #include <QIODevice>
+#include <cstring>
 
 namespace kqz {
 
@@ -20,10 +21,21 @@ class Utf8Check {
 public:
     void feed(QByteArrayView bytes)
     {
-        for (const char ch : bytes) {
+        const char *p = bytes.data();
+        const qsizetype n = bytes.size();
+        qsizetype i = 0;
+        while (i < n) {
             if (!m_ok)
                 return;
-            const quint8 c = quint8(ch);
+            if (m_need == 0) {
+                // Plain ASCII, eight bytes at a time.
+                quint64 word;
+                while (i + 8 <= n && (memcpy(&word, p + i, 8), (word & 0x8080808080808080ULL) == 0))
+                    i += 8;
+                if (i == n)
+                    return;
+            }
+            const quint8 c = quint8(p[i++]);
             if (m_need == 0) {
                 if (c < 0x80)
                     continue;
@@ -59,6 +71,24 @@ private:
     quint8 m_low = 0x80, m_high = 0xBF;
 };
 
+// Where the first CR or LF of `size` bytes stands; `size` when there is none. Eight bytes are
+// looked at together as long as none of them is either.
+qsizetype lineEnd(const char *begin, qsizetype size)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        memcpy(&word, begin + i, 8);
+        const quint64 lf = word ^ (ones * '\n'), cr = word ^ (ones * '\r');
+        if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs)
+            break;
+    }
+    while (i < size && begin[i] != '\n' && begin[i] != '\r')
+        ++i;
+    return i;
+}
+
 } // namespace
 
 LineReader::LineReader(QIODevice &device) : m_device(device) {}
@@ -85,7 +115,7 @@ bool LineReader::fill()
 
 bool LineReader::next(QByteArray &line)
 {
-    line.clear();
+    line.resize(0);   // keeps its memory for the next line
     m_lastLength = 0;
     if (!m_started) {
         m_started = true;
@@ -101,9 +131,7 @@ bool LineReader::next(QByteArray &line)
         any = true;
         const char *begin = m_buffer.constData() + m_pos;
         const qsizetype left = m_buffer.size() - m_pos;
-        qsizetype i = 0;
-        while (i < left && begin[i] != '\n' && begin[i] != '\r')
-            ++i;
+        const qsizetype i = lineEnd(begin, left);
         const qsizetype room = kMaxBytes - line.size();
         line.append(begin, std::min(i, std::max<qsizetype>(room, 0)));
         m_lastLength += i;
@@ -155,30 +183,44 @@ FileSurvey SurveyLines(QIODevice &device, int minLength, int maxLength)
         if (n <= 0)
             break;
         const QByteArrayView data(chunk.constData(), n);
-        for (const char c : data) {
-            if (c == '\n') {
+        const char *p = data.data();
+        const char *const end = p + n;
+        while (p < end) {
+            // The bytes up to the next end of a line, counted together.
+            const qsizetype length = lineEnd(p, end - p);
+            if (length > 0) {
+                pendingCr = false;
+                inLine = true;
+                qint64 continuation = 0;
+                quint8 any = 0;
+                for (qsizetype i = 0; i < length; ++i) {
+                    const quint8 c = quint8(p[i]);
+                    continuation += (c & 0xC0) == 0x80;
+                    any |= c;
+                }
+                bytes += length;
+                chars += length - continuation;
+                if (any & 0x80)
+                    beyondAscii = true;
+                if (firstLine && memchr(p, 0, size_t(length)))
+                    survey.nulInFirstLine = true;
+                p += length;
+                if (p == end)
+                    break;
+            }
+            if (*p == '\n') {
                 if (!pendingCr) {
                     ++survey.lines;
                     endLine();
                 }
                 pendingCr = false;
-                inLine = false;
-            } else if (c == '\r') {
+            } else {
                 ++survey.lines;
                 endLine();
                 pendingCr = true;
-                inLine = false;
-            } else {
-                pendingCr = false;
-                inLine = true;
-                ++bytes;
-                if ((quint8(c) & 0xC0) != 0x80)
-                    ++chars;
-                if (quint8(c) >= 0x80)
-                    beyondAscii = true;
-                else if (c == 0 && firstLine)
-                    survey.nulInFirstLine = true;
             }
+            inLine = false;
+            ++p;
         }
         utf8.feed(data);
     }
@@ -234,32 +276,53 @@ QString PreveriPravilo(const QString &letter, qint64 value)
 
 namespace {
 
+// The characters of a line from a 1-based position, as Copy gives them, without copying them.
+QStringView part(QStringView line, int start, int count)
+{
+    if (start < 1 || count <= 0 || start > line.size())
+        return {};
+    return line.sliced(start - 1, std::min<qsizetype>(count, line.size() - (start - 1)));
+}
+
+bool allDigits(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+bool nonNegativeNumber(QStringView text) { return IsNonNegativeNumber(text.toString()); }
+
 // Another payer's line: no messages, only the mismatch, which the summary names.
-bool foreignPayer(const QString &payer, const QString &chosen, QStringList &messages, QString &mismatch)
+bool foreignPayer(QStringView payer, const QString &chosen, QStringList &messages, QString &mismatch)
 {
     if (payer == chosen)
         return false;
     messages.clear();
-    mismatch = PayerMismatchText(payer, chosen);
+    mismatch = PayerMismatchText(payer.toString(), chosen);
     return true;
 }
 
 // The checks both layouts go on with: the year, the record number and the taxpayer's tax number
 // (each a number as `number` reads it) and the taxpayer's first name.
 struct Head {
-    QString year, recordNumber, taxNumber;
+    QStringView year, recordNumber;
+    QString taxNumber;
 };
-Head checkHead(const QString &line, const QString &workingYear, bool (*number)(const QString &),
+Head checkHead(QStringView line, const QString &workingYear, bool (*number)(QStringView),
                const std::function<bool(const QString &)> &taxpayerOk, QStringList &messages)
 {
-    Head h{Copy(line, 1, 2), Copy(line, 11, 7), Copy(line, 18, 8)};
-    if (h.year != workingYear.right(2))
-        messages << QStringLiteral("Nepravilno leto - ") + h.year;
+    Head h{part(line, 1, 2), part(line, 11, 7), part(line, 18, 8).toString()};
+    if (h.year != QStringView(workingYear).right(2))
+        messages << QStringLiteral("Nepravilno leto - ") + h.year.toString();
     if (!number(h.recordNumber))
-        messages << QStringLiteral("Napačna zaporedna številka zapisa - ") + h.recordNumber;
+        messages << QStringLiteral("Napačna zaporedna številka zapisa - ") + h.recordNumber.toString();
     if (!number(h.taxNumber) || !(taxpayerOk && taxpayerOk(h.taxNumber)))
         messages << QStringLiteral("Nepravilna davčna številka zavezanca - ") + h.taxNumber;
-    if (trimmed(line, 26, 20).isEmpty())
+    if (part(line, 26, 20).trimmed().isEmpty())
         messages << QStringLiteral("Ni obveznega imena zavezanca.");
     return h;
 }
@@ -319,10 +382,10 @@ const ReadField kVdcFields[] = {
 // A tab, a NUL or another control character inside a field is no data: the line is refused,
 // whatever the field's own check would make of it.
 template <size_t N>
-void checkControlChars(const QString &line, const ReadField (&fields)[N], QStringList &messages)
+void checkControlChars(QStringView line, const ReadField (&fields)[N], QStringList &messages)
 {
     for (const ReadField &f : fields) {
-        const QString text = Copy(line, f.start, f.count);
+        const QStringView text = part(line, f.start, f.count);
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (isControlChar(text.at(i))) {
                 messages << QStringLiteral("Nedovoljen kontrolni znak v polju ") + QString::fromUtf8(f.caption)
@@ -335,54 +398,57 @@ void checkControlChars(const QString &line, const ReadField (&fields)[N], QStrin
 
 } // namespace
 
-LineOutcome PreveriVrsticoVir(const QString &line, const VirLineContext &k, QStringList &messages, VirLine &out,
+LineOutcome PreveriVrsticoVir(const QString &text, const VirLineContext &k, QStringList &messages, VirLine &out,
                               QString &mismatch)
 {
+    const QStringView line(text);
     messages.clear();
     if (line.size() > 150)
         messages << QStringLiteral("Vrstica je daljša od 150 znakov.");
     // Totals lines have no taxpayer.
-    if (trimmed(line, 18, 8).isEmpty()) {
+    if (part(line, 18, 8).trimmed().isEmpty()) {
         messages.clear();
         return LineOutcome::Skipped;
     }
-    const QString payer = Copy(line, 3, 8);
+    const QStringView payer = part(line, 3, 8);
     if (foreignPayer(payer, k.payerTaxNumber, messages, mismatch))
         return LineOutcome::ForeignPayer;
-    const Head head = checkHead(line, k.year, IsAllDigits, k.taxpayerNumberOk, messages);
-    const QString code = Copy(line, 66, 4);
+    Head head = checkHead(line, k.year, allDigits, k.taxpayerNumberOk, messages);
+    const QString code = part(line, 66, 4).toString();
     const std::optional<IncomeRules> rules = k.rules ? k.rules(code) : std::nullopt;
     if (!rules)
         messages << QStringLiteral("Napačna vrsta dohodka - ") + code;
     std::array<qint64, VirAmountCount> cents{};
     for (int a = 0; a < VirAmountCount; ++a) {
         const AmountField &f = kAmounts[a];
-        const QString digits = Copy(line, f.start, 11);
-        if (!IsAllDigits(digits)) {
-            messages << QString::fromUtf8(f.formatMessage) + digits;
+        const QStringView digits = part(line, f.start, 11);
+        if (!allDigits(digits)) {
+            messages << QString::fromUtf8(f.formatMessage) + digits.toString();
             continue;
         }
-        const qint64 value = digits.toLongLong();
+        qint64 value = 0;
+        for (const QChar c : digits)
+            value = value * 10 + (c.unicode() - '0');
         const QString rule = PreveriPravilo(rules ? rules->letters[a] : QString(), value);
         if (!rule.isEmpty())
             messages << QString::fromUtf8(f.rulePrefix) + rule;
-        cents[a] = Copy(line, f.start + 11, 1) == QLatin1String("-") ? -value : value;
+        cents[a] = part(line, f.start + 11, 1) == QLatin1String("-") ? -value : value;
     }
-    const QString residency = Copy(line, 118, 1);
+    const QStringView residency = part(line, 118, 1);
     if (residency != QLatin1String(" ") && residency != QLatin1String("R"))
-        messages << QStringLiteral("Nepravilna oznaka rezidentstva - ") + residency;
+        messages << QStringLiteral("Nepravilna oznaka rezidentstva - ") + residency.toString();
     checkControlChars(line, kVirFields, messages);
     if (!messages.isEmpty())
         return LineOutcome::Rejected;
 
-    out.year = head.year.trimmed();
-    out.payerTaxNumber = payer.trimmed();
-    out.recordNumber = head.recordNumber;
-    out.taxNumber = head.taxNumber;
-    out.name = trimmed(line, 26, 20);
-    out.surname = trimmed(line, 46, 20);
+    out.year = head.year.trimmed().toString();
+    out.payerTaxNumber = payer.trimmed().toString();
+    out.recordNumber = head.recordNumber.toString();
+    out.taxNumber = std::move(head.taxNumber);
+    out.name = part(line, 26, 20).trimmed().toString();
+    out.surname = part(line, 46, 20).trimmed().toString();
     out.code = code.trimmed();
-    out.residency = residency.trimmed();
+    out.residency = residency.trimmed().toString();
     out.cents = cents;
     return LineOutcome::Accepted;
 }
@@ -412,7 +478,7 @@ LineOutcome PreveriVrsticoVdc(const QString &line, const VdcLineContext &k, QStr
     const QString payer = Copy(line, 3, 8);
     if (foreignPayer(payer, k.payerTaxNumber, messages, mismatch))
         return LineOutcome::ForeignPayer;
-    const Head head = checkHead(line, k.year, IsNonNegativeNumber, k.taxpayerNumberOk, messages);
+    const Head head = checkHead(line, k.year, nonNegativeNumber, k.taxpayerNumberOk, messages);
     const QString member = Copy(line, 66, 8);
     if (!IsNonNegativeNumber(member) || !(k.memberNumberOk && k.memberNumberOk(member)))
         messages << QStringLiteral("Nepravilna davčna številka vzdrževanega člana - ") + member;
@@ -437,9 +503,9 @@ LineOutcome PreveriVrsticoVdc(const QString &line, const VdcLineContext &k, QStr
     if (!messages.isEmpty())
         return LineOutcome::Rejected;
 
-    out.year = head.year.trimmed();
+    out.year = head.year.trimmed().toString();
     out.payerTaxNumber = payer.trimmed();
-    out.recordNumber = head.recordNumber.trimmed();
+    out.recordNumber = head.recordNumber.trimmed().toString();
     out.taxNumber = head.taxNumber.trimmed();
     out.name = trimmed(line, 26, 20);
     out.surname = trimmed(line, 46, 20);

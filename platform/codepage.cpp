@@ -85,10 +85,15 @@ QByteArray toCp1250(const QString &text, bool *lossless)
 QString fromCp1250(const QByteArray &bytes)
 {
     const auto &t = decodeTable();
-    QString s;
-    s.reserve(bytes.size());
+    if (bytes.isEmpty()) {
+        QString s;
+        s.reserve(0);
+        return s;
+    }
+    QString s(bytes.size(), Qt::Uninitialized);
+    QChar *out = s.data();
     for (char c : bytes)
-        s.append(QChar(t[quint8(c)]));
+        *out++ = QChar(t[quint8(c)]);
     return s;
 }
 

@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 using namespace kqz;
 
@@ -45,6 +46,16 @@ namespace {
 const QString kMorvik = QStringLiteral("MORVIK");
 
 double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+
+// Processor time (user and system) of this process or of its finished children, in seconds: on a
+// loaded machine it tells the work apart from the wait for a processor.
+double processorSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    const auto s = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
 
 // The n-th valid tax number from 20000000 on.
 QList<QString> taxNumbers(int count)
@@ -199,6 +210,7 @@ int main(int argc, char **argv)
     };
 
     double best = 1e9, bestShell = 1e9, bestRaw = 1e9;
+    double bestCpu = 1e9, bestShellCpu = 1e9, bestRawCpu = 1e9;
     int imported = 0, moves = 0;
     QProgressBar bar;
     QObject::connect(&bar, &QProgressBar::valueChanged, [&] { ++moves; });
@@ -209,6 +221,7 @@ int main(int argc, char **argv)
         QFile::remove(tmp.filePath(QStringLiteral("VIR_uvozeni.dat")));
         moves = 0;
         QElapsedTimer t;
+        const double cpu = processorSeconds(RUSAGE_SELF);
         t.start();
         {
             TUvozVirDat e;
@@ -216,8 +229,9 @@ int main(int argc, char **argv)
             imported = e.UvoziDatoteko(file, 1);
         }
         best = std::min(best, seconds(t));
-        std::printf("import run %d: %.2f s, %d lines imported, bar moved %d times, load %s\n", r + 1, seconds(t), imported, moves,
-                    qPrintable(loadAverage()));
+        bestCpu = std::min(bestCpu, processorSeconds(RUSAGE_SELF) - cpu);
+        std::printf("import run %d: %.2f s (processor %.2f s), %d lines imported, bar moved %d times, load %s\n", r + 1, seconds(t),
+                    processorSeconds(RUSAGE_SELF) - cpu, imported, moves, qPrintable(loadAverage()));
         std::fflush(stdout);
         closeDatabase(kMorvik);
 
@@ -229,11 +243,14 @@ int main(int argc, char **argv)
             make.waitForFinished(-1);
             QProcess shell;
             shell.setStandardOutputFile(QProcess::nullDevice());
+            double childCpu = processorSeconds(RUSAGE_CHILDREN);
             t.start();
             shell.start(sqlite3, {dbFile, QStringLiteral(".import --csv ") + personsCsv + QStringLiteral(" ShellPOsebe"),
                                   QStringLiteral(".import --csv ") + csv + QStringLiteral(" ShellVirDoh")});
             shell.waitForFinished(-1);
             bestShell = std::min(bestShell, seconds(t));
+            const double shellCpu = processorSeconds(RUSAGE_CHILDREN) - childCpu;
+            bestShellCpu = std::min(bestShellCpu, shellCpu);
             if (shell.exitCode() != 0 || make.exitCode() != 0) {
                 std::printf("sqlite3 failed: %s%s\n", make.readAllStandardError().constData(), shell.readAllStandardError().constData());
                 return 1;
@@ -242,7 +259,7 @@ int main(int argc, char **argv)
             check.start(sqlite3, {dbFile, QStringLiteral("SELECT (SELECT COUNT(*) FROM ShellVirDoh), (SELECT COUNT(*) FROM ShellPOsebe WHERE PF = 'Z'), "
                                                          "(SELECT COUNT(*) FROM sqlite_master WHERE lower(tbl_name) IN ('shellvirdoh', 'shellposebe'));")});
             check.waitForFinished(-1);
-            std::printf("shell run %d: %.2f s (rows, persons, table objects: %s)\n", r + 1, seconds(t),
+            std::printf("shell run %d: %.2f s (processor %.2f s; rows, persons, table objects: %s)\n", r + 1, seconds(t), shellCpu,
                         check.readAllStandardOutput().trimmed().constData());
 
             // The raw write: the same rows into tables without index, key or trigger.
@@ -253,25 +270,30 @@ int main(int argc, char **argv)
             makeRaw.waitForFinished(-1);
             QProcess raw;
             raw.setStandardOutputFile(QProcess::nullDevice());
+            childCpu = processorSeconds(RUSAGE_CHILDREN);
             t.start();
             raw.start(sqlite3, {rawFile, QStringLiteral(".import --csv ") + personsCsv + QStringLiteral(" ShellPOsebe"),
                                 QStringLiteral(".import --csv ") + csv + QStringLiteral(" ShellVirDoh")});
             raw.waitForFinished(-1);
             bestRaw = std::min(bestRaw, seconds(t));
+            const double rawCpu = processorSeconds(RUSAGE_CHILDREN) - childCpu;
+            bestRawCpu = std::min(bestRawCpu, rawCpu);
             if (raw.exitCode() != 0 || makeRaw.exitCode() != 0) {
                 std::printf("sqlite3 failed: %s%s\n", makeRaw.readAllStandardError().constData(), raw.readAllStandardError().constData());
                 return 1;
             }
-            std::printf("raw write run %d: %.2f s\n", r + 1, seconds(t));
+            std::printf("raw write run %d: %.2f s (processor %.2f s)\n", r + 1, seconds(t), rawCpu);
         }
     }
-    std::printf("import (survey, checks, taxpayers, rows, report file): %.2f s (best of %d)\n", best, runs);
+    std::printf("import (survey, checks, taxpayers, rows, report file): %.2f s (best of %d; processor %.2f s)\n", best, runs, bestCpu);
     if (sqlite3.isEmpty()) {
         std::printf("no comparison: no sqlite3 shell found (Debian package \"sqlite3\")\n");
         return 0;
     }
-    std::printf("sqlite3 shell, .import of the same %d rows and %d persons:  %.2f s, ratio %.2f\n", lineCount, fileTaxpayers - registered,
-                bestShell, best / bestShell);
-    std::printf("raw write (.import into the columns alone, no index, key or trigger):  %.2f s, ratio %.2f\n", bestRaw, best / bestRaw);
+    std::printf("sqlite3 shell, .import of the same %d rows and %d persons:  %.2f s, ratio %.2f (processor %.2f s, ratio %.2f)\n", lineCount,
+                fileTaxpayers - registered, bestShell, best / bestShell, bestShellCpu, bestCpu / bestShellCpu);
+    std::printf("raw write (.import into the columns alone, no index, key or trigger):  %.2f s, ratio %.2f (processor %.2f s, ratio %.2f)\n", bestRaw,
+                best / bestRaw, bestRawCpu, bestCpu / bestRawCpu);
+    std::printf("load %s\n", qPrintable(loadAverage()));
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 using namespace kqz;
@@ -244,6 +245,53 @@ private slots:
         QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT length(P_Oseba) || '/' || COALESCE(Priimek, 'NULL') FROM POsebe WHERE ID_POsebe = 99"))
                      .toString(),
                  QStringLiteral("35/NULL"));
+    }
+
+    // Each stored value has the type the column's values have wherever the program writes them:
+    // keys and amounts REAL, texts TEXT, what is missing NULL; a merged row keeps its types.
+    void storedValuesKeepTheirTypes_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("types");
+        const QString income = QStringLiteral(
+            "SELECT typeof(V.ID_VIRDOH), typeof(V.LL), typeof(V.ID_POsebe), typeof(V.ID_Zavezanec), typeof(V.ID_VrstaDoh), "
+            "typeof(V.Znesek), typeof(V.Stroski), typeof(V.AkontacijaRS), typeof(V.AkontacijaEU), typeof(V.Prispevki), typeof(V.Datum), "
+            "typeof(V.UpoVzd), typeof(V.Rezident) FROM VirDoh V JOIN POsebe Z ON Z.ID_POsebe = V.ID_Zavezanec WHERE Z.DavSt = '%1' ORDER BY ID_VIRDOH");
+        const QString person = QStringLiteral("SELECT typeof(ID_POsebe), typeof(P_Oseba), typeof(Priimek), typeof(Sedez), typeof(DavSt), "
+                                              "typeof(PF), typeof(ID_davcna) FROM POsebe WHERE DavSt = '%1'");
+        QTest::newRow("new row, resident") << income.arg(QStringLiteral("76543218"))
+                                           << QStringLiteral("real text real real real real real real real real text null text");
+        QTest::newRow("new row, no residency") << income.arg(QStringLiteral("11111119"))
+                                               << QStringLiteral("real text real real real real real real real real text null null");
+        QTest::newRow("merged row") << income.arg(QStringLiteral("22222227"))
+                                    << QStringLiteral("real text real real real real real real real real text null text");
+        QTest::newRow("taxpayer added") << person.arg(QStringLiteral("76543218")) << QStringLiteral("real text text text text text real");
+        QTest::newRow("taxpayer added without surname")
+            << person.arg(QStringLiteral("11111119")) << QStringLiteral("real text null text text text real");
+    }
+
+    void storedValuesKeepTheirTypes()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, types);
+        Fixture f;
+        const double known = f.taxpayer(QStringLiteral("ANA"), QStringLiteral("KOS"), QStringLiteral("22222227"));
+        f.income(known, QStringLiteral("1101"), 10, 0, 0, 0, 0);
+        Vir resident, blank, merged;
+        blank.taxpayer = QStringLiteral("11111119");
+        blank.surname = QString();
+        blank.rez = QStringLiteral(" ");
+        merged.taxpayer = QStringLiteral("22222227");
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, crlf({resident.text(), blank.text(), merged.text()}));
+        QCOMPARE(f.import(file), 3);
+        QSqlQuery q = execSql(f.db(), sql);
+        QVERIFY(q.next());
+        QStringList got;
+        for (int i = 0; i < q.record().count(); ++i)
+            got << q.value(i).toString();
+        QCOMPARE(got.join(QLatin1Char(' ')), types);
+        QVERIFY(!q.next());
     }
 
     void nonResidentsWithoutNumberAreFoundByName()
