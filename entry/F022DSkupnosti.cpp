@@ -2,6 +2,7 @@
 
 #include "D022Skupnosti.h"
 #include "F022SSkupnosti.h"
+#include "U022Evidence.h"
 #include "Uhelp.h"
 #include "dbwidgets.h"
 
@@ -29,6 +30,10 @@ void TFRM022DSkupnosti::DBEKmgMidExit()
         Zavrni(DBEKmgMid);
 }
 
-double NovaSkupnost() { return OdpriNovZapis(FRM022SSkupnosti, FRM022DSkupnosti); }
+double NovaSkupnost()
+{
+    const EvidencaOken windows = OknaEvidence(QStringLiteral("Skupnosti"));
+    return OdpriNovZapis(windows.list, windows.entry);
+}
 
 } // namespace kqz

@@ -2,6 +2,7 @@
 
 #include "D022Vir.h"
 #include "Globals.h"
+#include "errors.h"
 #include "F022DVir.h"
 #include "F022KVir.h"
 #include "F022SVir.h"
@@ -37,6 +38,8 @@
 #include "F022DVirPN2.h"
 #include "F022KVirPN2.h"
 #include "F022SVirPn2.h"
+
+#include <QPointer>
 
 #include <deque>
 #include <type_traits>
@@ -74,8 +77,13 @@ namespace {
 struct Hooks {
     void (*data)(QObject *owner);
     void (*windows)(QWidget *owner);
-    void (*destroy)();
+    // frees the windows, then the data modules
+    void (*freeWindows)();
+    void (*freeData)();
     void (*list)(QList<VirOken> &kinds);
+    // the files of the kinds whose windows `windows` builds, from their data modules
+    QStringList (*files)();
+    bool (*built)();
 };
 
 // A kind of the table: a plain kind's sheet and the globals its family objects go into, or
@@ -147,6 +155,8 @@ const Hooks kCapital{
         freeGlobal(FRM022SV41);
         freeGlobal(FRM022DV41);
         freeGlobal(FRM022Kv41);
+    },
+    [] {
         freeGlobal(DM022VIFI);
         freeGlobal(DM022KvIFI);
         freeGlobal(DM022V5900);
@@ -165,6 +175,8 @@ const Hooks kCapital{
             kinds.append({k.entry->Kapital().file, k.list, k.entry, criterion, [criterion](bool shown) { criterion->SetPrikaziVrstoKapitala(shown); }, {}, {}});
         }
     },
+    [] { return QStringList{DM022V41->Kapital().file, DM022V5900->Kapital().file, DM022VIFI->Kapital().file}; },
+    [] { return FRM022DV41 != nullptr; },
 };
 
 // A kind with classes of its own in the family's shape: a criterion data module and a data
@@ -186,17 +198,22 @@ struct Own {
         entry->SetKriterijVrste(criterion);
         list = new Class<decltype(list)>(*data, owner);
     }
-    static void destroy()
+    static void freeWindows()
     {
         freeGlobal(list);
         freeGlobal(entry);
         freeGlobal(criterion);
+    }
+    static void freeData()
+    {
         freeGlobal(data);
         freeGlobal(criterionData);
     }
     static void listed(QList<VirOken> &kinds) { kinds.append({entry->Sheet().file, list, entry, criterion, {}, {}, {}}); }
+    static QStringList files() { return {data->Sheet().file}; }
+    static bool built() { return entry != nullptr; }
     // The kind's row of the kind table without criterion hooks of its own.
-    static constexpr Hooks hooks{makeData, makeWindows, destroy, listed};
+    static constexpr Hooks hooks{makeData, makeWindows, freeWindows, freeData, listed, files, built};
 };
 
 using Povp = Own<DM022Kpovp, DM022vpv, FRM022Kpovp, FRM022DVpv, FRM022SVpv>;
@@ -205,15 +222,17 @@ using Vdc = Own<DM022Kvvdc, DM022vvdc, FRM022Kvvdc, FRM022DVvdc, FRM022SVvdc>;
 using SkupKM = Own<DM022KvSkupKM, DM022vSkupKM, FRM022KvSkupKM, FRM022DVSkupKM, FRM022SVSkupKM>;
 using Pn2 = Own<DM022KVirPN2, DM022VirPN2, FRM022KVirPN2, FRM022DVirPn2, FRM022SVirPN2>;
 
-const Hooks kSkupKM{SkupKM::makeData, SkupKM::makeWindows, SkupKM::destroy, [](QList<VirOken> &kinds) {
+const Hooks kSkupKM{SkupKM::makeData, SkupKM::makeWindows, SkupKM::freeWindows, SkupKM::freeData, [](QList<VirOken> &kinds) {
                         TFRM022KvSkupKM *skupKM = FRM022KvSkupKM;
                         kinds.append({QStringLiteral("VIRSKUPKM.DAT"), FRM022SVSkupKM, FRM022DVSkupKM, skupKM, {}, {}, [skupKM] { skupKM->PrikaziSkupnost(); }});
-                    }};
+                    },
+                    SkupKM::files, SkupKM::built};
 
-const Hooks kPn2{Pn2::makeData, Pn2::makeWindows, Pn2::destroy, [](QList<VirOken> &kinds) {
+const Hooks kPn2{Pn2::makeData, Pn2::makeWindows, Pn2::freeWindows, Pn2::freeData, [](QList<VirOken> &kinds) {
                      TFRM022KVirPN2 *pn2 = FRM022KVirPN2;
                      kinds.append({QStringLiteral("VIRPN2.DAT"), FRM022SVirPN2, FRM022DVirPn2, pn2, {}, [pn2](bool shown) { pn2->SetPrikaziOznakoPN(shown); }, {}});
-                 }};
+                 },
+                 Pn2::files, Pn2::built};
 
 // Every income kind, in the order the program creates them and the kind table lists them.
 const QList<Kind> &Kinds()
@@ -252,18 +271,99 @@ void UstvariPodatkeVirov(QObject *owner)
     }
 }
 
+namespace {
+
+// The windows of kinds built after start-up go under the window given at start-up.
+QPointer<QWidget> g_owner;
+
+QStringList filesOf(const Kind &k) { return k.hooks ? k.hooks->files() : QStringList{k.sheet().file}; }
+
+bool built(const Kind &k) { return k.hooks ? k.hooks->built() : *k.entry != nullptr; }
+
+void freeWindows(const Kind &k)
+{
+    if (k.hooks) {
+        k.hooks->freeWindows();
+        return;
+    }
+    freeGlobal(*k.list);
+    freeGlobal(*k.entry);
+    freeGlobal(*k.criterion);
+}
+
+// Builds the kind's windows; what a failure left half built goes again.
+void buildWindows(const Kind &k)
+{
+    if (built(k))
+        return;
+    try {
+        if (k.hooks) {
+            k.hooks->windows(g_owner);
+            return;
+        }
+        *k.criterion = new TFRM022KVir(**k.criterionData, k.sheet(), g_owner);
+        *k.entry = new TFRM022DVir(**k.data, g_owner);
+        (*k.entry)->SetKriterijVrste(*k.criterion);
+        *k.list = new TFRM022SVir(**k.data, g_owner);
+    } catch (...) {
+        freeWindows(k);
+        throw;
+    }
+}
+
+QList<VirOken> listed(const Kind &k)
+{
+    QList<VirOken> windows;
+    if (k.hooks)
+        k.hooks->list(windows);
+    else
+        windows.append({k.sheet().file, *k.list, *k.entry, *k.criterion, {}, {}, {}});
+    return windows;
+}
+
+const Kind *kindOf(const QString &file)
+{
+    for (const Kind &k : Kinds())
+        if (filesOf(k).contains(file))
+            return &k;
+    return nullptr;
+}
+
+} // namespace
+
+void PripraviOknaVirov(QWidget *owner) { g_owner = owner; }
+
 void UstvariOknaVirov(QWidget *owner)
 {
-    for (const Kind &k : Kinds()) {
-        if (k.hooks) {
-            k.hooks->windows(owner);
-            continue;
-        }
-        *k.criterion = new TFRM022KVir(**k.criterionData, k.sheet(), owner);
-        *k.entry = new TFRM022DVir(**k.data, owner);
-        (*k.entry)->SetKriterijVrste(*k.criterion);
-        *k.list = new TFRM022SVir(**k.data, owner);
-    }
+    PripraviOknaVirov(owner);
+    for (const Kind &k : Kinds())
+        buildWindows(k);
+}
+
+QStringList DatotekeVirov()
+{
+    QStringList files;
+    for (const Kind &k : Kinds())
+        files += filesOf(k);
+    return files;
+}
+
+bool OknaViraZgrajena(const QString &file)
+{
+    const Kind *k = kindOf(file);
+    return k && built(*k);
+}
+
+VirOken OknaVira(const QString &file)
+{
+    const Kind *k = kindOf(file);
+    if (!k)
+        throw Error(QStringLiteral("No income kind %1").arg(file));
+    buildWindows(*k);
+    for (const VirOken &v : listed(*k))
+        if (v.file == file)
+            return v;
+    throw Error(QStringLiteral("No windows of the income kind %1").arg(file));
 }
 
 void UniciVire()
@@ -271,13 +371,11 @@ void UniciVire()
     // the last created first; a kind's windows before its data modules
     const QList<Kind> &kinds = Kinds();
     for (auto k = kinds.rbegin(); k != kinds.rend(); ++k) {
+        freeWindows(*k);
         if (k->hooks) {
-            k->hooks->destroy();
+            k->hooks->freeData();
             continue;
         }
-        freeGlobal(*k->list);
-        freeGlobal(*k->entry);
-        freeGlobal(*k->criterion);
         freeGlobal(*k->data);
         freeGlobal(*k->criterionData);
     }
@@ -287,10 +385,8 @@ QList<VirOken> Viri()
 {
     QList<VirOken> viri;
     for (const Kind &k : Kinds()) {
-        if (k.hooks)
-            k.hooks->list(viri);
-        else
-            viri.append({k.sheet().file, *k.list, *k.entry, *k.criterion, {}, {}, {}});
+        buildWindows(k);
+        viri += listed(k);
     }
     return viri;
 }

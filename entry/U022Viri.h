@@ -1,10 +1,12 @@
 #pragma once
 // The income kinds as the program creates them: their data modules before the main window,
-// their windows after it, living until the program ends. A kind that other code names has its
-// objects in global references; the others are held by the table of the kinds.
+// their windows after it, living until the program ends. A kind's windows are built when they
+// are first used (OknaVira), or all at once (UstvariOknaVirov). A kind that other code names has
+// its objects in global references; the others are held by the table of the kinds.
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QObject;
@@ -33,6 +35,8 @@ extern TFRM022SVir *FRM022SVdh;
 // of the kinds.
 void UstvariPodatkeVirov(QObject *owner);
 void UstvariOknaVirov(QWidget *owner);
+// Names the window that owns the kinds' windows, which are then built on first use.
+void PripraviOknaVirov(QWidget *owner);
 // Frees the windows, then the data modules, and clears the references to them.
 void UniciVire();
 
@@ -49,6 +53,14 @@ struct VirOken {
     // VIRSKUPKM.DAT: shows the community criterion for a delivery.
     std::function<void()> PrikaziSkupnost;
 };
+// Every kind's windows, built now where they were not.
 QList<VirOken> Viri();
+// The delivery files of the kinds, in the table's order.
+QStringList DatotekeVirov();
+// Whether the windows of the kind of `file` are built.
+bool OknaViraZgrajena(const QString &file);
+// The windows of the kind of `file`, built now (with the others of its group) if they were not;
+// a failure to build them leaves none of them and raises.
+VirOken OknaVira(const QString &file);
 
 } // namespace kqz

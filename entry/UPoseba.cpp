@@ -7,6 +7,7 @@
 #include "F022Napake.h"
 #include "F022SIzp.h"
 #include "F022SZav.h"
+#include "U022Evidence.h"
 #include "database.h"
 #include "dialogs.h"
 
@@ -162,7 +163,8 @@ double TPoseba::VprasajNovZav(const QString &davSt)
 
 double TPoseba::NovIzp(const QString &davSt)
 {
-    return newPerson(FRM022SIzp, FRM022DIzp, [](const QString &number) {
+    const EvidencaOken register_ = OknaEvidence(QStringLiteral("Izplacevalci"));
+    return newPerson(register_.list, register_.entry, [](const QString &number) {
         if (!DM022Izp)
             throw Error(QStringLiteral("The payers' data module does not exist"));
         DM022Izp->PresetTaxNumber(number);
@@ -171,7 +173,8 @@ double TPoseba::NovIzp(const QString &davSt)
 
 double TPoseba::NovZav(const QString &davSt)
 {
-    return newPerson(FRM022SZav, FRM022DZav, [](const QString &number) {
+    const EvidencaOken register_ = OknaEvidence(QStringLiteral("Zavezanci"));
+    return newPerson(register_.list, register_.entry, [](const QString &number) {
         if (!DM022Zav)
             throw Error(QStringLiteral("The taxpayers' data module does not exist"));
         DM022Zav->PresetTaxNumber(number);

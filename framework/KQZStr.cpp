@@ -3,6 +3,7 @@
 #include "numbers.h"
 
 #include <array>
+#include <bitset>
 #include <memory>
 
 namespace kqz {
@@ -32,15 +33,33 @@ std::unique_ptr<Collation> g_current;
 QChar baseLetter(QChar c) { return c == QChar(0x0141) ? QLatin1Char('L') : QChar(); }
 const QChar kSharpS(0x00DF);
 
-qint64 fallbackWeight(const QString &order, QChar c)
+// Where a UTF-16 unit first stands in a short string of the table, -1 where it does not: a bit
+// per unit answers most units without a search.
+class Places {
+public:
+    explicit Places(const QString &text) : m_text(text)
+    {
+        for (QChar c : text)
+            m_in.set(c.unicode());
+    }
+    int at(char16_t u) const { return m_in.test(u) ? int(m_text.indexOf(QChar(u))) : -1; }
+
+private:
+    const QString &m_text;
+    std::bitset<0x10000> m_in;
+};
+
+qint64 fallbackWeight(const QString &order, const Places &orderAt, QChar c)
 {
     const qint64 tail = qint64(order.size() + 1) * 4;
     if (c.isLetter()) {
         QChar base = baseLetter(c);
-        const QString d = c.decomposition();
-        if (base.isNull() && !d.isEmpty() && c.decompositionTag() == QChar::Canonical)
-            base = d.at(0).toUpper();
-        const int p = base.isNull() ? -1 : order.indexOf(base);
+        if (base.isNull() && c.decompositionTag() == QChar::Canonical) {
+            const QString d = c.decomposition();
+            if (!d.isEmpty())
+                base = d.at(0).toUpper();
+        }
+        const int p = base.isNull() ? -1 : orderAt.at(base.unicode());
         if (p >= 0)
             return ((qint64(p + 1) * 4 + 1) << 16) | c.unicode();
         return (tail << 16) | c.unicode();
@@ -54,26 +73,28 @@ void build(const TNotacija &t)
 {
     auto col = std::make_unique<Collation>();
     col->table = t;
+    const Places orderAt(t.Order), fromAt(t.TranslateFrom), ignoredAt(t.Ignored);
+    const bool orderHasS = orderAt.at(u'S') >= 0;
     for (int u = 0; u < 0x10000; ++u) {
         const QChar c{char16_t(u)};
-        if (t.Ignored.contains(c)) {
+        if (ignoredAt.at(char16_t(u)) >= 0) {
             col->weight[u] = -1;
             col->position[u] = 0;
             continue;
         }
         QChar k = c;
-        const int tp = t.TranslateFrom.indexOf(c);
+        const int tp = fromAt.at(char16_t(u));
         if (tp >= 0 && t.TranslateTo.size() > tp)
             k = t.TranslateTo.at(tp);
         k = k.toUpper();
         col->second[u] = 0;
-        if (k == kSharpS && t.Order.contains(QLatin1Char('S'))) {
+        if (k == kSharpS && orderHasS) {
             col->second[u] = u'S';
             k = QLatin1Char('S');
         }
-        const int p = t.Order.indexOf(k);
+        const int p = orderAt.at(k.unicode());
         col->position[u] = p + 1;
-        col->weight[u] = p >= 0 ? (qint64(p + 1) * 4) << 16 : fallbackWeight(t.Order, k);
+        col->weight[u] = p >= 0 ? (qint64(p + 1) * 4) << 16 : fallbackWeight(t.Order, orderAt, k);
     }
     g_current = std::move(col);
 }

@@ -19,8 +19,6 @@ namespace kqz {
 
 namespace {
 
-constexpr int kFetchChunk = 256;
-
 // The statement without its final ORDER BY, which changes the order of the rows but not how
 // many there are (the engine would sort them all just to count them). Kept whole when the
 // ORDER BY is not at the top level or a LIMIT or OFFSET follows it.
@@ -153,7 +151,7 @@ void QuerySource::open()
     runQuery();
     setStateQuietly(DataSetState::Browse);
     try {
-        fetchUntil(0);
+        fetchFirst();
     } catch (...) {
         m_query.reset();
         setStateQuietly(DataSetState::Inactive);
@@ -180,7 +178,7 @@ void QuerySource::refresh()
     m_rows.clear();
     m_count = -1;
     runQuery();
-    fetchUntil(0);
+    fetchFirst();
     typeByValues();
     m_current = m_rows.empty() ? -1 : 0;
     emit m_ds.rowsChanged();
@@ -249,6 +247,20 @@ void QuerySource::typeByValues()
         d.type = number && !text ? FieldType::Float : FieldType::String;
         redefineField(*f, d, true);
     }
+}
+
+// The current record's row at once, the others as they are asked for: a filter that few rows
+// pass (a register's payers among 100 000 persons) would otherwise read through the whole table
+// for a chunk at every open. A column typed by its values takes its type from the first chunk.
+void QuerySource::fetchFirst()
+{
+    for (const auto &f : fields())
+        if (f->typedByValue()) {
+            fetchUntil(0);
+            return;
+        }
+    if (m_rows.empty())
+        fetchMore(1);
 }
 
 void QuerySource::fetchUntil(int row)

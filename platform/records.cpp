@@ -409,6 +409,10 @@ RowPass::RowPass(DataSet &data) : m_data(data)
     if (!m_data.active())
         m_data.open();
     m_walk = m_data.m_source->heldRows() == nullptr;
+    // A query holds its first chunk before the pass: a short one is then walked whole and stays
+    // open after it.
+    if (!m_walk && m_data.fetchedCount() < kFetchChunk && m_data.canFetchMore())
+        m_data.fetchMore(kFetchChunk - m_data.fetchedCount());
 }
 
 RowPass::~RowPass()

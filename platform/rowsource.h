@@ -17,6 +17,9 @@ struct sqlite3_stmt;
 
 namespace kqz {
 
+// Rows a query reads at a time as they are asked for.
+inline constexpr int kFetchChunk = 256;
+
 // Values as the record layer compares and converts them (recordfield.cpp).
 bool isNumericValue(const QVariant &v);
 bool sameValue(const QVariant &a, const QVariant &b);
@@ -217,6 +220,7 @@ public:
 
 private:
     void fetchUntil(int row) override;
+    void fetchFirst();
     QString selectSql() const;
     void runQuery();
     void typeByValues();

@@ -5,6 +5,7 @@
 #include "OAppl.h"
 #include "TextCollations.h"
 #include "U022Baze.h"
+#include "guard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -129,6 +130,20 @@ TDM022Osnova::TDM022Osnova(const QString &path, QObject *parent)
     }
 }
 
+namespace {
+// Damage is a finding of the check; any other failure of the engine is not.
+bool isDamage(const DatabaseError &e) { return (e.code() & 0xff) == SQLITE_CORRUPT || (e.code() & 0xff) == SQLITE_NOTADB; }
+} // namespace
+
+std::optional<Error> TDM022Osnova::judge(const QStringList &findings)
+{
+    if (findings.isEmpty())
+        return std::nullopt;
+    // The next start checks again before it writes anything.
+    m_lock.setEndsClean(false);
+    return Error(damagedText(m_directory), QStringLiteral("EDatabaseError"), findings.join(QLatin1Char('\n')));
+}
+
 std::optional<Error> TDM022Osnova::CheckPending()
 {
     if (!m_checkPending)
@@ -138,19 +153,80 @@ std::optional<Error> TDM022Osnova::CheckPending()
     try {
         findings = quickCheck(DBOsnova);
     } catch (const DatabaseError &e) {
-        if ((e.code() & 0xff) != SQLITE_CORRUPT && (e.code() & 0xff) != SQLITE_NOTADB)
+        if (!isDamage(e))
             throw;
         findings << e.message() + QLatin1Char('\n') + e.details();
     }
-    if (findings.isEmpty())
-        return std::nullopt;
-    // The next start checks again before it writes anything.
-    m_lock.setEndsClean(false);
-    return Error(damagedText(m_directory), QStringLiteral("EDatabaseError"), findings.join(QLatin1Char('\n')));
+    return judge(findings);
+}
+
+void TDM022Osnova::CheckPendingInBackground(std::function<void(const std::optional<Error> &damage)> done)
+{
+    if (!m_checkPending || m_checkThread.joinable())
+        return;
+    m_checkPending = false;
+    const QString file = DBOsnova.databaseName();
+    m_checkThread = std::thread([this, file, done = std::move(done)] {
+        static const QString connection = QStringLiteral("MORVIK_PREGLED");
+        QStringList findings;
+        std::optional<DatabaseError> failure;
+        bool stopped = false;
+        try {
+            QSqlDatabase db = openDatabaseFileReadOnly(connection, file);
+            {
+                std::lock_guard<std::mutex> hold(m_checkMutex);
+                if (m_stopCheck)
+                    stopped = true;
+                else
+                    m_checkHandle = sqliteHandle(db);
+            }
+            if (!stopped)
+                findings = quickCheck(db);
+        } catch (const DatabaseError &e) {
+            if (isDamage(e))
+                findings << e.message() + QLatin1Char('\n') + e.details();
+            else
+                failure = e;
+        }
+        {
+            std::lock_guard<std::mutex> hold(m_checkMutex);
+            m_checkHandle = nullptr;
+            stopped = stopped || m_stopCheck;
+        }
+        closeDatabase(connection);
+        if (stopped)
+            return;
+        // back on the module's thread; a module freed meanwhile takes the call with it
+        QMetaObject::invokeMethod(
+            this,
+            [this, findings, failure, done] {
+                if (failure) {
+                    guarded(this, [&] { throw *failure; });
+                    return;
+                }
+                const std::optional<Error> damage = judge(findings);
+                guarded(this, [&] { done(damage); });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TDM022Osnova::stopBackgroundCheck()
+{
+    if (!m_checkThread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> hold(m_checkMutex);
+        m_stopCheck = true;
+        if (m_checkHandle)
+            sqlite3_interrupt(m_checkHandle);
+    }
+    m_checkThread.join();
 }
 
 TDM022Osnova::~TDM022Osnova()
 {
+    stopBackgroundCheck();
     DBOsnova = QSqlDatabase();
     closeDatabase(ImeBaze);
     m_lock.unlock();
@@ -214,11 +290,12 @@ void CheckDatabaseWhenIdle()
 {
     if (!DM022Osnova)
         return;
-    const std::optional<Error> damage = DM022Osnova->CheckPending();
-    if (!damage)
-        return;
-    ShowException(damage->message(), damage->details());
-    EndAsExitCommand();
+    DM022Osnova->CheckPendingInBackground([](const std::optional<Error> &damage) {
+        if (!damage)
+            return;
+        ShowException(damage->message(), damage->details());
+        EndAsExitCommand();
+    });
 }
 
 } // namespace kqz

@@ -7,7 +7,10 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace kqz {
 
@@ -28,11 +31,24 @@ public:
     // of this run count as unclean, so the next start checks before it writes.
     bool CheckIsPending() const { return m_checkPending; }
     std::optional<Error> CheckPending();
+    // The same check on a connection of its own in a thread of its own, so that the windows
+    // answer while it reads the file; `done` runs on this object's thread with the damage found
+    // (nothing when the file is whole). A failure of the engine other than damage is raised
+    // there through the guard. Nothing runs when no check is pending. Freeing the module stops
+    // a check that still runs: this run's end then counts as it would have without it.
+    void CheckPendingInBackground(std::function<void(const std::optional<Error> &damage)> done);
 
 private:
+    std::optional<Error> judge(const QStringList &findings);
+    void stopBackgroundCheck();
+
     QString m_directory;
     DataDirectoryLock m_lock;
     bool m_checkPending = false;
+    std::thread m_checkThread;
+    std::mutex m_checkMutex;
+    sqlite3 *m_checkHandle = nullptr;   // the thread's connection while it checks
+    bool m_stopCheck = false;
 };
 
 extern TDM022Osnova *DM022Osnova;
@@ -44,8 +60,8 @@ extern TDM022Osnova *DM022Osnova;
 // directory or the database cannot be opened, or a table cannot be prepared.
 void StartDatabase(const QString &dataDirectory);
 
-// The idle step after the main window shows: runs the check of the whole file that start-up let
-// wait. When the file is damaged the user is told to repair it with Tavra and the program ends
+// The idle step after the main window shows: starts the check of the whole file that start-up let
+// wait, in the background (CheckPendingInBackground). When the file is damaged the user is told to repair it with Tavra and the program ends
 // as its exit command ends it.
 void CheckDatabaseWhenIdle();
 

@@ -108,9 +108,9 @@ void TFRM022XLeto::BBVReduClick()
     }
     Leto = text;
     // These two criteria keep their lines between commands; every other command clears its
-    // kind's criterion before use.
+    // kind's criterion before use. A criterion not built yet reads the year when it is.
     for (const KindFile &file : KindFiles())
-        if (const KindRow *kind = KindTable::instance().kind(QLatin1String(file.file)); kind && file.yearRebuild)
+        if (const KindRow *kind = KindTable::instance().kind(QLatin1String(file.file)); kind && kind->hasWindows() && file.yearRebuild)
             kind->SestaviKriterij();
     Registry &reg = Registry::instance();
     if (!reg.createKey(NastavitveKey) || !reg.writeString(NastavitveKey, QStringLiteral("Leto"), Leto))

@@ -314,7 +314,7 @@ void withCriterion(DataSet &query, const QStringList &conditions, F &&use)
 
 const KindRow &kindRow(const QString &file)
 {
-    const KindRow *row = KindTable::instance().kind(file);
+    const KindRow *row = KindTable::instance().kindWithWindows(file);
     if (!row)
         throw Error(QStringLiteral("No kind for %1").arg(file));
     return *row;
@@ -322,7 +322,7 @@ const KindRow &kindRow(const QString &file)
 
 const RegisterRow &registerRow(const QString &name)
 {
-    const RegisterRow *row = KindTable::instance().registerRow(name);
+    const RegisterRow *row = KindTable::instance().registerWithWindows(name);
     if (!row)
         throw Error(QStringLiteral("No register %1").arg(name));
     return *row;

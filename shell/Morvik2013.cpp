@@ -38,9 +38,36 @@
 #include "termination.h"
 
 #include <QScreen>
+#include <QWindow>
 #include <QTimer>
 
 namespace kqz {
+
+namespace {
+
+constexpr int kLatestCheckMs = 3000;
+
+// Posts a step once the window is first exposed, so that it runs after the paint that the
+// exposure brings; then goes.
+class AfterExposed : public QObject {
+public:
+    AfterExposed(QWindow *window, std::function<void()> step) : QObject(window), m_step(std::move(step)) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && m_step && static_cast<QWindow *>(watched)->isExposed()) {
+            QTimer::singleShot(0, parent(), std::move(m_step));
+            m_step = nullptr;
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_step;
+};
+
+} // namespace
 
 void InitialiseModules()
 {
@@ -59,36 +86,59 @@ void InitialiseModules()
 
 void DodajEvidence()
 {
-    for (const EvidencaOken &e : Evidence())
-        KindTable::instance().addRegister({e.name, e.list, e.entry});
+    for (const QString &name : ImenaEvidenc()) {
+        RegisterRow row;
+        row.name = name;
+        row.windows = [](RegisterRow &r) {
+            const EvidencaOken windows = OknaEvidence(r.name);
+            r.list = windows.list;
+            r.entry = windows.entry;
+        };
+        // windows that are already there go into the row at once
+        if (OknaEvidenceZgrajena(name)) {
+            row.windows(row);
+            row.windows = nullptr;
+        }
+        KindTable::instance().addRegister(std::move(row));
+    }
 }
 
 void DodajVire()
 {
     NastaviDelovnoLeto([] { return FRM022XLeto ? FRM022XLeto->Leto : QString(); });
-    for (const VirOken &v : Viri()) {
-        TFRM022KVir *k = v.criterion;
+    for (const QString &file : DatotekeVirov()) {
         KindRow row;
-        row.file = v.file;
-        row.list = v.list;
-        row.entry = v.entry;
-        row.criterion = k;
-        row.PocistiKriterij = [k] { k->PocistiKriterij(); };
-        row.SetPrikaziZavezanca = [k](bool shown) { k->SetPrikaziZavezanca(shown); };
-        row.SestaviKriterij = [k] { k->SestaviKriterij(); };
-        row.SetPrikaziVrstoKapitala = v.SetPrikaziVrstoKapitala;
-        row.SetPrikaziOznakoPN = v.SetPrikaziOznakoPN;
-        row.PrikaziSkupnost = v.PrikaziSkupnost;
-        row.controls.taxOffice = QList<QWidget *>{k->lblDavIzp, k->DBLDavIzp, k->BBDavIzp};
-        if (k->DBLVir)
-            row.controls.incomeCode = QList<QWidget *>{k->lblVir, k->DBLVir, k->BBVir};
-        row.controls.payer = k->DBLIzp;
-        row.controls.payerAll = k->BBIzp;
-        row.controls.taxpayer = k->DBLDavZav;
-        row.controls.summary = k->cbSumarni;
+        row.file = file;
+        row.windows = [](KindRow &r) { DodajOkna(r, OknaVira(r.file)); };
+        // windows that are already there go into the row at once
+        if (OknaViraZgrajena(file)) {
+            row.windows(row);
+            row.windows = nullptr;
+        }
         DodajPisca(row);
         KindTable::instance().addKind(std::move(row));
     }
+}
+
+void DodajOkna(KindRow &row, const VirOken &v)
+{
+    TFRM022KVir *k = v.criterion;
+    row.list = v.list;
+    row.entry = v.entry;
+    row.criterion = k;
+    row.PocistiKriterij = [k] { k->PocistiKriterij(); };
+    row.SetPrikaziZavezanca = [k](bool shown) { k->SetPrikaziZavezanca(shown); };
+    row.SestaviKriterij = [k] { k->SestaviKriterij(); };
+    row.SetPrikaziVrstoKapitala = v.SetPrikaziVrstoKapitala;
+    row.SetPrikaziOznakoPN = v.SetPrikaziOznakoPN;
+    row.PrikaziSkupnost = v.PrikaziSkupnost;
+    row.controls.taxOffice = QList<QWidget *>{k->lblDavIzp, k->DBLDavIzp, k->BBDavIzp};
+    if (k->DBLVir)
+        row.controls.incomeCode = QList<QWidget *>{k->lblVir, k->DBLVir, k->BBVir};
+    row.controls.payer = k->DBLIzp;
+    row.controls.payerAll = k->BBIzp;
+    row.controls.taxpayer = k->DBLDavZav;
+    row.controls.summary = k->cbSumarni;
 }
 
 void DodajIzpise()
@@ -158,8 +208,13 @@ int runMorvik2013(int argc, char **argv)
     if (!FRM022XMni)
         return 1;
     FRM022XMni->showMaximized();
-    // The check of the whole file that start-up let wait, once the window is there.
-    QTimer::singleShot(0, FRM022XMni, [] { guarded(FRM022XMni, CheckDatabaseWhenIdle); });
+    // The check of the whole file that start-up let wait, once the window has been painted: a
+    // step posted while the window is exposed runs after its paint. A window that is never
+    // exposed has it a little later.
+    const auto check = [] { guarded(FRM022XMni, CheckDatabaseWhenIdle); };
+    if (QWindow *window = FRM022XMni->windowHandle())
+        new AfterExposed(window, check);
+    QTimer::singleShot(kLatestCheckMs, FRM022XMni, check);
     const int result = EndRequested() ? 0 : app.exec();
     UniciVse();
     return result;
@@ -223,10 +278,11 @@ void UstvariOkna()
     korakOken(QStringLiteral("predogleda datotek"), [] { RPT022SAsc = new TRPT022SAsc(); });
     korakOken(QStringLiteral("okna za umik podatkov"), [] { frmUmik = new TfrmUmik(*DMUmik, FRM022XMni); });
     // The registers and the income kinds enter the menu only when all their windows exist.
-    if (korakOken(QStringLiteral("oken evidenc"), [] { UstvariOknaEvidenc(FRM022XMni); }))
-        korakOken(QStringLiteral("oken evidenc"), [] { DodajEvidence(); });
-    if (korakOken(QStringLiteral("oken vrst dohodkov"), [] { UstvariOknaVirov(FRM022XMni); }))
-        korakOken(QStringLiteral("oken vrst dohodkov"), [] { DodajVire(); });
+    // The registers' and the income kinds' windows are built when first used.
+    PripraviOknaEvidenc(FRM022XMni);
+    korakOken(QStringLiteral("oken evidenc"), [] { DodajEvidence(); });
+    PripraviOknaVirov(FRM022XMni);
+    korakOken(QStringLiteral("oken vrst dohodkov"), [] { DodajVire(); });
     if (korakOken(QStringLiteral("izpisov"), [] { UstvariIzpise(); }))
         korakOken(QStringLiteral("izpisov"), [] { DodajIzpise(); });
     if (FRM022ULMO && RPT022SAsc)

@@ -3,15 +3,20 @@
 namespace kqz {
 
 struct KindRow;
+struct VirOken;
 
 // The module initialisation of the main program, in its order: collation table, settings
 // (with the registry import on a first start), help file, application-wide handler.
 void InitialiseModules();
 
-// The registers' rows of the kind table, from their windows created at start-up.
+// The registers' rows of the kind table; a register whose windows are not built yet gets them
+// in its row when they are first used.
 void DodajEvidence();
-// The income kinds' rows of the kind table, with the working year their windows read.
+// The income kinds' rows of the kind table, with the working year their windows read. A kind
+// whose windows are not built yet gets them in its row when they are first used.
 void DodajVire();
+// Puts a kind's windows, its criterion's operations and controls into its row.
+void DodajOkna(KindRow &row, const VirOken &windows);
 // The report forms' rows of the kind table, from the forms created at start-up.
 void DodajIzpise();
 // The delivery dialog and the preview in the kind table.
@@ -24,7 +29,8 @@ void DodajPisca(KindRow &row);
 // The database and the data modules, each once.
 void UstvariPodatke();
 // The main window, then the other windows, dialogs and report forms, each once into its global,
-// and their rows in the kind table; the main window's menu shows what they offer.
+// and their rows in the kind table; the main window's menu shows what they offer. The income
+// kinds' and the registers' windows are built when first used.
 void UstvariOkna();
 
 // The end of the program, and of a test that started it: forgets the kind table, frees the

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringConverter>
@@ -82,10 +84,46 @@ bool holdsBuiltInRows(const QSqlDatabase &db, const CatalogueTable &t)
     return row == t.builtInRows.size();
 }
 
+// The tables and their markers as the build finds them, read once: a table's check writes only
+// that table and its marker.
+struct Found {
+    QSet<QString> tables;                 // lower case
+    QHash<QString, TableMarker> markers;  // by lower-case table name
+    bool has(const QString &name) const { return tables.contains(name.toLower()); }
+    std::optional<TableMarker> marker(const QString &name) const
+    {
+        const auto it = markers.constFind(name.toLower());
+        return it == markers.constEnd() ? std::nullopt : std::optional<TableMarker>(*it);
+    }
+};
+
+Found readFound(const QSqlDatabase &db)
+{
+    Found f;
+    QSqlQuery tables = execSql(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    while (tables.next())
+        f.tables.insert(tables.value(0).toString().toLower());
+    if (!f.has(markerTableName()))
+        return f;
+    QSqlQuery markers = execSql(db, QStringLiteral("SELECT table_name, version, description, locale FROM %1").arg(markerTableName()));
+    while (markers.next()) {
+        TableMarker m;
+        m.version = markers.value(1).toInt();
+        m.description = markers.value(2).isNull() ? QString() : markers.value(2).toString();
+        m.locale = markers.value(3).toInt();
+        // the first row of a name, as a lookup by name finds it
+        const QString key = markers.value(0).toString().toLower();
+        if (!f.markers.contains(key))
+            f.markers.insert(key, m);
+    }
+    return f;
+}
+
 // A table's work runs in a transaction of its own, inside the one of the whole build: a table
 // that fails is undone whole, the ones before it stay. `messages` receives what the user is told
 // once the build is committed.
-void check(const QSqlDatabase &db, const QString &dataDir, const CatalogueTable &t, QStringList &messages, std::optional<Transaction> &all)
+void check(const QSqlDatabase &db, const QString &dataDir, const CatalogueTable &t, const Found &found, QStringList &messages,
+           std::optional<Transaction> &all)
 {
     // The build's transaction begins with its first write: a start that changes nothing takes
     // no write lock.
@@ -97,8 +135,8 @@ void check(const QSqlDatabase &db, const QString &dataDir, const CatalogueTable 
     if (t.rebuiltAtEveryStart) {
         // Built anew only when it differs from what the program brings: a start that changes
         // nothing writes nothing, so a nearly full disk does not stop it.
-        if (tableExists(db, name)) {
-            const std::optional<TableMarker> marker = readMarker(db, name);
+        if (found.has(name)) {
+            const std::optional<TableMarker> marker = found.marker(name);
             const TableMarker &want = t.definition.marker;
             if (marker && marker->version == want.version && marker->description == want.description && marker->locale == want.locale &&
                 holdsBuiltInRows(db, t))
@@ -111,14 +149,14 @@ void check(const QSqlDatabase &db, const QString &dataDir, const CatalogueTable 
         tr.commit();
         return;
     }
-    if (!tableExists(db, name)) {
+    if (!found.has(name)) {
         begin();
         Transaction tr(db);
         build(db, t);
         tr.commit();
         return;
     }
-    const std::optional<TableMarker> marker = readMarker(db, name);
+    const std::optional<TableMarker> marker = found.marker(name);
     if (marker && marker->version == t.definition.marker.version)
         return;
     if (!t.holdsUserData()) {
@@ -162,9 +200,10 @@ bool PripraviBaze(const QString &dataDir)
     // table's work is a savepoint inside it.
     std::optional<Transaction> all;
     QStringList messages;
+    const Found found = readFound(db);
     for (const CatalogueTable &t : SchemaCatalogue()) {
         try {
-            check(db, dataDir, t, messages, all);
+            check(db, dataDir, t, found, messages, all);
         } catch (const Error &e) {
             // The failed table's own work is undone by now; the tables before it are kept. A
             // failure that took the whole transaction with it (a full disk) leaves nothing to keep.

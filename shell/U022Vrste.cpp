@@ -155,6 +155,15 @@ QStringList KindMissing(const KindRow &row)
     return missing;
 }
 
+namespace {
+void checkWhole(const KindRow &row)
+{
+    const QStringList missing = KindMissing(row);
+    if (!missing.isEmpty())
+        throw Error(QStringLiteral("The kind %1 lacks what its commands call: %2").arg(row.file, missing.join(QStringLiteral(", "))));
+}
+} // namespace
+
 KindTable &KindTable::instance()
 {
     static KindTable table;
@@ -166,18 +175,64 @@ void KindTable::addKind(KindRow row)
     row.code = KindCode(row.file);
     if (row.code < 0)
         throw Error(QStringLiteral("Not a delivery file: %1").arg(row.file));
-    const QStringList missing = KindMissing(row);
-    if (!missing.isEmpty())
-        throw Error(QStringLiteral("The kind %1 lacks what its commands call: %2").arg(row.file, missing.join(QStringLiteral(", "))));
+    if (row.hasWindows())
+        checkWhole(row);
     m_kinds.insert(row.file, std::move(row));
 }
 
 const KindRow *KindTable::kind(const QString &file) const { return findRow(m_kinds, file); }
 
-void KindTable::addRegister(RegisterRow row)
+namespace {
+// Completes a row whose windows are built on first use: a failure leaves the row as it was and
+// raises in Slovene, with the engine's text under the details.
+template <typename Row>
+void buildRowWindows(Row &row, const QString &what, const std::function<void(const Row &)> &check)
+{
+    if (row.hasWindows())
+        return;
+    const QString failed = QStringLiteral("Pri pripravi oken za %1 je prišlo do napake.").arg(what);
+    Row whole = row;
+    whole.windows = nullptr;
+    try {
+        row.windows(whole);
+    } catch (const Error &e) {
+        throw Error(failed, QStringLiteral("Exception"), e.details().isEmpty() ? e.message() : e.message() + QLatin1Char('\n') + e.details());
+    } catch (const std::exception &e) {
+        throw Error(failed, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+    }
+    check(whole);
+    row = std::move(whole);
+}
+
+void checkRegister(const RegisterRow &row)
 {
     if (!row.list || !row.entry)
         throw Error(QStringLiteral("The register %1 lacks its windows").arg(row.name));
+}
+} // namespace
+
+const KindRow *KindTable::kindWithWindows(const QString &file)
+{
+    const auto it = m_kinds.find(file);
+    if (it == m_kinds.end())
+        return nullptr;
+    buildRowWindows<KindRow>(*it, file, checkWhole);
+    return &*it;
+}
+
+const RegisterRow *KindTable::registerWithWindows(const QString &name)
+{
+    const auto it = m_registers.find(name);
+    if (it == m_registers.end())
+        return nullptr;
+    buildRowWindows<RegisterRow>(*it, name, checkRegister);
+    return &*it;
+}
+
+void KindTable::addRegister(RegisterRow row)
+{
+    if (row.hasWindows())
+        checkRegister(row);
     m_registers.insert(row.name, std::move(row));
 }
 

@@ -112,6 +112,11 @@ struct KindRow {
     std::function<void()> PrikaziSkupnost;
 
     CriterionControls controls;
+
+    // A kind whose windows are built on first use: fills list, entry, criterion, the criterion's
+    // operations and controls, and may raise. Empty once the row has its windows.
+    std::function<void(KindRow &row)> windows;
+    bool hasWindows() const { return !windows; }
 };
 
 // The hooks and controls that the commands of the file call, by the names of KindRow's members
@@ -125,6 +130,10 @@ struct RegisterRow {
     QString name;
     TFRM000Sxxx *list = nullptr;
     TFRM000Dxxx *entry = nullptr;
+    // A register whose windows are built on first use: fills list and entry, and may raise.
+    // Empty once the row has its windows.
+    std::function<void(RegisterRow &row)> windows;
+    bool hasWindows() const { return !windows; }
 };
 
 // A report form with its query and its preview.
@@ -155,12 +164,21 @@ public:
 
     // Adds the row of a delivery file (replacing one it had); the code comes from the file.
     // A file that is not a delivery file, or a row that lacks what the file's commands call
-    // (KindMissing), raises Error naming the file and every missing hook.
+    // (KindMissing), raises Error naming the file and every missing hook; a row whose windows
+    // are built on first use is checked when they are.
     void addKind(KindRow row);
+    // The row as it stands: its windows may not be built yet (hasWindows).
     const KindRow *kind(const QString &file) const;
+    // The row with its windows, built now if they were not. A failure to build them raises
+    // Error in Slovene and leaves the row as it was, to be tried again at the next use.
+    const KindRow *kindWithWindows(const QString &file);
 
+    // A register's row; one whose windows are built on first use is checked when they are.
     void addRegister(RegisterRow row);
+    // The row as it stands: its windows may not be built yet (hasWindows).
     const RegisterRow *registerRow(const QString &name) const;
+    // The row with its windows, built now if they were not (as kindWithWindows).
+    const RegisterRow *registerWithWindows(const QString &name);
 
     void addReport(ReportRow row);
     const ReportRow *report(const QString &name) const;

@@ -456,12 +456,15 @@ int main(int argc, char **argv)
     runChild(empty, {QStringLiteral("--child"), QStringLiteral("program")});
     runChild(full, {QStringLiteral("--child"), QStringLiteral("program")});
 
-    // Start-up, interleaved: floor, empty register, 100 000 taxpayers.
+    // Start-up, interleaved: floor, empty register, 100 000 taxpayers, each repetition starting
+    // one case further on, so that each case follows each other case as often (a run pays for
+    // what the X server still does for the run before it).
     QList<double> t[3], m[3];
     for (int r = 0; r < repetitions; ++r) {
         const QString dirs[3] = {empty, empty, full};
         const char *modes[3] = {"floor", "program", "program"};
-        for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 3; ++i) {
+            const int c = (i + r) % 3;
             const QStringList v = runChild(dirs[c], {QStringLiteral("--child"), QString::fromLatin1(modes[c])});
             if (v.size() >= 2) {
                 t[c] << v[0].toDouble();

@@ -485,6 +485,9 @@ private slots:
         DataSet ds(DataSet::Kind::Query);
         ds.SQL = QStringList{QStringLiteral("SELECT Naziv, Znesek, Datum"), QStringLiteral("FROM Oseba"), QStringLiteral("ORDER BY ID_Oseba")};
         ds.open();
+        // an open reads the current row; the others are read as a grid asks for them
+        QCOMPARE(ds.fetchedCount(), 1);
+        QCOMPARE(ds.fetchMore(10), 2);
         Field &znesek = ds.fieldByName(QStringLiteral("Znesek"));
         znesek.DisplayFormat = QStringLiteral("#,##0.00");
         Field &datum = ds.fieldByName(QStringLiteral("Datum"));

@@ -230,6 +230,74 @@ private slots:
         }
     }
 
+    // The check after an orderly end runs beside the windows, on a connection of its own: it
+    // finds the same damage and ends the run as one that was not in order; a whole file is
+    // passed; a program that ends while the check still runs stops it and ends in order.
+    void checkInTheBackground_data()
+    {
+        QTest::addColumn<bool>("broken");
+        QTest::addColumn<bool>("endsAtOnce");
+        QTest::newRow("whole file") << false << false;
+        QTest::newRow("damaged file") << true << false;
+        QTest::newRow("program ends during the check") << false << true;
+    }
+
+    void checkInTheBackground()
+    {
+        QFETCH(bool, broken);
+        QFETCH(bool, endsAtOnce);
+        Environment env;
+        const QString dir = env.dataDir();
+        const QString lock = QDir(dir).filePath(DataDirectoryLock::lockFileName());
+        QVERIFY(start(dir).text.isEmpty());
+        {
+            Transaction t(db());
+            for (int i = 1; i <= 4000; ++i)
+                execSql(db(), QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Sedez, DavSt, PF) VALUES (?, ?, 'Kraj', '12345678', 'Z')"),
+                        {i, QStringLiteral("Oseba številka %1 z dolgim imenom, da zasede več strani").arg(i)});
+            t.commit();
+        }
+        delete DM022Osnova;
+        if (broken) {
+            const QList<int> pages = test::leafPages(dir, QStringLiteral("posebe"));
+            QVERIFY(test::damagePage(dir, pages.at(pages.size() / 2)));
+        }
+
+        QVERIFY(start(dir).text.isEmpty());
+        QVERIFY(DM022Osnova->CheckIsPending());
+        int calls = 0;
+        std::optional<Error> found;
+        DM022Osnova->CheckPendingInBackground([&](const std::optional<Error> &damage) {
+            ++calls;
+            found = damage;
+        });
+        QVERIFY(!DM022Osnova->CheckIsPending());
+        if (endsAtOnce) {
+            delete DM022Osnova;
+            QCoreApplication::processEvents();
+            QCOMPARE(calls, 0);
+            QVERIFY(!QFileInfo::exists(lock));
+            QVERIFY(!QSqlDatabase::contains(QStringLiteral("MORVIK_PREGLED")));
+            return;
+        }
+        // the windows go on meanwhile: the module's own connection reads
+        QCOMPARE(selectValue(db(), QStringLiteral("SELECT count(*) FROM davcna")).toInt() > 0, true);
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 30000);
+        QCOMPARE(bool(found), broken);
+        if (broken) {
+            QCOMPARE(found->message(), damaged(dir));
+            QVERIFY(!found->details().isEmpty());
+        }
+        // a second request finds nothing pending
+        DM022Osnova->CheckPendingInBackground([&](const std::optional<Error> &) { ++calls; });
+        QTest::qWait(50);
+        QCOMPARE(calls, 1);
+        delete DM022Osnova;
+        // damage found leaves the lock: the next start checks before it writes
+        QCOMPARE(QFileInfo::exists(lock), broken);
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("MORVIK_PREGLED")));
+    }
+
     // The system's request to end (a logout, a shut-down) ends the program in order; a hard
     // kill does not, and the next start checks the whole file before it writes.
     void endRequestIsAnOrderlyEnd_data()

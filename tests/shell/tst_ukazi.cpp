@@ -501,6 +501,103 @@ private slots:
         QVERIFY(k.criterion.calls.isEmpty());
     }
 
+    // Windows built on first use: the row stands in the table from the start; the first command
+    // builds them, a failure says so in Slovene and leaves the row to try again, and the year
+    // dialog passes a kind whose criterion is not built yet (it reads the year when it is).
+    void windowsBuiltOnFirstUse()
+    {
+        test::TestEnvironment env;
+        Program p(env);
+        TestKind &obr = p.add(QStringLiteral("VIROBR.DAT"));
+        TestKind &vir = p.add(QStringLiteral("VIR.DAT"));
+        int builds = 0;
+        bool fail = true;
+        auto lazy = [&](const QString &file) {
+            const KindRow whole = *KindTable::instance().kind(file);
+            KindRow row;
+            row.file = file;
+            row.query = whole.query;
+            row.writer = whole.writer;
+            row.windows = [&builds, &fail, whole](KindRow &r) {
+                ++builds;
+                if (fail)
+                    throw DatabaseError(QStringLiteral("disk I/O error"));
+                r = whole;
+            };
+            KindTable::instance().addKind(row);
+            QVERIFY(!KindTable::instance().kind(file)->hasWindows());
+        };
+        lazy(QStringLiteral("VIROBR.DAT"));
+        lazy(QStringLiteral("VIR.DAT"));
+        p.window->UpdateMenu();
+        QVERIFY(p.window->HandlerAction(QStringLiteral("DostavaVirDatClick")));
+
+        // a change of year builds nothing
+        FRM022XLeto->show();
+        FRM022XLeto->CBLeto->setEditText(QStringLiteral("2010"));
+        FRM022XLeto->BBVReduClick();
+        QCOMPARE(builds, 0);
+        QVERIFY(vir.criterion.calls.isEmpty());
+
+        const QString entry = QStringLiteral(
+            "VnosVIROBRDATpodatkovoobrestihdoseenenadenarnedepozitepribankahinhranilnicahustanovljenihvskladuspredpisivSloveniji1Click");
+        QStringList seen;
+        const auto note = [&](QDialog *d) {
+            seen << d->objectName();
+            return 2;
+        };
+        QStringList errors;
+        setExceptionHandler([&](QObject *, const std::exception &e) {
+            const auto *error = dynamic_cast<const Error *>(&e);
+            errors << (error ? error->message() + QStringLiteral(" | ") + error->details() : QString::fromUtf8(e.what()));
+        });
+        p.window->HandlerAction(entry)->trigger();
+        setExceptionHandler(nullptr);
+        QCOMPARE(builds, 1);
+        QVERIFY(seen.isEmpty());
+        QCOMPARE(errors, QStringList{QStringLiteral("Pri pripravi oken za VIROBR.DAT je prišlo do napake. | disk I/O error")});
+        QVERIFY(!KindTable::instance().kind(QStringLiteral("VIROBR.DAT"))->hasWindows());
+
+        fail = false;
+        env.dialogs.clear();
+        env.dialogs.onDialog(note);
+        p.window->HandlerAction(entry)->trigger();
+        QCOMPARE(builds, 2);
+        QCOMPARE(seen, QStringList{QStringLiteral("FRMTestDVir")});
+        QVERIFY(env.dialogs.messages.isEmpty());
+        const KindRow *row = KindTable::instance().kind(QStringLiteral("VIROBR.DAT"));
+        QVERIFY(row->hasWindows());
+        QCOMPARE(row->entry, static_cast<TFRM000Dxxx *>(&obr.entry));
+        QCOMPARE(row->code, KindCode(QStringLiteral("VIROBR.DAT")));
+        // built once
+        env.dialogs.onDialog(note);
+        p.window->HandlerAction(entry)->trigger();
+        QCOMPARE(builds, 2);
+        QCOMPARE(seen.size(), 2);
+        // the other kind still waits, and is built with what its commands call
+        QVERIFY(!KindTable::instance().kind(QStringLiteral("VIR.DAT"))->hasWindows());
+        QVERIFY(KindTable::instance().kindWithWindows(QStringLiteral("VIR.DAT"))->SestaviKriterij);
+        QCOMPARE(builds, 3);
+
+        // a register waits the same way
+        int registerBuilds = 0;
+        RegisterRow reg{QStringLiteral("Skupnosti")};
+        reg.windows = [&](RegisterRow &r) {
+            ++registerBuilds;
+            r.list = &obr.list;
+            r.entry = &obr.entry;
+        };
+        KindTable::instance().addRegister(reg);
+        p.window->UpdateMenu();
+        QCOMPARE(registerBuilds, 0);
+        seen.clear();
+        env.dialogs.onDialog(note);
+        p.window->HandlerAction(QStringLiteral("Skupnosti1Click"))->trigger();
+        QCOMPARE(registerBuilds, 1);
+        QCOMPARE(seen, QStringList{QStringLiteral("FRMTestDVir")});
+        QVERIFY(KindTable::instance().registerRow(QStringLiteral("Skupnosti"))->hasWindows());
+    }
+
     void yearRuleOfPensionPremiums()
     {
         test::TestEnvironment env;

@@ -5,6 +5,8 @@
 
 #include "D022Pdoh.h"
 #include "D022PodrejeniPosebe.h"
+#include "F000Dxxx.h"
+#include "F000Sxxx.h"
 #include "F022DVir.h"
 #include "F022ULMO.h"
 #include "F022XMni.h"
@@ -43,6 +45,29 @@ private slots:
         delete env;
     }
 
+    // The started program has built no kind's or register's window yet; the first use of a kind
+    // builds its own (a capital-gains kind the three of its family), nothing else.
+    void windowsWaitForFirstUse()
+    {
+        QVERIFY(FRM022XMni->findChildren<TFRM000Dxxx *>().isEmpty());
+        QVERIFY(FRM022XMni->findChildren<TFRM000Sxxx *>().isEmpty());
+        for (const KindFile &k : KindFiles())
+            QVERIFY2(!KindTable::instance().kind(QLatin1String(k.file))->hasWindows(), k.file);
+        for (const char *name : {"Zavezanci", "Izplacevalci", "Skupnosti"})
+            QVERIFY2(!KindTable::instance().registerRow(QLatin1String(name))->hasWindows(), name);
+
+        const KindRow *row = KindTable::instance().kindWithWindows(QStringLiteral("VIR5900.DAT"));
+        QVERIFY(row && row->hasWindows() && row->entry && row->list && row->criterion);
+        QCOMPARE(row->entry->parent(), FRM022XMni);
+        QCOMPARE(FRM022XMni->findChildren<TFRM000Dxxx *>().size(), 3);
+        QVERIFY(!KindTable::instance().kind(QStringLiteral("VIR.DAT"))->hasWindows());
+        QCOMPARE(KindTable::instance().kindWithWindows(QStringLiteral("VIR5900.DAT"))->entry, row->entry);
+
+        const RegisterRow *payers = KindTable::instance().registerWithWindows(QStringLiteral("Izplacevalci"));
+        QVERIFY(payers && payers->hasWindows() && payers->list && payers->entry);
+        QCOMPARE(FRM022XMni->findChildren<TFRM000Dxxx *>().size(), 4);
+    }
+
     void kindIsWhole_data()
     {
         QTest::addColumn<QString>("file");
@@ -64,7 +89,7 @@ private slots:
         QVERIFY(delivery->memo && FRM022ULMO->memo(QString::fromLatin1(delivery->memo)));
 
         // the row of the kind table, which the delivery command runs
-        const KindRow *row = KindTable::instance().kind(file);
+        const KindRow *row = KindTable::instance().kindWithWindows(file);
         QVERIFY(row);
         QCOMPARE(row->code, code);
         QVERIFY(row->canDeliver());

@@ -199,14 +199,14 @@ private slots:
         TFRM000Sxxx *list = nullptr;
         TFRM000Dxxx *entry = nullptr;
         if (kind) {
-            const KindRow *k = KindTable::instance().kind(name);
+            const KindRow *k = KindTable::instance().kindWithWindows(name);
             QVERIFY(k);
             k->PocistiKriterij();
             list = k->list;
             entry = k->entry;
             list->SetKriterij(k->criterion);
         } else {
-            const RegisterRow *r = KindTable::instance().registerRow(name);
+            const RegisterRow *r = KindTable::instance().registerWithWindows(name);
             QVERIFY(r);
             list = r->list;
             entry = r->entry;
@@ -264,7 +264,7 @@ private slots:
                                            QStringLiteral("Tomc Bor")};
         int listsChecked = 0;
         for (const QString &file : kFiles) {
-            const KindRow *k = KindTable::instance().kind(file);
+            const KindRow *k = KindTable::instance().kindWithWindows(file);
             TFRM000Dxxx *entry = k->entry;
             const QString table = entry->DSData()->TableName;
             const CatalogueTable *t = FindCatalogueTable(table);
