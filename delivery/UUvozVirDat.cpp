@@ -6,6 +6,7 @@
 
 #include <QScopeGuard>
 #include <QSqlError>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace kqz {
@@ -161,14 +162,10 @@ void TDM022UVirDoh::Vstavi(double zavezanec, double vrsta, const QString &rezide
     m_zapisi.insert(k, zp);
 }
 
-void TDM022UVirDoh::vezi(Stavek &s, int first, const Cakajoca &c, bool all)
+void TDM022UVirDoh::vezi(Stavek &s, int first, const Cakajoca &c)
 {
+    // The year, the payer and the date are bound once, with the statement.
     s.bind(first, c.id);
-    if (all) {
-        s.bind(first + 1, m_leto);
-        s.bind(first + 2, m_payer);
-        s.bind(first + 10, m_datum);
-    }
     s.bind(first + 3, c.zavezanec);
     s.bind(first + 4, c.vrsta);
     for (int a = 0; a < VirAmountCount; ++a)
@@ -204,15 +201,31 @@ QStringList TDM022UVirDoh::ZapisiCakajoce()
     // However it ends, nothing is held back any more: a lost transaction ends the run.
     auto done = qScopeGuard([this] { m_cakajoce.clear(); });
     sqlite3 *handle = sqliteHandle(db());
-    // A row refused: it is left out and the rows after it take the keys one lower, as when the
-    // rows are written one by one.
-    const auto refused = [&](qsizetype at, const Error &e) {
-        failures[at] = BesediloNapake(e);
-        m_zapisi.remove(m_cakajoce.at(at).kljuc);
-        for (qsizetype q = n - 1; q > at; --q) {
-            m_cakajoce[q].id = m_cakajoce.at(q - 1).id;
-            if (const auto it = m_zapisi.find(m_cakajoce.at(q).kljuc); it != m_zapisi.end())
-                it->id = m_cakajoce.at(q).id;
+    // One row in a statement of its own, as every row was once written: a row the table refuses
+    // is left out and the rows after it take the keys one lower. A failure that took the batch's
+    // transaction with it ends the run.
+    const auto alone = [&](qsizetype at) {
+        const Cakajoca &c = m_cakajoce.at(at);
+        vezi(*m_insert, 0, c);
+        try {
+            m_insert->run([&] {
+                QVariantList values{c.id, m_leto, m_payer, c.zavezanec, c.vrsta};
+                for (double z : c.zneski)
+                    values << z;
+                values << m_datum << TekstAliNull(c.rezident);
+                return values;
+            });
+            m_zapisanId = c.id;
+        } catch (const Error &e) {
+            if (sqlite3_get_autocommit(handle))
+                throw;
+            failures[at] = BesediloNapake(e);
+            m_zapisi.remove(c.kljuc);
+            for (qsizetype q = n - 1; q > at; --q) {
+                m_cakajoce[q].id = m_cakajoce.at(q - 1).id;
+                if (const auto it = m_zapisi.find(m_cakajoce.at(q).kljuc); it != m_zapisi.end())
+                    it->id = m_cakajoce.at(q).id;
+            }
         }
     };
     qsizetype i = 0;
@@ -220,29 +233,12 @@ QStringList TDM022UVirDoh::ZapisiCakajoce()
         const qsizetype left = n - i;
         const int count = left >= kVrsticSkupaj ? kVrsticSkupaj : left >= 16 ? 16 : left >= 4 ? 4 : 1;
         if (count == 1) {
-            const Cakajoca &c = m_cakajoce.at(i);
-            vezi(*m_insert, 0, c, false);
-            try {
-                m_insert->run([&] {
-                    QVariantList values{c.id, m_leto, m_payer, c.zavezanec, c.vrsta};
-                    for (double z : c.zneski)
-                        values << z;
-                    values << m_datum << TekstAliNull(c.rezident);
-                    return values;
-                });
-                m_zapisanId = c.id;
-            } catch (const Error &e) {
-                // A failure that took the batch's transaction with it ends the run.
-                if (sqlite3_get_autocommit(handle))
-                    throw;
-                refused(i, e);
-            }
-            ++i;
+            alone(i++);
             continue;
         }
         Stavek &s = vecVrstic(count);
         for (int r = 0; r < count; ++r)
-            vezi(s, r * kVrednostiVrstice, m_cakajoce.at(i + r), false);
+            vezi(s, r * kVrednostiVrstice, m_cakajoce.at(i + r));
         try {
             s.run([] { return QVariantList(); });
             m_zapisanId = m_cakajoce.at(i + count - 1).id;
@@ -250,8 +246,8 @@ QStringList TDM022UVirDoh::ZapisiCakajoce()
         } catch (const Error &) {
             if (sqlite3_get_autocommit(handle))
                 throw;
-            // A row was refused: the rows before it are in the table, and it is written alone
-            // next, for its own message.
+            // A row was refused: the rows before it are in the table (their keys tell how many),
+            // and it goes alone, for its own message.
             const qint64 written = std::clamp<qint64>(
                 selectValue(db(), QStringLiteral("SELECT COUNT(*) FROM VirDoh WHERE ID_VIRDOH BETWEEN ? AND ?"),
                             {m_cakajoce.at(i).id, m_cakajoce.at(i + count - 1).id})
@@ -260,24 +256,7 @@ QStringList TDM022UVirDoh::ZapisiCakajoce()
             if (written > 0)
                 m_zapisanId = m_cakajoce.at(i + written - 1).id;
             i += written;
-            // the refused row goes alone: its own statement gives its own message
-            const Cakajoca &c = m_cakajoce.at(i);
-            vezi(*m_insert, 0, c, false);
-            try {
-                m_insert->run([&] {
-                    QVariantList values{c.id, m_leto, m_payer, c.zavezanec, c.vrsta};
-                    for (double z : c.zneski)
-                        values << z;
-                    values << m_datum << TekstAliNull(c.rezident);
-                    return values;
-                });
-                m_zapisanId = c.id;
-            } catch (const Error &e) {
-                if (sqlite3_get_autocommit(handle))
-                    throw;
-                refused(i, e);
-            }
-            ++i;
+            alone(i++);
         }
     }
     m_zadnjiId = m_zapisanId;

@@ -75,7 +75,7 @@ private:
         std::array<double, VirAmountCount> zneski;
         QString rezident;
     };
-    void vezi(Stavek &s, int first, const Cakajoca &c, bool all);
+    void vezi(Stavek &s, int first, const Cakajoca &c);
     Stavek &vecVrstic(int count);
     QList<Cakajoca> m_cakajoce;
     double m_zapisanId = 0;   // the key of the last row written
