@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <algorithm>
+#include <limits>
 #include <sqlite3.h>
 
 namespace kqz {
@@ -32,6 +33,17 @@ const QString TUvozVirDat::SifreOpozorila = QStringLiteral(
     "1101, 1102, 1103, 1104, 1105, 1106, 1107, 1108, 1220, 1230, 2210, 2220, 2230, 2240, 4100, 4200, 6100, 6300, 1211, 1212, 6200");
 
 TDM022UVirDoh::TDM022UVirDoh(QObject *owner) : TDM022Uvoz(owner) { setObjectName(QStringLiteral("DM022UVirDoh")); }
+
+quint64 TDM022UVirDoh::hashKljuca(const Kljuc &k)
+{
+    quint64 h = quint64(k.zavezanec) * 0x9E3779B97F4A7C15ULL;
+    h ^= quint64(k.vrsta) * 0xC2B2AE3D27D4EB4FULL + (h << 6) + (h >> 2);
+    h ^= quint64(k.rezident) * 0x165667B19E3779F9ULL + (h << 6) + (h >> 2);
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 29;
+    return h;
+}
 
 qint64 TDM022UVirDoh::rezidentKod(QStringView rezident)
 {
@@ -79,7 +91,7 @@ void TDM022UVirDoh::Preberi(const QString &leto, double payer, qint64 expected)
                           {leto, payer});
     while (z.next()) {
         const Kljuc k = kljuc(z.value(1).toDouble(), z.value(2).toDouble(), z.value(3).toString());
-        if (m_zapisi.contains(k))
+        if (m_zapisi.find(k))
             continue;
         Zapis zp;
         zp.id = z.value(0).toDouble();
@@ -89,7 +101,7 @@ void TDM022UVirDoh::Preberi(const QString &leto, double payer, qint64 expected)
     }
     if (z.lastError().isValid())
         throw toDatabaseError(z.lastError());
-    m_zapisi.reserve(m_zapisi.size() + qsizetype(std::max<qint64>(expected, 0)));
+    m_zapisi.reserve(m_zapisi.size() + qsizetype(std::clamp<qint64>(expected, 0, std::numeric_limits<qint32>::max())));
     QStringList set;
     for (const char *c : kStolpci)
         set << QString::fromLatin1(c) + QStringLiteral(" = ?");
@@ -121,8 +133,7 @@ const TDM022UVirDoh::Vrsta *TDM022UVirDoh::VrstaDohodka(const QString &sifra) co
 
 TDM022UVirDoh::Zapis *TDM022UVirDoh::Obstaja(double zavezanec, double vrsta, const QString &rezident)
 {
-    const auto it = m_zapisi.find(kljuc(zavezanec, vrsta, rezident));
-    return it == m_zapisi.end() ? nullptr : &it.value();
+    return m_zapisi.find(kljuc(zavezanec, vrsta, rezident));
 }
 
 void TDM022UVirDoh::Posodobi(Zapis &zapis, const std::array<double, VirAmountCount> &zneski)
@@ -223,8 +234,8 @@ QStringList TDM022UVirDoh::ZapisiCakajoce()
             m_zapisi.remove(c.kljuc);
             for (qsizetype q = n - 1; q > at; --q) {
                 m_cakajoce[q].id = m_cakajoce.at(q - 1).id;
-                if (const auto it = m_zapisi.find(m_cakajoce.at(q).kljuc); it != m_zapisi.end())
-                    it->id = m_cakajoce.at(q).id;
+                if (Zapis *z = m_zapisi.find(m_cakajoce.at(q).kljuc))
+                    z->id = m_cakajoce.at(q).id;
             }
         }
     };

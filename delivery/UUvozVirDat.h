@@ -7,11 +7,116 @@
 #include "UUvoz.h"
 
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <map>
+#include <vector>
 #include <optional>
 
 namespace kqz {
+
+// Values by key: the values in the order they were met, found through a table of their places
+// (open addressing, a part of each key's hash kept with its place), so that looking for a key a
+// file adds touches one place of the memory.
+template <typename Key, typename Value, quint64 (*Hash)(const Key &)>
+class MestaZapisov {
+public:
+    void clear()
+    {
+        m_vnosi.clear();
+        m_mesta.clear();
+        m_stevilo = 0;
+    }
+    void reserve(qsizetype count)
+    {
+        m_vnosi.reserve(size_t(count));
+        qsizetype places = 16;
+        while (places < 2 * count)
+            places *= 2;
+        if (places > qsizetype(m_mesta.size()))
+            grow(places);
+    }
+    qsizetype size() const { return m_stevilo; }
+    Value *find(const Key &k)
+    {
+        if (m_mesta.empty())
+            return nullptr;
+        const quint64 mask = m_mesta.size() - 1;
+        const quint64 h = Hash(k);
+        for (quint64 i = h & mask;; i = (i + 1) & mask) {
+            const quint64 m = m_mesta[i];
+            if (!m)
+                return nullptr;
+            if ((m & kZgornja) == (h & kZgornja)) {
+                Vnos &v = m_vnosi[(m & kSpodnja) - 1];
+                if (v.kljuc == k)
+                    return &v.vrednost;
+            }
+        }
+    }
+    // A key not yet in.
+    void insert(const Key &k, const Value &value)
+    {
+        if (2 * (m_stevilo + 1) > qsizetype(m_mesta.size()))
+            grow(std::max<qsizetype>(16, 2 * qsizetype(m_mesta.size())));
+        m_vnosi.push_back(Vnos{k, value, false});
+        place(Hash(k), m_vnosi.size());
+        ++m_stevilo;
+    }
+    void remove(const Key &k)
+    {
+        if (m_mesta.empty())
+            return;
+        const quint64 mask = m_mesta.size() - 1;
+        quint64 i = Hash(k) & mask;
+        for (;; i = (i + 1) & mask) {
+            const quint64 m = m_mesta[i];
+            if (!m)
+                return;
+            Vnos &v = m_vnosi[(m & kSpodnja) - 1];
+            if (v.kljuc == k) {
+                v.odstranjen = true;
+                break;
+            }
+        }
+        // The places after it that would no longer be reached move up into the gap.
+        for (quint64 j = (i + 1) & mask; m_mesta[j]; j = (j + 1) & mask) {
+            const quint64 home = Hash(m_vnosi[(m_mesta[j] & kSpodnja) - 1].kljuc) & mask;
+            if (i <= j ? (home > i && home <= j) : (home > i || home <= j))
+                continue;
+            m_mesta[i] = m_mesta[j];
+            i = j;
+        }
+        m_mesta[i] = 0;
+        --m_stevilo;
+    }
+
+private:
+    static constexpr quint64 kZgornja = 0xFFFFFFFF00000000ULL, kSpodnja = 0xFFFFFFFFULL;
+    struct Vnos {
+        Key kljuc;
+        Value vrednost;
+        bool odstranjen;
+    };
+    void place(quint64 h, size_t number)
+    {
+        const quint64 mask = m_mesta.size() - 1;
+        quint64 i = h & mask;
+        while (m_mesta[i])
+            i = (i + 1) & mask;
+        m_mesta[i] = (h & kZgornja) | quint64(number);
+    }
+    void grow(qsizetype places)
+    {
+        m_mesta.assign(size_t(places), 0);
+        for (size_t v = 0; v < m_vnosi.size(); ++v)
+            if (!m_vnosi[v].odstranjen)
+                place(Hash(m_vnosi[v].kljuc), v + 1);
+    }
+    std::vector<Vnos> m_vnosi;
+    std::vector<quint64> m_mesta;   // 0 empty, else the hash's upper half and the value's place + 1
+    qsizetype m_stevilo = 0;
+};
 
 // The code list, the payer's rows of the year and the writes of the import.
 class TDM022UVirDoh : public TDM022Uvoz {
@@ -56,6 +161,7 @@ private:
         bool operator==(const Kljuc &) const = default;
         friend size_t qHash(const Kljuc &k, size_t seed = 0) { return qHashMulti(seed, k.zavezanec, k.vrsta, k.rezident); }
     };
+    static quint64 hashKljuca(const Kljuc &k);
     Kljuc kljuc(double zavezanec, double vrsta, QStringView rezident);
     // The residency as a number: 0 none, 1 "R", and a number of its own for any other text.
     qint64 rezidentKod(QStringView rezident);
@@ -64,7 +170,7 @@ private:
     double m_payer = 0;
     double m_zadnjiId = 0;
     QHash<QString, Vrsta> m_vrste;
-    QHash<Kljuc, Zapis> m_zapisi;
+    MestaZapisov<Kljuc, Zapis, &TDM022UVirDoh::hashKljuca> m_zapisi;
     QHash<QString, qint64> m_drugiRezidenti;
     std::unique_ptr<Stavek> m_update, m_insert;
 
