@@ -151,16 +151,26 @@ void DodajDostavo()
 {
     DeliveryWindows &d = KindTable::instance().delivery;
     d.prepare = [](const QString &topic, int code) {
-        FRM022ULMO->Pomoc = topic;
-        FRM022ULMO->TipDatoteke = code;
+        TFRM022ULMO &ulmo = OknoULMO();
+        ulmo.Pomoc = topic;
+        ulmo.TipDatoteke = code;
     };
-    d.IzberiDatoteko = [] { return FRM022ULMO->IzberiDatoteko(); };
-    d.chosenFile = [] { return FRM022ULMO->Datoteka; };
+    d.IzberiDatoteko = [] { return OknoULMO().IzberiDatoteko(); };
+    d.chosenFile = [] { return OknoULMO().Datoteka; };
     d.IzpisiDatoteko = [](const QString &file) { RPT022SAsc->IzpisiDatoteko(file, 0); };
-    d.ZapakirajInOdpri = [](const QString &file, const QString &zip) { FRM022ULMO->ZapakirajInOdpri(file, zip); };
+    d.ZapakirajInOdpri = [](const QString &file, const QString &zip) { OknoULMO().ZapakirajInOdpri(file, zip); };
     KindTable::instance().withdrawal = [](bool povezava) {
-        if (frmUmik)
-            frmUmik->Pokazi(povezava);
+        if (!frmUmik) {
+            // built when first used
+            try {
+                frmUmik = new TfrmUmik(*DMUmik, FRM022XMni);
+            } catch (const std::exception &e) {
+                const auto *error = dynamic_cast<const Error *>(&e);
+                throw Error(QStringLiteral("Pri pripravi okna za umik podatkov je prišlo do napake."), QStringLiteral("Exception"),
+                            error ? error->message() : QString::fromUtf8(e.what()));
+            }
+        }
+        frmUmik->Pokazi(povezava);
     };
 }
 
@@ -274,9 +284,9 @@ void UstvariOkna()
     korakOken(QStringLiteral("uvodnega okna"), [] { FRM022Uvod = new TFRM022Uvod(FRM022XMni); });
     korakOken(QStringLiteral("okna s seznamom napak"), [] { FRM022Napake = new TFRM022Napake(FRM022XMni); });
     korakOken(QStringLiteral("okna za izbiro imenika"), [] { FRM022Dir = new TFRM022Dir(FRM022XMni); });
-    korakOken(QStringLiteral("okna za pripravo datotek"), [] { FRM022ULMO = new TFRM022ULMO(FRM022XMni); });
+    // The delivery dialog and the withdrawal's window are built when first used.
+    PripraviULMO(FRM022XMni);
     korakOken(QStringLiteral("predogleda datotek"), [] { RPT022SAsc = new TRPT022SAsc(); });
-    korakOken(QStringLiteral("okna za umik podatkov"), [] { frmUmik = new TfrmUmik(*DMUmik, FRM022XMni); });
     // The registers and the income kinds enter the menu only when all their windows exist.
     // The registers' and the income kinds' windows are built when first used.
     PripraviOknaEvidenc(FRM022XMni);
@@ -285,7 +295,7 @@ void UstvariOkna()
     korakOken(QStringLiteral("oken vrst dohodkov"), [] { DodajVire(); });
     if (korakOken(QStringLiteral("izpisov"), [] { UstvariIzpise(); }))
         korakOken(QStringLiteral("izpisov"), [] { DodajIzpise(); });
-    if (FRM022ULMO && RPT022SAsc)
+    if (RPT022SAsc)
         korakOken(QStringLiteral("okna za pripravo datotek"), [] { DodajDostavo(); });
     korakOken(QStringLiteral("okna za uvoz"), [] { DodajUvoz(); });
     korakOken(QStringLiteral("glavnega menija"), [] { FRM022XMni->UpdateMenu(); });
