@@ -11,6 +11,7 @@
 #include "F022XLeto.h"
 #include "F022XMni.h"
 #include "F022XVzt.h"
+#include "FormSupport.h"
 #include "Globals.h"
 #include "KQZSeznam.h"
 #include "KQZStr.h"
@@ -42,32 +43,6 @@
 #include <QTimer>
 
 namespace kqz {
-
-namespace {
-
-constexpr int kLatestCheckMs = 3000;
-
-// Posts a step once the window is first exposed, so that it runs after the paint that the
-// exposure brings; then goes.
-class AfterExposed : public QObject {
-public:
-    AfterExposed(QWindow *window, std::function<void()> step) : QObject(window), m_step(std::move(step)) { window->installEventFilter(this); }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Expose && m_step && static_cast<QWindow *>(watched)->isExposed()) {
-            QTimer::singleShot(0, parent(), std::move(m_step));
-            m_step = nullptr;
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_step;
-};
-
-} // namespace
 
 void InitialiseModules()
 {
@@ -221,10 +196,7 @@ int runMorvik2013(int argc, char **argv)
     // The check of the whole file that start-up let wait, once the window has been painted: a
     // step posted while the window is exposed runs after its paint. A window that is never
     // exposed has it a little later.
-    const auto check = [] { guarded(FRM022XMni, CheckDatabaseWhenIdle); };
-    if (QWindow *window = FRM022XMni->windowHandle())
-        new AfterExposed(window, check);
-    QTimer::singleShot(kLatestCheckMs, FRM022XMni, check);
+    AfterFirstPaint(FRM022XMni, [] { guarded(FRM022XMni, CheckDatabaseWhenIdle); }, 3000);
     const int result = EndRequested() ? 0 : app.exec();
     UniciVse();
     return result;
