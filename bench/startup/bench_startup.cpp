@@ -5,6 +5,7 @@
 //    to its main window exposed, with an empty register and with 100 000 taxpayers (and as many
 //    VIR.DAT rows), against an empty QMainWindow of the same Qt in a binary of the same size;
 //    time and peak memory of each process, medians of interleaved runs;
+//  - (each command once the main window is activated and a user's pause has passed)
 //  - the VIR.DAT entry window opened through the main window's enter command, until it is
 //    exposed, and a taxpayer's name typed into its taxpayer lookup, key by key, until the lookup
 //    shows that taxpayer (the slowest key and all keys);
@@ -57,6 +58,9 @@ QString g_name;
 double g_openMs = 0;
 
 bool g_done = false;
+
+// How long after the main window shows a user's first command comes, at the earliest.
+constexpr int kUserPauseMs = 300;
 
 // The run's figures; then the program ends as its user ends it ("Izhod"), so that the next start
 // finds an orderly end (a killed run makes the next start check the whole file first).
@@ -111,7 +115,7 @@ public:
                     finish(QStringLiteral("%1 %2").arg(ms).arg(statusValue("VmHWM:")));
                     return false;
                 }
-                QTimer::singleShot(0, qApp, [this] { startWindow(); });
+                QTimer::singleShot(0, qApp, [this] { whenSettled(); });
             }
         }
         if (e->type() == QEvent::Expose && m_started && !m_windowShown) {
@@ -136,6 +140,17 @@ public:
     }
 
 private:
+    // As a user does: the command comes once the start-up's own steps after the first paint
+    // (the activation, the whole-file check beside the windows) had their moment.
+    void whenSettled()
+    {
+        if (!FRM022XMni->Activated()) {
+            QTimer::singleShot(10, qApp, [this] { whenSettled(); });
+            return;
+        }
+        QTimer::singleShot(kUserPauseMs, qApp, [this] { startWindow(); });
+    }
+
     void startWindow()
     {
         m_started = true;
