@@ -5,7 +5,6 @@
 //    to its main window exposed, with an empty register and with 100 000 taxpayers (and as many
 //    VIR.DAT rows), against an empty QMainWindow of the same Qt in a binary of the same size;
 //    time and peak memory of each process, medians of interleaved runs;
-//  - (each command once the main window is activated and a user's pause has passed)
 //  - the VIR.DAT entry window opened through the main window's enter command, until it is
 //    exposed, and a taxpayer's name typed into its taxpayer lookup, key by key, until the lookup
 //    shows that taxpayer (the slowest key and all keys);
@@ -13,7 +12,8 @@
 //    grid is first painted, against the sqlite3 shell running the list's own SQL until it has
 //    written its first 40 rows; memory when the list is open and after reading every row.
 //
-// Each measured run is a process of its own. Run it under Xvfb (xvfb-run -a) or offscreen.
+// The entry and list runs give their command as a user would: once the main window is activated
+// and a short pause has passed. Each measured run is a process of its own. Run it under Xvfb (xvfb-run -a) or offscreen.
 //
 //   bench_startup [repetitions] [work directory, whose environments a later run reuses] [sqlite3]
 
