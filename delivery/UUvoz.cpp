@@ -129,20 +129,15 @@ void Stavek::run(const std::function<QVariantList()> &values)
 {
     const int refused = std::exchange(m_bindFailure, 0);
     const int rc = refused ? refused : sqlite3_step(m_statement);
-    // The texts were bound in place: nothing may keep pointing at them.
     if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
         sqlite3_reset(m_statement);
-        sqlite3_clear_bindings(m_statement);
         return;
     }
     if (refused) {
-        sqlite3_clear_bindings(m_statement);
         const QString text = QString::fromUtf8(sqlite3_errstr(refused));
         throw toDatabaseError(QSqlError(text, text, QSqlError::StatementError, QString::number(refused)), values(), m_sql);
     }
-    const QVariantList list = values();
-    sqlite3_clear_bindings(m_statement);
-    fail(list);
+    fail(values());
 }
 
 void Stavek::fail(const QVariantList &values)
@@ -323,6 +318,43 @@ bool TUvoz::Zapisi(const std::function<void()> &write)
     }
 }
 
+void TUvoz::zapisiVrstico(const QByteArray &raw, bool imported, const QStringList &napake, const QStringList &opozorila)
+{
+    if (imported) {
+        QByteArray &uvozeni = m_porocila[Uvozenih].cakajoce;
+        uvozeni += raw;
+        uvozeni += "\r\n";
+        ++m_uvozenoVPaketu;
+    }
+    if (!opozorila.isEmpty()) {
+        dodajPorocilo(m_porocila[Opozoril].cakajoce, " - Opozorilo v vrstici", raw, opozorila);
+        ImaOpozorila = true;
+    }
+    if (!napake.isEmpty()) {
+        dodajPorocilo(m_porocila[Napak].cakajoce, " - Napaka v vrstici", raw, napake);
+        ImaNapake = true;
+    }
+}
+
+void TUvoz::Izprazni()
+{
+    if (m_cakajoce.isEmpty())
+        return;
+    const QStringList failures = ZapisiOdlozene();
+    qsizetype row = 0;
+    for (Vrstica &v : m_cakajoce) {
+        if (v.odlozena) {
+            if (const QString failure = failures.value(row++); !failure.isEmpty()) {
+                v.uvozena = false;
+                v.opozorila.clear();
+                v.napake << failure;
+            }
+        }
+        zapisiVrstico(v.raw, v.uvozena, v.napake, v.opozorila);
+    }
+    m_cakajoce.clear();
+}
+
 void TUvoz::PopraviPorocila(const QSqlDatabase &db)
 {
     if (!tableExists(db, kPorocila))
@@ -358,6 +390,7 @@ void TUvoz::zacniPorocila()
 void TUvoz::potrdiPaket(std::unique_ptr<Transaction> &batch)
 {
     const QSqlDatabase db = m_dm->db();
+    Izprazni();
     korak(Korak::VrsticeVBazi);
     // The lengths the files are about to have go into the batch's own transaction: committed
     // together with its rows, or lost with them, when the next import cuts the files back.
@@ -430,6 +463,7 @@ int TUvoz::UvoziDatoteko(const QString &path, int payer)
     m_uvozeno = m_uvozenoVPaketu = m_vPaketu = 0;
     for (Porocilo &p : m_porocila)
         p.cakajoce.clear();
+    m_cakajoce.clear();
 
     DavStIzp = m_dm->DavStIzplacevalca(payer);
 
@@ -470,6 +504,7 @@ int TUvoz::UvoziDatoteko(const QString &path, int payer)
         // report files is cut off again.
         batch.reset();
         m_uvozenoVPaketu = 0;
+        m_cakajoce.clear();
         koncajPorocila(ended);
         if (PB1) {
             PB1->setValue(PB1->maximum());
@@ -509,25 +544,20 @@ int TUvoz::UvoziDatoteko(const QString &path, int payer)
         }
         Napake.clear();
         Opozorila.clear();
-        if (Obdelaj(DecodeLine(raw, survey.utf8))) {
-            QByteArray &uvozeni = m_porocila[Uvozenih].cakajoce;
-            uvozeni += raw;
-            uvozeni += "\r\n";
-            ++m_uvozenoVPaketu;
-        }
-        if (!Opozorila.isEmpty()) {
-            dodajPorocilo(m_porocila[Opozoril].cakajoce, " - Opozorilo v vrstici", raw, Opozorila);
-            ImaOpozorila = true;
-        }
-        if (!Napake.isEmpty()) {
-            dodajPorocilo(m_porocila[Napak].cakajoce, " - Napaka v vrstici", raw, Napake);
-            ImaNapake = true;
-        }
+        m_odlozi = false;
+        const bool imported = Obdelaj(DecodeLine(raw, survey.utf8));
+        if (m_odlozi || !m_cakajoce.isEmpty())
+            m_cakajoce.append(Vrstica{raw, imported, m_odlozi, Napake, Opozorila});
+        else
+            zapisiVrstico(raw, imported, Napake, Opozorila);
         if (++m_vPaketu >= VelikostPaketa || timer.elapsed() >= CasPaketaMs)
             potrdiPaket(batch);
     }
-    if (reader.failed())
+    if (reader.failed()) {
+        // The rows held back are written first, as they would have been before the failure.
+        Izprazni();
         throw Error(QStringLiteral("Napaka pri branju datoteke ") + shown + QLatin1Char('.'));
+    }
     if (batch)
         potrdiPaket(batch);
     ended = true;

@@ -60,8 +60,9 @@ public:
 
     // The same run with the values bound one by one as the engine stores them, without a list
     // of them: numbers as numbers, text as it stands (an empty text is an empty text, not NULL).
-    // The text must stay until run() returns. Every value of the statement is bound before each
-    // run; `values` is asked for the list only when the run fails, for its message.
+    // A value stays bound for the runs that follow until it is bound again, so what every row
+    // shares is bound once; a text is bound in place and must stay while it is bound and the
+    // statement runs. `values` is asked for the list only when the run fails, for its message.
     void bind(int index, double value);
     void bind(int index, QStringView text);
     void bindNull(int index);
@@ -173,6 +174,21 @@ protected:
     // batch's transaction with it, which ends the run.
     bool Zapisi(const std::function<void()> &write);
 
+    // A kind may hold the new row of a line back and write it later with the rows of the lines
+    // after it, in one statement: a statement a row costs far more. Obdelaj then calls Odlozi()
+    // and answers true. Every line's entries wait from then on, so that they go into the report
+    // files in the order of the lines, until the rows held back are written (Izprazni): at the
+    // latest before the batch ends, and whenever the kind needs a row held back to be in the
+    // table.
+    void Odlozi() { m_odlozi = true; }
+    // Writes the rows held back and settles their lines: a row the table refuses makes its line
+    // an error, with no warning, as when it is written at once. Raises Error when the batch's
+    // transaction is lost.
+    void Izprazni();
+    // The kind's part of it: writes the rows held back, in the order of their lines, and answers
+    // for each the text of its failure (empty when it was written).
+    virtual QStringList ZapisiOdlozene() { return {}; }
+
     TDM022Uvoz *m_dm;
     TPoseba *m_poseba;
     QString Leto;
@@ -195,6 +211,18 @@ private:
     void koncajPorocila(bool committed);
     bool korak(Korak k) const { return !Kontrola || Kontrola(k); }
     void dodajPorocilo(QByteArray &to, const char *what, const QByteArray &raw, const QStringList &messages);
+    // A line's entries: the imported line, its warnings and its errors.
+    void zapisiVrstico(const QByteArray &raw, bool imported, const QStringList &napake, const QStringList &opozorila);
+
+    // A line whose entries wait for the rows held back.
+    struct Vrstica {
+        QByteArray raw;
+        bool uvozena = false;
+        bool odlozena = false;   // its row is held back
+        QStringList napake, opozorila;
+    };
+    QList<Vrstica> m_cakajoce;
+    bool m_odlozi = false;
 
     int m_uvozeno = 0;
     int m_vPaketu = 0;

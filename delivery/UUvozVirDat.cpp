@@ -4,7 +4,10 @@
 #include "UPoseba.h"
 #include "database.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
+#include <algorithm>
+#include <sqlite3.h>
 
 namespace kqz {
 
@@ -57,6 +60,8 @@ void TDM022UVirDoh::Preberi(const QString &leto, double payer, qint64 expected)
     m_vrste.clear();
     m_zapisi.clear();
     m_drugiRezidenti.clear();
+    m_cakajoce.clear();
+    m_vecVrstic.clear();
     QSqlQuery v = execSql(db(), QStringLiteral("SELECT Sifra, ID_VrstaDoh, Z8, Z9, Z10a, Z11, Z10b FROM VrstaDoh ORDER BY ID_VrstaDoh"));
     while (v.next()) {
         Vrsta vr;
@@ -67,6 +72,7 @@ void TDM022UVirDoh::Preberi(const QString &leto, double payer, qint64 expected)
             m_vrste.insert(v.value(0).toString(), vr);
     }
     m_zadnjiId = selectValue(db(), QStringLiteral("SELECT MAX(ID_VIRDOH) FROM VirDoh")).toDouble();
+    m_zapisanId = m_zadnjiId;
     QSqlQuery z = execSql(db(),
                           QStringLiteral("SELECT ID_VIRDOH, ID_Zavezanec, ID_VrstaDoh, COALESCE(Rezident, ''), Znesek, Stroski, AkontacijaRS, "
                                          "Prispevki, AkontacijaEU FROM VirDoh WHERE LL = ? AND ID_POsebe = ? ORDER BY ID_VIRDOH"),
@@ -96,9 +102,14 @@ void TDM022UVirDoh::Preberi(const QString &leto, double payer, qint64 expected)
     QStringList cols;
     for (const char *c : kStolpci)
         cols << QString::fromLatin1(c);
-    m_insert = std::make_unique<Stavek>(db(), QStringLiteral("INSERT OR FAIL INTO VirDoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, ")
-                                                  + cols.join(QStringLiteral(", "))
-                                                  + QStringLiteral(", Datum, UpoVzd, Rezident) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?)"));
+    m_insertSql = QStringLiteral("INSERT OR FAIL INTO VirDoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, ") + cols.join(QStringLiteral(", "))
+                  + QStringLiteral(", Datum, UpoVzd, Rezident) VALUES ");
+    m_insert = std::make_unique<Stavek>(db(), m_insertSql + QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?)"));
+    // What every row shares is bound once; the members stay while the statements do.
+    m_update->bind(VirAmountCount, m_datum);
+    m_insert->bind(1, m_leto);
+    m_insert->bind(2, m_payer);
+    m_insert->bind(10, m_datum);
     PreberiZavezance(expected);
 }
 
@@ -118,7 +129,6 @@ void TDM022UVirDoh::Posodobi(Zapis &zapis, const std::array<double, VirAmountCou
 {
     for (int a = 0; a < VirAmountCount; ++a)
         m_update->bind(a, zneski[a]);
-    m_update->bind(VirAmountCount, m_datum);
     m_update->bind(VirAmountCount + 1, zapis.id);
     m_update->run([&] {
         QVariantList values;
@@ -130,33 +140,127 @@ void TDM022UVirDoh::Posodobi(Zapis &zapis, const std::array<double, VirAmountCou
     zapis.zneski = zneski;
 }
 
+namespace {
+
+// The rows written together: a full statement, and what is left over in smaller ones.
+constexpr int kVrsticSkupaj = 64;
+constexpr int kVrednostiVrstice = 12;
+
+} // namespace
+
+bool TDM022UVirDoh::Polno() const { return m_cakajoce.size() >= kVrsticSkupaj; }
+
 void TDM022UVirDoh::Vstavi(double zavezanec, double vrsta, const QString &rezident, const std::array<double, VirAmountCount> &zneski)
 {
     const double id = m_zadnjiId + 1;
-    m_insert->bind(0, id);
-    m_insert->bind(1, m_leto);
-    m_insert->bind(2, m_payer);
-    m_insert->bind(3, zavezanec);
-    m_insert->bind(4, vrsta);
-    for (int a = 0; a < VirAmountCount; ++a)
-        m_insert->bind(5 + a, zneski[a]);
-    m_insert->bind(10, m_datum);
-    if (rezident.isEmpty())
-        m_insert->bindNull(11);
-    else
-        m_insert->bind(11, rezident);
-    m_insert->run([&] {
-        QVariantList values{id, m_leto, m_payer, zavezanec, vrsta};
-        for (double z : zneski)
-            values << z;
-        values << m_datum << TekstAliNull(rezident);
-        return values;
-    });
+    const Kljuc k = kljuc(zavezanec, vrsta, rezident);
+    m_cakajoce.append(Cakajoca{k, id, zavezanec, vrsta, zneski, rezident});
     m_zadnjiId = id;
     Zapis zp;
     zp.id = id;
     zp.zneski = zneski;
-    m_zapisi.insert(kljuc(zavezanec, vrsta, rezident), zp);
+    m_zapisi.insert(k, zp);
+}
+
+void TDM022UVirDoh::vezi(Stavek &s, int first, const Cakajoca &c)
+{
+    // The year, the payer and the date are bound once, with the statement.
+    s.bind(first, c.id);
+    s.bind(first + 3, c.zavezanec);
+    s.bind(first + 4, c.vrsta);
+    for (int a = 0; a < VirAmountCount; ++a)
+        s.bind(first + 5 + a, c.zneski[a]);
+    if (c.rezident.isEmpty())
+        s.bindNull(first + 11);
+    else
+        s.bind(first + 11, c.rezident);
+}
+
+Stavek &TDM022UVirDoh::vecVrstic(int count)
+{
+    std::unique_ptr<Stavek> &s = m_vecVrstic[count];
+    if (!s) {
+        QStringList rows;
+        for (int r = 0; r < count; ++r)
+            rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?)");
+        s = std::make_unique<Stavek>(db(), m_insertSql + rows.join(QStringLiteral(", ")));
+        // What every row shares is bound once; the members stay while the statements do.
+        for (int r = 0; r < count; ++r) {
+            s->bind(r * kVrednostiVrstice + 1, m_leto);
+            s->bind(r * kVrednostiVrstice + 2, m_payer);
+            s->bind(r * kVrednostiVrstice + 10, m_datum);
+        }
+    }
+    return *s;
+}
+
+QStringList TDM022UVirDoh::ZapisiCakajoce()
+{
+    const qsizetype n = m_cakajoce.size();
+    QStringList failures(n);
+    // However it ends, nothing is held back any more: a lost transaction ends the run.
+    auto done = qScopeGuard([this] { m_cakajoce.clear(); });
+    sqlite3 *handle = sqliteHandle(db());
+    // One row in a statement of its own, as every row was once written: a row the table refuses
+    // is left out and the rows after it take the keys one lower. A failure that took the batch's
+    // transaction with it ends the run.
+    const auto alone = [&](qsizetype at) {
+        const Cakajoca &c = m_cakajoce.at(at);
+        vezi(*m_insert, 0, c);
+        try {
+            m_insert->run([&] {
+                QVariantList values{c.id, m_leto, m_payer, c.zavezanec, c.vrsta};
+                for (double z : c.zneski)
+                    values << z;
+                values << m_datum << TekstAliNull(c.rezident);
+                return values;
+            });
+            m_zapisanId = c.id;
+        } catch (const Error &e) {
+            if (sqlite3_get_autocommit(handle))
+                throw;
+            failures[at] = BesediloNapake(e);
+            m_zapisi.remove(c.kljuc);
+            for (qsizetype q = n - 1; q > at; --q) {
+                m_cakajoce[q].id = m_cakajoce.at(q - 1).id;
+                if (const auto it = m_zapisi.find(m_cakajoce.at(q).kljuc); it != m_zapisi.end())
+                    it->id = m_cakajoce.at(q).id;
+            }
+        }
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype left = n - i;
+        const int count = left >= kVrsticSkupaj ? kVrsticSkupaj : left >= 16 ? 16 : left >= 4 ? 4 : 1;
+        if (count == 1) {
+            alone(i++);
+            continue;
+        }
+        Stavek &s = vecVrstic(count);
+        for (int r = 0; r < count; ++r)
+            vezi(s, r * kVrednostiVrstice, m_cakajoce.at(i + r));
+        try {
+            s.run([] { return QVariantList(); });
+            m_zapisanId = m_cakajoce.at(i + count - 1).id;
+            i += count;
+        } catch (const Error &) {
+            if (sqlite3_get_autocommit(handle))
+                throw;
+            // A row was refused: the rows before it are in the table (their keys tell how many),
+            // and it goes alone, for its own message.
+            const qint64 written = std::clamp<qint64>(
+                selectValue(db(), QStringLiteral("SELECT COUNT(*) FROM VirDoh WHERE ID_VIRDOH BETWEEN ? AND ?"),
+                            {m_cakajoce.at(i).id, m_cakajoce.at(i + count - 1).id})
+                    .toLongLong(),
+                0, count - 1);
+            if (written > 0)
+                m_zapisanId = m_cakajoce.at(i + written - 1).id;
+            i += written;
+            alone(i++);
+        }
+    }
+    m_zadnjiId = m_zapisanId;
+    return failures;
 }
 
 // ---- engine
@@ -191,6 +295,8 @@ bool TUvozVirDat::Obdelaj(const QString &line)
     return Zapisi([&] { ZdruziZapis(v); });
 }
 
+QStringList TUvozVirDat::ZapisiOdlozene() { return m_dmVir->ZapisiCakajoce(); }
+
 void TUvozVirDat::ZdruziZapis(const VirLine &v)
 {
     const TDM022UVirDoh::Vrsta *vrsta = m_dmVir->VrstaDohodka(v.code);
@@ -201,7 +307,13 @@ void TUvozVirDat::ZdruziZapis(const VirLine &v)
     for (int a = 0; a < VirAmountCount; ++a)
         zneski[a] = double(v.cents[a]) / 100;
     const bool opozori = m_opozorilo.contains(v.code);
-    if (TDM022UVirDoh::Zapis *z = m_dmVir->Obstaja(zavezanec, vrsta->id, v.residency)) {
+    TDM022UVirDoh::Zapis *z = m_dmVir->Obstaja(zavezanec, vrsta->id, v.residency);
+    if (z && m_dmVir->Cakajoc(*z)) {
+        // The row is still held back: it is written first (or refused, when there is none).
+        Izprazni();
+        z = m_dmVir->Obstaja(zavezanec, vrsta->id, v.residency);
+    }
+    if (z) {
         std::array<double, VirAmountCount> vsote{};
         for (int a = 0; a < VirAmountCount; ++a)
             vsote[a] = z->zneski[a] + zneski[a];
@@ -211,7 +323,10 @@ void TUvozVirDat::ZdruziZapis(const VirLine &v)
                                         "uvoženega zapisa skupaj) presega dohodek (obstoječega in uvoženega zapisa skupaj)");
         return;
     }
+    if (m_dmVir->Polno())
+        Izprazni();
     m_dmVir->Vstavi(zavezanec, vrsta->id, v.residency, zneski);
+    Odlozi();
     if (opozori && presega(zneski))
         Opozorila << QStringLiteral("Vsota normiranih stroškov, prispevkov, akontacije in tujega davka presega dohodek");
 }

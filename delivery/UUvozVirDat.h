@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <array>
+#include <map>
 #include <optional>
 
 namespace kqz {
@@ -35,8 +36,17 @@ public:
     Zapis *Obstaja(double zavezanec, double vrsta, const QString &rezident);
     // Sets the row's amounts, the date and keeps its pensioner mark.
     void Posodobi(Zapis &zapis, const std::array<double, VirAmountCount> &zneski);
-    // A new row with the next key.
+    // A new row with the next key. It is held back and written with the rows after it by
+    // ZapisiCakajoce; until then it is found as a row held back (Cakajoc).
     void Vstavi(double zavezanec, double vrsta, const QString &rezident, const std::array<double, VirAmountCount> &zneski);
+    bool Cakajoc(const Zapis &zapis) const { return zapis.id > m_zapisanId; }
+    // Whether as many rows are held back as are written together.
+    bool Polno() const;
+    // Writes the rows held back, in order, and answers for each the text of its failure (empty
+    // when it was written). A row the table refuses is left out, as when it is written at once:
+    // the rows after it take the keys one lower. Raises Error when the batch's transaction is
+    // lost.
+    QStringList ZapisiCakajoce();
 
 private:
     // A row of the payer's year: its taxpayer, kind and residency (by rezidentKod).
@@ -57,6 +67,20 @@ private:
     QHash<Kljuc, Zapis> m_zapisi;
     QHash<QString, qint64> m_drugiRezidenti;
     std::unique_ptr<Stavek> m_update, m_insert;
+
+    // A new row held back.
+    struct Cakajoca {
+        Kljuc kljuc;
+        double id, zavezanec, vrsta;
+        std::array<double, VirAmountCount> zneski;
+        QString rezident;
+    };
+    void vezi(Stavek &s, int first, const Cakajoca &c);
+    Stavek &vecVrstic(int count);
+    QList<Cakajoca> m_cakajoce;
+    double m_zapisanId = 0;   // the key of the last row written
+    std::map<int, std::unique_ptr<Stavek>> m_vecVrstic;   // the inserts of several rows, by their count
+    QString m_insertSql;
 };
 
 class TUvozVirDat : public TUvoz {
@@ -71,6 +95,7 @@ protected:
     Oblika OblikaDatoteke() const override { return {QStringLiteral("VIR.DAT"), 131, 150}; }
     void Pripravi() override;
     bool Obdelaj(const QString &line) override;
+    QStringList ZapisiOdlozene() override;
 
 private:
     void ZdruziZapis(const VirLine &v);

@@ -386,6 +386,8 @@ void checkControlChars(QStringView line, const ReadField (&fields)[N], QStringLi
 {
     for (const ReadField &f : fields) {
         const QStringView text = part(line, f.start, f.count);
+        if (!hasControlChars(text))
+            continue;
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (isControlChar(text.at(i))) {
                 messages << QStringLiteral("Nedovoljen kontrolni znak v polju ") + QString::fromUtf8(f.caption)

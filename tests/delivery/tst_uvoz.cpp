@@ -310,6 +310,24 @@ private slots:
         QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT COUNT(*) FROM VirDoh WHERE ID_Zavezanec = ?"), {known}).toInt(), 1);
         QCOMPARE(f.names(QStringLiteral("Z")), (QStringList{QStringLiteral("Novak"), QStringLiteral("novak")}));
         QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT DavSt FROM POsebe WHERE P_Oseba = 'ANA'")).toString(), QStringLiteral("00000000"));
+
+        // A taxpayer the same file added with his number is found by his name as well, by the
+        // lines that follow, though no line asked for a name before he was added.
+        Vir numbered = v;
+        numbered.taxpayer = QStringLiteral("11111119");
+        numbered.name = QStringLiteral("MIHA");
+        numbered.surname = QStringLiteral("KOS");
+        Vir byName = numbered;
+        byName.taxpayer = QStringLiteral("00000000");
+        byName.name = QStringLiteral("miha ");
+        const QString second = f.path(QStringLiteral("VIR2.DAT"));
+        writeFile(second, crlf({numbered.text(), byName.text()}));
+        QCOMPARE(f.import(second), 2);
+        QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT COUNT(*) FROM POsebe WHERE upper(P_Oseba) = 'MIHA'")).toInt(), 1);
+        QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT COUNT(*) FROM VirDoh V JOIN POsebe Z ON Z.ID_POsebe = V.ID_Zavezanec "
+                                                    "WHERE Z.P_Oseba = 'MIHA'"))
+                     .toInt(),
+                 1);
     }
 
     void reportFilesByteForByte()
@@ -379,6 +397,60 @@ private slots:
         writeFile(file, crlf({v.text()}));
         QCOMPARE(f.import(file), 1);
         QCOMPARE(f.warnings, warned);
+    }
+
+    // A row the table refuses makes its line an error with the engine's words and no warning,
+    // wherever the line stands among the rows written together; the rows after it take the keys
+    // in turn, and a line adding to a row of the lines just before it finds that row.
+    void aRowTheTableRefusesIsItsLinesError()
+    {
+        Fixture f;
+        // The amounts must differ, so that the lines giving one twice are refused.
+        execSql(f.db(), QStringLiteral("CREATE UNIQUE INDEX test_znesek ON VirDoh (Znesek)"));
+        const QList<int> refused{10, 11, 70, 99};
+        QStringList lines;
+        for (int i = 0; i < 100; ++i) {
+            Vir v;
+            v.number = QStringLiteral("%1").arg(i + 1, 7, 10, QLatin1Char('0'));
+            v.taxpayer = QStringLiteral("00000000");   // each line a taxpayer of its own, found by name
+            v.name = QStringLiteral("IME%1").arg(i == 90 ? 85 : i);
+            v.znesek = amount(1000 + (refused.contains(i) ? i - 5 : i));
+            v.prispevki = amount(i == 11 || i == 12 ? 5000 : 0);   // the contributions reach the income
+            v.akRS = amount(0);
+            lines << v.text();
+        }
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, crlf(lines));
+        QCOMPARE(f.import(file), 100 - refused.size());
+        QVERIFY(f.errors);
+        QVERIFY(f.warnings);
+
+        // The rows in the order of the lines, their keys one after another; line 90 added its
+        // amount to line 85's row.
+        QStringList want;
+        for (int i = 0; i < 100; ++i)
+            if (!refused.contains(i) && i != 90)
+                want << QStringLiteral("%1 IME%2 %3").arg(want.size() + 1).arg(i).arg(1000 + i + (i == 85 ? 1090 : 0));
+        QStringList got;
+        QSqlQuery q = execSql(f.db(), QStringLiteral("SELECT CAST(V.ID_VIRDOH AS INTEGER), Z.P_Oseba, CAST(ROUND(V.Znesek * 100) AS INTEGER) "
+                                                     "FROM VirDoh V JOIN POsebe Z ON Z.ID_POsebe = V.ID_Zavezanec ORDER BY V.ID_VIRDOH"));
+        while (q.next())
+            got << QStringLiteral("%1 %2 %3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        QCOMPARE(got, want);
+
+        QByteArray wantImported, wantErrors, wantWarnings;
+        for (int i = 0; i < 100; ++i) {
+            const QByteArray line = toCp1250(lines.at(i)) + "\r\n";
+            if (refused.contains(i))
+                wantErrors += "D - Napaka v vrstici\r\n" + line + "  - UNIQUE constraint failed: virdoh.Znesek\r\n";
+            else
+                wantImported += line;
+        }
+        wantWarnings = "D - Opozorilo v vrstici\r\n" + toCp1250(lines.at(12)) + "\r\n"
+                       + toCp1250(QStringLiteral("  - Vsota normiranih stroškov, prispevkov, akontacije in tujega davka presega dohodek\r\n"));
+        QCOMPARE(readAll(f.path(QStringLiteral("VIR_uvozeni.dat"))), wantImported);
+        QCOMPARE(withoutDates(readAll(f.path(QStringLiteral("VIR_napake_uvoza.dat")))), wantErrors);
+        QCOMPARE(withoutDates(readAll(f.path(QStringLiteral("VIR_opozorila_uvoza.dat")))), wantWarnings);
     }
 
     void anotherPayersLinesAreSkippedAndNamed()
