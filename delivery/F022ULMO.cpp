@@ -2,6 +2,7 @@
 
 #include "F022Dir.h"
 #include "dialogs.h"
+#include "errors.h"
 #include "guard.h"
 #include "help.h"
 #include "registry.h"
@@ -9,6 +10,7 @@
 #include "ziparchive.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +29,26 @@
 namespace kqz {
 
 TFRM022ULMO *FRM022ULMO = nullptr;
+
+namespace {
+QPointer<QWidget> g_owner;
+} // namespace
+
+void PripraviULMO(QWidget *owner) { g_owner = owner; }
+
+TFRM022ULMO &OknoULMO()
+{
+    if (!FRM022ULMO) {
+        try {
+            FRM022ULMO = new TFRM022ULMO(g_owner);
+        } catch (const std::exception &e) {
+            const auto *error = dynamic_cast<const Error *>(&e);
+            throw Error(QStringLiteral("Pri pripravi okna za pripravo datotek je prišlo do napake."), QStringLiteral("Exception"),
+                        error ? error->message() : QString::fromUtf8(e.what()));
+        }
+    }
+    return *FRM022ULMO;
+}
 
 const QString TFRM022ULMO::PortalHome = QStringLiteral("https://osmira.kqz.example/");
 const QString TFRM022ULMO::PortalLogin = QStringLiteral("https://osmira.kqz.example/PersonalPortal/Pages/Login/Login.aspx");

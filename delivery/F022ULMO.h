@@ -84,5 +84,9 @@ private:
 };
 
 extern TFRM022ULMO *FRM022ULMO;
+// Names the window that owns the delivery dialog, which is then built when first used.
+void PripraviULMO(QWidget *owner);
+// The delivery dialog: the one there is, or one built now (under the window PripraviULMO named).
+TFRM022ULMO &OknoULMO();
 
 } // namespace kqz

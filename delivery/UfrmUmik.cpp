@@ -383,8 +383,8 @@ void TfrmUmik::BBDostaviClick()
         m_dm.TVsi.open();
         m_dm.TVsi.append();
     });
-    FRM022ULMO->TipDatoteke = kKodaUmika;
-    ELokacija->setText(FRM022ULMO->BeriIzvozniDir(QStringLiteral("VSIVIRI"), kPrivzetaPot));
+    OknoULMO().TipDatoteke = kKodaUmika;
+    ELokacija->setText(OknoULMO().BeriIzvozniDir(QStringLiteral("VSIVIRI"), kPrivzetaPot));
     DataSet &q = m_dm.queryPregledUmik;
     tiho([&] {
         if (!q.active() || q.isEmpty())
@@ -396,10 +396,10 @@ void TfrmUmik::BBDostaviClick()
 
 void TfrmUmik::BPrebrskajClick()
 {
-    FRM022ULMO->TipDatoteke = kKodaUmika;
-    FRM022ULMO->ELokacija->setText(ELokacija->text());
-    FRM022ULMO->BPrebrskajClick();
-    ELokacija->setText(FRM022ULMO->ELokacija->text());
+    OknoULMO().TipDatoteke = kKodaUmika;
+    OknoULMO().ELokacija->setText(ELokacija->text());
+    OknoULMO().BPrebrskajClick();
+    ELokacija->setText(OknoULMO().ELokacija->text());
 }
 
 void TfrmUmik::BBDostaviEndClick()
@@ -420,7 +420,7 @@ void TfrmUmik::BBDostaviEndClick()
                    {Button::Yes, Button::No})
                != Button::Yes)
         return;
-    FRM022ULMO->ShraniIzvozniDir(QStringLiteral("VSIVIRI"), path);
+    OknoULMO().ShraniIzvozniDir(QStringLiteral("VSIVIRI"), path);
     if (!m_dm.PripraviDostavo(izp.toDouble(), tip)) {
         m_dm.queryDostavaUmik.close();
         showMessage(MessageKind::Information, QStringLiteral("Ni podatkov za prenos!"));
@@ -430,7 +430,7 @@ void TfrmUmik::BBDostaviEndClick()
     RPT022SAsc->IzpisiDatoteko(path, 0);
     if (Povezava) {
         const QFileInfo info(path);
-        FRM022ULMO->ZapakirajInOdpri(path, QDir::toNativeSeparators(info.dir().filePath(info.completeBaseName() + QStringLiteral(".zip"))));
+        OknoULMO().ZapakirajInOdpri(path, QDir::toNativeSeparators(info.dir().filePath(info.completeBaseName() + QStringLiteral(".zip"))));
     }
     tiho([this] { m_dm.TVsi.close(); });
     m_dm.queryDostavaUmik.close();

@@ -19,8 +19,52 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <memory>
+#include <utility>
 
 namespace kqz {
+
+namespace {
+// Posts a step once the window it watches is first exposed; then goes.
+class ExposureWatch : public QObject {
+public:
+    ExposureWatch(QWindow *window, std::shared_ptr<std::function<void()>> step) : QObject(window), m_step(std::move(step))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            QTimer::singleShot(0, parent(), [step = m_step] {
+                if (*step)
+                    std::exchange(*step, nullptr)();
+            });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::shared_ptr<std::function<void()>> m_step;
+};
+} // namespace
+
+void AfterFirstPaint(QWidget *window, std::function<void()> step, int latestMs)
+{
+    auto once = std::make_shared<std::function<void()>>(std::move(step));
+    const auto run = [once] {
+        if (*once)
+            std::exchange(*once, nullptr)();
+    };
+    QWindow *handle = window->windowHandle();
+    if (handle && handle->isExposed())
+        QTimer::singleShot(0, window, run);
+    else if (handle)
+        new ExposureWatch(handle, once);
+    QTimer::singleShot(latestMs, window, run);
+}
 
 QIcon StandardIcon(const QWidget *widget, QStyle::StandardPixmap which)
 {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStyle>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -32,6 +33,11 @@ struct ViewSwitch {
 // The style's standard icon, read once per style and shared by every window that shows it
 // (reading one decodes its images, and some fifty windows are built at start).
 QIcon StandardIcon(const QWidget *widget, QStyle::StandardPixmap which);
+
+// Runs `step` once after the window's first paint: posted when the window is exposed (the paint
+// that the exposure brings comes first), or at once posted when it is exposed already. A window
+// that is not exposed within `latestMs` has it then.
+void AfterFirstPaint(QWidget *window, std::function<void()> step, int latestMs);
 
 // RegistryKey + "\Oblika\" + the window's name.
 QString ViewSettingsKey(const QString &registryKey, const QWidget *window);

@@ -591,7 +591,9 @@ void TFRM022XMni::showEvent(QShowEvent *event)
 
 void TFRM022XMni::FormShow()
 {
-    QCoreApplication::postEvent(this, new QEvent(kWmUser));
+    // The activation steps (version check, carry-over, introduction) follow once the window has
+    // been painted, so that it stands behind the dialogs they open.
+    AfterFirstPaint(this, [this] { QCoreApplication::postEvent(this, new QEvent(kWmUser)); }, 1000);
     const QString year = FRM022XLeto ? FRM022XLeto->Leto : QString();
     LabelLeto->setText(year);
     setWindowTitle(MainCaption(year));

@@ -11,6 +11,7 @@
 #include "F022XLeto.h"
 #include "F022XMni.h"
 #include "F022XVzt.h"
+#include "FormSupport.h"
 #include "Globals.h"
 #include "KQZSeznam.h"
 #include "KQZStr.h"
@@ -42,32 +43,6 @@
 #include <QTimer>
 
 namespace kqz {
-
-namespace {
-
-constexpr int kLatestCheckMs = 3000;
-
-// Posts a step once the window is first exposed, so that it runs after the paint that the
-// exposure brings; then goes.
-class AfterExposed : public QObject {
-public:
-    AfterExposed(QWindow *window, std::function<void()> step) : QObject(window), m_step(std::move(step)) { window->installEventFilter(this); }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Expose && m_step && static_cast<QWindow *>(watched)->isExposed()) {
-            QTimer::singleShot(0, parent(), std::move(m_step));
-            m_step = nullptr;
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_step;
-};
-
-} // namespace
 
 void InitialiseModules()
 {
@@ -151,16 +126,26 @@ void DodajDostavo()
 {
     DeliveryWindows &d = KindTable::instance().delivery;
     d.prepare = [](const QString &topic, int code) {
-        FRM022ULMO->Pomoc = topic;
-        FRM022ULMO->TipDatoteke = code;
+        TFRM022ULMO &ulmo = OknoULMO();
+        ulmo.Pomoc = topic;
+        ulmo.TipDatoteke = code;
     };
-    d.IzberiDatoteko = [] { return FRM022ULMO->IzberiDatoteko(); };
-    d.chosenFile = [] { return FRM022ULMO->Datoteka; };
+    d.IzberiDatoteko = [] { return OknoULMO().IzberiDatoteko(); };
+    d.chosenFile = [] { return OknoULMO().Datoteka; };
     d.IzpisiDatoteko = [](const QString &file) { RPT022SAsc->IzpisiDatoteko(file, 0); };
-    d.ZapakirajInOdpri = [](const QString &file, const QString &zip) { FRM022ULMO->ZapakirajInOdpri(file, zip); };
+    d.ZapakirajInOdpri = [](const QString &file, const QString &zip) { OknoULMO().ZapakirajInOdpri(file, zip); };
     KindTable::instance().withdrawal = [](bool povezava) {
-        if (frmUmik)
-            frmUmik->Pokazi(povezava);
+        if (!frmUmik) {
+            // built when first used
+            try {
+                frmUmik = new TfrmUmik(*DMUmik, FRM022XMni);
+            } catch (const std::exception &e) {
+                const auto *error = dynamic_cast<const Error *>(&e);
+                throw Error(QStringLiteral("Pri pripravi okna za umik podatkov je prišlo do napake."), QStringLiteral("Exception"),
+                            error ? error->message() : QString::fromUtf8(e.what()));
+            }
+        }
+        frmUmik->Pokazi(povezava);
     };
 }
 
@@ -211,10 +196,7 @@ int runMorvik2013(int argc, char **argv)
     // The check of the whole file that start-up let wait, once the window has been painted: a
     // step posted while the window is exposed runs after its paint. A window that is never
     // exposed has it a little later.
-    const auto check = [] { guarded(FRM022XMni, CheckDatabaseWhenIdle); };
-    if (QWindow *window = FRM022XMni->windowHandle())
-        new AfterExposed(window, check);
-    QTimer::singleShot(kLatestCheckMs, FRM022XMni, check);
+    AfterFirstPaint(FRM022XMni, [] { guarded(FRM022XMni, CheckDatabaseWhenIdle); }, 3000);
     const int result = EndRequested() ? 0 : app.exec();
     UniciVse();
     return result;
@@ -274,9 +256,9 @@ void UstvariOkna()
     korakOken(QStringLiteral("uvodnega okna"), [] { FRM022Uvod = new TFRM022Uvod(FRM022XMni); });
     korakOken(QStringLiteral("okna s seznamom napak"), [] { FRM022Napake = new TFRM022Napake(FRM022XMni); });
     korakOken(QStringLiteral("okna za izbiro imenika"), [] { FRM022Dir = new TFRM022Dir(FRM022XMni); });
-    korakOken(QStringLiteral("okna za pripravo datotek"), [] { FRM022ULMO = new TFRM022ULMO(FRM022XMni); });
+    // The delivery dialog and the withdrawal's window are built when first used.
+    PripraviULMO(FRM022XMni);
     korakOken(QStringLiteral("predogleda datotek"), [] { RPT022SAsc = new TRPT022SAsc(); });
-    korakOken(QStringLiteral("okna za umik podatkov"), [] { frmUmik = new TfrmUmik(*DMUmik, FRM022XMni); });
     // The registers and the income kinds enter the menu only when all their windows exist.
     // The registers' and the income kinds' windows are built when first used.
     PripraviOknaEvidenc(FRM022XMni);
@@ -285,7 +267,7 @@ void UstvariOkna()
     korakOken(QStringLiteral("oken vrst dohodkov"), [] { DodajVire(); });
     if (korakOken(QStringLiteral("izpisov"), [] { UstvariIzpise(); }))
         korakOken(QStringLiteral("izpisov"), [] { DodajIzpise(); });
-    if (FRM022ULMO && RPT022SAsc)
+    if (RPT022SAsc)
         korakOken(QStringLiteral("okna za pripravo datotek"), [] { DodajDostavo(); });
     korakOken(QStringLiteral("okna za uvoz"), [] { DodajUvoz(); });
     korakOken(QStringLiteral("glavnega menija"), [] { FRM022XMni->UpdateMenu(); });

@@ -12,7 +12,8 @@
 //    grid is first painted, against the sqlite3 shell running the list's own SQL until it has
 //    written its first 40 rows; memory when the list is open and after reading every row.
 //
-// Each measured run is a process of its own. Run it under Xvfb (xvfb-run -a) or offscreen.
+// The entry and list runs give their command as a user would: once the main window is activated
+// and a short pause has passed. Each measured run is a process of its own. Run it under Xvfb (xvfb-run -a) or offscreen.
 //
 //   bench_startup [repetitions] [work directory, whose environments a later run reuses] [sqlite3]
 
@@ -57,6 +58,9 @@ QString g_name;
 double g_openMs = 0;
 
 bool g_done = false;
+
+// How long after the main window shows a user's first command comes, at the earliest.
+constexpr int kUserPauseMs = 300;
 
 // The run's figures; then the program ends as its user ends it ("Izhod"), so that the next start
 // finds an orderly end (a killed run makes the next start check the whole file first).
@@ -111,7 +115,7 @@ public:
                     finish(QStringLiteral("%1 %2").arg(ms).arg(statusValue("VmHWM:")));
                     return false;
                 }
-                QTimer::singleShot(0, qApp, [this] { startWindow(); });
+                QTimer::singleShot(0, qApp, [this] { whenSettled(); });
             }
         }
         if (e->type() == QEvent::Expose && m_started && !m_windowShown) {
@@ -136,6 +140,17 @@ public:
     }
 
 private:
+    // As a user does: the command comes once the start-up's own steps after the first paint
+    // (the activation, the whole-file check beside the windows) had their moment.
+    void whenSettled()
+    {
+        if (!FRM022XMni->Activated()) {
+            QTimer::singleShot(10, qApp, [this] { whenSettled(); });
+            return;
+        }
+        QTimer::singleShot(kUserPauseMs, qApp, [this] { startWindow(); });
+    }
+
     void startWindow()
     {
         m_started = true;

@@ -177,6 +177,30 @@ private slots:
         QVERIFY(reg.keyExists(NastavitveKey));
     }
 
+    // The activation steps open their dialogs over a main window that has been painted.
+    void activationFollowsTheFirstPaint()
+    {
+        test::TestEnvironment env;
+        shippedAddresses();
+        QVERIFY(Registry::instance().writeBool(NastavitveKey, QStringLiteral("Prikazi uvod"), false));
+        Program p;
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                count += e->type() == QEvent::Paint;
+                return false;
+            }
+        } paints;
+        for (QWidget *w : p.window->findChildren<QWidget *>())
+            w->installEventFilter(&paints);
+        p.window->installEventFilter(&paints);
+        int paintedBefore = -1;
+        p.window->CarryOverOffer = [&](QWidget *) { paintedBefore = paints.count; };
+        p.start();
+        QVERIFY2(paintedBefore > 0, qPrintable(QString::number(paintedBefore)));
+    }
+
     void errorsCollectedAtStartAreShown()
     {
         test::TestEnvironment env;

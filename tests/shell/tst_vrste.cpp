@@ -9,6 +9,7 @@
 #include "F000Sxxx.h"
 #include "F022DVir.h"
 #include "F022ULMO.h"
+#include "UfrmUmik.h"
 #include "F022XMni.h"
 #include "Morvik2013.h"
 #include "U022Dostava.h"
@@ -51,6 +52,7 @@ private slots:
     {
         QVERIFY(FRM022XMni->findChildren<TFRM000Dxxx *>().isEmpty());
         QVERIFY(FRM022XMni->findChildren<TFRM000Sxxx *>().isEmpty());
+        QVERIFY(!FRM022ULMO && !frmUmik);
         for (const KindFile &k : KindFiles())
             QVERIFY2(!KindTable::instance().kind(QLatin1String(k.file))->hasWindows(), k.file);
         for (const char *name : {"Zavezanci", "Izplacevalci", "Skupnosti"})
@@ -66,6 +68,12 @@ private slots:
         const RegisterRow *payers = KindTable::instance().registerWithWindows(QStringLiteral("Izplacevalci"));
         QVERIFY(payers && payers->hasWindows() && payers->list && payers->entry);
         QCOMPARE(FRM022XMni->findChildren<TFRM000Dxxx *>().size(), 4);
+
+        // the delivery dialog, when a delivery first asks for it
+        KindTable::instance().delivery.prepare(QStringLiteral("tema"), 10);
+        QVERIFY(FRM022ULMO && FRM022ULMO->parent() == FRM022XMni);
+        QCOMPARE(FRM022ULMO->TipDatoteke, 10);
+        QVERIFY(!frmUmik);
     }
 
     void kindIsWhole_data()
@@ -86,7 +94,7 @@ private slots:
         QVERIFY(delivery);
         QCOMPARE(QString::fromLatin1(delivery->file), file);
         QVERIFY(delivery->caption && *delivery->caption);
-        QVERIFY(delivery->memo && FRM022ULMO->memo(QString::fromLatin1(delivery->memo)));
+        QVERIFY(delivery->memo && OknoULMO().memo(QString::fromLatin1(delivery->memo)));
 
         // the row of the kind table, which the delivery command runs
         const KindRow *row = KindTable::instance().kindWithWindows(file);
