@@ -31,6 +31,16 @@ struct Outcome {
     QString details;
 };
 
+// Persons with long names, so that the register spreads over many pages.
+void addPersons(int count)
+{
+    Transaction t(db());
+    for (int i = 1; i <= count; ++i)
+        execSql(db(), QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Sedez, DavSt, PF) VALUES (?, ?, 'Kraj', '12345678', 'Z')"),
+                {i, QStringLiteral("Oseba številka %1 z dolgim imenom, da zasede več strani").arg(i)});
+    t.commit();
+}
+
 Outcome start(const QString &dir)
 {
     try {
@@ -107,13 +117,7 @@ private slots:
         const QString lock = QDir(dir).filePath(DataDirectoryLock::lockFileName());
         QVERIFY(start(dir).text.isEmpty());
         // some rows of the user's, over several pages
-        {
-            Transaction t(db());
-            for (int i = 1; i <= 400; ++i)
-                execSql(db(), QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Sedez, DavSt, PF) VALUES (?, ?, 'Kraj', '12345678', 'Z')"),
-                        {i, QStringLiteral("Oseba številka %1 z dolgim imenom, da zasede več strani").arg(i)});
-            t.commit();
-        }
+        addPersons(400);
         delete DM022Osnova;
 
         QProcess holder;
@@ -198,13 +202,7 @@ private slots:
         const QString dir = env.dataDir();
         const QString lock = QDir(dir).filePath(DataDirectoryLock::lockFileName());
         QVERIFY(start(dir).text.isEmpty());
-        {
-            Transaction t(db());
-            for (int i = 1; i <= 400; ++i)
-                execSql(db(), QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Sedez, DavSt, PF) VALUES (?, ?, 'Kraj', '12345678', 'Z')"),
-                        {i, QStringLiteral("Oseba številka %1 z dolgim imenom, da zasede več strani").arg(i)});
-            t.commit();
-        }
+        addPersons(400);
         delete DM022Osnova;
         QVERIFY(!QFileInfo::exists(lock));
         const QList<int> pages = test::leafPages(dir, QStringLiteral("posebe"));
@@ -250,13 +248,7 @@ private slots:
         const QString dir = env.dataDir();
         const QString lock = QDir(dir).filePath(DataDirectoryLock::lockFileName());
         QVERIFY(start(dir).text.isEmpty());
-        {
-            Transaction t(db());
-            for (int i = 1; i <= 4000; ++i)
-                execSql(db(), QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Sedez, DavSt, PF) VALUES (?, ?, 'Kraj', '12345678', 'Z')"),
-                        {i, QStringLiteral("Oseba številka %1 z dolgim imenom, da zasede več strani").arg(i)});
-            t.commit();
-        }
+        addPersons(4000);
         delete DM022Osnova;
         if (broken) {
             const QList<int> pages = test::leafPages(dir, QStringLiteral("posebe"));
