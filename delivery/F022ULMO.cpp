@@ -42,9 +42,7 @@ TFRM022ULMO &OknoULMO()
         try {
             FRM022ULMO = new TFRM022ULMO(g_owner);
         } catch (const std::exception &e) {
-            const auto *error = dynamic_cast<const Error *>(&e);
-            throw Error(QStringLiteral("Pri pripravi okna za pripravo datotek je prišlo do napake."), QStringLiteral("Exception"),
-                        error ? error->message() : QString::fromUtf8(e.what()));
+            throw Error(QStringLiteral("Pri pripravi okna za pripravo datotek je prišlo do napake."), QStringLiteral("Exception"), causeText(e));
         }
     }
     return *FRM022ULMO;

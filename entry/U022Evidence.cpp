@@ -135,23 +135,12 @@ EvidencaOken OknaEvidence(const QString &name)
 void UniciEvidence()
 {
     g_onDemand = false;
-    freeGlobal(FRM022SIzp);
-    freeGlobal(FRM022DIzp);
-    freeGlobal(FRM022SZav);
-    freeGlobal(FRM022DZav);
-    freeGlobal(FRM022DSkupnosti);
-    freeGlobal(FRM022SSkupnosti);
+    for (const Register &r : kRegisters)
+        r.free();
     freeGlobal(DM022Zav);
     freeGlobal(DM022Izp);
     freeGlobal(DM022Skupnosti);
     freeGlobal(DM022PodrejeniPosebe);
-}
-
-QList<EvidencaOken> Evidence()
-{
-    return {{QStringLiteral("Zavezanci"), FRM022SZav, FRM022DZav},
-            {QStringLiteral("Izplacevalci"), FRM022SIzp, FRM022DIzp},
-            {QStringLiteral("Skupnosti"), FRM022SSkupnosti, FRM022DSkupnosti}};
 }
 
 } // namespace kqz

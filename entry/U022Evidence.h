@@ -29,7 +29,6 @@ struct EvidencaOken {
     TFRM000Sxxx *list = nullptr;
     TFRM000Dxxx *entry = nullptr;
 };
-QList<EvidencaOken> Evidence();
 QStringList ImenaEvidenc();
 bool OknaEvidenceZgrajena(const QString &name);
 // The register's windows; built now where they are built on first use (PripraviOknaEvidenc). A

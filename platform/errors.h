@@ -28,6 +28,15 @@ private:
     QByteArray m_utf8;
 };
 
+// The text of a failure to show under a message of its own: an Error's message with its details,
+// any other exception's own text.
+inline QString causeText(const std::exception &e)
+{
+    if (const auto *error = dynamic_cast<const Error *>(&e))
+        return error->details().isEmpty() ? error->message() : error->message() + QLatin1Char('\n') + error->details();
+    return QString::fromUtf8(e.what());
+}
+
 // A value that does not convert (letters typed into a number, a bad date).
 class ConversionError : public Error {
 public:

@@ -39,7 +39,6 @@
 #include "termination.h"
 
 #include <QScreen>
-#include <QWindow>
 #include <QTimer>
 
 namespace kqz {
@@ -140,9 +139,7 @@ void DodajDostavo()
             try {
                 frmUmik = new TfrmUmik(*DMUmik, FRM022XMni);
             } catch (const std::exception &e) {
-                const auto *error = dynamic_cast<const Error *>(&e);
-                throw Error(QStringLiteral("Pri pripravi okna za umik podatkov je prišlo do napake."), QStringLiteral("Exception"),
-                            error ? error->message() : QString::fromUtf8(e.what()));
+                throw Error(QStringLiteral("Pri pripravi okna za umik podatkov je prišlo do napake."), QStringLiteral("Exception"), causeText(e));
             }
         }
         frmUmik->Pokazi(povezava);
@@ -227,10 +224,8 @@ bool korakOken(const QString &okna, const std::function<void()> &step)
     try {
         step();
         return true;
-    } catch (const Error &e) {
-        details = e.details().isEmpty() ? e.message() : e.message() + QLatin1Char('\n') + e.details();
     } catch (const std::exception &e) {
-        details = QString::fromUtf8(e.what());
+        details = causeText(e);
     }
     ShowException(QStringLiteral("Pri pripravi %1 je prišlo do napake. Program nadaljuje brez njih.").arg(okna), details);
     return false;

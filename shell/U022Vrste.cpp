@@ -195,10 +195,8 @@ void buildRowWindows(Row &row, const QString &what, const std::function<void(con
     whole.windows = nullptr;
     try {
         row.windows(whole);
-    } catch (const Error &e) {
-        throw Error(failed, QStringLiteral("Exception"), e.details().isEmpty() ? e.message() : e.message() + QLatin1Char('\n') + e.details());
     } catch (const std::exception &e) {
-        throw Error(failed, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+        throw Error(failed, QStringLiteral("Exception"), causeText(e));
     }
     check(whole);
     row = std::move(whole);
