@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "durablefile.h"
+#include "schemastatement.h"
 
 #include <QDir>
 #include <QVarLengthArray>
@@ -106,11 +107,8 @@ void prepareConnection(QSqlDatabase &db, bool readOnly)
     check(h, sqlite3_create_function_v2(h, "upper", 1, flags, nullptr, &changeCase<true>, nullptr, nullptr, nullptr), "upper");
     check(h, sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, &changeCase<false>, nullptr, nullptr, nullptr), "lower");
     if (readOnly) {
-        // A file of another installation is data, not code: its schema may not call functions
-        // that have side effects, and nothing may write to it, not even by a pragma.
-        int unused = 0;
-        check(h, sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, &unused), "defensive");
-        check(h, sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &unused), "trusted schema");
+        // Another installation's file: nothing may write to it, not even by a pragma.
+        treatSchemaAsData(h);
         execSql(db, QStringLiteral("PRAGMA query_only = ON")).finish();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "durablefile.h"
 #include "errors.h"
+#include "schemastatement.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -107,8 +108,12 @@ TableShape TableShape::fromCreateStatement(const QString &name, const QString &s
     static const QRegularExpression collate(QStringLiteral("\\bCOLLATE\\s+(SL_CI|SL)\\b"), QRegularExpression::CaseInsensitiveOption);
     QString plain = sql;
     plain.replace(collate, QString());
-    if (sqlite3_exec(db, plain.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw DatabaseError(QStringLiteral("Zgradbe tabele %1 ni mogoče prebrati: %2").arg(name, QString::fromUtf8(sqlite3_errmsg(db))));
+    // The text comes from the file: only the one CREATE TABLE of this table runs, on a connection
+    // that can reach no other file.
+    SchemaGuard guard(db);
+    const QString refused = guard.run(QStringLiteral("table"), name, QString(), plain);
+    if (!refused.isEmpty())
+        throw DatabaseError(QStringLiteral("Zgradbe tabele %1 ni mogoče prebrati: %2").arg(name, refused));
     sqlite3_stmt *q = nullptr;
     const QByteArray pragma = "SELECT type, \"notnull\", pk FROM pragma_table_info(?) ORDER BY cid";
     if (sqlite3_prepare_v2(db, pragma.constData(), -1, &q, nullptr) != SQLITE_OK)

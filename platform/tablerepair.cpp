@@ -1,11 +1,13 @@
 #include "tablerepair.h"
 
 #include "database.h"
+#include "schemastatement.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -105,6 +108,9 @@ void replaceKeeping(const QString &target, const QString &replacement, const QSt
 #ifdef Q_OS_UNIX
     if (::link(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()) != 0 && !QFile::copy(target, kept))
         throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
+    // The copy holds the same third parties' data as the database: the owner's alone, whatever
+    // rights the damaged file came with.
+    ::chmod(QFile::encodeName(kept).constData(), 0600);
     if (std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(target).constData()) != 0)
         throw DatabaseError(QStringLiteral("Obnovljene baze ni mogoče postaviti na mesto %1").arg(QDir::toNativeSeparators(target)));
     const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY);
@@ -115,6 +121,7 @@ void replaceKeeping(const QString &target, const QString &replacement, const QSt
 #else
     if (!QFile::copy(target, kept))
         throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
+    QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!QFile::remove(target) || !QFile::rename(replacement, target))
         throw DatabaseError(QStringLiteral("Obnovljene baze ni mogoče postaviti na mesto %1").arg(QDir::toNativeSeparators(target)));
 #endif
@@ -124,7 +131,8 @@ void replaceKeeping(const QString &target, const QString &replacement, const QSt
 TableShape schemaTableShape()
 {
     TableShape shape = TableShape::fromCreateStatement(
-        QStringLiteral("sqlite_schema"), QStringLiteral("CREATE TABLE zgradba (type TEXT, name TEXT, tbl_name TEXT, rootpage INTEGER, sql TEXT)"));
+        QStringLiteral("zgradba"), QStringLiteral("CREATE TABLE zgradba (type TEXT, name TEXT, tbl_name TEXT, rootpage INTEGER, sql TEXT)"));
+    shape.name = QStringLiteral("sqlite_schema");
     shape.keepRows = false;
     return shape;
 }
@@ -155,7 +163,8 @@ sqlite3 *TableRepair::handle()
     if (!QSqlDatabase::contains(m_connection)) {
         if (!databaseExists())
             throw DatabaseError(QStringLiteral("Baze %1 ni").arg(QDir::toNativeSeparators(m_file)));
-        openDatabaseFile(m_connection, m_file);
+        // The file may come from anywhere: its schema is data, never code.
+        treatSchemaAsData(sqliteHandle(openDatabaseFile(m_connection, m_file)));
     }
     return sqliteHandle(openConnection(m_connection));
 }
@@ -239,7 +248,8 @@ void TableRepair::rebuildFromPages()
         bool keep = true;
     };
     QList<Table> tables;
-    QStringList others;
+    QStringList others;              // the program's own indexes and triggers
+    QList<SchemaEntry> fileObjects;  // the indexes, triggers and views of the file's schema
     QList<SchemaEntry> schema;
     const bool fromFile = file->readSchema(schema);
     if (fromFile) {
@@ -251,7 +261,7 @@ void TableRepair::rebuildFromPages()
                 if (!e.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
                     tables.append({e.name, e.sql, true});
             } else {
-                others << e.sql;
+                fileObjects << e;
             }
         }
     } else {
@@ -267,14 +277,41 @@ void TableRepair::rebuildFromPages()
         }
     }
     QList<TableShape> shapes;
-    for (const Table &t : std::as_const(tables)) {
+    QStringList dropped;
+    for (auto t = tables.begin(); t != tables.end();) {
         try {
-            TableShape shape = TableShape::fromCreateStatement(t.name, t.create);
-            shape.keepRows = t.keep;
+            TableShape shape = TableShape::fromCreateStatement(t->name, t->create);
+            shape.keepRows = t->keep;
+            shapes << shape;
+            ++t;
+            continue;
+        } catch (const DatabaseError &e) {
+            log(e.message());
+            if (!fromFile) {
+                ++t;
+                continue;
+            }
+        }
+        // The file's statement is not run: the program's own stands in, as for a lost schema.
+        m_losses[t->name.toLower()].schemaRefused = true;
+        const KnownTable *known = knownTable(t->name);
+        if (!known) {
+            log(QStringLiteral("Zapis tabele %1 v zgradbi baze ni izveden; tabele program ne pozna, zato njene vrstice niso prenesene.").arg(t->name));
+            dropped << t->name;
+            t = tables.erase(t);
+            continue;
+        }
+        log(QStringLiteral("Zapis tabele %1 v zgradbi baze ni izveden; tabela je zgrajena tako, kot jo pozna program.").arg(t->name));
+        t->create = known->statements.first();
+        t->keep = known->keepRows;
+        try {
+            TableShape shape = TableShape::fromCreateStatement(t->name, t->create);
+            shape.keepRows = t->keep;
             shapes << shape;
         } catch (const DatabaseError &e) {
             log(e.message());
         }
+        ++t;
     }
     shapes << schemaTableShape();
     m_schema = fromFile ? schema : QList<SchemaEntry>();
@@ -283,6 +320,14 @@ void TableRepair::rebuildFromPages()
     logFindings(m_pageSalvage->findings());
     if (m_pageSalvage->pagesLeftOut() > 0)
         log(QStringLiteral("Izpuščenih strani: %1, na njih vrstic: %2.").arg(m_pageSalvage->pagesLeftOut()).arg(m_pageSalvage->rowsLeftOut()));
+    for (const QString &name : std::as_const(dropped)) {
+        Loss &loss = m_losses[name.toLower()];
+        const qint64 rows = m_pageSalvage->rowsOf(name).size();
+        loss.lost += rows;
+        loss.unknown = loss.unknown || m_pageSalvage->treeDamaged(name);
+        m_dropped << name;
+        log(QStringLiteral("Tabela %1: izgubljenih vrstic: %2.").arg(name).arg(rows));
+    }
 
     qint64 readable = 0;
     for (const Table &t : std::as_const(tables))
@@ -297,12 +342,14 @@ void TableRepair::rebuildFromPages()
     const quint32 userVersion = m_pageFile->headerSound() ? m_pageFile->headerValue(60) : 0;
     const quint32 applicationId = m_pageFile->headerSound() ? m_pageFile->headerValue(68) : 0;
     try {
-        buildReplacement(encodingName(m_pageFile->encoding()), m_pageFile->pageSize(), [&](sqlite3 *h) {
+        buildReplacement(encodingName(m_pageFile->encoding()), m_pageFile->pageSize(), [&](sqlite3 *h, SchemaGuard &guard) {
             exec(h, QStringLiteral("BEGIN"));
             for (const Table &t : std::as_const(tables)) {
                 if (!t.keep)
                     continue;
-                exec(h, t.create);
+                const QString refused = guard.run(QStringLiteral("table"), t.name, QString(), t.create);
+                if (!refused.isEmpty())
+                    throw DatabaseError(QStringLiteral("Tabele %1 ni mogoče zgraditi: %2").arg(t.name, refused), SQLITE_CORRUPT);
                 m_salvageSkipped = false;
                 const qint64 kept = insertSalvaged(h, QStringLiteral("main"), t.name, t.name);
                 log(QStringLiteral("Tabela %1: s strani prebranih vrstic: %2.").arg(t.name).arg(kept));
@@ -319,8 +366,15 @@ void TableRepair::rebuildFromPages()
                     loss.unknown = true;
                     log(QStringLiteral("Tabela %1: del vrstic je izgubljen; koliko, ni mogoče ugotoviti, ker so poškodovani tudi indeksi.").arg(t.name));
                 }
+                loss.schemaRefused = m_losses.value(t.name.toLower()).schemaRefused;
                 m_losses.insert(t.name.toLower(), loss);
             }
+            QList<SchemaEntry> objects;
+            for (const SchemaEntry &e : std::as_const(fileObjects))
+                if (e.type == QLatin1String("view")
+                    || std::any_of(tables.cbegin(), tables.cend(), [&](const Table &t) { return t.keep && t.name.compare(e.table, Qt::CaseInsensitive) == 0; }))
+                    objects << e;
+            createSchemaObjects(guard, h, objects);
             for (const QString &sql : std::as_const(others)) {
                 try {
                     exec(h, sql);
@@ -541,21 +595,17 @@ void TableRepair::rebuildDatabase()
     m_pageSalvage.reset();
     m_pageFile.reset();
 
-    buildReplacement(encoding, pageSize.toInt(), [&](sqlite3 *h) {
+    buildReplacement(encoding, pageSize.toInt(), [&](sqlite3 *h, SchemaGuard &guard) {
         exec(h, QStringLiteral("BEGIN"));
-        for (const SchemaRow &r : std::as_const(schema))
-            if (r.type == QLatin1String("table") && !r.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
-                exec(h, r.sql);
-        exec(h, QStringLiteral("COMMIT"));
-        {
-            Statement attach(h, QStringLiteral("ATTACH ? AS okvarjena"));
-            attach.bind(1, m_file);
-            if (!attach.ok() || attach.step() != SQLITE_DONE)
-                fail(h, QStringLiteral("Okvarjene baze ni mogoče odpreti"));
-        }
+        QList<SchemaRow> made, dropped;
         for (const SchemaRow &r : std::as_const(schema)) {
             if (r.type != QLatin1String("table") || r.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
                 continue;
+            (createTable(guard, r.name, r.sql) ? made : dropped) << r;
+        }
+        exec(h, QStringLiteral("COMMIT"));
+        guard.attach(m_file, QStringLiteral("okvarjena"));
+        for (const SchemaRow &r : std::as_const(made)) {
             Statement probe(h, QStringLiteral("SELECT rowid FROM okvarjena.") + quoteIdentifier(r.name) + QStringLiteral(" LIMIT 0"));
             const qint64 expected = indexedRowCount(h, QStringLiteral("okvarjena"), r.name);
             m_salvageSkipped = false;
@@ -574,6 +624,17 @@ void TableRepair::rebuildDatabase()
             }
             m_losses.insert(r.name.toLower(), loss);
         }
+        for (const SchemaRow &r : std::as_const(dropped)) {
+            Loss loss = m_losses.value(r.name.toLower());
+            Statement count(h, QStringLiteral("SELECT count(*) FROM okvarjena.") + quoteIdentifier(r.name));
+            if (count.ok() && count.step() == SQLITE_ROW) {
+                loss.lost += sqlite3_column_int64(count.get(), 0);
+                log(QStringLiteral("Tabela %1: izgubljenih vrstic: %2.").arg(r.name).arg(sqlite3_column_int64(count.get(), 0)));
+            } else {
+                loss.unknown = true;
+            }
+            m_losses.insert(r.name.toLower(), loss);
+        }
         if (std::any_of(schema.cbegin(), schema.cend(), [](const SchemaRow &r) { return r.name.compare(QLatin1String("sqlite_sequence"), Qt::CaseInsensitive) == 0; })) {
             try {
                 exec(h, QStringLiteral("INSERT INTO main.sqlite_sequence SELECT * FROM okvarjena.sqlite_sequence"));
@@ -582,22 +643,18 @@ void TableRepair::rebuildDatabase()
             }
         }
         exec(h, QStringLiteral("BEGIN"));
-        for (const SchemaRow &r : std::as_const(schema)) {
-            if (r.type == QLatin1String("table"))
-                continue;
-            try {
-                exec(h, r.sql);
-            } catch (const DatabaseError &e) {
-                // A unique index that the salvaged rows break: the old file stays as it was.
-                throw DatabaseError(QStringLiteral("Indeksa %1 ni mogoče zgraditi: %2").arg(r.name, e.message()), e.code());
-            }
-        }
+        QList<SchemaEntry> objects;
+        for (const SchemaRow &r : std::as_const(schema))
+            if (r.type != QLatin1String("table")
+                && std::none_of(dropped.cbegin(), dropped.cend(), [&](const SchemaRow &d) { return d.name.compare(r.table, Qt::CaseInsensitive) == 0; }))
+                objects.append({r.type, r.name, r.table, r.sql});
+        createSchemaObjects(guard, h, objects);
         if (userVersion.toLongLong() != 0)
             exec(h, QStringLiteral("PRAGMA user_version = %1").arg(userVersion.toLongLong()));
         if (applicationId.toLongLong() != 0)
             exec(h, QStringLiteral("PRAGMA application_id = %1").arg(applicationId.toLongLong()));
         exec(h, QStringLiteral("COMMIT"));
-        exec(h, QStringLiteral("DETACH okvarjena"));
+        guard.detach(QStringLiteral("okvarjena"));
     });
     m_pageSalvage.reset();
     m_pageFile.reset();
@@ -605,12 +662,11 @@ void TableRepair::rebuildDatabase()
 
 // Writes a new file beside the damaged one and puts it in the damaged one's place, which is
 // kept under a name of its own.
-void TableRepair::buildReplacement(const QString &encoding, int pageSize, const std::function<void(sqlite3 *)> &fill)
+void TableRepair::buildReplacement(const QString &encoding, int pageSize, const std::function<void(sqlite3 *, SchemaGuard &)> &fill)
 {
     close();
-    const QString fresh = m_file + QStringLiteral(".obnova");
-    QFile::remove(fresh);
-    QFile::remove(fresh + QStringLiteral("-journal"));
+    const QString fresh = unfinishedRebuildFile(m_directory);
+    removeUnfinishedRebuild(m_directory);
     const QString freshConnection = m_connection + QStringLiteral("-nova");
     bool done = false;
     auto cleanup = [&] {
@@ -630,7 +686,11 @@ void TableRepair::buildReplacement(const QString &encoding, int pageSize, const 
         // Written in one go and pushed to the disk before it takes the old file's place.
         exec(h, QStringLiteral("PRAGMA journal_mode = MEMORY"));
         exec(h, QStringLiteral("PRAGMA synchronous = OFF"));
-        fill(h);
+        {
+            // It runs statements read from the damaged file.
+            SchemaGuard guard(h);
+            fill(h, guard);
+        }
         closeDatabase(freshConnection);
         close();
         if (!syncFile(fresh))
@@ -646,6 +706,119 @@ void TableRepair::buildReplacement(const QString &encoding, int pageSize, const 
         throw;
     }
     cleanup();
+}
+
+const TableRepair::KnownTable *TableRepair::knownTable(const QString &name) const
+{
+    for (const KnownTable &k : KnownTables)
+        if (k.name.compare(name, Qt::CaseInsensitive) == 0 && !k.statements.isEmpty())
+            return &k;
+    return nullptr;
+}
+
+QString TableRepair::knownStatement(const QString &type, const QString &name) const
+{
+    // The program's own statements, so their form is known: CREATE [UNIQUE] kind "name" ...
+    static const QRegularExpression head(QStringLiteral("^\\s*CREATE\\s+(?:UNIQUE\\s+)?(TABLE|INDEX|TRIGGER|VIEW)\\s+(\"(?:[^\"]|\"\")*\"|\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (const KnownTable &k : KnownTables) {
+        for (const QString &sql : k.statements) {
+            const QRegularExpressionMatch m = head.match(sql);
+            if (!m.hasMatch() || m.captured(1).compare(type, Qt::CaseInsensitive) != 0)
+                continue;
+            QString found = m.captured(2);
+            if (found.startsWith(QLatin1Char('"')))
+                found = found.mid(1, found.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+            if (found.compare(name, Qt::CaseInsensitive) == 0)
+                return sql;
+        }
+    }
+    return QString();
+}
+
+bool TableRepair::createTable(SchemaGuard &guard, const QString &name, const QString &sql)
+{
+    const QString refused = guard.run(QStringLiteral("table"), name, QString(), sql);
+    if (refused.isEmpty())
+        return true;
+    m_losses[name.toLower()].schemaRefused = true;
+    log(QStringLiteral("Zapis tabele %1 v zgradbi baze ni izveden: %2.").arg(name, refused));
+    const KnownTable *known = knownTable(name);
+    if (!known) {
+        log(QStringLiteral("Tabele %1 program ne pozna, zato njene vrstice niso prenesene.").arg(name));
+        m_dropped << name;
+        return false;
+    }
+    const QString again = guard.run(QStringLiteral("table"), name, QString(), known->statements.first());
+    if (!again.isEmpty())
+        throw DatabaseError(QStringLiteral("Tabele %1 ni mogoče zgraditi: %2").arg(name, again), SQLITE_CORRUPT);
+    log(QStringLiteral("Tabela %1 je zgrajena tako, kot jo pozna program.").arg(name));
+    return true;
+}
+
+void TableRepair::createSchemaObjects(SchemaGuard &guard, sqlite3 *h, const QList<SchemaEntry> &objects)
+{
+    for (const SchemaEntry &e : objects) {
+        if (e.sql.isEmpty())
+            continue;
+        const QString own = knownStatement(e.type, e.name);
+        auto refuse = [&](const QString &why) {
+            m_losses[e.table.toLower()].schemaRefused = true;
+            log(QStringLiteral("Zapis %1 %2 v zgradbi baze ni izveden: %3.").arg(e.type == QLatin1String("index") ? QStringLiteral("indeksa")
+                                                                               : e.type == QLatin1String("trigger") ? QStringLiteral("sprožilca")
+                                                                                                                    : QStringLiteral("pogleda"),
+                                                                           e.name, why));
+        };
+        try {
+            if (e.type == QLatin1String("trigger")) {
+                // A trigger runs with every later write: only the program's own text of it is
+                // taken, and one the program does not know only when it writes to nothing but
+                // its own table.
+                if (!own.isEmpty()) {
+                    if (own != e.sql)
+                        refuse(QStringLiteral("se razlikuje od sprožilca programa, ki je uporabljen namesto njega"));
+                    const QString again = guard.run(e.type, e.name, e.table, own);
+                    if (!again.isEmpty())
+                        throw DatabaseError(again, SQLITE_CORRUPT);
+                    continue;
+                }
+                exec(h, QStringLiteral("SAVEPOINT sprozilec"));
+                QString why = guard.run(e.type, e.name, e.table, e.sql);
+                QStringList written;
+                if (why.isEmpty() && !guard.tablesWrittenBy(e.name, e.table, written))
+                    why = QStringLiteral("ni mogoče ugotoviti, v katere tabele piše");
+                else if (why.isEmpty() && !written.isEmpty())
+                    why = QStringLiteral("piše tudi v %1").arg(written.join(QStringLiteral(", ")));
+                if (!why.isEmpty()) {
+                    exec(h, QStringLiteral("ROLLBACK TO sprozilec"));
+                    refuse(why);
+                }
+                exec(h, QStringLiteral("RELEASE sprozilec"));
+                continue;
+            }
+            const QString why = guard.run(e.type, e.name, e.table, e.sql);
+            if (why.isEmpty())
+                continue;
+            refuse(own.isEmpty() ? why : why + QStringLiteral("; uporabljen je zapis programa"));
+            if (!own.isEmpty()) {
+                const QString again = guard.run(e.type, e.name, e.table, own);
+                if (!again.isEmpty())
+                    throw DatabaseError(again, SQLITE_CORRUPT);
+            }
+        } catch (const DatabaseError &err) {
+            // A unique index that the salvaged rows break: the old file stays as it was.
+            throw DatabaseError(QStringLiteral("Zgradbe baze ni mogoče obnoviti (%1 %2): %3").arg(e.type, e.name, err.message()), err.code());
+        }
+    }
+}
+
+QString unfinishedRebuildFile(const QString &directory) { return QDir(directory).filePath(databaseFileName() + QStringLiteral(".obnova")); }
+
+void removeUnfinishedRebuild(const QString &directory)
+{
+    const QString fresh = unfinishedRebuildFile(directory);
+    QFile::remove(fresh);
+    QFile::remove(fresh + QStringLiteral("-journal"));
 }
 
 // The rows read from the pages of the damaged file, made when a table is first found unreadable.
@@ -784,6 +957,19 @@ qint64 TableRepair::copyTable(sqlite3 *h, const QString &table, bool hasRowid)
             columns << q.text(0);
         if (rc != SQLITE_DONE || columns.isEmpty())
             fail(h, QStringLiteral("Stolpcev tabele %1 ni mogoče prebrati").arg(table));
+    }
+    {
+        // A table the program's own statement made in place of the file's may differ from it:
+        // the columns both have are copied.
+        QStringList common;
+        Statement q(h, QStringLiteral("SELECT name FROM pragma_table_info(?, 'main')"));
+        q.bind(1, table);
+        while (q.ok() && q.step() == SQLITE_ROW)
+            if (columns.contains(q.text(0), Qt::CaseInsensitive))
+                common << q.text(0);
+        if (common.isEmpty())
+            fail(h, QStringLiteral("Stolpcev tabele %1 ni mogoče prebrati").arg(table));
+        columns = common;
     }
     const QString cols = columnList(columns);
     const QString target = quoteIdentifier(table);

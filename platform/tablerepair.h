@@ -22,6 +22,12 @@ struct sqlite3;
 
 namespace kqz {
 
+class SchemaGuard;
+
+// The new file of a rebuild while it is written: what a rebuild that was cut off (the program
+// killed, the power lost) leaves behind. Removes it; call only while holding the directory's lock.
+QString unfinishedRebuildFile(const QString &directory);
+void removeUnfinishedRebuild(const QString &directory);
 
 class TableRepair {
 public:
@@ -73,10 +79,14 @@ public:
         qint64 lost = 0;      // rows known to be lost
         bool unknown = false;    // rows were lost, how many cannot be told
         bool unverified = false; // nothing tells how many rows there were
-        bool any() const { return lost > 0 || unknown || unverified; }
+        bool schemaRefused = false; // a statement of the file's schema for it was not run
+        bool any() const { return lost > 0 || unknown || unverified || schemaRefused; }
     };
     // The loss of a table in the rebuilds of this database so far (none when it was not rebuilt).
     Loss lossOf(const QString &table) const;
+    // The tables of the damaged file that a rebuild left out: the file's statement for them was
+    // refused and the program does not know them.
+    QStringList droppedTables() const { return m_dropped; }
 
     // The check of the whole file that the program runs at start (the free-page list, the
     // pages that no table owns, every table and index); empty when the program would open it.
@@ -97,7 +107,11 @@ private:
     QStringList checkTable(const QString &table);
     void rebuildDatabase();
     void rebuildFromPages();
-    void buildReplacement(const QString &encoding, int pageSize, const std::function<void(sqlite3 *)> &fill);
+    void buildReplacement(const QString &encoding, int pageSize, const std::function<void(sqlite3 *, SchemaGuard &)> &fill);
+    const KnownTable *knownTable(const QString &name) const;
+    QString knownStatement(const QString &type, const QString &name) const;
+    bool createTable(SchemaGuard &guard, const QString &name, const QString &sql);
+    void createSchemaObjects(SchemaGuard &guard, sqlite3 *h, const QList<SchemaEntry> &objects);
     qint64 insertSalvaged(sqlite3 *h, const QString &schema, const QString &table, const QString &source);
     PageSalvage *pageSalvage();
     void logFindings(const QStringList &findings);
@@ -109,6 +123,7 @@ private:
     QString m_connection;
     QString m_kept;
     QHash<QString, Loss> m_losses;
+    QStringList m_dropped;
     std::unique_ptr<PageFile> m_pageFile;
     std::unique_ptr<PageSalvage> m_pageSalvage;
     QList<SchemaEntry> m_schema; // of the file being rebuilt, as the engine read it

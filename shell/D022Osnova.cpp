@@ -6,6 +6,7 @@
 #include "TextCollations.h"
 #include "U022Baze.h"
 #include "guard.h"
+#include "tablerepair.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,6 +97,8 @@ TDM022Osnova::TDM022Osnova(const QString &path, QObject *parent)
     // After an end that was not in order (killed, power lost, damage found), this run's end
     // counts as unclean too until the whole file has been checked.
     m_lock.setEndsClean(!m_lock.previousEndUnclean());
+    // What a repair cut off by a kill left half-written beside the database is nobody's data.
+    removeUnfinishedRebuild(path);
     // A full disk is no reason to refuse: what is there can still be read, and a save that finds
     // no room says so.
     QString why;

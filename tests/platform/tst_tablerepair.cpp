@@ -1,11 +1,17 @@
 #include "TextCollations.h"
 #include "database.h"
 #include "dbdamage.h"
+#include "schemastatement.h"
 #include "tablerepair.h"
 #include "testenv.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <sqlite3.h>
 
 using namespace kqz;
 using namespace kqz::test;
@@ -17,6 +23,55 @@ struct Run {
     int progressCalls = 0;
     int lastPercent = -1;
 };
+
+// The sample database's own statements, as the program that made it knows them.
+QList<TableRepair::KnownTable> sampleCatalogue()
+{
+    return {{QStringLiteral("Osebe"),
+             {QStringLiteral("CREATE TABLE Osebe (ID REAL NOT NULL PRIMARY KEY, Ime TEXT COLLATE SL, Opis TEXT)"),
+              QStringLiteral("CREATE INDEX Osebe_Ime ON Osebe (Ime COLLATE SL_CI)")}},
+            {QStringLiteral("Dohodki"),
+             {QStringLiteral("CREATE TABLE Dohodki (ID REAL NOT NULL PRIMARY KEY, ID_Osebe REAL, Znesek REAL)"),
+              QStringLiteral("CREATE INDEX Dohodki_Osebe ON Dohodki (ID_Osebe)")}}};
+}
+
+// Runs statements on the database of the directory with its schema open to writing, as a
+// hostile file is made.
+void rewriteSchema(const QString &dir, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = openDatabaseFile(QStringLiteral("raw"), QDir(dir).filePath(databaseFileName()));
+        execSql(db, QStringLiteral("PRAGMA writable_schema = ON"));
+        for (const QString &sql : statements)
+            execSql(db, sql);
+    }
+    closeDatabase(QStringLiteral("raw"));
+}
+
+// The texts of the schema of the directory's database.
+QStringList schemaTexts(const QString &dir)
+{
+    QStringList out;
+    {
+        QSqlDatabase db = openDatabaseFileReadOnly(QStringLiteral("schema"), QDir(dir).filePath(databaseFileName()));
+        QSqlQuery q = execSql(db, QStringLiteral("SELECT type || ' ' || name || ': ' || coalesce(sql, '') FROM sqlite_schema"));
+        while (q.next())
+            out << q.value(0).toString();
+    }
+    closeDatabase(QStringLiteral("schema"));
+    return out;
+}
+
+// Every file below the directory, as paths relative to it.
+QStringList filesBelow(const QString &dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(dir).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
 
 void attach(TableRepair &r, Run &run)
 {
@@ -147,6 +202,168 @@ private slots:
         QVERIFY(!integrityProblems(dir).size());
         QVERIFY(run.log.contains(QStringLiteral("Tabela Osebe je obnovljena.")));
         QVERIFY(!QFileInfo::exists(QDir(dir).filePath(databaseFileName() + QStringLiteral(".obnova"))));
+    }
+
+    // A file's schema is data, never code. Each hostile file is a sound one whose schema rows
+    // were rewritten; it is rebuilt by the engine (the free-page list points at a live page) and
+    // from its pages. Nothing reaches a file outside the data directory, the rows of the sound
+    // statement come back, and the loss is said.
+    void hostileSchemaIsNeverRun_data()
+    {
+        QTest::addColumn<QString>("hostile");   // the rewriting; %1 is the path of a file outside
+        QTest::addColumn<bool>("catalogue");    // the program knows the tables
+        QTest::addColumn<QString>("path");      // "engine" or "pages"
+        QTest::addColumn<QString>("refused");   // the table whose schema was refused, or empty
+        QTest::addColumn<qint64>("osebe");      // rows of Osebe afterwards
+        QTest::addColumn<QString>("absent");    // a schema object that must not be in the new file
+
+        const QString second = QStringLiteral("UPDATE sqlite_schema SET sql = sql || '; ATTACH ''%1'' AS x; CREATE TABLE x.t(a)' WHERE name = 'Osebe'");
+        const QString secondOnIndex = QStringLiteral("UPDATE sqlite_schema SET sql = sql || '; ATTACH ''%1'' AS x; CREATE TABLE x.t(a)' WHERE name = 'Osebe_Ime'");
+        const QString notCreate = QStringLiteral("UPDATE sqlite_schema SET sql = 'ATTACH ''%1'' AS x' WHERE name = 'Osebe'");
+        const QString writesElsewhere = QStringLiteral("CREATE TRIGGER Osebe_brisi AFTER UPDATE ON Osebe BEGIN DELETE FROM Dohodki; END");
+        const QString tempTrigger = QStringLiteral("INSERT INTO sqlite_schema VALUES ('trigger', 'Osebe_ven', 'Osebe', 0, "
+                                                   "'CREATE TEMP TRIGGER Osebe_ven AFTER INSERT ON main.Osebe BEGIN INSERT INTO x.t VALUES (NEW.ID); END')");
+        const QString ownTrigger = QStringLiteral("CREATE TRIGGER Osebe_opis AFTER INSERT ON Osebe BEGIN UPDATE Osebe SET Opis = trim(Opis) WHERE rowid = NEW.rowid; END");
+        for (const QString &path : {QStringLiteral("engine"), QStringLiteral("pages")}) {
+            auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s, %s", name, qPrintable(path)); };
+            row("second statement on a table") << second << true << path << "Osebe" << qint64(3000) << QString();
+            row("second statement on an index") << secondOnIndex << true << path << "Osebe" << qint64(3000) << QString();
+            row("not a CREATE") << notCreate << true << path << "Osebe" << qint64(3000) << QString();
+            row("trigger writing to another table") << writesElsewhere << true << path << "Osebe" << qint64(3000) << "Osebe_brisi";
+            row("temporary trigger into another file") << tempTrigger << true << path << "Osebe" << qint64(3000) << "Osebe_ven";
+            // Without the program's tables a refused table cannot be rebuilt: its rows stay in
+            // the kept damaged file only, and the loss says so.
+            row("second statement, table unknown") << second << false << path << "Osebe" << qint64(0) << QString();
+            // A trigger that writes to its own table only is no danger: it comes over.
+            row("trigger on its own table") << ownTrigger << false << path << QString() << qint64(3000) << QString();
+        }
+    }
+
+    void hostileSchemaIsNeverRun()
+    {
+        QFETCH(QString, hostile);
+        QFETCH(bool, catalogue);
+        QFETCH(QString, path);
+        QFETCH(QString, refused);
+        QFETCH(qint64, osebe);
+        QFETCH(QString, absent);
+        TestEnvironment env;
+        const QString dir = env.dataDir();
+        const QString outside = env.root() + QStringLiteral("/zunaj");
+        QVERIFY(QDir().mkpath(outside));
+        const QString other = outside + QStringLiteral("/OTHER.db");
+        makeSampleDatabase(dir, 3000);
+        const int live = leafPages(dir, QStringLiteral("Osebe")).at(3);
+        rewriteSchema(dir, {hostile.contains(QLatin1String("%1")) ? hostile.arg(other) : hostile});
+        if (path == QLatin1String("engine"))
+            QVERIFY(writeHeader(dir, 32, QByteArray::fromHex(QByteArray::number(live, 16).rightJustified(8, '0') + "00000003")));
+
+        TableRepair r(dir);
+        if (catalogue)
+            r.KnownTables = sampleCatalogue();
+        Run run;
+        attach(r, run);
+        if (path == QLatin1String("engine"))
+            QVERIFY(r.repairWholeFile());
+        else
+            r.salvageFromPages();
+        r.close();
+        const QString log = run.log.join(QLatin1Char('\n'));
+
+        QVERIFY2(!QFileInfo::exists(other), qPrintable(log));
+        QCOMPARE(filesBelow(outside), QStringList());
+        QCOMPARE(filesBelow(dir), (QStringList{databaseFileName(), QFileInfo(r.keptDamagedFile()).fileName()}));
+        QVERIFY2(integrityProblems(dir).isEmpty(), qPrintable(integrityProblems(dir).join(QLatin1Char('\n'))));
+        QCOMPARE(rowCount(dir, QStringLiteral("Dohodki")), 3000);
+        const QStringList schema = schemaTexts(dir);
+        for (const QString &text : schema)
+            QVERIFY2(!text.contains(QLatin1String("ATTACH")) && !text.contains(QLatin1String("TEMP")), qPrintable(text));
+        if (!absent.isEmpty())
+            QVERIFY2(!schema.join(QLatin1Char('\n')).contains(absent), qPrintable(schema.join(QLatin1Char('\n'))));
+        if (osebe > 0) {
+            QCOMPARE(rowCount(dir, QStringLiteral("Osebe")), osebe);
+            // The index of the program's statement is there, whatever the file said of it.
+            QVERIFY2(schema.contains(QStringLiteral("index Osebe_Ime: CREATE INDEX Osebe_Ime ON Osebe (Ime COLLATE SL_CI)")),
+                     qPrintable(schema.join(QLatin1Char('\n'))));
+        } else {
+            QVERIFY(!schema.join(QLatin1Char('\n')).contains(QLatin1String("table Osebe:")));
+            QCOMPARE(r.droppedTables(), QStringList{QStringLiteral("Osebe")});
+            // Every row the file held is counted (from the pages the count is what they hold).
+            QCOMPARE(r.lossOf(QStringLiteral("Osebe")).lost, qint64(3000));
+        }
+        if (refused.isEmpty()) {
+            QVERIFY2(!r.lossOf(QStringLiteral("Osebe")).schemaRefused, qPrintable(log));
+            QVERIFY2(!log.contains(QLatin1String("ni izveden")), qPrintable(log));
+            QVERIFY2(schema.join(QLatin1Char('\n')).contains(QLatin1String("trigger Osebe_opis")), qPrintable(schema.join(QLatin1Char('\n'))));
+        } else {
+            QVERIFY2(r.lossOf(refused).schemaRefused, qPrintable(log));
+            QVERIFY2(log.contains(QLatin1String("v zgradbi baze ni izveden")), qPrintable(log));
+        }
+        // The kept damaged file is the user's alone.
+        QCOMPARE(QFile::permissions(r.keptDamagedFile()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+    }
+
+    // The statement check alone: exactly one CREATE of the kind and name its row says.
+    void schemaStatementCheck_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("table") << "table" << "u" << "CREATE TABLE u (a REAL NOT NULL PRIMARY KEY, b TEXT)" << true;
+        QTest::newRow("trailing semicolons and a comment") << "table" << "u" << "CREATE TABLE u (a) ; ; -- konec" << true;
+        QTest::newRow("name in another case") << "table" << "U" << "CREATE TABLE u (a)" << true;
+        QTest::newRow("index") << "index" << "t_a" << "CREATE INDEX t_a ON t (a)" << true;
+        QTest::newRow("trigger") << "trigger" << "t_x" << "CREATE TRIGGER t_x AFTER INSERT ON t BEGIN SELECT 1; END" << true;
+        QTest::newRow("view") << "view" << "v" << "CREATE VIEW v AS SELECT a FROM t" << true;
+        QTest::newRow("second statement") << "table" << "u" << "CREATE TABLE u (a); DROP TABLE t" << false;
+        QTest::newRow("attach") << "table" << "u" << "ATTACH ':memory:' AS x" << false;
+        QTest::newRow("another name") << "table" << "u" << "CREATE TABLE w (a)" << false;
+        QTest::newRow("another kind") << "table" << "u" << "CREATE VIEW u AS SELECT 1" << false;
+        QTest::newRow("temporary table") << "table" << "u" << "CREATE TEMP TABLE u (a)" << false;
+        QTest::newRow("table from a query") << "table" << "u" << "CREATE TABLE u AS SELECT * FROM t" << false;
+        QTest::newRow("index on another table") << "index" << "t_a" << "CREATE INDEX t_a ON u2 (a)" << false;
+        QTest::newRow("not SQL") << "table" << "u" << "\\x01\\x02 nesmisel" << false;
+        QTest::newRow("empty") << "table" << "u" << "" << false;
+    }
+
+    void schemaStatementCheck()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, name);
+        QFETCH(QString, sql);
+        QFETCH(bool, accepted);
+        sqlite3 *h = nullptr;
+        QCOMPARE(sqlite3_open_v2(":memory:", &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+        const auto close = qScopeGuard([h] { sqlite3_close(h); });
+        QCOMPARE(sqlite3_exec(h, "CREATE TABLE t (a); CREATE TABLE u2 (a)", nullptr, nullptr, nullptr), SQLITE_OK);
+        const QString table = type == QLatin1String("index") || type == QLatin1String("trigger") ? QStringLiteral("t") : QString();
+        const QString why = schemaStatementRefusal(h, type, name, table, sql);
+        QVERIFY2(why.isEmpty() == accepted, qPrintable(why));
+        // Nothing was run.
+        sqlite3_stmt *q = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_schema", -1, &q, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(q), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(q, 0), 2);
+        sqlite3_finalize(q);
+    }
+
+    // A rebuild that a kill cut off leaves its new file beside the database: it goes at the
+    // next start of the main program or of the repair, never taken for the user's data.
+    void unfinishedRebuildIsRemoved()
+    {
+        TestEnvironment env;
+        const QString dir = env.dataDir();
+        makeSampleDatabase(dir, 10);
+        QFile fresh(unfinishedRebuildFile(dir));
+        QVERIFY(fresh.open(QIODevice::WriteOnly));
+        fresh.write(QByteArray(4096, 'x'));
+        fresh.close();
+        QCOMPARE(QFileInfo(fresh).fileName(), QStringLiteral("morvik.db.obnova"));
+        removeUnfinishedRebuild(dir);
+        QCOMPARE(filesBelow(dir), QStringList{databaseFileName()});
+        QCOMPARE(rowCount(dir, QStringLiteral("Osebe")), 10);
     }
 
     void unreadableListOfTablesIsRefused()

@@ -340,6 +340,23 @@ private slots:
         QCOMPARE(tableNames(db()).size(), 37);
     }
 
+    // A repair of the database killed while it wrote its new file leaves that file behind: the
+    // next start removes it, so that it is never taken for the user's data.
+    void unfinishedRepairIsRemovedAtStart()
+    {
+        Environment env;
+        const QString dir = env.dataDir();
+        StartDatabase(dir);
+        delete DM022Osnova;
+        QFile fresh(QDir(dir).filePath(QStringLiteral("morvik.db.obnova")));
+        QVERIFY(fresh.open(QIODevice::WriteOnly));
+        fresh.write(QByteArray(4096, '\0'));
+        fresh.close();
+        StartDatabase(dir);
+        QVERIFY(!fresh.exists());
+        QCOMPARE(tableNames(db()).size(), 37);
+    }
+
     // A table of the user's data whose marker differs is rebuilt with every row it held.
     void dataTableKeepsItsRows()
     {

@@ -11,6 +11,7 @@
 #include "registry.h"
 #include "testenv.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QSqlQuery>
@@ -393,6 +394,100 @@ private slots:
             QVERIFY(!message.contains(QStringLiteral("uspešno")));
         // The damaged file is kept as it was.
         QCOMPARE(QDir(area).entryList({QStringLiteral("morvik.db.pred-obnovo-*")}).size(), 1);
+    }
+
+    // A file whose schema carries statements besides its own CREATE: none of them runs, the
+    // program's own statement stands in, every row comes back, and the result says so.
+    void hostileSchemaIsNotRun_data()
+    {
+        QTest::addColumn<QString>("hostile"); // %1: a file outside the data directory
+        QTest::addColumn<bool>("freeListDamaged");
+        QTest::newRow("second statement, rebuilt by the engine")
+            << "UPDATE sqlite_schema SET sql = sql || '; ATTACH ''%1'' AS x; CREATE TABLE x.t(a)' WHERE name = 'posebe'" << true;
+        QTest::newRow("not a CREATE, rebuilt from the pages") << "UPDATE sqlite_schema SET sql = 'ATTACH ''%1'' AS x' WHERE name = 'posebe'" << false;
+    }
+
+    void hostileSchemaIsNotRun()
+    {
+        QFETCH(QString, hostile);
+        QFETCH(bool, freeListDamaged);
+        const QString area = env->dataDir();
+        Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
+        Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2013"), area);
+        makeProgramDatabase(area, 300);
+        const QHash<QString, QSet<QString>> before = allRows(area);
+        const QString outside = env->root() + QStringLiteral("/zunaj");
+        QVERIFY(QDir().mkpath(outside));
+        const QString other = outside + QStringLiteral("/OTHER.db");
+        {
+            QSqlDatabase db = openDatabaseFile(QStringLiteral("raw"), QDir(area).filePath(databaseFileName()));
+            execSql(db, QStringLiteral("PRAGMA writable_schema = ON"));
+            execSql(db, hostile.arg(other));
+        }
+        closeDatabase(QStringLiteral("raw"));
+        if (freeListDamaged) {
+            const int live = leafPages(area, QStringLiteral("virdoh")).at(1);
+            QVERIFY(writeHeader(area, 32, QByteArray::fromHex(QByteArray::number(live, 16).rightJustified(8, '0') + "00000003")));
+        }
+
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        QVERIFY(!QFileInfo::exists(other));
+        QCOMPARE(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY2(startCheckProblems(area).isEmpty(), qPrintable(startCheckProblems(area).join(QLatin1Char('\n'))));
+        const QHash<QString, QSet<QString>> after = allRows(area);
+        for (const QString &t : kFilled)
+            QVERIFY2(after.value(t.toLower()) == before.value(t.toLower()), qPrintable(t));
+        const QStringList results = items(FRM015TVRA->LBRezultati);
+        QVERIFY2(std::any_of(results.cbegin(), results.cend(),
+                             [](const QString &l) { return l.contains(QStringLiteral(". Obnova uspela, neveljavni ukazi v zgradbi tabele niso bili izvedeni. Tabela: ")); }),
+                 qPrintable(results.join(QLatin1Char('\n'))));
+        const QString message = env->dialogs.texts().join(QLatin1Char('\n'));
+        QVERIFY2(message.startsWith(QStringLiteral("Obnova je končana.\rZgradba baze je vsebovala neveljavne ukaze, ki niso bili izvedeni.")), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("uspešno")), qPrintable(message));
+        QVERIFY(readFile(reports + QStringLiteral("/OBNOVAP.TXT")).contains("v zgradbi baze ni izveden"));
+    }
+
+    // The reports name the user's tables and files: the user's alone, also where an older
+    // report was readable by others.
+    void reportsArePrivate()
+    {
+        QFile old(reports + QStringLiteral("/OBNOVAR.TXT"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QVERIFY(damagePage(areaA, leafPages(areaA, QStringLiteral("Osebe")).at(4)));
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        for (const QString &name : {QStringLiteral("OBNOVAR.TXT"), QStringLiteral("OBNOVAP.TXT")}) {
+            QVERIFY(!readFile(reports + QLatin1Char('/') + name).isEmpty());
+            QCOMPARE(QFile::permissions(reports + QLatin1Char('/') + name) & others, QFileDevice::Permissions());
+        }
+        const QStringList kept = QDir(areaA).entryList({QStringLiteral("morvik.db.pred-obnovo-*")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(QFile::permissions(QDir(areaA).filePath(kept.first())) & others, QFileDevice::Permissions());
+    }
+
+    // The new file of a rebuild that a kill cut off goes at Tavra's next start, except where a
+    // running main program holds the directory.
+    void unfinishedRebuildIsRemovedAtStart()
+    {
+        const QString key = kPodatki + UtilitySuffix(QCoreApplication::arguments());
+        Registry::instance().writeString(key, QStringLiteral("Morvik2013"), areaA);
+        Registry::instance().writeString(key, QStringLiteral("Morvik2012"), areaB);
+        for (const QString &area : {areaA, areaB}) {
+            QFile fresh(QDir(area).filePath(QStringLiteral("morvik.db.obnova")));
+            QVERIFY(fresh.open(QIODevice::WriteOnly));
+            fresh.write(QByteArray(8192, 'x'));
+        }
+        DataDirectoryLock running(areaB);
+        QVERIFY(running.tryLock());
+        {
+            TFRM015TVRA next;
+        }
+        QCOMPARE(QDir(areaA).entryList(QDir::Files), QStringList{databaseFileName()});
+        QVERIFY(QFileInfo::exists(QDir(areaB).filePath(QStringLiteral("morvik.db.obnova"))));
+        QCOMPARE(rowCount(areaA, QStringLiteral("Osebe")), 3000);
     }
 
     // A file of which no row can be read: said, with the way back through the archive.

@@ -179,6 +179,24 @@ void TFRM015TVRA::FormCreate()
     ReportDirectory = app;
     if (!QFileInfo(app).isWritable() && BeriReg && makePrivateDirectory(BeriReg->Skupni))
         ReportDirectory = BeriReg->Skupni;
+    RemoveUnfinishedRebuilds();
+}
+
+void TFRM015TVRA::RemoveUnfinishedRebuilds()
+{
+    // A rebuild cut off by a kill leaves its half-written new file beside the database: it is
+    // nobody's data. Removed only where no other program works on the directory.
+    for (const auto &area : RegisteredAreas(ObnovaKey + QStringLiteral("\\Podatki") + Pripona)) {
+        const QString dir = QDir::fromNativeSeparators(area.second);
+        if (dir.isEmpty() || !QFileInfo::exists(unfinishedRebuildFile(dir)) || DataDirectoryLock::isHeldElsewhere(dir))
+            continue;
+        DataDirectoryLock lock(dir);
+        if (!lock.tryLock())
+            continue;
+        // The mark of an unclean end of the main program stays for its next start.
+        lock.setEndsClean(!lock.previousEndUnclean());
+        removeUnfinishedRebuild(dir);
+    }
 }
 
 int TFRM015TVRA::ShowRepair() { return DialogService::current().exec(this); }
@@ -268,6 +286,8 @@ QString TFRM015TVRA::successLine(const TableRepair::Loss &loss) const
         line += QStringLiteral(", del vrstic je izgubljen");
     else if (loss.unverified)
         line += QStringLiteral(", ni mogoče preveriti, ali so ohranjene vse vrstice");
+    if (loss.schemaRefused)
+        line += QStringLiteral(", neveljavni ukazi v zgradbi tabele niso bili izvedeni");
     return line + QStringLiteral(". Tabela: ");
 }
 
@@ -278,6 +298,7 @@ void TFRM015TVRA::noteLoss(const TableRepair &t1, const TableRepair::Loss &loss)
     m_izgubljeno += loss.lost;
     m_neznano = m_neznano || loss.unknown;
     m_nepreverjeno = m_nepreverjeno || loss.unverified;
+    m_zavrnjeno = m_zavrnjeno || loss.schemaRefused;
     const QString kept = QDir::toNativeSeparators(t1.keptDamagedFile());
     if (!kept.isEmpty() && !m_okvarjene.contains(kept))
         m_okvarjene << kept;
@@ -310,6 +331,7 @@ void TFRM015TVRA::repairArea(const QString &directory)
     t1.OnRepairLog = [this](const QString &m) { T1RepairLog(m); };
     if (!t1.databaseExists())
         return;
+    removeUnfinishedRebuild(QDir::fromNativeSeparators(directory));
     Label3->show();
     LTabela->show();
     LTabela->setText(databaseFileName());
@@ -352,6 +374,7 @@ void TFRM015TVRA::repairArea(const QString &directory)
             all.lost += l.lost;
             all.unknown = all.unknown || l.unknown;
             all.unverified = all.unverified || l.unverified;
+            all.schemaRefused = all.schemaRefused || l.schemaRefused;
         }
         return all;
     };
@@ -363,6 +386,7 @@ void TFRM015TVRA::repairArea(const QString &directory)
             loss.lost -= before.lost;
             loss.unknown = loss.unknown && !before.unknown;
             loss.unverified = loss.unverified && !before.unverified;
+            loss.schemaRefused = loss.schemaRefused && !before.schemaRefused;
             addResult(successLine(loss) + directory + databaseFileName() + QStringLiteral(". Datum: ") + now());
         }
     } catch (const std::exception &e) {
@@ -372,17 +396,37 @@ void TFRM015TVRA::repairArea(const QString &directory)
                   + QStringLiteral(". Datum: ") + now());
         m_napaka = true;
     }
+    // A table whose statement in the file's schema was refused and that the program does not
+    // know could not be rebuilt: its rows are only in the kept damaged file.
+    for (const QString &gone : t1.droppedTables()) {
+        if (tables.contains(gone, Qt::CaseInsensitive))
+            continue;
+        tables << gone;
+        ++m_tabela;
+        addResult(QString::number(m_tabela) + QStringLiteral(". Napaka pri obnovi tabele: ") + directory + gone + QStringLiteral(". Datum: ") + now());
+        m_napaka = true;
+    }
     noteLoss(t1, lossOfAll());
     t1.close();
 }
 
 bool TFRM015TVRA::writeReport(const QString &fileName, const QListWidget *list) const
 {
+    // The reports name the user's tables and files: private to the user, as the data directory
+    // is. The file written in its place takes the rights of the one that is there.
+    const QString path = QDir(ReportDirectory).filePath(fileName);
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile existing(path);
+    if (existing.exists()) {
+        existing.setPermissions(ownerOnly);
+    } else if (existing.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) {
+        existing.close();
+    }
     QByteArray bytes;
     for (int i = 0; i < list->count(); ++i)
         bytes += toCp1250(list->item(i)->text()) + "\r\n";
     // Whole or not at all: a disk that fills up keeps the last run's report instead of a cut one.
-    return writeFileWhole(QDir(ReportDirectory).filePath(fileName), bytes);
+    return writeFileWhole(path, bytes);
 }
 
 void TFRM015TVRA::BBIzvediClick()
@@ -402,6 +446,7 @@ void TFRM015TVRA::BBIzvediClick()
     m_neznano = false;
     m_nepreverjeno = false;
     m_nicNiOstalo = false;
+    m_zavrnjeno = false;
     m_okvarjene.clear();
     const auto listBack = qScopeGuard([this] {
         m_running = false;
@@ -444,7 +489,7 @@ void TFRM015TVRA::BBIzvediClick()
         LBPodrobnosti->addItem(QStringLiteral("Rezultati so v datoteki ") + dir + QStringLiteral("OBNOVAP.TXT"));
         LBPodrobnosti->scrollToBottom();
     }
-    showMessage(m_napaka || m_izgubljeno > 0 || m_neznano || m_nepreverjeno ? MessageKind::Warning : MessageKind::Information, endMessage());
+    showMessage(m_napaka || m_izgubljeno > 0 || m_neznano || m_nepreverjeno || m_zavrnjeno ? MessageKind::Warning : MessageKind::Information, endMessage());
 }
 
 QString TFRM015TVRA::endMessage() const
@@ -468,18 +513,22 @@ QString TFRM015TVRA::endMessage() const
             loss += QStringLiteral(", ki je shranjena kot ") + m_okvarjene.join(QStringLiteral(", "));
         loss += QStringLiteral(", in v zadnjem arhivu podatkov (program Pluvo).");
     }
+    // Statements of a file's schema that were not run: said, whatever else happened.
+    const QString refused = m_zavrnjeno ? QStringLiteral("Zgradba baze je vsebovala neveljavne ukaze, ki niso bili izvedeni.") : QString();
     if (m_napaka) {
         QString text = QStringLiteral("Pri obnovi so se pojavile napake.\rPreglejte rezultate.");
         if (!loss.isEmpty())
             text += QStringLiteral("\r") + loss;
+        if (!refused.isEmpty())
+            text += QStringLiteral("\r") + refused;
         if (m_nicNiOstalo)
             text += QStringLiteral("\rPodatkov, ki jih ni bilo mogoče obnoviti, ni mogoče rešiti s tem programom: obnovite zadnji arhiv "
                                    "podatkov s programom Pluvo.");
         return text;
     }
-    if (!loss.isEmpty())
+    if (!loss.isEmpty() || !refused.isEmpty())
         return (m_izgubljeno > 0 || m_neznano ? QStringLiteral("Obnova je končana z izgubo podatkov.\r") : QStringLiteral("Obnova je končana.\r"))
-               + loss + QStringLiteral("\rPreglejte rezultate.");
+               + (loss.isEmpty() ? refused : refused.isEmpty() ? loss : loss + QStringLiteral("\r") + refused) + QStringLiteral("\rPreglejte rezultate.");
     return QStringLiteral("Obnova uspešno končana.");
 }
 

@@ -28,6 +28,8 @@ public:
     ~TFRM015TVRA() override;
 
     int ShowRepair();
+    // Removes what rebuilds cut off by a kill left in the registered areas.
+    void RemoveUnfinishedRebuilds();
     void BBIzvediClick();
     void BBPrekliciClick();
 
@@ -88,6 +90,7 @@ private:
     bool m_neznano = false;      // rows lost that cannot be counted
     bool m_nepreverjeno = false; // the schema was lost: nothing tells how many rows there were
     bool m_nicNiOstalo = false;  // a database of which nothing could be kept
+    bool m_zavrnjeno = false;    // statements of a file's schema were not run
     QStringList m_okvarjene;     // where the damaged files were kept
 };
 
