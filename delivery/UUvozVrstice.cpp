@@ -380,22 +380,39 @@ const ReadField kVdcFields[] = {
 };
 
 // A tab, a NUL or another control character inside a field is no data: the line is refused,
-// whatever the field's own check would make of it.
+// whatever the field's own check would make of it. So is a character that code page 1250 cannot
+// hold once the field's letters are composed (a line of a UTF-8 file, or a byte that the code
+// page leaves undefined); the message names it by its code point, as the errors file is written
+// in that code page. `plain` says that the whole line is of the code page already.
 template <size_t N>
-void checkControlChars(QStringView line, const ReadField (&fields)[N], QStringList &messages)
+void checkFieldChars(QStringView line, bool plain, const ReadField (&fields)[N], QStringList &messages)
 {
     for (const ReadField &f : fields) {
         const QStringView text = part(line, f.start, f.count);
-        if (!hasControlChars(text))
-            continue;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (isControlChar(text.at(i))) {
-                messages << QStringLiteral("Nedovoljen kontrolni znak v polju ") + QString::fromUtf8(f.caption)
-                                + QStringLiteral(" na mestu ") + QString::number(f.start + i) + QLatin1Char('.');
-                break;
+        if (hasControlChars(text)) {
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (isControlChar(text.at(i))) {
+                    messages << QStringLiteral("Nedovoljen kontrolni znak v polju ") + QString::fromUtf8(f.caption)
+                                    + QStringLiteral(" na mestu ") + QString::number(f.start + i) + QLatin1Char('.');
+                    break;
+                }
             }
+            continue;
         }
+        if (plain)
+            continue;
+        const QString value = composed(text.toString());
+        if (!fitsCp1250(value))
+            messages << QStringLiteral("V polje %1 ni mogoče vnesti znakov: %2").arg(QString::fromUtf8(f.caption), unfitCharacters(value, true));
     }
+}
+
+// A text field as it is stored: trimmed, its letters composed. A field is taken by its positions
+// first: a program that writes decomposed letters counts their marks as positions of their own.
+QString storedText(QStringView line, bool plain, int start, int count)
+{
+    const QStringView text = part(line, start, count).trimmed();
+    return plain ? text.toString() : composed(text.toString());
 }
 
 } // namespace
@@ -439,7 +456,9 @@ LineOutcome PreveriVrsticoVir(const QString &text, const VirLineContext &k, QStr
     const QStringView residency = part(line, 118, 1);
     if (residency != QLatin1String(" ") && residency != QLatin1String("R"))
         messages << QStringLiteral("Nepravilna oznaka rezidentstva - ") + residency.toString();
-    checkControlChars(line, kVirFields, messages);
+    // Text of the code page is composed already; only other text needs composing and checking.
+    const bool plain = fitsCp1250(text);
+    checkFieldChars(line, plain, kVirFields, messages);
     if (!messages.isEmpty())
         return LineOutcome::Rejected;
 
@@ -447,8 +466,8 @@ LineOutcome PreveriVrsticoVir(const QString &text, const VirLineContext &k, QStr
     out.payerTaxNumber = payer.trimmed().toString();
     out.recordNumber = head.recordNumber.toString();
     out.taxNumber = std::move(head.taxNumber);
-    out.name = part(line, 26, 20).trimmed().toString();
-    out.surname = part(line, 46, 20).trimmed().toString();
+    out.name = storedText(line, plain, 26, 20);
+    out.surname = storedText(line, plain, 46, 20);
     out.code = code.trimmed();
     out.residency = residency.trimmed().toString();
     out.cents = cents;
@@ -501,7 +520,8 @@ LineOutcome PreveriVrsticoVdc(const QString &line, const VdcLineContext &k, QStr
     const QString kind = Copy(line, 118, 2);
     if (!(k.kindExists && k.kindExists(kind.trimmed())))
         messages << QStringLiteral("Napačna oznaka vzdrževanega člana - ") + kind;
-    checkControlChars(line, kVdcFields, messages);
+    const bool plain = fitsCp1250(line);
+    checkFieldChars(line, plain, kVdcFields, messages);
     if (!messages.isEmpty())
         return LineOutcome::Rejected;
 
@@ -509,11 +529,11 @@ LineOutcome PreveriVrsticoVdc(const QString &line, const VdcLineContext &k, QStr
     out.payerTaxNumber = payer.trimmed();
     out.recordNumber = head.recordNumber.trimmed().toString();
     out.taxNumber = head.taxNumber.trimmed();
-    out.name = trimmed(line, 26, 20);
-    out.surname = trimmed(line, 46, 20);
+    out.name = storedText(line, plain, 26, 20);
+    out.surname = storedText(line, plain, 46, 20);
     out.memberTaxNumber = member.trimmed();
-    out.memberName = trimmed(line, 74, 20);
-    out.memberSurname = trimmed(line, 94, 20);
+    out.memberName = storedText(line, plain, 74, 20);
+    out.memberSurname = storedText(line, plain, 94, 20);
     // Stored and compared as two digits, so " 3" and "03" are one month.
     out.fromMonth = twoDigits(from);
     out.toMonth = twoDigits(to);

@@ -1,5 +1,8 @@
 #include "codepage.h"
 
+#include <QList>
+
+#include <algorithm>
 #include <array>
 #include <iconv.h>
 
@@ -103,6 +106,93 @@ bool fitsCp1250(const QString &text)
         if (encodeChar(ch.unicode()) < 0)
             return false;
     return true;
+}
+
+QString composed(const QString &text) { return text.normalized(QString::NormalizationForm_C); }
+
+qsizetype pairSafeLength(QStringView text, qsizetype size)
+{
+    if (size <= 0)
+        return 0;
+    if (size >= text.size())
+        return text.size();
+    return text.at(size - 1).isHighSurrogate() && text.at(size).isLowSurrogate() ? size - 1 : size;
+}
+
+void composeAndFit(QString &text, int &cursor, int size)
+{
+    cursor = std::clamp(cursor, 0, int(text.size()));
+    QString all = composed(text);
+    int at = all.size() == text.size() ? cursor : std::min(int(composed(text.left(cursor)).size()), int(all.size()));
+    if (size > 0 && all.size() > size) {
+        int from = at - int(all.size() - size);
+        if (from < 0) {
+            // more than what stands before the cursor: the end goes
+            all.truncate(pairSafeLength(all, size));
+            at = std::min(at, int(all.size()));
+        } else {
+            if (from > 0 && all.at(from - 1).isHighSurrogate() && all.at(from).isLowSurrogate())
+                --from;
+            all.remove(from, at - from);
+            at = from;
+        }
+    }
+    text = all;
+    cursor = at;
+}
+
+namespace {
+
+// Whether a character outside the code page can be shown as itself in a message.
+bool showsOnItsOwn(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+QString unfitCharacters(const QString &text, bool allByCodePoint)
+{
+    QString out;
+    QList<char32_t> seen;
+    bool lastByCodePoint = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (encodeChar(ch.unicode()) >= 0)
+            continue;
+        char32_t c = ch.unicode();
+        QString shown(ch);
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(ch, text.at(i + 1));
+            shown += text.at(++i);
+        }
+        if (seen.contains(c))
+            continue;
+        seen << c;
+        const bool byCodePoint = allByCodePoint || !showsOnItsOwn(c);
+        if (byCodePoint)
+            shown = QStringLiteral("U+%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
+        if (!out.isEmpty() && (byCodePoint || lastByCodePoint))
+            out += QLatin1Char(' ');
+        out += shown;
+        lastByCodePoint = byCodePoint;
+    }
+    return out;
 }
 
 bool isControlChar(QChar ch)

@@ -1,5 +1,6 @@
 #include "dbwidgets.h"
 
+#include "codepage.h"
 #include "guard.h"
 #include "lookupmodel.h"
 #include "numbers.h"
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QScopeGuard>
+#include <QValidator>
 #include <QWheelEvent>
 
 namespace kqz {
@@ -134,15 +136,32 @@ void FieldLink::loadNow()
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+// Letters with separate marks are composed as they come in, then the text is fitted to the
+// edit's size (codepage.h): a field checks and keeps the text the user sees.
+class ComposingValidator : public QValidator {
+public:
+    explicit ComposingValidator(DBEdit *edit) : QValidator(edit), m_edit(edit) {}
+    State validate(QString &input, int &pos) const override
+    {
+        composeAndFit(input, pos, m_edit->maxLength());
+        return Acceptable;
+    }
+
+private:
+    DBEdit *m_edit;
+};
+} // namespace
+
 DBEdit::DBEdit(QWidget *parent)
     : QLineEdit(parent),
       m_link(
           this,
           [this] {
               Field *f = m_link.field();
-              setText(!f ? QString() : (hasFocus() ? f->editText() : f->asString()));
               if (f && f->DataType == FieldType::String && f->Size > 0)
                   setMaxLength(f->Size);
+              setText(!f ? QString() : (hasFocus() ? f->editText() : f->asString()));
               setAlignment(f ? (f->Alignment | Qt::AlignVCenter) : Qt::AlignLeft | Qt::AlignVCenter);
               QLineEdit::setReadOnly(m_readOnly || (m_link.dataSet() && !m_link.changeable()));
           },
@@ -151,6 +170,8 @@ DBEdit::DBEdit(QWidget *parent)
                   f->setAsString(text());
           })
 {
+    // Every text the edit takes (typed, pasted, dropped, set) passes here before it is shown.
+    setValidator(new ComposingValidator(this));
     // every change the user makes (typed, pasted, dropped, undone), and nothing else
     connect(this, &QLineEdit::textEdited, this, [this] { guarded(this, [this] { userEdited(); }); });
 }
@@ -172,6 +193,13 @@ void DBEdit::userEdited()
         setCursorPosition(cursor);
     }
     m_link.markDirty();
+}
+
+void DBEdit::setMaxLength(int length)
+{
+    m_maxLength = length;
+    if (text().size() > length)
+        setText(text());   // cut by the validator
 }
 
 void DBEdit::setReadOnly(bool on)

@@ -67,6 +67,11 @@ public:
     FieldLink &link() { return m_link; }
     // The control's own read-only mark; the field's ReadOnly counts as well.
     void setReadOnly(bool on);
+    // The most characters the edit takes (a text field's size). The edit keeps the limit itself
+    // instead of the line edit's own, which would cut pasted text before its letters are
+    // composed and could part the halves of a surrogate pair.
+    int maxLength() const { return m_maxLength; }
+    void setMaxLength(int length);
 
 signals:
     void exited();
@@ -80,6 +85,7 @@ private:
     FieldLink m_link;
     bool m_inExit = false;
     bool m_readOnly = false;
+    int m_maxLength = 32767;
 };
 
 // A lookup combo: holds the key of its data field and shows the list field(s) of the row of the

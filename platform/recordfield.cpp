@@ -112,7 +112,9 @@ QVariant Field::coerce(const QVariant &v) const
         return v.toByteArray();
     case FieldType::String:
     case FieldType::Memo: {
-        QString s = v.metaType().id() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
+        // Letters typed or pasted with separate marks are kept composed, as they show; composed
+        // first, so the size counts what the user sees.
+        QString s = composed(v.metaType().id() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString());
         // A tab or a line break would split the field's line in a delivery file.
         // Both refusals name the field, so the user sees which text to correct (a conversion
         // error would only say that some value is wrong).
@@ -120,14 +122,10 @@ QVariant Field::coerce(const QVariant &v) const
             throw Error(QStringLiteral("V polje %1 ni mogoče vnesti tabulatorja, preloma vrstice ali drugih kontrolnih znakov.").arg(displayName()),
                         QStringLiteral("EDatabaseError"));
         if (Size > 0 && s.size() > Size)
-            s.truncate(Size);
-        if (v.metaType().id() == QMetaType::QString && !fitsCp1250(s)) {
-            QString bad;
-            for (QChar ch : std::as_const(s))
-                if (!fitsCp1250(QString(ch)) && !bad.contains(ch))
-                    bad += ch;
-            throw Error(QStringLiteral("V polje %1 ni mogoče vnesti znakov: %2").arg(displayName(), bad), QStringLiteral("EDatabaseError"));
-        }
+            s.truncate(pairSafeLength(s, Size));
+        if (v.metaType().id() == QMetaType::QString && !fitsCp1250(s))
+            throw Error(QStringLiteral("V polje %1 ni mogoče vnesti znakov: %2").arg(displayName(), unfitCharacters(s)),
+                        QStringLiteral("EDatabaseError"));
         return s.isEmpty() ? QVariant() : QVariant(s);
     }
     case FieldType::Float: {

@@ -50,8 +50,9 @@ protected:
 };
 
 // The fetched rows of a query or an in-memory dataset, kept compactly: the values of a block of
-// rows are packed into one buffer (typed, text as UTF-8), so a long list read to its end costs
-// little more than its text. Values read back exactly as they were put in.
+// rows are packed into one buffer (typed, text as UTF-8, or as UTF-16 when it holds a surrogate
+// without its partner), so a long list read to its end costs little more than its text. Values
+// read back exactly as they were put in.
 class RowStore {
 public:
     int size() const { return m_size; }

@@ -27,6 +27,8 @@ enum Tag : char {
     TagWholeDouble,     // a double that is a whole number: the number, zigzag
     TagCentDouble,      // a double that is a whole number of hundredths: the hundredths, zigzag
     TagTextAgain,       // a text already in the block: where its TagText stands
+    TagText16,          // a text that UTF-8 cannot carry (a surrogate without its partner):
+                        // length in UTF-16 units, then the units
 };
 
 void putNumber(QByteArray &out, quint32 n)
@@ -145,6 +147,13 @@ void putValue(QByteArray &out, const QVariant &v, QHash<QByteArray, quint32> &te
             out.append(TagNullText);
             return;
         }
+        if (!text->isValidUtf16()) {
+            // UTF-8 would turn the lone half into "?": the text is kept as it was given.
+            out.append(TagText16);
+            putNumber(out, quint32(text->size()));
+            out.append(reinterpret_cast<const char *>(text->constData()), text->size() * qsizetype(sizeof(QChar)));
+            return;
+        }
         const QByteArray utf8 = text->toUtf8();
         if (utf8.size() >= 3) {
             const auto at = texts.constFind(utf8);
@@ -215,6 +224,16 @@ QVariant takeValue(const char *&p, bool want, const char *block)
         const char *at = p;
         p += n;
         return want ? QVariant(QString::fromUtf8(at, qsizetype(n))) : QVariant();
+    }
+    case TagText16: {
+        const quint32 n = takeNumber(p);
+        const char *at = p;
+        p += qsizetype(n) * qsizetype(sizeof(QChar));
+        if (!want)
+            return QVariant();
+        QString text(qsizetype(n), Qt::Uninitialized);
+        memcpy(text.data(), at, size_t(n) * sizeof(QChar));
+        return QVariant(text);
     }
     case TagNullText:
         return QVariant(QString());

@@ -535,6 +535,59 @@ private slots:
         QCOMPARE(f.names(QStringLiteral("Z")), QStringList{QStringLiteral("ČEBAŠEK")});
     }
 
+    // Names with letters and their marks apart (a UTF-8 file of a program that keeps them so) are
+    // stored composed, and the writer puts them into the delivery file as the code page's own
+    // letters; a mark that makes no letter of the code page refuses the line, named by its code
+    // point in the errors file.
+    void decomposedLettersImportComposed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QByteArray>("delivered");   // the name and surname fields, 40 bytes; empty: refused
+        QTest::addColumn<QByteArray>("error");
+        const QString caron(QChar(0x030C)), acute(QChar(0x0301));
+        const QByteArray blanks(20, ' ');
+        QTest::newRow("Č") << QStringLiteral("C") + caron + QStringLiteral("RT") << QStringLiteral("NOVAK")
+                           << QByteArray("\xC8" "RT" + blanks.left(17) + "NOVAK" + blanks.left(15)) << QByteArray();
+        QTest::newRow("Š") << QStringLiteral("JANEZ") << QStringLiteral("S") + caron + QStringLiteral("USTAR")
+                           << QByteArray("JANEZ" + blanks.left(15) + "\x8A" "USTAR" + blanks.left(14)) << QByteArray();
+        QTest::newRow("Ž") << QStringLiteral("Z") + caron + QStringLiteral("AN") << QStringLiteral("NOVAK")
+                           << QByteArray("\x8E" "AN" + blanks.left(17) + "NOVAK" + blanks.left(15)) << QByteArray();
+        QTest::newRow("ć") << QStringLiteral("JANEZ") << QStringLiteral("KOVAc") + acute
+                           << QByteArray("JANEZ" + blanks.left(15) + "KOVA\xE6" + blanks.left(15)) << QByteArray();
+        QTest::newRow("đ") << QStringLiteral("đURđA") << QStringLiteral("NOVAK")
+                           << QByteArray("\xF0" "UR\xF0" "A" + blanks.left(15) + "NOVAK" + blanks.left(15)) << QByteArray();
+        QTest::newRow("d with a stroke overlay") << QStringLiteral("d") + QChar(0x0335) + QStringLiteral("URA") << QStringLiteral("NOVAK") << QByteArray()
+                                                 << QByteArray("  - V polje Ime zavezanca ni mogo\xE8" "e vnesti znakov: U+0335\r\n");
+    }
+    void decomposedLettersImportComposed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, surname);
+        QFETCH(QByteArray, delivered);
+        QFETCH(QByteArray, error);
+        Fixture f;
+        Vir v;
+        v.name = name;
+        v.surname = surname;
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, (v.text() + QStringLiteral("\r\n")).toUtf8());
+        if (delivered.isEmpty()) {
+            QCOMPARE(f.import(file), 0);
+            QCOMPARE(f.count(QStringLiteral("POsebe")), 1);   // the payer only
+            QCOMPARE(withoutDates(readAll(f.path(QStringLiteral("VIR_napake_uvoza.dat")))),
+                     "D - Napaka v vrstici\r\n" + (v.text() + QStringLiteral("\r\n")).toUtf8() + error);
+            return;
+        }
+        QCOMPARE(f.import(file), 1);
+        QVERIFY(!f.errors);
+        QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT P_Oseba || '|' || Priimek FROM POsebe WHERE PF = 'Z'")).toString(),
+                 (name + QLatin1Char('|') + surname).normalized(QString::NormalizationForm_C));
+        const QString out = f.path(QStringLiteral("VIR_OUT.DAT"));
+        f.deliver(out);
+        QCOMPARE(readAll(out).mid(25, 40), delivered);
+    }
+
     void theProgressBarMoves()
     {
         Fixture f;

@@ -405,6 +405,64 @@ private slots:
         QCOMPARE(PreveriVrsticoVdc(QString(), vdcContext(), messages, out, mismatch), LineOutcome::ForeignPayer);
         QCOMPARE(mismatch, PayerMismatchText(QString(), QStringLiteral("12345679")));
     }
+
+    // A field's text is taken by its positions, composed and stored so; what the code page still
+    // cannot hold refuses the line, named by its code point (the errors file is in the code page).
+    void fieldTextIsComposedOrRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("stored");     // name|surname of an accepted line
+        QTest::addColumn<QStringList>("messages");
+        const QString caron(QChar(0x030C)), acute(QChar(0x0301));
+        QTest::newRow("Č") << QStringLiteral("C") + caron + QStringLiteral("RT") << QStringLiteral("NOVAK") << QStringLiteral("ČRT|NOVAK") << QStringList();
+        QTest::newRow("Š") << QStringLiteral("JANEZ") << QStringLiteral("S") + caron + QStringLiteral("USTAR") << QStringLiteral("JANEZ|ŠUSTAR") << QStringList();
+        QTest::newRow("Ž") << QStringLiteral("Z") + caron + QStringLiteral("AN") << QStringLiteral("NOVAK") << QStringLiteral("ŽAN|NOVAK") << QStringList();
+        QTest::newRow("ć, a full field") << QStringLiteral("JANEZ") << QStringLiteral("KOVAc") + acute + QStringLiteral("EVICEVICEVICEV")
+                                         << QStringLiteral("JANEZ|KOVAćEVICEVICEVICEV") << QStringList();
+        QTest::newRow("đ as it is") << QStringLiteral("đURđA") << QStringLiteral("NOVAK") << QStringLiteral("đURđA|NOVAK") << QStringList();
+        QTest::newRow("d with a stroke overlay") << QStringLiteral("d") + QChar(0x0335) + QStringLiteral("URA") << QStringLiteral("NOVAK") << QString()
+                                                 << QStringList{QStringLiteral("V polje Ime zavezanca ni mogoče vnesti znakov: U+0335")};
+        QTest::newRow("a mark with no letter to take it") << QStringLiteral("JANEZ") << caron + QStringLiteral("NOVAK") << QString()
+                                                          << QStringList{QStringLiteral("V polje Priimek zavezanca ni mogoče vnesti znakov: U+030C")};
+        QTest::newRow("beyond the code page, every field")
+            << QStringLiteral("MUÑOZ") << QStringLiteral("ØRSTED😀") + QChar(0xFFFD) << QString()
+            << QStringList{QStringLiteral("V polje Ime zavezanca ni mogoče vnesti znakov: U+00D1"),
+                           QStringLiteral("V polje Priimek zavezanca ni mogoče vnesti znakov: U+00D8 U+1F600 U+FFFD")};
+    }
+    void fieldTextIsComposedOrRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, surname);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, messages);
+        // The fields as a program lays out decomposed letters: a mark takes a position of its own.
+        Vir v;
+        v.name = name;
+        v.surname = surname;
+        QStringList got;
+        VirLine out;
+        QString mismatch;
+        const LineOutcome outcome = PreveriVrsticoVir(v.text(), virContext(), got, out, mismatch);
+        QCOMPARE(got, messages);
+        QCOMPARE(outcome, messages.isEmpty() ? LineOutcome::Accepted : LineOutcome::Rejected);
+        if (messages.isEmpty())
+            QCOMPARE(out.name + QLatin1Char('|') + out.surname, stored);
+        // The same names as a family member's in VIRVDC.DAT.
+        Vdc d;
+        d.memberName = name;
+        d.memberSurname = surname;
+        VdcLine member;
+        QStringList vdcMessages;
+        const LineOutcome vdc = PreveriVrsticoVdc(d.text(), vdcContext(), vdcMessages, member, mismatch);
+        QStringList expected = messages;
+        expected.replaceInStrings(QStringLiteral("Ime zavezanca"), QStringLiteral("Ime člana"));
+        expected.replaceInStrings(QStringLiteral("Priimek zavezanca"), QStringLiteral("Priimek člana"));
+        QCOMPARE(vdcMessages, expected);
+        QCOMPARE(vdc, messages.isEmpty() ? LineOutcome::Accepted : LineOutcome::Rejected);
+        if (messages.isEmpty())
+            QCOMPARE(member.memberName + QLatin1Char('|') + member.memberSurname, stored);
+    }
 };
 
 KQZ_TEST_MAIN(TestUvozVrstice)

@@ -18,15 +18,22 @@
 #include "KQZSeznam.h"
 #include "Morvik2013.h"
 #include "U022Vrste.h"
+#include "U022Dostava.h"
 #include "UPoseba.h"
+#include "OAppl.h"
 #include "bandreport.h"
 #include "database.h"
 #include "registry.h"
 #include "registerfixture.h"
 #include "../framework/testwindows.h"
 #include "../shell/menutools.h"
+#include "../delivery/writerrun.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QHeaderView>
 #include <QLabel>
@@ -283,6 +290,103 @@ private slots:
     }
 
     // Leaving the box with a wrong number shows the error, empties the box and keeps the focus.
+    // Text pasted into the taxpayers' register is taken as the user sees it: letters with their
+    // marks apart are stored composed and reach VIR.DAT as the code page's letters; a pair beyond
+    // a box's room is left out whole, never halved; what the code page cannot hold is refused on
+    // leaving the box with the field's name, and the field keeps what it held.
+    void pastedTextInTheTaxpayersRegister_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");          // in the box after the paste
+        QTest::addColumn<QStringList>("messages");   // boxes and error lists on leaving it
+        QTest::addColumn<QByteArray>("delivered");   // the surname's 20 bytes in VIR.DAT; empty: not saved
+        const QString caron(QChar(0x030C)), acute(QChar(0x0301));
+        QTest::newRow("pair beyond the room for 8") << "DBEDavSt" << QStringLiteral("Priimek😀") << QStringLiteral("Priimek")
+                                                     << QStringList{kNapaka + QStringLiteral("Nepravilna davčna številka! Za NEREZIDENTE je lahko 00000000!")}
+                                                     << QByteArray();
+        QTest::newRow("pair within the room for 20") << "DBEPriimek" << QStringLiteral("Priimek😀") << QStringLiteral("Priimek😀")
+                                                      << QStringList{QStringLiteral("V polje Priimek ni mogoče vnesti znakov: 😀")} << QByteArray();
+        QTest::newRow("Č") << "DBEPriimek" << QStringLiteral("C") + caron + QStringLiteral("ebular") << QStringLiteral("Čebular") << QStringList()
+                           << QByteArray("\xC8" "ebular             ");
+        QTest::newRow("Š") << "DBEPriimek" << QStringLiteral("S") + caron + QStringLiteral("us") + QStringLiteral("t") + QStringLiteral("ar")
+                           << QStringLiteral("Šustar") << QStringList() << QByteArray("\x8A" "ustar              ");
+        QTest::newRow("Ž, twenty letters from 23 characters")
+            << "DBEPriimek" << QStringLiteral("Z") + caron + QStringLiteral("agar Z") + caron + QStringLiteral("agar Z") + caron + QStringLiteral("agar-Ro")
+            << QStringLiteral("Žagar Žagar Žagar-Ro") << QStringList() << QByteArray("\x8E" "agar \x8E" "agar \x8E" "agar-Ro");
+        QTest::newRow("ć") << "DBEPriimek" << QStringLiteral("Kovac") + acute << QStringLiteral("Kovać") << QStringList()
+                           << QByteArray("Kova\xE6" "               ");
+        QTest::newRow("đ") << "DBEPriimek" << QStringLiteral("Đurđić") << QStringLiteral("Đurđić") << QStringList()
+                           << QByteArray("\xD0" "ur\xF0" "i\xE6" "              ");
+        // Unicode has no decomposed đ: a d with a stroke laid over it is no letter of the code page
+        QTest::newRow("d with a stroke overlay") << "DBEPriimek" << QStringLiteral("Gad") + QChar(0x0335) + QStringLiteral("ur")
+                                                 << QStringLiteral("Gad") + QChar(0x0335) + QStringLiteral("ur")
+                                                 << QStringList{QStringLiteral("V polje Priimek ni mogoče vnesti znakov: U+0335")} << QByteArray();
+    }
+    void pastedTextInTheTaxpayersRegister()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, messages);
+        QFETCH(QByteArray, delivered);
+        Program p;
+        TAppl appl(nullptr);
+        appl.install();   // a refused text is shown as the running program shows it
+        auto restore = qScopeGuard([] { setExceptionHandler({}); });
+        QStringList seen;
+        test::onModal(p.env.dialogs, [&](QDialog *) {
+            auto *edit = FRM022DZav->findChild<DBEdit *>(box);
+            QVERIFY(edit);
+            Field *f = edit->link().field();
+            edit->setFocus();
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(edit->text(), shown);
+            if (!messages.isEmpty() && messages.first().startsWith(kNapaka))
+                p.expectErrorList();
+            QTest::keyClick(edit, Qt::Key_Tab);
+            seen = p.env.dialogs.texts() + p.lists;
+            if (delivered.isEmpty()) {
+                QVERIFY(f->isNull());   // nothing half or refused was kept
+                p.env.dialogs.answer(Button::Yes);
+                QTest::mouseClick(FRM022DZav->BBZapri, Qt::LeftButton);
+                return;
+            }
+            QCOMPARE(f->value().toString(), shown);
+            typeAndLeave(FRM022DZav->DBEIme, QStringLiteral("Ana"));
+            typeAndLeave(FRM022DZav->DBESedez, QStringLiteral("Kranj"));
+            typeAndLeave(FRM022DZav->DBEDavSt, QStringLiteral("76543218"));
+            QTest::mouseClick(FRM022DZav->BBShrani, Qt::LeftButton);
+            QTest::mouseClick(FRM022DZav->BBZapri, Qt::LeftButton);
+        });
+        p.command(kVnosZav);
+        QCOMPARE(seen, messages);
+        if (delivered.isEmpty()) {
+            QCOMPARE(p.count(QStringLiteral("POsebe")), 0);
+            return;
+        }
+        QCOMPARE(p.names(QStringLiteral("Z")), QStringList{shown});
+        // An income row of the taxpayer, delivered as the delivery command writes it.
+        QObject owner;
+        UstvariPisce(&owner);
+        const double payer = p.addPerson(QStringLiteral("P"), QStringLiteral("PODJETJE"), QString(), QStringLiteral("12345679"));
+        const double taxpayer = selectValue(p.db(), QStringLiteral("SELECT ID_POsebe FROM POsebe WHERE PF = 'Z'")).toDouble();
+        p.addRow(QStringLiteral("VirDoh"),
+                 {{QStringLiteral("LL"), QStringLiteral("2013")}, {QStringLiteral("ID_POsebe"), payer}, {QStringLiteral("ID_Zavezanec"), taxpayer},
+                  {QStringLiteral("ID_VrstaDoh"), selectValue(p.db(), QStringLiteral("SELECT ID_VrstaDoh FROM VrstaDoh WHERE Sifra = '1101'"))},
+                  {QStringLiteral("Znesek"), 100.0}, {QStringLiteral("Stroski"), 0.0}, {QStringLiteral("Prispevki"), 0.0},
+                  {QStringLiteral("AkontacijaRS"), 0.0}, {QStringLiteral("AkontacijaEU"), 0.0}, {QStringLiteral("Rezident"), QStringLiteral("R")}});
+        const QString file = QDir(p.env.root()).filePath(QStringLiteral("VIR.DAT"));
+        test::writeWithCriterion(*Pisec(QStringLiteral("VIR.DAT")),
+                                 {QStringLiteral("WHERE VIR.LL='2013'"), QStringLiteral("WHERE VIR.ID_POsebe=%1").arg(payer)}, file, int(payer));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        const QByteArray line = out.readLine();
+        QCOMPARE(line.mid(25, 20), QByteArray("Ana                 "));
+        QCOMPARE(line.mid(45, 20), delivered);
+    }
+
     void wrongNumberOnLeaving_data()
     {
         QTest::addColumn<bool>("payer");

@@ -1,4 +1,5 @@
 #include "TextCollations.h"
+#include "codepage.h"
 #include "database.h"
 #include "dbwidgets.h"
 #include "errors.h"
@@ -194,6 +195,11 @@ private slots:
             QVariantList row = kinds;
             // texts met again in the block, and texts of their own
             row << QVariant(QStringLiteral("Izplačevalec %1").arg(r % 7)) << QVariant(QStringLiteral("Oseba %1").arg(r)) << QVariant(r);
+            // text as given, also where UTF-8 could not carry it: a pair, halves without their
+            // partners (one of them with the same UTF-8 as "abc?"), halves the wrong way round
+            row << QVariant(QStringLiteral("Priimek😀")) << QVariant(QStringLiteral("abc?"))
+                << QVariant(QStringLiteral("abc") + QChar(0xD83D)) << QVariant(QChar(0xDE00) + QStringLiteral("x%1").arg(r % 3))
+                << QVariant(QString(QChar(0xDE00)) + QChar(0xD83D)) << QVariant(QStringLiteral("abc") + QChar(0xD83D));
             store.append(row);
             plain.push_back(row);
         }
@@ -1266,6 +1272,64 @@ private slots:
         }
     }
 
+    // Letters with separate marks are kept composed, and counted so for the field's size; what
+    // the code page still cannot hold is refused and named, by its code point where it cannot be
+    // shown on its own. The cut at the size never parts a surrogate pair.
+    void composedTextInput_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("error");     // empty: taken
+        QTest::addColumn<QString>("stored");
+        const QString caron(QChar(0x030C)), acute(QChar(0x0301));
+        QTest::newRow("Č") << "LL" << QStringLiteral("C") + caron << "" << QStringLiteral("Č");
+        QTest::newRow("Š") << "LL" << QStringLiteral("S") + caron << "" << QStringLiteral("Š");
+        QTest::newRow("Ž") << "LL" << QStringLiteral("Z") + caron << "" << QStringLiteral("Ž");
+        QTest::newRow("ć") << "LL" << QStringLiteral("c") + acute << "" << QStringLiteral("ć");
+        QTest::newRow("đ as it is") << "LL" << QStringLiteral("đ") << "" << QStringLiteral("đ");
+        // Unicode has no decomposed đ: a d with a stroke laid over it stays two characters
+        QTest::newRow("d with a stroke overlay") << "LL" << QStringLiteral("d") + QChar(0x0335) << "V polje LL ni mogoče vnesti znakov: U+0335" << "";
+        QTest::newRow("composed before the cut") << "LL" << QStringLiteral("S") + caron + QStringLiteral("olar") << "" << QStringLiteral("Šola");
+        QTest::newRow("a mark with no letter to take it") << "LL" << QStringLiteral("q") + caron << "V polje LL ni mogoče vnesti znakov: U+030C" << "";
+        QTest::newRow("a mark alone") << "Rezident" << caron << "V polje Rezident ni mogoče vnesti znakov: U+030C" << "";
+        QTest::newRow("a pair is not parted by the cut") << "LL" << QStringLiteral("abc😀") << "" << QStringLiteral("abc");
+        QTest::newRow("a pair within the size") << "LL" << QStringLiteral("ab😀") << "V polje LL ni mogoče vnesti znakov: 😀" << "";
+        QTest::newRow("a lone high half") << "LL" << QStringLiteral("ab") + QChar(0xD83D) << "V polje LL ni mogoče vnesti znakov: U+D83D" << "";
+        QTest::newRow("a lone low half") << "LL" << QChar(0xDE00) + QStringLiteral("ab") << "V polje LL ni mogoče vnesti znakov: U+DE00" << "";
+        QTest::newRow("shown and named together")
+            << "LL" << QStringLiteral("ñ") + QChar(0x200B) + QStringLiteral("Øñ") << "V polje LL ni mogoče vnesti znakov: ñ U+200B Ø" << "";
+    }
+
+    void composedTextInput()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, error);
+        QFETCH(QString, stored);
+        IncomeDb db;
+        DataSet ds(DataSet::Kind::Table);
+        ds.TableName = QStringLiteral("VirDoh");
+        ds.open();
+        ds.edit();
+        Field &f = ds.fieldByName(field);
+        const QVariant before = f.value();
+        for (const bool asString : {false, true}) {
+            const QString got = errorOf([&] {
+                if (asString)
+                    f.setAsString(value);
+                else
+                    f.setValue(value);
+            });
+            if (error.isEmpty()) {
+                QCOMPARE(got, QStringLiteral("<no error>"));
+                QCOMPARE(f.value().toString(), stored);
+            } else {
+                QCOMPARE(got, error);
+                QCOMPARE(f.value(), before);
+            }
+        }
+    }
+
     void textBeyondTheCodePageIsRefused()
     {
         IncomeDb db;
@@ -1408,6 +1472,78 @@ private slots:
             ds.post();
             QCOMPARE(db.scalar("SELECT Naziv FROM Oseba WHERE ID_Oseba=1").toString(), QStringLiteral("Prilepljen")); // cut to 10
         }
+    }
+
+    // What is typed, pasted or dropped into an edit is composed before it is fitted to the
+    // field's size, and what does not fit goes from the end of what came in, never half a pair.
+    void editComposesAndFits_data()
+    {
+        QTest::addColumn<QString>("held");      // the edit's text before, cursor at its end
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("action");    // paste, type or drop
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("cursorAfter");
+        const QString caron(QChar(0x030C)), acute(QChar(0x0301));
+        const QString decomposed = QStringLiteral("C") + caron + QStringLiteral("S") + caron + QStringLiteral("Z") + caron + QStringLiteral("c") + acute;
+        QTest::newRow("pasted pair at the size") << "" << 0 << "paste" << QStringLiteral("abcdefghi😀") << QStringLiteral("abcdefghi") << 9;
+        QTest::newRow("pasted pair within it") << "" << 0 << "paste" << QStringLiteral("abcdefgh😀") << QStringLiteral("abcdefgh😀") << 10;
+        QTest::newRow("decomposed, 14 units, 10 letters") << "" << 0 << "paste" << decomposed + QStringLiteral("abcdef") << QStringLiteral("ČŠŽćabcdef") << 10;
+        QTest::newRow("pasted between letters") << "ab" << 1 << "paste" << QStringLiteral("😀😀😀😀😀") << QStringLiteral("a😀😀😀😀b") << 9;
+        QTest::newRow("typed mark joins its letter") << "" << 0 << "type" << QStringLiteral("S") + caron + QStringLiteral("ola") << QStringLiteral("Šola") << 4;
+        QTest::newRow("typed beyond the size") << "abcdefghij" << 10 << "type" << QStringLiteral("k") << QStringLiteral("abcdefghij") << 10;
+        QTest::newRow("dropped") << "abcdefgh" << 8 << "drop" << QStringLiteral("😀") << QStringLiteral("abcdefgh😀") << 10;
+        QTest::newRow("dropped beyond the size") << "abcdefghi" << 9 << "drop" << QStringLiteral("😀") << QStringLiteral("abcdefghi") << 9;
+    }
+
+    void editComposesAndFits()
+    {
+        QFETCH(QString, held);
+        QFETCH(int, cursor);
+        QFETCH(QString, action);
+        QFETCH(QString, input);
+        QFETCH(QString, shown);
+        QFETCH(int, cursorAfter);
+        Db db;
+        DataSet ds(DataSet::Kind::Table);
+        ds.TableName = QStringLiteral("Oseba");
+        ds.open();
+        QWidget w;
+        auto *edit = new DBEdit(&w);
+        edit->bind(&ds, QStringLiteral("Naziv"));
+        QCOMPARE(edit->maxLength(), 10);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        edit->setFocus();
+        edit->selectAll();
+        if (held.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        else
+            QTest::keyClicks(edit, held);
+        edit->setCursorPosition(cursor);
+        if (action == QLatin1String("paste")) {
+            QApplication::clipboard()->setText(input);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else if (action == QLatin1String("type")) {
+            for (const QChar c : input)   // each character as a key gives it, marks included
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_A, QString(c), Qt::NoModifier);
+        } else {
+            QMimeData mime;
+            mime.setText(input);
+            const QPoint at(edit->width() - 3, edit->height() / 2);   // after the text
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &move);
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &drop);
+        }
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(edit->cursorPosition(), cursorAfter);
+        if (!fitsCp1250(shown))
+            return;   // refused when stored: composedTextInput
+        ds.post();
+        QCOMPARE(db.scalar("SELECT Naziv FROM Oseba WHERE ID_Oseba=1").toString(), shown);
     }
 
     // Controls of a field that takes nothing show only what it holds.
