@@ -251,6 +251,9 @@ QString TFRM022Uvoz::IzvediUvoz()
         s += cr + QStringLiteral("Preglejte napake v datoteki ") + uvoz->DatotekaNapak + QLatin1Char('!');
     if (m_kind != 7 && uvoz->ImaOpozorila)
         s += cr + QStringLiteral("Preglejte opozorila v datoteki ") + uvoz->DatotekaOpozoril + QLatin1Char('!');
+    // Report files of an earlier, interrupted import that could not be cut yet.
+    if (!uvoz->NepopravljenaPorocila.isEmpty())
+        s += cr + cr + QString(uvoz->NepopravljenaPorocila).replace(QLatin1Char('\n'), QLatin1Char('\r'));
     return s;
 }
 

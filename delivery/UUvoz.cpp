@@ -355,28 +355,61 @@ void TUvoz::Izprazni()
     m_cakajoce.clear();
 }
 
-void TUvoz::PopraviPorocila(const QSqlDatabase &db)
+namespace {
+
+// The repair of one run: which recorded files could not be cut, each with its reason.
+struct Popravilo {
+    QStringList nepopravljene;   // paths
+    QStringList razlogi;         // one line a file
+};
+
+Popravilo popravi(const QSqlDatabase &db)
 {
+    Popravilo out;
     if (!tableExists(db, kPorocila))
-        return;
-    QSqlQuery q = execSql(db, QStringLiteral("SELECT pot, dolzina FROM kqz_uvoz_porocila"));
+        return out;
+    QSqlQuery q = execSql(db, QStringLiteral("SELECT pot, dolzina FROM kqz_uvoz_porocila ORDER BY pot"));
     QList<std::pair<QString, qint64>> files;
     while (q.next())
         files.append({q.value(0).toString(), q.value(1).toLongLong()});
     q.finish();
     for (const auto &[pot, dolzina] : files) {
         QString why;
-        if (!truncateAndSync(pot, dolzina, &why))
-            throw Error(QStringLiteral("Datoteke ") + QDir::toNativeSeparators(pot)
-                        + QStringLiteral(" ni mogoče popraviti po prekinjenem uvozu: ") + why);
+        if (truncateAndSync(pot, dolzina, &why)) {
+            // Forgotten only once it is cut: a file that is away now is cut when it is back.
+            execSql(db, QStringLiteral("DELETE FROM kqz_uvoz_porocila WHERE pot = ?"), {pot});
+            continue;
+        }
+        out.nepopravljene << pot;
+        out.razlogi << QDir::toNativeSeparators(pot) + QStringLiteral(" (") + why + QLatin1Char(')');
     }
-    execSql(db, QStringLiteral("DELETE FROM kqz_uvoz_porocila"));
+    return out;
 }
+
+QString besediloPopravila(const Popravilo &p)
+{
+    if (p.nepopravljene.isEmpty())
+        return QString();
+    return QStringLiteral("Datotek poročil prekinjenega uvoza ni bilo mogoče popraviti, zato lahko še naštevajo zapise, "
+                          "ki jih v bazi ni:\n")
+           + p.razlogi.join(QLatin1Char('\n'))
+           + QStringLiteral("\nProgram jih bo popravil ob naslednjem uvozu ali zagonu, ko bodo dosegljive.");
+}
+
+} // namespace
+
+QString TUvoz::PopraviPorocila(const QSqlDatabase &db) { return besediloPopravila(popravi(db)); }
 
 void TUvoz::zacniPorocila()
 {
     const QSqlDatabase db = m_dm->db();
-    PopraviPorocila(db);
+    const Popravilo popravilo = popravi(db);
+    // A file of this run that still waits to be cut would get its record replaced by the length
+    // it has now, and its lost lines would stay in it for good: the run does not begin.
+    for (const Porocilo &p : m_porocila)
+        if (popravilo.nepopravljene.contains(p.pot))
+            throw Error(besediloPopravila(popravilo));
+    NepopravljenaPorocila = besediloPopravila(popravilo);
     execSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS kqz_uvoz_porocila (pot TEXT NOT NULL PRIMARY KEY, dolzina INTEGER NOT NULL)"));
     Transaction t(db);
     for (Porocilo &p : m_porocila) {
@@ -442,7 +475,9 @@ void TUvoz::koncajPorocila(bool committed)
     if (!cut)
         return;
     try {
-        execSql(m_dm->db(), QStringLiteral("DELETE FROM kqz_uvoz_porocila"));
+        // Only this run's files: others may still wait for their repair.
+        execSql(m_dm->db(), QStringLiteral("DELETE FROM kqz_uvoz_porocila WHERE pot IN (?, ?, ?)"),
+                {m_porocila[0].pot, m_porocila[1].pot, m_porocila[2].pot});
     } catch (const Error &) {
         // the record only asks the next import to cut to lengths the files already have
     }
@@ -460,6 +495,7 @@ int TUvoz::UvoziDatoteko(const QString &path, int payer)
     m_porocila[Opozoril].pot = DatotekaOpozoril;
     m_porocila[Napak].pot = DatotekaNapak;
     ImaNapake = ImaOpozorila = false;
+    NepopravljenaPorocila.clear();
     m_uvozeno = m_uvozenoVPaketu = m_vPaketu = 0;
     for (Porocilo &p : m_porocila)
         p.cakajoce.clear();
@@ -470,17 +506,18 @@ int TUvoz::UvoziDatoteko(const QString &path, int payer)
     QFile file(path);
     const QString shown = QDir::toNativeSeparators(path);
     // A FIFO or a device would never end (or never begin): only a file is read.
+    if (!QFileInfo::exists(path))
+        throw Error(QStringLiteral("Datoteka ") + shown + QStringLiteral(" ne obstaja."));
     if (!isRegularFile(path))
         throw Error(QStringLiteral("Datoteka ") + shown + QStringLiteral(" ni navadna datoteka."));
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Datoteke ") + shown + QStringLiteral(" ni mogoče odpreti."));
-    const Oblika oblika = OblikaDatoteke();
-    const FileSurvey survey = SurveyLines(file, oblika.najkrajsa, oblika.najdaljsa);
+    const FileSurvey survey = SurveyLines(file);
     if (survey.failed || !file.seek(0))
         throw Error(QStringLiteral("Napaka pri branju datoteke ") + shown + QLatin1Char('.'));
-    // A file of another kind is refused before any line is read as a line of this one (its
-    // "payer" would be bytes of anything).
-    if (const QString why = NotFormatText(survey, oblika.ime, oblika.najkrajsa, oblika.najdaljsa); !why.isEmpty())
+    // A file that is no text is refused before any line is read as a line of this format (its
+    // "payer" would be bytes of anything); a text file's lines are checked one by one.
+    if (const QString why = NotFormatText(survey, ImeOblike()); !why.isEmpty())
         throw Error(why);
     const qint64 interval = std::max<qint64>(1, survey.lines / 100);
     auto progress = [this](qint64 value) {

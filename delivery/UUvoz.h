@@ -152,18 +152,18 @@ public:
     std::function<bool(Korak)> Kontrola;
 
     // Cuts the report files of an import that was stopped before it ended back to what the
-    // database holds, and forgets them. Every import runs it before it begins; a failure to cut
-    // a file raises Error.
-    static void PopraviPorocila(const QSqlDatabase &db);
+    // database holds, and forgets each file once it is cut. A file that cannot be reached now
+    // (its folder away, no right to write) keeps its record for the next import or start; the
+    // answer then tells the user which files wait, in one text (empty when none waits). The
+    // start and every import run it.
+    static QString PopraviPorocila(const QSqlDatabase &db);
+    // What the repair before this run could not cut (the answer of PopraviPorocila), for the
+    // summary; the run went on, since none of them is a report file of its own.
+    QString NepopravljenaPorocila;
 
 protected:
-    // The format's name and the lengths its lines can have (from where its last field read
-    // ends to the longest line accepted).
-    struct Oblika {
-        QString ime;
-        int najkrajsa, najdaljsa;
-    };
-    virtual Oblika OblikaDatoteke() const = 0;
+    // The format's name, as the user knows the file ("VIR.DAT").
+    virtual QString ImeOblike() const = 0;
     // Before the first line: what the kind reads once. Vrstic is how many lines the file has.
     virtual void Pripravi() = 0;
     // Checks the line and, when it passes, writes it; errors and warnings go to Napake and

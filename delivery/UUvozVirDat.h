@@ -198,7 +198,7 @@ public:
     static const QString SifreOpozorila;
 
 protected:
-    Oblika OblikaDatoteke() const override { return {QStringLiteral("VIR.DAT"), 131, 150}; }
+    QString ImeOblike() const override { return QStringLiteral("VIR.DAT"); }
     void Pripravi() override;
     bool Obdelaj(const QString &line) override;
     QStringList ZapisiOdlozene() override;

@@ -40,7 +40,7 @@ public:
     explicit TUvozVirVdc(QObject *owner = nullptr, TPoseba *poseba = nullptr);
 
 protected:
-    Oblika OblikaDatoteke() const override { return {QStringLiteral("VIRVDC.DAT"), 118, 120}; }
+    QString ImeOblike() const override { return QStringLiteral("VIRVDC.DAT"); }
     void Pripravi() override;
     bool Obdelaj(const QString &line) override;
 

@@ -149,7 +149,23 @@ bool LineReader::next(QByteArray &line)
     }
 }
 
-FileSurvey SurveyLines(QIODevice &device, int minLength, int maxLength)
+namespace {
+
+// The bytes that code page 1250 leaves undefined.
+const std::array<bool, 256> &undefinedInCp1250()
+{
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> t{};
+        for (int b = 0x80; b < 256; ++b)
+            t[b] = fromCp1250(QByteArray(1, char(b))).at(0) == QChar(0xFFFD);
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+FileSurvey SurveyLines(QIODevice &device)
 {
     FileSurvey survey;
     const QByteArray head = device.peek(kBom.size());
@@ -157,24 +173,13 @@ FileSurvey SurveyLines(QIODevice &device, int minLength, int maxLength)
     const bool bom = head == kBom;
     if (bom)
         device.skip(kBom.size());
+    const std::array<bool, 256> &undefined = undefinedInCp1250();
     Utf8Check utf8;
     bool beyondAscii = false;
     bool pendingCr = false;
     bool inLine = false;
     bool firstLine = true;
-    // A line's length in bytes (its length in code page 1250) and in UTF-8 characters; which
-    // counts is known only at the end.
-    qint64 bytes = 0, chars = 0, fitBytes = 0, fitChars = 0;
-    const auto endLine = [&] {
-        if (bytes > 0)
-            ++survey.nonEmptyLines;
-        if (bytes >= minLength && bytes <= maxLength)
-            ++fitBytes;
-        if (chars >= minLength && chars <= maxLength)
-            ++fitChars;
-        bytes = chars = 0;
-        firstLine = false;
-    };
+    qint64 offset = 0;   // of the chunk in the file
     QByteArray chunk(kChunk, Qt::Uninitialized);
     for (;;) {
         const qint64 n = device.read(chunk.data(), kChunk);
@@ -191,60 +196,60 @@ FileSurvey SurveyLines(QIODevice &device, int minLength, int maxLength)
             if (length > 0) {
                 pendingCr = false;
                 inLine = true;
-                qint64 continuation = 0;
                 quint8 any = 0;
-                for (qsizetype i = 0; i < length; ++i) {
-                    const quint8 c = quint8(p[i]);
-                    continuation += (c & 0xC0) == 0x80;
-                    any |= c;
-                }
-                bytes += length;
-                chars += length - continuation;
+                for (qsizetype i = 0; i < length; ++i)
+                    any |= quint8(p[i]);
                 if (any & 0x80)
                     beyondAscii = true;
                 if (firstLine && memchr(p, 0, size_t(length)))
                     survey.nulInFirstLine = true;
+                // The lines read for the check: what no text holds is counted there.
+                const qint64 at = offset + (p - data.data());
+                if (at < FileSurvey::kCheckBytes) {
+                    const qsizetype checked = qsizetype(std::min<qint64>(length, FileSurvey::kCheckBytes - at));
+                    survey.checkedBytes += checked;
+                    for (qsizetype i = 0; i < checked; ++i) {
+                        const quint8 c = quint8(p[i]);
+                        if ((c < 0x20 && c != '\t') || c == 0x7F)
+                            ++survey.controlBytes;
+                        else if (undefined[c])
+                            ++survey.undefinedBytes;
+                    }
+                }
                 p += length;
                 if (p == end)
                     break;
             }
             if (*p == '\n') {
-                if (!pendingCr) {
+                if (!pendingCr)
                     ++survey.lines;
-                    endLine();
-                }
                 pendingCr = false;
             } else {
                 ++survey.lines;
-                endLine();
                 pendingCr = true;
             }
+            firstLine = false;
             inLine = false;
             ++p;
         }
         utf8.feed(data);
+        offset += n;
     }
-    if (inLine) {
+    if (inLine)
         ++survey.lines;
-        endLine();
-    }
     survey.utf8 = bom || (utf8.valid() && beyondAscii);
-    survey.linesOfLength = survey.utf8 ? fitChars : fitBytes;
     return survey;
 }
 
-QString NotFormatText(const FileSurvey &survey, const QString &format, int minLength, int maxLength)
+QString NotFormatText(const FileSurvey &survey, const QString &format)
 {
-    if (survey.utf16Bom || survey.nulInFirstLine)
+    // A stray control byte in a field is an error of its line; a file that is mostly such bytes
+    // is no text (one in twenty; a random file has about one in seven).
+    const qint64 foreign = survey.controlBytes + (survey.utf8 ? 0 : survey.undefinedBytes);
+    if (survey.utf16Bom || survey.nulInFirstLine || foreign * 20 > survey.checkedBytes)
         return QStringLiteral("Datoteka ni besedilo oblike %1: zapisana je v kodiranju UTF-16 ali pa sploh ni besedilna. "
                               "Izberite datoteko %1, kot jo pripravi program za oddajo podatkov.")
             .arg(format);
-    if (survey.nonEmptyLines > 0 && survey.linesOfLength == 0)
-        return QStringLiteral("Datoteka ni besedilo oblike %1: nobena vrstica nima dolžine zapisa te oblike (%2 do %3 znakov). "
-                              "Izberite datoteko %1, kot jo pripravi program za oddajo podatkov.")
-            .arg(format)
-            .arg(minLength)
-            .arg(maxLength);
     return QString();
 }
 

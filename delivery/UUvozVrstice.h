@@ -44,23 +44,28 @@ private:
 
 // What a first reading of a file learns: its lines, and whether its text is UTF-8 (valid UTF-8
 // with at least one character beyond ASCII, or a byte-order mark) instead of code page 1250.
-// It also learns what shows that a file is no text of a delivery format at all: a UTF-16
-// byte-order mark, NUL bytes in the first line, and how many lines have a length (in characters)
-// from `minLength` to `maxLength`.
+// It also learns what shows that a file is no text at all: a UTF-16 byte-order mark, a NUL byte
+// in the first line, and, in the lines read for the check (the first kCheckBytes bytes), how
+// many bytes no text holds: control bytes other than CR, LF and TAB, and, in a file of code
+// page 1250, bytes the code page does not define.
 struct FileSurvey {
+    static constexpr qsizetype kCheckBytes = 8 * 1024;
+
     qint64 lines = 0;
     bool utf8 = false;
     bool failed = false;
     bool utf16Bom = false;
     bool nulInFirstLine = false;
-    qint64 nonEmptyLines = 0;
-    qint64 linesOfLength = 0;
+    qint64 checkedBytes = 0;     // of the lines read for the check, without their ends
+    qint64 controlBytes = 0;     // among them
+    qint64 undefinedBytes = 0;   // among them, bytes that code page 1250 does not define
 };
-FileSurvey SurveyLines(QIODevice &device, int minLength = 0, int maxLength = 0);
+FileSurvey SurveyLines(QIODevice &device);
 
-// Why a surveyed file is no text of the format named `format`, whose lines are from `minLength`
-// to `maxLength` characters long; empty when it may be one (an empty file may).
-QString NotFormatText(const FileSurvey &survey, const QString &format, int minLength, int maxLength);
+// Why a surveyed file is no text of the format named `format` (UTF-16, or bytes no text holds),
+// empty when it is text: whatever the lengths of its lines, a text file goes through the line
+// checks, which say what is wrong with each line.
+QString NotFormatText(const FileSurvey &survey, const QString &format);
 
 // The text of a line's bytes.
 QString DecodeLine(const QByteArray &bytes, bool utf8);

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -313,7 +314,17 @@ void TFRM022DV41::DBEKolProdajeExit() { KolicinaZapuscena(F("Kol_prod"), DBEKolP
 
 void TFRM022DV41::PreveriKolicinoObIzhodu(Field &quantity, DBEdit *edit, int integerDigits, int decimals)
 {
-    PreveriKolicini(celo(F("Kol_nab").asFloat()), celo(F("Kol_prod").asFloat()));
+    // The warnings wait for the save, which finds them again in the quantities it saves (the
+    // other quantity may be typed only after this one).
+    const QPointer<TFRM022DV41> self(this);
+    FRM022Napake->Preveri(QStringLiteral("Kolicini"), [self] {
+        if (!self)
+            return;
+        const DataSetState state = self->DM().TVdh.state();
+        // Only on the row the form still edits: a row left behind has nothing to save.
+        if (state == DataSetState::Insert || state == DataSetState::Edit)
+            PreveriKolicini(celo(self->F("Kol_nab").asFloat()), celo(self->F("Kol_prod").asFloat()));
+    });
     const DataSetState state = DM().TVdh.state();
     if ((state != DataSetState::Insert && state != DataSetState::Edit) || DM().SifraKode().isEmpty() || integerDigits == 0)
         return;

@@ -645,6 +645,9 @@ void TFRM022DVir::AShraniExecute()
     ZamenjajId = 0;
     // What the controls hold is what the checks see.
     t.updateRecord();
+    // What a field's exit found while other fields still waited for their values is found again
+    // in the values being saved.
+    FRM022Napake->PonoviPreverbe();
     // The typed numbers are checked here too, so a shortcut save cannot pass an unchecked one.
     if (EditIzpDs->hasFocus())
         EditIzpDsExit();

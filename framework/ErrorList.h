@@ -4,8 +4,10 @@
 // that ran the checks decides whether to refuse, to ask or to show. The window TFRM022Napake
 // shows one; code that needs no window (the delivery writers) reports into any.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kqz {
 
@@ -17,6 +19,14 @@ public:
     void DodajNapako(const QString &text);
     void DodajOpozorilo(const QString &text);
     void DodajVrstico(const QString &text);
+
+    // A check that a field's exit runs, whose findings may wait in the list for the save: its
+    // lines replace those of its last run under the same name, and the save runs it again
+    // (PonoviPreverbe), so what the save shows is found in the values being saved.
+    void Preveri(const QString &name, const std::function<void()> &check);
+    // Runs again, in the order they first ran, the checks of Preveri that ran since the list was
+    // last shown or cleared: each one's old lines go, its new ones come. Then they are forgotten.
+    void PonoviPreverbe();
 
     bool hasErrors() const { return ImaNapake; }
     bool hasWarnings() const { return ImaOpozorila; }
@@ -33,7 +43,14 @@ protected:
     quint64 generation() const { return m_generation; }
 
 private:
+    void dodaj(const QString &line);
+    void odstrani(const QString &name);
+    void pozeni(const QString &name, const std::function<void()> &check);
+
     QStringList m_lines;
+    QStringList m_names;   // by line: the check of Preveri that added it, empty for any other
+    QString m_running;     // the check of Preveri running now
+    QList<std::pair<QString, std::function<void()>>> m_checks;
     quint64 m_generation = 0;
 };
 

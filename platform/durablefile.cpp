@@ -86,6 +86,20 @@ void setWhy(QString *why, const QString &text)
     if (why)
         *why = text;
 }
+
+QString kFolderMissing() { return QStringLiteral("Mapa datoteke ne obstaja ali ni dosegljiva."); }
+
+// Whether the folder that holds `path` is there (following links).
+bool folderExists(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+#ifdef Q_OS_UNIX
+    struct stat st;
+    return ::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+#else
+    return QFileInfo(folder).isDir();
+#endif
+}
 } // namespace
 
 bool appendAndSync(const QString &path, QByteArrayView bytes, QString *why)
@@ -201,9 +215,12 @@ bool truncateAndSync(const QString &path, qint64 length, QString *why)
 #ifdef Q_OS_UNIX
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT)
+        const int e = errno;
+        // A missing file has nothing to cut, but only where its folder is there to tell: a folder
+        // that is away (a stick or a share not mounted yet) may hold the file again later.
+        if (e == ENOENT && folderExists(path))
             return true;
-        setWhy(why, fileErrorText(errno));
+        setWhy(why, e == ENOENT ? kFolderMissing() : fileErrorText(e));
         return false;
     }
     struct stat st;
@@ -216,7 +233,13 @@ bool truncateAndSync(const QString &path, qint64 length, QString *why)
     return ok;
 #else
     QFile f(path);
-    if (!f.exists() || f.size() <= length)
+    if (!f.exists()) {
+        if (folderExists(path))
+            return true;
+        setWhy(why, kFolderMissing());
+        return false;
+    }
+    if (f.size() <= length)
         return true;
     if (!f.resize(length)) {
         setWhy(why, fileErrorText(f));

@@ -32,8 +32,9 @@ bool writeFileWhole(const QString &path, QByteArrayView bytes, QString *why = nu
 // Appends the bytes to the file (created when missing) and waits until they are on the disk.
 // False, with the reason in *why, when any of it failed: the file may then hold a part of them.
 bool appendAndSync(const QString &path, QByteArrayView bytes, QString *why = nullptr);
-// Cuts the file back to `length` bytes (a shorter or missing file is left as it is) and waits
-// until that is on the disk.
+// Cuts the file back to `length` bytes and waits until that is on the disk. A shorter file is
+// left as it is, and so is a missing file in a folder that is there; a missing folder is a
+// failure (the file may be back when the folder is).
 bool truncateAndSync(const QString &path, qint64 length, QString *why = nullptr);
 // The file's length; 0 when it is missing.
 qint64 fileLength(const QString &path);

@@ -5,6 +5,7 @@
 #include "OAppl.h"
 #include "TextCollations.h"
 #include "U022Baze.h"
+#include "dialogs.h"
 #include "guard.h"
 #include "tablerepair.h"
 
@@ -265,10 +266,11 @@ void StartDatabase(const QString &dataDirectory)
         throw Error(QStringLiteral("Podatkovne baze ni bilo mogoče pripraviti.\n%1").arg(e.message()), e.className(), e.details());
     }
     // An import that the program did not live to end may have left report entries of lines that
-    // the database lost: they are cut off now. What cannot be cut now the next import cuts, or
-    // refuses to begin.
+    // the database lost: they are cut off now. What cannot be cut now (its folder is away) is
+    // cut at the next import or start, and the user is told which files wait.
     try {
-        TUvoz::PopraviPorocila(openConnection(QStringLiteral("MORVIK")));
+        if (const QString waiting = TUvoz::PopraviPorocila(openConnection(QStringLiteral("MORVIK"))); !waiting.isEmpty())
+            showMessage(MessageKind::Warning, waiting);
     } catch (const Error &) {
     }
 }

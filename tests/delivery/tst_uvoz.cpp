@@ -489,7 +489,18 @@ private slots:
                                          << -1 << -1;
         QTest::newRow("utf-16 without bom") << QByteArray(reinterpret_cast<const char *>(v.text().utf16()), v.text().size() * 2) + QByteArray("\r\0\n\0", 4)
                                             << -1 << -1;
-        QTest::newRow("no line of the format's length") << QByteArray("13123456790000001\r\nJANEZ NOVAK\r\n") << -1 << -1;
+        // Bytes that no text holds, though the first line is text and has no NUL.
+        QByteArray noisy = line + "\r\n";
+        quint32 seed = 2013;
+        while (noisy.size() < 20000) {
+            seed = seed * 1103515245u + 12345u;
+            noisy += char(1 + (seed >> 16) % 255);
+        }
+        QTest::newRow("binary after a text line") << noisy << -1 << -1;
+        // Text whose lines have no record's length: the line checks say what each is (two
+        // lines without a taxpayer, skipped as totals lines are).
+        QTest::newRow("no line of the format's length") << QByteArray("13123456790000001\r\nJANEZ NOVAK\r\n") << 0 << 0;
+        QTest::newRow("a control byte in a field") << line.left(30) + '\x01' + line.mid(31) + "\r\n" << 0 << 1;
         QTest::newRow("10 MB line then a good one") << line + QByteArray(10 * 1024 * 1024, 'x') + "\r\n" + line + "\r\n" << 1 << 1;
         // Past the first line a NUL is an error of its line.
         QTest::newRow("nul bytes in the second line") << line + "\r\n" + line.left(18) + QByteArray(3, '\0') + line.mid(21) + "\r\n" << 1 << 1;
@@ -749,6 +760,54 @@ private slots:
         QCOMPARE(readAll(imported), wantImported);
     }
 
+    // The folder of an interrupted import's report files is away when the program starts (a
+    // stick not put in yet): its record stays and the user is told, once for all such files; an
+    // import of a file elsewhere goes on and tells it too; with the folder back, the file is cut
+    // to the length the database knows.
+    void aRecordWaitsForItsFolder()
+    {
+        Fixture f;
+        QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("USB")));
+        const QString imported = f.path(QStringLiteral("USB/VIR_uvozeni.dat"));
+        const QString errors = f.path(QStringLiteral("VIR_napake_uvoza.dat"));
+        writeFile(imported, "0123456789abcdefghij");
+        writeFile(errors, "0123456789abcde");
+        execSql(f.db(), QStringLiteral("CREATE TABLE kqz_uvoz_porocila (pot TEXT NOT NULL PRIMARY KEY, dolzina INTEGER NOT NULL)"));
+        execSql(f.db(), QStringLiteral("INSERT INTO kqz_uvoz_porocila (pot, dolzina) VALUES (?, 10), (?, 5)"), {imported, errors});
+        auto records = [&] {
+            QStringList out;
+            QSqlQuery q = execSql(f.db(), QStringLiteral("SELECT pot, dolzina FROM kqz_uvoz_porocila ORDER BY pot"));
+            while (q.next())
+                out << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+            return out;
+        };
+        QVERIFY(QDir(f.dir.path()).rename(QStringLiteral("USB"), QStringLiteral("USB-drugje")));
+
+        const QString said = TUvoz::PopraviPorocila(f.db());
+        QCOMPARE(said, QStringLiteral("Datotek poročil prekinjenega uvoza ni bilo mogoče popraviti, zato lahko še naštevajo zapise, "
+                                      "ki jih v bazi ni:\n")
+                           + QDir::toNativeSeparators(imported)
+                           + QStringLiteral(" (Mapa datoteke ne obstaja ali ni dosegljiva.)\n"
+                                            "Program jih bo popravil ob naslednjem uvozu ali zagonu, ko bodo dosegljive."));
+        QCOMPARE(readAll(errors), QByteArray("01234"));   // what could be cut is cut and forgotten
+        QCOMPARE(records(), QStringList{imported + QStringLiteral(" 10")});
+
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, crlf({Vir().text()}));
+        {
+            TUvozVirDat e;
+            QCOMPARE(e.UvoziDatoteko(file, int(f.izp)), 1);
+            QCOMPARE(e.NepopravljenaPorocila, said);
+        }
+        QCOMPARE(records(), QStringList{imported + QStringLiteral(" 10")});
+        QCOMPARE(TUvoz::PopraviPorocila(f.db()), said);   // still away: said again at the next start
+
+        QVERIFY(QDir(f.dir.path()).rename(QStringLiteral("USB-drugje"), QStringLiteral("USB")));
+        QCOMPARE(TUvoz::PopraviPorocila(f.db()), QString());
+        QCOMPARE(readAll(imported), QByteArray("0123456789"));
+        QVERIFY(records().isEmpty());
+    }
+
     // A report file's append fails as on a full disk: when it is the file of imported lines, the
     // batch is undone with it and the run ends; the warnings and errors files are only left as
     // they were.
@@ -848,6 +907,59 @@ private slots:
         QCOMPARE(f.failure, QStringLiteral("Datoteka ") + QDir::toNativeSeparators(fifo) + QStringLiteral(" ni navadna datoteka."));
         QCOMPARE(f.import<TUvozVirVdc>(f.dir.path()), -1);
         QCOMPARE(f.failure, QStringLiteral("Datoteka ") + QDir::toNativeSeparators(f.dir.path()) + QStringLiteral(" ni navadna datoteka."));
+        // A file that is not there is said to be missing.
+        const QString missing = f.path(QStringLiteral("NI/VIRVDC.DAT"));
+        QCOMPARE(f.import<TUvozVirVdc>(missing), -1);
+        QCOMPARE(f.failure, QStringLiteral("Datoteka ") + QDir::toNativeSeparators(missing) + QStringLiteral(" ne obstaja."));
+        QVERIFY(!QFile::exists(f.path(QStringLiteral("NI"))));
+    }
+
+    // A file of one line of any length goes through the line checks, which say what is wrong
+    // with it in the errors file: a line too long, or the fields a short line lacks.
+    void oneLineOfAnyLength_data()
+    {
+        QTest::addColumn<bool>("vdc");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QStringList>("messages");   // none: the line is imported
+        const QString eu = QStringLiteral("Nepravilni znesek akontacije EU - ");
+        const QString rez = QStringLiteral("Nepravilna oznaka rezidentstva - ");
+        QTest::newRow("VIR.DAT 100") << false << 100 << QStringList{QStringLiteral("Nepravilni znesek akontacije RS - "), eu, rez};
+        QTest::newRow("VIR.DAT 117") << false << 117 << QStringList{eu, rez};
+        QTest::newRow("VIR.DAT 130") << false << 130 << QStringList{};
+        QTest::newRow("VIR.DAT 151") << false << 151 << QStringList{QStringLiteral("Vrstica je daljša od 150 znakov.")};
+        QTest::newRow("VIR.DAT 200") << false << 200 << QStringList{QStringLiteral("Vrstica je daljša od 150 znakov.")};
+        QTest::newRow("VIRVDC.DAT 100") << true << 100
+                                        << QStringList{QStringLiteral("Nepravilni podatek OD MESECA - "), QStringLiteral("Nepravilni podatek DO MESECA - "),
+                                                       QStringLiteral("Napačna oznaka vzdrževanega člana - ")};
+        QTest::newRow("VIRVDC.DAT 117") << true << 117 << QStringList{QStringLiteral("Napačna oznaka vzdrževanega člana - ")};
+        QTest::newRow("VIRVDC.DAT 120") << true << 120 << QStringList{};
+        QTest::newRow("VIRVDC.DAT 121") << true << 121 << QStringList{QStringLiteral("Vrstica je daljša od 120 znakov.")};
+        QTest::newRow("VIRVDC.DAT 122") << true << 122 << QStringList{QStringLiteral("Vrstica je daljša od 120 znakov.")};
+    }
+    void oneLineOfAnyLength()
+    {
+        QFETCH(bool, vdc);
+        QFETCH(int, length);
+        QFETCH(QStringList, messages);
+        Fixture f;
+        const QString full = vdc ? Vdc().text() : Vir().text();
+        const QString line = full.leftJustified(length, QLatin1Char(' '), true);
+        QCOMPARE(line.size(), length);
+        const QString file = f.path(vdc ? QStringLiteral("VIRVDC.DAT") : QStringLiteral("VIR.DAT"));
+        writeFile(file, crlf({line}));
+        const int imported = vdc ? f.import<TUvozVirVdc>(file) : f.import(file);
+        QVERIFY2(imported >= 0, qPrintable(f.failure));
+        QCOMPARE(imported, messages.isEmpty() ? 1 : 0);
+        const QString errors = ImePorocila(file, QStringLiteral("_napake_uvoza.dat"));
+        if (messages.isEmpty()) {
+            QCOMPARE(readAll(errors), QByteArray("<missing>"));
+            return;
+        }
+        QByteArray want = "D - Napaka v vrstici\r\n" + toCp1250(line) + "\r\n";
+        for (const QString &m : messages)
+            want += toCp1250(QStringLiteral("  - ") + m) + "\r\n";
+        QCOMPARE(withoutDates(readAll(errors)), want);
+        QVERIFY(f.errors);
     }
 
     void vdcRoundTripAndASecondRun()

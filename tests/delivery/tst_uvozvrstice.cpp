@@ -142,6 +142,55 @@ private slots:
             QCOMPARE(DecodeLine(lines.at(0), survey.utf8).left(5), QStringLiteral("TOMAŽ"));
     }
 
+    // Only a file that is no text is refused as a whole: UTF-16 (with or without its mark), a
+    // NUL in the first line, or, in the lines read for the check, more than one byte in twenty
+    // that no text holds. A text file is never refused for its lines' lengths, nor for a stray
+    // byte in one field, which its line's check reports.
+    void onlyWhatIsNoTextIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("text");
+        const QByteArray line = toCp1250(Vir().text());
+        auto utf16 = [](const QString &t) { return QByteArray(reinterpret_cast<const char *>(t.utf16()), t.size() * 2); };
+        auto noise = [](QByteArray head, int size, int lowest) {
+            quint32 seed = 7;
+            while (head.size() < size) {
+                seed = seed * 1103515245u + 12345u;
+                head += char(lowest + (seed >> 16) % (256 - lowest));
+            }
+            return head;
+        };
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("short lines") << QByteArray("13123456790000001\r\nJANEZ NOVAK\r\n") << true;
+        QTest::newRow("one long line") << QByteArray(5000, 'x') << true;
+        QTest::newRow("cp1250 letters") << toCp1250(QStringLiteral("ČŠŽčšž ĆćĐđ\r\n")).repeated(50) << true;
+        // UTF-8 holds bytes that code page 1250 leaves undefined (Á is C3 81)
+        QTest::newRow("utf-8") << QStringLiteral("ÁÁÁÁ ČŠŽ\r\n").toUtf8().repeated(50) << true;
+        QTest::newRow("tabs") << QByteArray("a\tb\tc\r\n").repeated(50) << true;
+        QTest::newRow("a control byte in a field") << line + "\r\n" + line.left(30) + '\x01' + line.mid(31) + "\r\n" << true;
+        QTest::newRow("nul past the first line") << line + "\r\n" + line.left(18) + QByteArray(3, '\0') + line.mid(21) << true;
+        QTest::newRow("nul in the first line") << QByteArray("13\0" "45", 5) << false;
+        QTest::newRow("utf-16 with mark") << QByteArray("\xFF\xFE") + utf16(QStringLiteral("13 JANEZ\r\n")) << false;
+        QTest::newRow("utf-16 without mark") << utf16(Vir().text() + QStringLiteral("\r\n")) << false;
+        QTest::newRow("binary") << noise(QByteArray(), 20000, 0) << false;
+        QTest::newRow("binary after a text line, no nul") << noise(line + "\r\n", 20000, 1) << false;
+        QTest::newRow("undefined bytes of cp1250") << QByteArray("\x81\x83\x88\x90\x98 ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n").repeated(20) << false;
+        QTest::newRow("text, then binary past the check") << noise(line.repeated(80), 40000, 0).replace('\0', 'x') << true;
+    }
+    void onlyWhatIsNoTextIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, text);
+        FileSurvey survey;
+        readLines(bytes, &survey);
+        const QString why = NotFormatText(survey, QStringLiteral("VIR.DAT"));
+        if (text)
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        else
+            QCOMPARE(why, QStringLiteral("Datoteka ni besedilo oblike VIR.DAT: zapisana je v kodiranju UTF-16 ali pa sploh ni besedilna. "
+                                         "Izberite datoteko VIR.DAT, kot jo pripravi program za oddajo podatkov."));
+    }
+
     void virLineAccepted()
     {
         Vir v;

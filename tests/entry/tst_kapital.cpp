@@ -523,6 +523,76 @@ private slots:
         QCOMPARE(p.count(s.table), 2);
     }
 
+    // Typed top to bottom, the acquisition quantity 15 before the disposal quantity 15: the
+    // save asks nothing, though leaving the first quantity warned of the second while it was
+    // still 0; so too when the second is saved with Ctrl+S before it is left. A row whose
+    // disposal quantity stays 0 is still warned of at its save.
+    void quantitiesTypedInTheirOrder_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("VIR5200") << QStringLiteral("Vnospodatkov2Click") << QStringLiteral("VIR5200.DAT");
+        QTest::newRow("VIRIFI") << QStringLiteral("VnosVIRIFIClick") << QStringLiteral("VIRIFI.DAT");
+    }
+    void quantitiesTypedInTheirOrder()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QString, file);
+        Program p;
+        auto *form = static_cast<TFRM022DV41 *>(KindTable::instance().kind(file)->entry);
+        const CapitalSheet &s = form->Kapital();
+        QString warned;
+        test::onModal(p.env.dialogs, [&](QDialog *) {
+            // the row down to the acquisition value; the disposal quantity is still 0 here,
+            // and leaving the acquisition quantity left its warning in the list
+            auto head = [&] {
+                choose(form->DBComboVirDoh, QStringLiteral("01"));
+                typeAndLeave(form->DBEVrstaVrPapirja, QStringLiteral("SI0031102120"));
+                typeAndLeave(form->DBENazivIzd, QStringLiteral("Krka d.d."));
+                typeAndLeave(form->DBEDatumNabave, QStringLiteral("1.2.2013"));
+                typeAndLeave(form->DBEKolNabave, QStringLiteral("15"));
+                typeAndLeave(form->DBENabCena, QStringLiteral("50"));
+                QVERIFY(FRM022Napake->Besedilo().contains(QStringLiteral("Količina prodaje je manjša od 1.")));
+                typeAndLeave(form->DBEDatumProdaje, QStringLiteral("3.6.2013"));
+            };
+            typeAndLeave(form->EditIzpDs, QStringLiteral("12345679"));
+            typeAndLeave(form->EditZavDS, QStringLiteral("76543218"));
+            head();
+            typeAndLeave(form->DBEProdCena, QStringLiteral("60"));
+            typeAndLeave(form->DBEKolProdaje, QStringLiteral("15"));
+            QTest::mouseClick(form->BBShrani, Qt::LeftButton);
+            QCOMPARE(p.count(s.table), 1);
+            QCOMPARE(FRM022Napake->Besedilo(), QString());
+
+            QTest::mouseClick(form->BBNov, Qt::LeftButton);
+            head();
+            typeAndLeave(form->DBEProdCena, QStringLiteral("60"));
+            test::type(form->DBEKolProdaje, QStringLiteral("15"));
+            QTest::keyClick(form->DBEKolProdaje, Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(p.count(s.table), 2);
+
+            QTest::mouseClick(form->BBNov, Qt::LeftButton);
+            head();
+            p.env.dialogs.onDialog([&warned](QDialog *d) {
+                warned = d == FRM022Napake ? FRM022Napake->Besedilo() : QStringLiteral("(another window)");
+                return 2;
+            });
+            QTest::mouseClick(form->BBShrani, Qt::LeftButton);
+            QCOMPARE(p.count(s.table), 2);
+            p.env.dialogs.answer(Button::Yes);   // "Ali želite preklicati vnešene podatke? "
+            QTest::mouseClick(form->BBZapri, Qt::LeftButton);
+        });
+        p.command(handler);
+        QVERIFY2(lines(warned).contains(QStringLiteral("Vrednost polja Količina prodaje je manjša od 1.")), qPrintable(warned));
+        QSqlQuery q = execSql(p.db(), QStringLiteral("SELECT Kol_nab, Kol_prod FROM %1").arg(s.table));
+        for (int row = 0; row < 2; ++row) {
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toDouble(), 15.0);
+            QCOMPARE(q.value(1).toDouble(), 15.0);
+        }
+        QVERIFY2(p.env.dialogs.unexpected == 0, qPrintable(p.env.dialogs.texts().join(QLatin1Char('|'))));
+    }
+
     // VIR5200, VIR5900 and VIRIFI: a row typed into the real entry window from the main
     // window's command, saved, and the next row keeping the pair.
     void enterThroughTheForm_data()
@@ -562,17 +632,9 @@ private slots:
             typeAndLeave(form->DBEKolProdaje, QStringLiteral("10"));
             typeAndLeave(form->DBEProdCena, QStringLiteral("1060,5"));
             screenshot(form, qPrintable(s.kind));
-            // Leaving the acquisition quantity while the disposal one was still 0 left its
-            // warning in the list, which the save shows as a question; "&Da" saves.
-            QString warned;
-            if (s.kind != QLatin1String("VIR5900"))
-                p.env.dialogs.onDialog([&warned](QDialog *d) {
-                    warned = d == FRM022Napake ? FRM022Napake->Besedilo() : QStringLiteral("(another window)");
-                    return 1;
-                });
+            // Leaving the acquisition quantity while the disposal one was still 0 warned of the
+            // latter; the save finds its warnings in what it saves, so it asks nothing.
             QTest::mouseClick(form->BBShrani, Qt::LeftButton);
-            if (s.kind != QLatin1String("VIR5900"))
-                QCOMPARE(lines(warned), QStringList{QStringLiteral("Vrednost polja Količina prodaje je manjša od 1.")});
             QCOMPARE(p.count(s.table), 1);
             QTest::mouseClick(form->BBNov, Qt::LeftButton);
             QCOMPARE(form->EditIzpDs->text(), QStringLiteral("12345679"));

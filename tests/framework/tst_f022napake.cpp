@@ -107,6 +107,58 @@ private slots:
         QCOMPARE(f->Besedilo(), QString());
     }
 
+    // A check run again replaces the lines of its last run, wherever they stand, and its marks
+    // go with them; the save runs again the checks that ran since the list was last cleared or
+    // shown, on the values it saves, and then forgets them.
+    void aCheckRunAgainReplacesItsLines()
+    {
+        TFRM022Napake *f = FRM022Napake;
+        double purchase = 15, sale = 0;
+        const auto quantities = [&] {
+            if (purchase < 1)
+                f->DodajOpozorilo(QStringLiteral("Vrednost polja Količina nabave je manjša od 1."));
+            if (sale < 1)
+                f->DodajOpozorilo(QStringLiteral("Vrednost polja Količina prodaje je manjša od 1."));
+        };
+        f->DodajVrstico(QStringLiteral("uvod"));
+        f->Preveri(QStringLiteral("Kolicini"), quantities);
+        f->DodajNapako(QStringLiteral("Polje Vrsta ne sme biti prazno!"));
+        QCOMPARE(f->Besedilo(), QStringLiteral("uvod\nOPOZORILO: Vrednost polja Količina prodaje je manjša od 1.\n"
+                                               "NAPAKA: Polje Vrsta ne sme biti prazno!"));
+        QVERIFY(f->ImaOpozorila && f->ImaNapake);
+
+        sale = 15;
+        f->PonoviPreverbe();
+        QCOMPARE(f->Besedilo(), QStringLiteral("uvod\nNAPAKA: Polje Vrsta ne sme biti prazno!"));
+        QVERIFY(!f->ImaOpozorila && f->ImaNapake);
+        // forgotten once run for the save
+        sale = 0;
+        f->PonoviPreverbe();
+        QVERIFY(!f->ImaOpozorila);
+
+        // run again by its field's exit: its lines go where they are found now
+        f->Preveri(QStringLiteral("Kolicini"), quantities);
+        purchase = 0;
+        f->Preveri(QStringLiteral("Kolicini"), quantities);
+        QCOMPARE(f->Besedilo(), QStringLiteral("uvod\nNAPAKA: Polje Vrsta ne sme biti prazno!\n"
+                                               "OPOZORILO: Vrednost polja Količina nabave je manjša od 1.\n"
+                                               "OPOZORILO: Vrednost polja Količina prodaje je manjša od 1."));
+        // a warning of another check keeps its mark
+        f->DodajOpozorilo(QStringLiteral("Drugo."));
+        purchase = sale = 5;
+        f->PonoviPreverbe();
+        QVERIFY(f->ImaOpozorila);
+        QCOMPARE(f->Besedilo(), QStringLiteral("uvod\nNAPAKA: Polje Vrsta ne sme biti prazno!\nOPOZORILO: Drugo."));
+
+        // cleared (as a showing clears): nothing runs again
+        f->Preveri(QStringLiteral("Kolicini"), quantities);
+        f->Pocisti();
+        sale = 0;
+        f->PonoviPreverbe();
+        QVERIFY(!f->ImaOpozorila && !f->ImaNapake);
+        QCOMPARE(f->Besedilo(), QString());
+    }
+
     void results_data()
     {
         QTest::addColumn<bool>("errors");

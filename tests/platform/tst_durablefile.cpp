@@ -97,6 +97,39 @@ private slots:
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("mapa"))).isDir());
     }
 
+    // Cutting a file back: a longer file is cut, a shorter one and a missing one in a folder
+    // that is there are done; a missing folder is no success (the file may come back with it).
+    void cuttingBackAFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("before");   // "<missing>": no file
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("longer") << QStringLiteral("VIR_uvozeni.dat") << QByteArray("0123456789abcdefghij") << true << QByteArray("0123456789");
+        QTest::newRow("as long") << QStringLiteral("VIR_uvozeni.dat") << QByteArray("0123456789") << true << QByteArray("0123456789");
+        QTest::newRow("shorter") << QStringLiteral("VIR_uvozeni.dat") << QByteArray("01234") << true << QByteArray("01234");
+        QTest::newRow("missing file") << QStringLiteral("VIR_uvozeni.dat") << QByteArray("<missing>") << true << QByteArray("<missing>");
+        QTest::newRow("missing folder") << QStringLiteral("USB/VIR_uvozeni.dat") << QByteArray("<missing>") << false << QByteArray("<missing>");
+    }
+    void cuttingBackAFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, before);
+        QFETCH(bool, done);
+        QFETCH(QByteArray, after);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(name);
+        if (before != "<missing>")
+            QVERIFY(writeRaw(file, before));
+        QString why;
+        QCOMPARE(truncateAndSync(file, 10, &why), done);
+        QCOMPARE(readAll(file), after);
+        if (done)
+            QVERIFY(why.isEmpty());
+        else
+            QCOMPARE(why, QStringLiteral("Mapa datoteke ne obstaja ali ni dosegljiva."));
+    }
+
     // A device that takes only a part of each write is given the rest; its refusal ends the
     // writing with its reason.
     void partialWritesGoOn_data()

@@ -54,6 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     buffer.open(QIODevice::ReadOnly);
     const kqz::FileSurvey survey = kqz::SurveyLines(buffer);
     buffer.seek(0);
+    // What is refused as a whole: a UTF-16 mark or a NUL in the first line always is, and the
+    // bytes counted for the check are bytes of the file's head.
+    const bool refused = !kqz::NotFormatText(survey, QStringLiteral("VIR.DAT")).isEmpty();
+    const qsizetype firstEnd = bytes.indexOf('\n') < 0 ? bytes.size() : bytes.indexOf('\n');
+    const qsizetype firstCr = bytes.indexOf('\r');
+    const qsizetype first = firstCr >= 0 && firstCr < firstEnd ? firstCr : firstEnd;
+    const bool nulFirst = bytes.left(first).contains('\0');
+    if ((bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || nulFirst) && !refused)
+        __builtin_trap();
+    if (survey.checkedBytes > kqz::FileSurvey::kCheckBytes || survey.controlBytes + survey.undefinedBytes > survey.checkedBytes)
+        __builtin_trap();
     kqz::LineReader reader(buffer);
     QByteArray raw;
     qint64 lines = 0;
