@@ -1,9 +1,14 @@
 #include "R000Sxxx.h"
 
+#include "fonts.h"
 #include "numbers.h"
 #include "records.h"
 
 #include <QColor>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace kqz {
@@ -19,6 +24,11 @@ constexpr double kPortraitLimit = 760;      // wider lists turn the page
 constexpr double kLandscapeLimit = 1047;    // and wider still shrink to this
 constexpr double kColumnHeight = 20;
 constexpr double kGap = 3;                  // between two columns
+constexpr double kPad = 4;                  // room beside a column's widest text
+constexpr double kLargestPoints = 10;       // the list's font, stepped down to fit
+constexpr double kSmallestPoints = 7;
+constexpr int kShortText = 20;              // codes and marks up to this many characters print whole
+constexpr int kFreeTextKeeps = 12;          // characters a name or description keeps before it is cut
 
 QFont arial(double points, bool bold = false)
 {
@@ -26,6 +36,121 @@ QFont arial(double points, bool bold = false)
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
+}
+
+// A field's text as printed: the display form without the blanks a stored text may end in.
+QString printedText(const Field &f, const QVariant &v)
+{
+    QString t = f.textOf(v);
+    while (!t.isEmpty() && t.back().isSpace())
+        t.chop(1);
+    return t;
+}
+
+// Width of a text in report pixels, measured at ten times the report's resolution, so that
+// neither the screen's resolution nor its hinting enters.
+double advance(const QString &text, const QFont &font)
+{
+    static const QImage device = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = qRound(96 * 10 / 0.0254);
+        i.setDotsPerMeterX(dotsPerMeter);
+        i.setDotsPerMeterY(dotsPerMeter);
+        return i;
+    }();
+    QFont f(font);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return QFontMetricsF(f, &device).horizontalAdvance(text) / 10;
+}
+
+// What one column needs, measured in the largest font.
+struct ColumnSpace {
+    double start = 0;      // the width the list's display widths give
+    double values = 0;     // the widest value (0: no rows)
+    double heading = 0;
+    double keeps = 0;      // free text: what it keeps before it is cut
+    bool freeText = false;
+};
+
+// Takes the widths down toward their floors, each in proportion to what it has above its
+// floor; false when even the floors are too wide.
+bool reduce(QList<double> &widths, const QList<double> &floors, double excess)
+{
+    double slack = 0;
+    for (qsizetype i = 0; i < widths.size(); ++i)
+        slack += std::max(0.0, widths[i] - floors[i]);
+    if (excess <= 0)
+        return true;
+    const double part = slack > 0 ? std::min(1.0, excess / slack) : 0;
+    for (qsizetype i = 0; i < widths.size(); ++i)
+        if (widths[i] > floors[i])
+            widths[i] -= (widths[i] - floors[i]) * part;
+    return excess <= slack;
+}
+
+double sum(const QList<double> &widths)
+{
+    double s = 0;
+    for (double w : widths)
+        s += w;
+    return s;
+}
+
+struct ColumnFit {
+    double points = kLargestPoints;
+    QList<double> widths;
+};
+
+// The columns' widths within `room`, and the font they print in. Dates, amounts, codes and
+// marks print whole; the font steps down while the columns' texts do not fit whole, and at the
+// smallest size names and descriptions give way first (keeping their headings as long as they
+// can), then headings wider than their values.
+// The widths of the design are the starting point; `fill` shares what room is left among all.
+ColumnFit fitColumns(const QList<ColumnSpace> &columns, double room, bool fill)
+{
+    ColumnFit fit;
+    auto needs = [&](double points) {
+        QList<double> out;
+        for (const ColumnSpace &c : columns)
+            out << std::ceil(std::max(c.values, c.heading) * points / kLargestPoints + kPad);
+        return out;
+    };
+    while (fit.points > kSmallestPoints && sum(needs(fit.points)) > room)
+        fit.points -= 1;
+    const double k = fit.points / kLargestPoints;
+    const QList<double> need = needs(fit.points);
+
+    QList<double> &w = fit.widths;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        w << std::max(columns[i].start, need[i]);
+    if (sum(w) <= room) {
+        const double total = sum(w);
+        if (fill && total > 0)
+            for (double &x : w)
+                x += x * (room - total) / total;
+    } else if (sum(need) <= room) {
+        reduce(w, need, sum(w) - room);
+    } else {
+        w = need;
+        // names and descriptions down to their headings, then down to what they keep; then
+        // headings wider than their column's values
+        QList<double> headings, keeps, whole;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const ColumnSpace &c = columns[i];
+            keeps << (c.freeText ? std::min(need[i], std::ceil(c.keeps * k + kPad)) : need[i]);
+            headings << (c.freeText ? std::max(keeps[i], std::min(need[i], std::ceil(c.heading * k + kPad))) : need[i]);
+            whole << (c.freeText ? keeps[i] : std::min(need[i], std::ceil(c.values * k + kPad)));
+        }
+        if (!reduce(w, headings, sum(w) - room) && !reduce(w, keeps, sum(w) - room) && !reduce(w, whole, sum(w) - room)) {
+            // Not even the values fit whole: everything shares the page.
+            const double total = sum(w);
+            for (double &x : w)
+                x *= room / total;
+        }
+    }
+    for (double &x : w)
+        x = std::floor(x + 1e-6);
+    return fit;
 }
 
 } // namespace
@@ -172,17 +297,58 @@ void TRPT000SXXX::RPT000SXXXBeforePrint()
         return ReportItem::line(name, QPointF(left, y), QPointF(left + length, y), 2);
     };
 
-    double left = kGap;
-    headingBand.add(vertical(QStringLiteral("QRCrtaLabela"), 0, headingTop, 2));
+    // Every column as wide as its texts need where the page allows (see fitColumns), measured
+    // in the fonts the page prints in.
+    installFontSubstitutions();
+    const QFont valueFont = arial(kLargestPoints);
+    const QFont headingFont = arial(kLargestPoints, true);
+    QList<ColumnSpace> space;
+    QStringList captions;
     for (const Field *f : columns) {
-        const QString n = QString::number(f->index());
-        const double w = std::round(f->DisplayWidth * 10 * m_scale);
+        ColumnSpace c;
+        c.start = std::round(f->DisplayWidth * 10 * m_scale);
         // the list's sort mark (" *") belongs to the window, not to the paper
         QString caption = f->displayName();
         if (caption.endsWith(QLatin1String(" *")))
             caption.chop(2);
-        ReportItem &heading = headingBand.add(ReportItem::label(QStringLiteral("Labela") + n, QRectF(left, headingTop, w, kColumnHeight), caption));
-        heading.font = arial(10, true);
+        captions << caption;
+        c.heading = advance(caption, headingFont);
+        c.keeps = advance(QString(kFreeTextKeeps, QLatin1Char('n')), valueFont);
+        c.freeText = f->DataType == FieldType::String && f->DisplayWidth > kShortText;
+        space << c;
+    }
+    if (hasRows) {
+        while (DSData->canFetchMore())
+            DSData->fetchMore(1000);
+        const int rowCount = DSData->fetchedCount();
+        for (qsizetype j = 0; j < columns.size(); ++j) {
+            const Field &f = *columns[j];
+            ColumnSpace &c = space[j];
+            QSet<QString> seen;
+            for (int row = 0; row < rowCount; ++row) {
+                const QString text = printedText(f, DSData->valueAt(row, f.index()));
+                if (seen.contains(text))
+                    continue;
+                seen.insert(text);
+                c.values = std::max(c.values, advance(text, valueFont));
+                if (f.DataType == FieldType::String && text.size() > kShortText)
+                    c.freeText = true;
+            }
+        }
+    }
+    const double room = width - kGap * columns.size() - kGap;
+    const ColumnFit fit = fitColumns(space, room, m_scale < 1);
+    m_points = fit.points;
+    m_widths = fit.widths;
+
+    double left = kGap;
+    headingBand.add(vertical(QStringLiteral("QRCrtaLabela"), 0, headingTop, 2));
+    for (qsizetype j = 0; j < columns.size(); ++j) {
+        const Field *f = columns[j];
+        const QString n = QString::number(f->index());
+        const double w = fit.widths[j];
+        ReportItem &heading = headingBand.add(ReportItem::label(QStringLiteral("Labela") + n, QRectF(left, headingTop, w, kColumnHeight), captions[j]));
+        heading.font = arial(fit.points, true);
         heading.alignment = (f->Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
         heading.background = Qt::white;
         headingBand.add(vertical(QStringLiteral("QRCrtaLabela") + n, left + w + 2, headingTop, 2));
@@ -198,11 +364,17 @@ void TRPT000SXXX::RPT000SXXXBeforePrint()
     left = kGap;
     rows.add(vertical(QStringLiteral("QRCrtaDBtekst"), 0, 0, 1));
     double right = 0;
-    for (const Field *f : columns) {
+    for (qsizetype j = 0; j < columns.size(); ++j) {
+        const Field *f = columns[j];
         const QString n = QString::number(f->index());
-        const double w = std::round(f->DisplayWidth * 10 * m_scale);
-        ReportItem &data = rows.add(ReportItem::dataField(QStringLiteral("DBtekst") + n, QRectF(left, 0, w, kColumnHeight), DSData, f->FieldName));
-        data.font = arial(10);
+        const double w = fit.widths[j];
+        // by name at every row: the dataset may have made its fields anew since
+        ReportItem &data = rows.add(ReportItem::computed(QStringLiteral("DBtekst") + n, QRectF(left, 0, w, kColumnHeight),
+                                                         [d = DSData, name = f->FieldName] {
+                                                             const Field *field = d->findField(name);
+                                                             return field ? printedText(*field, field->value()) : QString();
+                                                         }));
+        data.font = arial(fit.points);
         data.alignment = (f->Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
         data.background = Qt::white;
         rows.add(vertical(QStringLiteral("QRCrtaDBtekst") + n, left + w + 2, 0, 1));

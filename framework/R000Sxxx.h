@@ -2,7 +2,8 @@
 // The column report of the list windows: the issuer and the page number on top of every page,
 // the title with its subtitle lines, then one column per printable shown field of whatever
 // dataset it is given, and the date and time of printing at the bottom. Headings and data fields
-// are built anew before every printing: the widest lists turn the page and shrink to fit.
+// are built anew before every printing: the widest lists turn the page and shrink to fit, but
+// dates, amounts and codes always print whole; only names and descriptions are ever cut.
 
 #include "bandreport.h"
 
@@ -39,12 +40,17 @@ public:
     // last build.
     double TotalWidth() const { return m_total; }
     double Scale() const { return m_scale; }
+    // The font size the columns print in and their widths, as the last build made them.
+    double FontPoints() const { return m_points; }
+    const QList<double> &ColumnWidths() const { return m_widths; }
 
 private:
     QList<Field *> printableColumns() const;
 
     double m_total = 0;
     double m_scale = 1;
+    double m_points = 10;
+    QList<double> m_widths;
 };
 
 } // namespace kqz

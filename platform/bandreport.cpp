@@ -8,6 +8,8 @@
 #include "numbers.h"
 #include "records.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -37,6 +39,12 @@ QString &printRedirect()
 }
 
 double mmToPixels(double mm) { return mm / kMmPerInch * kPixelsPerInch; }
+
+void showOrientation(QPrintPreviewDialog &dialog, QPageLayout::Orientation orientation)
+{
+    if (QAction *a = previewOrientationAction(dialog, orientation))
+        a->setChecked(true);
+}
 
 } // namespace
 
@@ -475,7 +483,13 @@ void BandReport::paint(QPainter &painter, QPagedPaintDevice &device, const std::
                 painter.restore();
             } else {
                 QString text = i.text;
-                const double wide = painter.fontMetrics().horizontalAdvance(text);
+                double wide = painter.fontMetrics().horizontalAdvance(text);
+                // blanks at the end of a text never cost it an ellipsis
+                if (wide > rect.width() && !text.isEmpty() && text.back().isSpace()) {
+                    while (!text.isEmpty() && text.back().isSpace())
+                        text.chop(1);
+                    wide = painter.fontMetrics().horizontalAdvance(text);
+                }
                 if (wide > rect.width() && rect.width() > 0 && !text.contains(QLatin1Char('\n'))) {
                     if (i.shrinkToFit) {
                         QFont smaller = painter.font();
@@ -541,21 +555,46 @@ bool BandReport::print(QWidget *parent)
 
 void BandReport::preview(QWidget *parent, const QString &caption)
 {
+    // Laid out before the preview opens: its page buttons then show the page as it lies, and
+    // what the preview shows is what its print button prints.
+    installFontSubstitutions();
+    const std::vector<ReportPage> pages = layout();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(jobName);
+    applyLayout(printer);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("ReportPreview"));
     addHelpKey(&dialog);
     if (!caption.isEmpty())
         dialog.setWindowTitle(caption);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this, &dialog](QPrinter *p) {
-        guarded(&dialog, [&] { render(*p); });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this, &dialog, &pages](QPrinter *p) {
+        guarded(&dialog, [&] {
+            // The report decides how the page lies; a turn asked for in the preview goes back,
+            // and so do its buttons.
+            applyLayout(*p);
+            QPainter painter;
+            if (!painter.begin(p))
+                throw Error(QStringLiteral("Tiskanje ni uspelo."));
+            paint(painter, *p, pages);
+            painter.end();
+            showOrientation(dialog, orientation);
+        });
     });
     // The whole screen (where no window manager maximises, the size is what counts).
     if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         dialog.setGeometry(screen->availableGeometry());
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     DialogService::current().exec(&dialog);
+}
+
+QAction *previewOrientationAction(QPrintPreviewDialog &dialog, QPageLayout::Orientation orientation)
+{
+    // The dialog's own caption of the button, in whatever language it speaks.
+    const QString caption = QCoreApplication::translate("QPrintPreviewDialog", orientation == QPageLayout::Portrait ? "Portrait" : "Landscape");
+    for (QAction *a : dialog.findChildren<QAction *>())
+        if (a->isCheckable() && a->text() == caption)
+            return a;
+    return nullptr;
 }
 
 } // namespace kqz

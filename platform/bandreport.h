@@ -33,7 +33,9 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QPagedPaintDevice;
+class QPrintPreviewDialog;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -234,5 +236,8 @@ private:
     int m_pageNumber = 0;
     QDateTime m_printedAt;
 };
+
+// The print preview's button that turns the page upright or on its side.
+QAction *previewOrientationAction(QPrintPreviewDialog &dialog, QPageLayout::Orientation orientation);
 
 } // namespace kqz

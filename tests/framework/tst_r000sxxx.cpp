@@ -85,12 +85,14 @@ private slots:
             << QList<int>{28, 30, 8, 7} << true << 810.0 << QList<double>{3, 286, 589, 672} << QList<double>{280, 300, 80, 70};
         QTest::newRow("760 stays upright") << QList<int>{20, 20, 15, 13} << false << 760.0 << QList<double>{3, 206, 409, 562}
                                            << QList<double>{200, 200, 150, 130};
-        // s = 1047 / 1380
-        QTest::newRow("1380 shrinks to 1047") << QList<int>{50, 40, 30, 10} << true << 1380.0 << QList<double>{3, 385, 691, 922}
-                                              << QList<double>{379, 303, 228, 76};
+        // s = 1047 / 1380 gives 379, 303, 228 and 76; what the gaps leave of the printable width
+        // (1046.9 - 4 x 3 - 3) is shared among them
+        QTest::newRow("1380 shrinks to 1047") << QList<int>{50, 40, 30, 10} << true << 1380.0 << QList<double>{3, 402, 722, 963}
+                                              << QList<double>{396, 317, 238, 79};
     }
     // Headings and data fields stand side by side, 3 pixels apart, each as wide as its display
-    // width (scaled when the list is too wide), with the grid lines around them.
+    // width (scaled when the list is too wide, and then spread over the page), with the grid
+    // lines around them.
     void columnsAcrossThePage()
     {
         QFETCH(QList<int>, displayWidths);
@@ -147,6 +149,76 @@ private slots:
         QCOMPARE(header.items.size(), headerItems);
         QCOMPARE(r.detail().items.size(), detailItems);
         QCOMPARE(r.title().items.size(), titleItems);
+    }
+
+    void textsPrintWhole_data()
+    {
+        QTest::addColumn<int>("amounts");
+        QTest::addColumn<int>("nameWidth");
+        QTest::addColumn<QString>("amountHeading");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<bool>("namesCut");
+        // display widths of 1 would give a date or a tax number 10 pixels
+        QTest::newRow("narrow display widths") << 1 << 3 << QStringLiteral("Z") << 10.0 << false;
+        QTest::newRow("long headings step the font down") << 4 << 30 << QStringLiteral("Znesek ob pridobitvi %1") << 8.0 << false;
+        QTest::newRow("at 7 points only the names give way") << 9 << 60 << QStringLiteral("Znesek %1") << 7.0 << true;
+    }
+    // Whatever the display widths say, dates, amounts, codes and tax numbers print whole, and
+    // the stored blanks at the end of a text are not printed; when the columns do not fit the
+    // font steps down to 7 points, and only then are the names cut, at their end.
+    void textsPrintWhole()
+    {
+        QFETCH(int, amounts);
+        QFETCH(int, nameWidth);
+        QFETCH(QString, amountHeading);
+        QFETCH(double, points);
+        QFETCH(bool, namesCut);
+        test::Register reg(QList<QStringList>{
+            {QStringLiteral("Zavarovalnica Triglav d.d. Koper"), QStringLiteral("Cesta talcev 12, 1000 Ljubljana   "), QStringLiteral("12345679")},
+            {QStringLiteral("Čebelarska zadruga Kranjska čebela"), QStringLiteral("Celje"), QStringLiteral("76543218")}});
+        QStringList select{QStringLiteral("SELECT P_Oseba, Sedez, DavSt, '15.3.2013' AS Datum, 'R' AS Rez")};
+        for (int i = 1; i <= amounts; ++i)
+            select << QStringLiteral(", '9.999.999.999,99' AS Zn%1").arg(i);
+        DataSet q(DataSet::Kind::Query);
+        q.SQL = {select.join(QString()), QStringLiteral("FROM Oseba")};
+        q.open();
+        for (const auto &f : q.fields()) {
+            f->DisplayWidth = 1;
+            if (f->FieldName.startsWith(QLatin1String("Zn"))) {
+                f->DisplayLabel = amountHeading.contains(QLatin1String("%1")) ? amountHeading.arg(f->FieldName.mid(2)) : amountHeading;
+                f->Alignment = Qt::AlignRight;
+            }
+        }
+        q.fieldByName(QStringLiteral("P_Oseba")).DisplayWidth = nameWidth;
+        q.fieldByName(QStringLiteral("Sedez")).DisplayWidth = nameWidth;
+        TRPT000SXXX r;
+        r.DSData = &q;
+        r.Naslov = QStringLiteral("Seznam");
+        const QString pdf = reg.env.root() + QStringLiteral("/seznam.pdf");
+        QVERIFY(r.writePdf(pdf));
+        QCOMPARE(r.FontPoints(), points);
+        const double page = r.pageWidth();
+        QVERIFY2(r.detail().width + 3 <= page, qPrintable(QString::number(r.detail().width)));
+
+        const QStringList pages = test::pdfPages(pdf);
+        QCOMPARE(pages.size(), 1);
+        const QString text = pages.first();
+        for (const char *whole : {"12345679", "76543218", "DavSt", "Datum"})
+            QVERIFY2(text.contains(QString::fromUtf8(whole)), qPrintable(QString::fromUtf8(whole) + QLatin1Char('\n') + text));
+        QCOMPARE(text.count(QStringLiteral("15.3.2013")), 2);
+        QCOMPARE(text.count(QStringLiteral(" R ")) + text.count(QStringLiteral(" R\n")), 2);
+        QCOMPARE(text.count(QStringLiteral("9.999.999.999,99")), 2 * amounts);
+        QVERIFY(!text.contains(QStringLiteral("Ljubljana") + QChar(0x2026)));
+        const bool cut = !text.contains(QStringLiteral("Zavarovalnica Triglav d.d. Koper"))
+                         || !text.contains(QStringLiteral("Čebelarska zadruga Kranjska čebela"))
+                         || !text.contains(QStringLiteral("Cesta talcev 12, 1000 Ljubljana"));
+        QCOMPARE(cut, namesCut);
+        if (namesCut) {
+            QVERIFY(text.contains(QStringLiteral("Zavarovalnica")));
+            QVERIFY(text.contains(QChar(0x2026)));
+        } else {
+            QVERIFY(!text.contains(QChar(0x2026)));
+        }
     }
 
     // Memo and binary columns are left out even when they are shown.
