@@ -336,7 +336,16 @@ void TFRM022ULMO::ZapakirajInOdpri(const QString &file, const QString &zip)
         showMessage(MessageKind::Error, QStringLiteral("Pri arhiviranju datoteke ") + file + QStringLiteral(" je prišlo do napake!"));
         return;
     }
-    openUrl(QUrl(PortalLogin));
+    if (openUrl(QUrl(PortalLogin)))
+        return;
+    // No program on this computer opens web pages: the user opens the portal himself, and must
+    // know that the file and its archive are ready and where they are.
+    const auto whole = [](const QString &path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); };
+    showMessage(MessageKind::Warning,
+                QStringLiteral("Prijavne strani portala ni bilo mogoče odpreti, ker ni programa za prikaz spletnih strani.\n"
+                               "Odprite jo sami na naslovu:\n%1\n\n"
+                               "Datoteka in njen arhiv za oddajo na portalu sta zapisana:\n%2\n%3")
+                    .arg(PortalLogin, whole(file), whole(zip)));
 }
 
 void TFRM022ULMO::showEvent(QShowEvent *event)

@@ -8,6 +8,7 @@
 #include "Uporabnk.h"
 #include "Ushrani.h"
 #include "dialogs.h"
+#include "fieldnames.h"
 #include "guard.h"
 #include "help.h"
 #include "records.h"
@@ -266,8 +267,10 @@ int TFRM000Dxxx::ShowRecordNoIdent(bool modal, int operation)
 void TFRM000Dxxx::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        nameFieldsByLabels(this);
         FormShow();
+    }
 }
 
 void TFRM000Dxxx::FormShow()

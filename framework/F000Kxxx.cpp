@@ -1,5 +1,6 @@
 #include "F000Kxxx.h"
 
+#include "fieldnames.h"
 #include "guard.h"
 #include "help.h"
 
@@ -64,6 +65,7 @@ void TFRM000Kxxx::showEvent(QShowEvent *event)
     const QSize least = minimumSizeHint().expandedTo(QSize(180, 0));
     setMinimumSize(least);
     resize(size().expandedTo(least));
+    nameFieldsByLabels(this);
     QDialog::showEvent(event);
 }
 

@@ -10,14 +10,17 @@
 #include "Uzlijsql.h"
 #include "dbwidgets.h"
 #include "dialogs.h"
+#include "fieldnames.h"
 #include "guard.h"
 #include "help.h"
 #include "records.h"
+#include "registry.h"
 
 #include <QAction>
 #include <QCollator>
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,6 +29,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -162,9 +167,13 @@ TFRM000Sxxx::TFRM000Sxxx(QWidget *parent)
         POpis->setPalette(p);
     }
     POpis->hide();
+    // A description longer than the screen is wide must not make the window wider than the screen.
+    POpis->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     DBGTabela = new DBGrid(this);
     DBGTabela->setObjectName(QStringLiteral("DBGTabela"));
+    // No label stands for the table: a screen reader names it so.
+    DBGTabela->setAccessibleName(QStringLiteral("Seznam zapisov"));
     {
         QPalette p = DBGTabela->palette();
         p.setColor(QPalette::Base, QColor(255, 206, 157));
@@ -356,14 +365,21 @@ int TFRM000Sxxx::ShowList(int mode)
 void TFRM000Sxxx::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        nameFieldsByLabels(this);
         FormShow();
+    }
 }
 
 void TFRM000Sxxx::FormShow()
 {
     m_disabled.restore();
     try {
+        // A size the user left the window at is his; otherwise the window opens as wide as its
+        // contents need.
+        const bool sizeKept = !RegistryKey.isEmpty()
+                              && (Registry::instance().readInteger(ViewSettingsKey(RegistryKey, this), QStringLiteral("Width"))
+                                  || Registry::instance().readInteger(ViewSettingsKey(RegistryKey, this), QStringLiteral("Height")));
         NastavitveIzRegs();
         const bool modal = m_showingModal || isModal();
         if (modal && Mode == 0)
@@ -387,6 +403,8 @@ void TFRM000Sxxx::FormShow()
         } else {
             PoskusiIzvestiQuery();
         }
+        if (!sizeKept)
+            fitToContents();
         // the buttons of this showing's mode, also when the rows were not read again
         UpdateActions();
         DBGTabela->setFocus(Qt::OtherFocusReason);
@@ -394,6 +412,42 @@ void TFRM000Sxxx::FormShow()
         m_disabled.disable(this);
         SetScreenCursor(-1);
         throw;
+    }
+}
+
+void TFRM000Sxxx::fitToContents()
+{
+    // The columns with their headers whole (the grid gives each column at least its header's
+    // width), the frame and a vertical scroll bar.
+    const QHeaderView *header = DBGTabela->horizontalHeader();
+    int columns = 0;
+    for (int c = 0; c < header->count(); ++c)
+        if (!header->isSectionHidden(c))
+            columns += header->sectionSize(c);
+    int grid = columns + 2 * DBGTabela->frameWidth() + DBGTabela->verticalScrollBar()->sizeHint().width() + 4;
+    if (DBGTabela->verticalHeader()->isVisible())
+        grid += DBGTabela->verticalHeader()->width();
+    // The criterion line whole.
+    const int description = POpis->isVisibleTo(this) && !POpis->text().isEmpty()
+                                ? POpis->fontMetrics().horizontalAdvance(POpis->text()) + 2 * POpis->margin() + 2 * POpis->frameWidth() + 8
+                                : 0;
+    QSize wanted(std::max({width(), grid, description, minimumSizeHint().width()}), height());
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(wanted);
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    const QSize frame = frameGeometry().size() - geometry().size();
+    wanted = wanted.boundedTo(available.size() - frame);
+    if (wanted == size())
+        return;
+    resize(wanted);
+    // Grown to the right or down past the screen's edge: centred again.
+    QRect r(frameGeometry().topLeft(), wanted + frame);
+    if (!available.contains(r)) {
+        r.moveCenter(available.center());
+        move(r.topLeft());
     }
 }
 

@@ -188,6 +188,8 @@ protected:
 private:
     void buildSortOrders();
     void shapeColumns();
+    // Widens the window so that its criterion line and its columns' headers show whole.
+    void fitToContents();
     void showCount();
     void postCount();
     void sortBoxChosen();

@@ -41,7 +41,11 @@ TFRM022Napake::TFRM022Napake(QWidget *parent)
     MNapake = new QPlainTextEdit(this);
     MNapake->setObjectName(QStringLiteral("MNapake"));
     MNapake->setReadOnly(true);
-    MNapake->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A message longer than the window wraps at its width, words kept whole, so its end (a tax
+    // number, a code) is never out of sight; copied, each message is still one line.
+    MNapake->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    MNapake->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    MNapake->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MNapake->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     POsnova = new QWidget(this);

@@ -897,10 +897,12 @@ void DBGrid::reloadColumns()
     }
     if (m_model->columnCount() > 0)
         emit m_model->headerDataChanged(Qt::Horizontal, 0, m_model->columnCount() - 1);
+    // As wide as the field's values are meant to be, and never narrower than its header.
     const int charWidth = fontMetrics().averageCharWidth();
     for (int c = 0; c < m_model->columnCount(); ++c)
         if (Field *f = m_model->fieldAt(c))
-            setColumnWidth(c, std::max(f->DisplayWidth, int(f->displayName().size())) * charWidth + 8);
+            setColumnWidth(c, std::max(std::max(f->DisplayWidth, int(f->displayName().size())) * charWidth + 8,
+                                       horizontalHeader()->sectionSizeHint(c)));
 }
 
 void DBGrid::followDataSet()

@@ -99,6 +99,8 @@ Button WidgetDialogService::ask(const Message &m)
     }
     box.setWindowTitle(title);
     box.setText(m.text);
+    // What a message names (a path, an address, a tax number) can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     if (!m.details.isEmpty())
         box.setDetailedText(m.details);
     QList<QPair<QAbstractButton *, Button>> map;

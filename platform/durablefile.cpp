@@ -191,13 +191,19 @@ bool syncWritten(QFileDevice &file, QString *why)
     return true;
 }
 
-bool writeFileWhole(const QString &path, QByteArrayView bytes, QString *why)
+namespace {
+bool writeWhole(const QString &path, QByteArrayView bytes, QString *why, bool ownerOnly)
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         setWhy(why, fileErrorText(f));
         return false;
     }
+    // The new file is closed to others before it holds a byte; it takes the place of the old
+    // one with these rights, whatever the old one had. A file system without rights of its own
+    // (FAT) refuses this and is no worse for it.
+    if (ownerOnly)
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!writeAll(f, bytes, why) || !syncWritten(f, why)) {
         f.cancelWriting();
         return false;
@@ -209,6 +215,11 @@ bool writeFileWhole(const QString &path, QByteArrayView bytes, QString *why)
     }
     return true;
 }
+} // namespace
+
+bool writeFileWhole(const QString &path, QByteArrayView bytes, QString *why) { return writeWhole(path, bytes, why, false); }
+
+bool writePrivateFileWhole(const QString &path, QByteArrayView bytes, QString *why) { return writeWhole(path, bytes, why, true); }
 
 bool truncateAndSync(const QString &path, qint64 length, QString *why)
 {

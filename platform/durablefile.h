@@ -28,6 +28,9 @@ bool syncWritten(QFileDevice &file, QString *why = nullptr);
 // Puts a file with these bytes in the place of `path`, whole or not at all: on any failure the
 // file that was there stays as it was.
 bool writeFileWhole(const QString &path, QByteArrayView bytes, QString *why = nullptr);
+// The same for a file only its owner may read and write (0600): it never holds data while
+// others could read it.
+bool writePrivateFileWhole(const QString &path, QByteArrayView bytes, QString *why = nullptr);
 
 // Appends the bytes to the file (created when missing) and waits until they are on the disk.
 // False, with the reason in *why, when any of it failed: the file may then hold a part of them.

@@ -501,7 +501,7 @@ QString TFrm022KPrp::writeLog(const QStringList &log)
             makePrivateDirectory(dir);
         const QString file = QDir(dir).filePath(PrepisLogFileName);
         QString why;
-        if (writeFileWhole(file, bytes, &why))
+        if (writePrivateFileWhole(file, bytes, &why))
             return file;
         shown << QDir::toNativeSeparators(dir) + QStringLiteral(" (") + why + QLatin1Char(')');
     }

@@ -9,8 +9,12 @@
 #include "testenv.h"
 #include "ziptools.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -39,12 +43,13 @@ void writeFile(const QString &path, const QByteArray &data)
     f.write(data);
 }
 
+// Records what the program asks the browser to open; without a browser nothing opens.
 struct Portal {
-    Portal()
+    explicit Portal(bool browser = true)
     {
-        setUrlOpener([this](const QUrl &u) {
+        setUrlOpener([this, browser](const QUrl &u) {
             opened << u.toString();
-            return true;
+            return browser;
         });
     }
     ~Portal() { setUrlOpener(nullptr); }
@@ -253,6 +258,61 @@ private slots:
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.at(0).name, QStringLiteral("VIROBR.DAT"));
         QCOMPARE(portal.opened.size(), 2);
+    }
+
+    // Without a browser the user learns the portal's address and where the file and its
+    // archive are, in a box whose text can be selected and copied.
+    void withoutABrowserTheAddressAndTheFilesAreNamed()
+    {
+        test::TestEnvironment env;
+        Portal portal(false);
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("VIR5900.DAT"));
+        const QString zip = out.filePath(QStringLiteral("VIR5900.zip"));
+        writeFile(file, "1\r\n");
+        const QString expected = QStringLiteral("Prijavne strani portala ni bilo mogoče odpreti, ker ni programa za prikaz spletnih strani.\n"
+                                                "Odprite jo sami na naslovu:\n"
+                                                "https://osmira.kqz.example/PersonalPortal/Pages/Login/Login.aspx\n\n"
+                                                "Datoteka in njen arhiv za oddajo na portalu sta zapisana:\n")
+                                 + QDir::toNativeSeparators(file) + QLatin1Char('\n') + QDir::toNativeSeparators(zip);
+        TFRM022ULMO dlg;
+        dlg.ZapakirajInOdpri(file, zip);
+        QCOMPARE(test::zipEntries(zip).size(), 1);
+        QCOMPARE(portal.opened, QStringList{QStringLiteral("https://osmira.kqz.example/PersonalPortal/Pages/Login/Login.aspx")});
+        QCOMPARE(env.dialogs.messages.size(), 1);
+        QCOMPARE(env.dialogs.messages.first().kind, MessageKind::Warning);
+        QCOMPARE(env.dialogs.messages.first().text, expected);
+
+        // The same through the real box: the address is text the user can select and copy.
+        DialogService::install(nullptr);
+        const auto restore = qScopeGuard([&env] { DialogService::install(&env.dialogs); });
+        QString shownText;
+        Qt::TextInteractionFlags flags;
+        QString shownButton;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll.stop();
+            shownText = box->text();
+            flags = box->textInteractionFlags();
+            if (!box->buttons().isEmpty())
+                shownButton = box->buttons().first()->text();
+            const QString shots = qEnvironmentVariable("KQZ_SCREENSHOTS");
+            if (!shots.isEmpty())
+                box->grab().save(shots + QStringLiteral("/portal_brez_brskalnika.png"));
+            box->done(0);
+            box->close();
+        });
+        poll.start();
+        QFile::remove(zip);
+        dlg.ZapakirajInOdpri(file, zip);
+        QCOMPARE(shownText, expected);
+        QVERIFY(flags.testFlag(Qt::TextSelectableByMouse));
+        QVERIFY(flags.testFlag(Qt::TextSelectableByKeyboard));
+        QCOMPARE(shownButton, QStringLiteral("V redu"));
     }
 
     void theLinkOpensThePortalsHome()

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -311,6 +313,50 @@ private slots:
         QCOMPARE(f.list->ShowList(2), 2);
         QCOMPARE(operation, 0);
         QVERIFY(f.errors.isEmpty());
+    }
+
+    // Without a size the user left it at, a list opens as wide as its criterion line and its
+    // columns' headers need, and never wider than the screen.
+    void opensWideEnoughForItsCriterionAndHeaders_data()
+    {
+        QTest::addColumn<int>("words");
+        QTest::newRow("short criterion, long header") << 0;
+        QTest::newRow("long criterion") << 3;
+        QTest::newRow("criterion wider than the screen") << 200;
+    }
+
+    void opensWideEnoughForItsCriterionAndHeaders()
+    {
+        QFETCH(int, words);
+        Fixture f;
+        f.query().fieldByName(QStringLiteral("DavSt")).DisplayLabel = QStringLiteral("Davčna številka zavezanca za dajanje podatkov");
+        f.list->SetKriterij(f.criterion.get());
+        f.criterion->Description = QStringLiteral("Leto : 2013");
+        for (int i = 0; i < words; ++i)
+            f.criterion->Description += QStringLiteral(" Izplačevalec : Podjetje %1 d.o.o.").arg(i);
+        f.list->ShowList(0);
+        QVERIFY(QTest::qWaitForWindowExposed(f.list.get()));
+        QCoreApplication::processEvents();
+
+        const QRect available = f.list->screen()->availableGeometry();
+        QVERIFY(f.list->frameGeometry().width() <= available.width());
+        QVERIFY(available.contains(f.list->frameGeometry()));
+        QVERIFY(f.list->width() >= 600);
+        QCOMPARE(f.list->height(), 400);
+        const bool fits = words < 100;
+        // the criterion line whole
+        const int needed = f.list->POpis->fontMetrics().horizontalAdvance(f.list->POpis->text());
+        if (fits)
+            QVERIFY2(f.list->POpis->contentsRect().width() >= needed,
+                     qPrintable(QStringLiteral("%1 < %2").arg(f.list->POpis->contentsRect().width()).arg(needed)));
+        else
+            QCOMPARE(f.list->frameGeometry().width(), available.width());
+        // every header whole, and every column in sight
+        const QHeaderView *h = f.list->DBGTabela->horizontalHeader();
+        for (int c = 0; c < h->count(); ++c)
+            if (!h->isSectionHidden(c))
+                QVERIFY2(h->sectionSize(c) >= h->sectionSizeHint(c), qPrintable(QString::number(c)));
+        QCOMPARE(f.list->DBGTabela->horizontalScrollBar()->maximum(), 0);
     }
 
     // A criterion set on the list: its lines go into the query, its description into the

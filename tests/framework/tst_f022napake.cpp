@@ -1,8 +1,12 @@
 #include "F022Napake.h"
 #include "testenv.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -157,6 +161,72 @@ private slots:
         f->PonoviPreverbe();
         QVERIFY(!f->ImaOpozorila && !f->ImaNapake);
         QCOMPARE(f->Besedilo(), QString());
+    }
+
+    // A long message wraps at the window's width with its words whole, so nothing needs sideways
+    // scrolling; copied, the list still gives one message a line.
+    void longMessagesWrapAtTheWindowsWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("as designed") << 583;
+        QTest::newRow("narrowed") << 300;
+        QTest::newRow("maximised") << 1200;
+    }
+
+    void longMessagesWrapAtTheWindowsWidth()
+    {
+        QFETCH(int, width);
+        test::TestEnvironment env;
+        // the pre-write check of the averaged incomes, as the VIRPOVP.DAT writer reports it
+        const QString warning = QStringLiteral("OPOZORILO: Med podatki VIR.DAT - podatki vseh vrst dohodkov, razen vrste 5200  za "
+                                               "rezidenta z davčno številko 34567895 ni vnešena vrsta dohodka 1101!");
+        const QString dashes(63, QLatin1Char('-'));
+        FRM022Napake->DodajOpozorilo(warning.mid(11));
+        FRM022Napake->DodajVrstico(dashes);
+        FRM022Napake->DodajNapako(QStringLiteral("Polje Znesek ne sme biti 0!"));
+
+        int sideways = -1;
+        int viewportWidth = 0;
+        QStringList visual;      // the lines of the warning as they stand on the screen
+        QList<qreal> widths;
+        QString copied;
+        env.dialogs.onDialog([&](QDialog *d) {
+            d->resize(width, d->height());
+            d->show();
+            QCoreApplication::processEvents();
+            QPlainTextEdit *m = FRM022Napake->MNapake;
+            sideways = m->horizontalScrollBar()->maximum();
+            viewportWidth = m->viewport()->width();
+            const QTextBlock block = m->document()->firstBlock();
+            const QTextLayout *layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                visual << block.text().mid(line.textStart(), line.textLength());
+                widths << line.naturalTextWidth();
+            }
+            const QString shots = qEnvironmentVariable("KQZ_SCREENSHOTS");
+            if (!shots.isEmpty())
+                d->grab().save(shots + QStringLiteral("/seznam_napak_%1.png").arg(width));
+            m->selectAll();
+            m->copy();
+            copied = QGuiApplication::clipboard()->text();
+            return 2;
+        });
+        FRM022Napake->NastaviNacin(0);
+        QCOMPARE(FRM022Napake->PrikaziNapake(), 2);
+
+        QCOMPARE(sideways, 0);
+        QCOMPARE(visual.join(QString()), warning);
+        if (width < 1000)
+            QVERIFY2(visual.size() > 1, qPrintable(visual.join(QLatin1Char('|'))));
+        for (qsizetype i = 0; i < visual.size(); ++i) {
+            QVERIFY2(widths.at(i) <= viewportWidth, qPrintable(visual.at(i)));
+            // broken only after a blank: no word is cut in two
+            if (i + 1 < visual.size())
+                QVERIFY2(visual.at(i).endsWith(QLatin1Char(' ')), qPrintable(visual.join(QLatin1Char('|'))));
+        }
+        QVERIFY(std::any_of(visual.cbegin(), visual.cend(), [](const QString &l) { return l.contains(QStringLiteral("34567895")); }));
+        QCOMPARE(copied, warning + QLatin1Char('\n') + dashes + QStringLiteral("\nNAPAKA: Polje Znesek ne sme biti 0!"));
     }
 
     void results_data()

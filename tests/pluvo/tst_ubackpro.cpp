@@ -12,9 +12,19 @@
 #include <QtEndian>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace kqz;
 using namespace kqz::test;
+
+namespace {
+// The file's rights as `ls -l` shows them (0644), -1 when it is missing.
+int fileMode(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+} // namespace
 
 namespace {
 
@@ -1002,6 +1012,9 @@ private slots:
     {
         QFETCH(QString, failure);
         QFETCH(int, code);
+        // The archive holds the whole database: private from its first byte, whatever the umask.
+        const mode_t umaskBefore = ::umask(022);
+        const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
         QTemporaryDir dir;
         const QString src = dir.filePath(QStringLiteral("src"));
         writeFile(src + QStringLiteral("/a.dat"), randomBytes(40000, 1));
@@ -1013,9 +1026,12 @@ private slots:
         e.CompressData = CDM_NoCompression;
         e.IncludeNames = {src + QStringLiteral("/*.*")};
         bool sawPartial = false;
+        int partialMode = -1;
         e.OnNextBlock = [&](const QString &, qint64, qint64) {
             // While it is written the archive has a name that says it is not whole.
             sawPartial = QFileInfo::exists(dest + QStringLiteral("/A121326.nepopoln"));
+            if (sawPartial)
+                partialMode = fileMode(dest + QStringLiteral("/A121326.nepopoln"));
         };
         if (failure == QLatin1String("full")) {
             e.VolumeCapacity = 16 * 4096;
@@ -1032,14 +1048,19 @@ private slots:
         QCOMPARE(e.Backup(), code);
         QCOMPARE(QDir(dest).entryList(QDir::Files), QStringList{QStringLiteral("A121326")});
         QCOMPARE(readAll(dest + QStringLiteral("/A121326")), QByteArray("an older archive"));
-        if (failure != QLatin1String("diskette"))
+        if (failure != QLatin1String("diskette")) {
             QVERIFY(sawPartial);
+            QCOMPARE(partialMode, 0600);
+        }
+        // the older archive the failure left in place keeps its rights
+        QCOMPARE(fileMode(dest + QStringLiteral("/A121326")), 0644);
 
         // The same backup with room enough replaces the old archive with a whole one.
         Engine ok(dest);
         ok.IncludeNames = {src + QStringLiteral("/*.*")};
         QCOMPARE(ok.Backup(), 0);
         QCOMPARE(QDir(dest).entryList(QDir::Files), QStringList{QStringLiteral("A121326")});
+        QCOMPARE(fileMode(dest + QStringLiteral("/A121326")), 0600);
         Engine r(dest);
         r.IncludeNames = {QStringLiteral("*.*")};
         r.RedirectRestore = true;

@@ -19,6 +19,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QScopeGuard>
+#include <sys/stat.h>
 
 using namespace kqz;
 using namespace kqz::test;
@@ -26,6 +28,13 @@ using namespace kqz::test;
 namespace {
 
 const QString kDirektoriji = QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Direktoriji");
+
+// The file's rights as `ls -l` shows them (0644), -1 when it is missing.
+int fileMode(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
 
 // One start of the program: this year's database, the settings and the error list, with the
 // program directory, the shared directory and last year's directory under the test's root.
@@ -185,6 +194,9 @@ private slots:
 
     void threePersons_copiesOnlyTheSoundOne()
     {
+        // The log names persons with their tax numbers: only its owner reads it, whatever the umask.
+        const mode_t umaskBefore = ::umask(022);
+        const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
         TestEnvironment env;
         Program p(env);
         makeLastYearDatabase(p.oldDir, threePersons());
@@ -228,6 +240,7 @@ private slots:
 
         // the log beside the program, in code page 1250, statuses of 12 characters
         QCOMPARE(r.logFile, p.appLog());
+        QCOMPARE(fileMode(p.appLog()), 0600);
         QCOMPARE(readFile(p.appLog()), logBytes({QStringLiteral("Prepis zavezancev in zavezancev za dajanje podatkov!"), kDash52,
                                                   QStringLiteral("Napaka!     P 12345679  Podjetje d.o.o. "),
                                                   QStringLiteral("Opozorilo!  Z 23456787 Novak Ana Marija "),
@@ -454,6 +467,14 @@ private slots:
         }
         makeLastYearDatabase(p.oldDir, threePersons());
         registerLastYear(p.oldDir);
+        // a log of an earlier run that anyone could read
+        const mode_t umaskBefore = ::umask(022);
+        const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+        for (const QString &old : {p.appLog(), p.sharedLog()}) {
+            QFile f(old);
+            if (f.open(QIODevice::WriteOnly))
+                f.write("old log\r\n");
+        }
 
         const Offer r = runOffer(env.dialogs, clickCopy);
         QVERIFY(r.shown);
@@ -466,6 +487,7 @@ private slots:
         QCOMPARE(r.logFile, expectedLog);
         if (!expectedLog.isEmpty()) {
             QVERIFY(readFile(expectedLog).startsWith("Prepis zavezancev in zavezancev za dajanje podatkov!\r\n"));
+            QCOMPARE(fileMode(expectedLog), 0600);
             QVERIFY(r.messages.isEmpty());
         } else {
             QCOMPARE(r.messages.size(), 1);

@@ -227,8 +227,16 @@ bool TDiskMedium::openVolume()
     m_volumeBytes = 0;
     m_aheadPos = m_aheadLength = 0;
     // Unbuffered: every buffer reaches the medium as one write, so a full disk shows at once.
-    if (m_writing)
-        return m_file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered);
+    // The archive holds the whole database: only its owner may read it, from its first byte on
+    // (a file left from before is closed to others before it is written again).
+    if (m_writing) {
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (!m_file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered, ownerOnly))
+            return false;
+        // A medium without rights of its own (a FAT diskette) refuses this and is no worse for it.
+        m_file.setPermissions(ownerOnly);
+        return true;
+    }
     return m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 

@@ -1,0 +1,160 @@
+// Screen readers name every field by its label: the label bound to a field names it wherever the
+// two stand in the window, a composite field's focus proxy too; a data-aware field without a
+// label is named by its field. Walked over every window of the income kinds and the registers.
+
+#include "F000Dxxx.h"
+#include "F000Kxxx.h"
+#include "F000Sxxx.h"
+#include "F022KVir.h"
+#include "F022XLeto.h"
+#include "U022Evidence.h"
+#include "U022Viri.h"
+#include "dbwidgets.h"
+#include "fieldnames.h"
+#include "mainwindowfixture.h"
+#include "../framework/testwindows.h"
+
+#include <QAbstractButton>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+
+using namespace kqz;
+
+namespace {
+
+// Every widget that can take the focus in the window, shown as the user sees it, without a
+// name a screen reader would read: "window/widget (class)".
+QStringList unnamedFields(QWidget *window)
+{
+    QStringList unnamed;
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        if (!w->isVisibleTo(window) || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        // another widget takes the focus in its place (and is walked itself)
+        if (w->focusProxy())
+            continue;
+        if (accessibleNameOf(w).isEmpty())
+            unnamed << window->objectName() + QLatin1Char('/') + w->objectName() + QStringLiteral(" (")
+                           + QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(')');
+    }
+    return unnamed;
+}
+
+} // namespace
+
+class TestFieldNames : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The label and the field in different panels, a composite whose focus proxy takes the
+    // focus, a name the window chose itself, a label changed between two showings.
+    void aLabelNamesItsFieldAndTheWidgetThatTakesTheFocus()
+    {
+        QWidget window;
+        auto *left = new QWidget(&window);
+        auto *right = new QWidget(&window);
+        auto *label = new QLabel(QStringLiteral("Datum &izstopa:"), left);
+        auto *composite = new QWidget(right);
+        auto *inner = new QDateEdit(composite);
+        composite->setFocusProxy(inner);
+        label->setBuddy(composite);
+        auto *ownLabel = new QLabel(QStringLiteral("Znesek"), left);
+        auto *own = new QLineEdit(right);
+        own->setAccessibleName(QStringLiteral("Znesek premije v evrih"));
+        ownLabel->setBuddy(own);
+        auto *ampersand = new QLabel(QStringLiteral("Ime && priimek"), left);
+        auto *name = new QLineEdit(right);
+        ampersand->setBuddy(name);
+
+        nameFieldsByLabels(&window);
+        QCOMPARE(accessibleNameOf(composite), QStringLiteral("Datum izstopa"));
+        QCOMPARE(accessibleNameOf(inner), QStringLiteral("Datum izstopa"));
+        QCOMPARE(accessibleNameOf(own), QStringLiteral("Znesek premije v evrih"));
+        QCOMPARE(accessibleNameOf(name), QStringLiteral("Ime & priimek"));
+
+        // the window relabels the field before it shows it again
+        label->setText(QStringLiteral("Datum vstopa"));
+        nameFieldsByLabels(&window);
+        QCOMPARE(accessibleNameOf(inner), QStringLiteral("Datum vstopa"));
+        QCOMPARE(accessibleNameOf(own), QStringLiteral("Znesek premije v evrih"));
+    }
+
+    // The date boxes of VIRPN2 and VIRPON, the premium, and every other field of every list,
+    // entry and criterion window of the income kinds and of the registers.
+    void everyFieldOfEveryWindowHasAName()
+    {
+        test::MainWindowFixture x;
+        FRM022XLeto->Leto = QStringLiteral("2013");
+        QList<QWidget *> windows;
+        QSet<QWidget *> seen;
+        auto add = [&](QWidget *w) {
+            if (w && !seen.contains(w)) {
+                seen.insert(w);
+                windows << w;
+            }
+        };
+        QWidget *vir5900 = nullptr;
+        for (const VirOken &v : Viri()) {
+            if (v.file == QLatin1String("VIR5900.DAT"))
+                vir5900 = v.list;
+            add(v.list);
+            add(v.entry);
+            add(v.criterion);
+        }
+        for (const QString &name : ImenaEvidenc()) {
+            const EvidencaOken r = OknaEvidence(name);
+            add(r.list);
+            add(r.entry);
+        }
+        QVERIFY(windows.size() > 40);
+
+        QStringList unnamed;
+        QStringList checked;
+        for (QWidget *w : std::as_const(windows)) {
+            auto *entry = qobject_cast<TFRM000Dxxx *>(w);
+            w->show();
+            if (entry)
+                entry->ShowRecord(false, 0, 0);
+            QCoreApplication::processEvents();
+            unnamed += unnamedFields(w);
+            if (w == vir5900)
+                test::screenshot(w, "seznam_vir5900");
+            checked << w->objectName();
+            if (entry && entry->DSData())
+                entry->DSData()->cancel();
+            w->hide();
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
+
+        // the fields the users missed, by their labels
+        const struct {
+            const char *window, *field, *name;
+        } known[] = {{"FRM022DVirPn2", "DBEDatVstopaZav", "Datum vstopa"},
+                     {"FRM022DVirPn2", "DBEDatIzstopaZav", "Datum izstopa"},
+                     {"FRM022DVirPn2", "DBEDatIzstopa", "Datum izstopa"},
+                     {"FRM022DVirPn2", "DBEZnesekPremije", "Znesek premije"},
+                     // the date pickers beside the edits take the edits' labels
+                     {"FRM022DVirPn2", "DTPDatVstopaZav", "Datum vstopa"},
+                     {"FRM022DVirPn2", "DTPDatIzstopaZav", "Datum izstopa"},
+                     {"FRM022DVirPn2", "DTPDatIzstopa", "Datum izstopa"},
+                     {"FRM022DVPon", "DTPDatum", "Datum izplačila"},
+                     {"FRM022DVPon", "DBEDatum", "Datum izplačila"}};
+        for (const auto &k : known) {
+            QWidget *window = nullptr;
+            for (QWidget *w : std::as_const(windows))
+                if (w->objectName() == QLatin1String(k.window))
+                    window = w;
+            QVERIFY2(window, k.window);
+            QWidget *field = window->findChild<QWidget *>(QLatin1String(k.field));
+            QVERIFY2(field, k.field);
+            QCOMPARE(accessibleNameOf(field), QString::fromUtf8(k.name));
+        }
+    }
+};
+
+QTEST_MAIN(TestFieldNames)
+#include "tst_fieldnames.moc"
