@@ -47,21 +47,32 @@ QString printedText(const Field &f, const QVariant &v)
     return t;
 }
 
-// Width of a text in report pixels, measured at ten times the report's resolution, so that
-// neither the screen's resolution nor its hinting enters.
-double advance(const QString &text, const QFont &font)
-{
-    static const QImage device = [] {
-        QImage i(1, 1, QImage::Format_RGB32);
-        const int dotsPerMeter = qRound(96 * 10 / 0.0254);
-        i.setDotsPerMeterX(dotsPerMeter);
-        i.setDotsPerMeterY(dotsPerMeter);
-        return i;
-    }();
-    QFont f(font);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return QFontMetricsF(f, &device).horizontalAdvance(text) / 10;
-}
+// Widths of texts in one font, in report pixels, measured at ten times the report's resolution
+// so that neither the screen's resolution nor its hinting enters.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont &font) : m_metrics(unhinted(font), &device()) {}
+    double operator()(const QString &text) const { return m_metrics.horizontalAdvance(text) / 10; }
+
+private:
+    static QFont unhinted(QFont f)
+    {
+        f.setHintingPreference(QFont::PreferNoHinting);
+        return f;
+    }
+    static const QImage &device()
+    {
+        static const QImage image = [] {
+            QImage i(1, 1, QImage::Format_RGB32);
+            const int dotsPerMeter = qRound(96 * 10 / 0.0254);
+            i.setDotsPerMeterX(dotsPerMeter);
+            i.setDotsPerMeterY(dotsPerMeter);
+            return i;
+        }();
+        return image;
+    }
+    QFontMetricsF m_metrics;
+};
 
 // What one column needs, measured in the largest font.
 struct ColumnSpace {
@@ -300,8 +311,8 @@ void TRPT000SXXX::RPT000SXXXBeforePrint()
     // Every column as wide as its texts need where the page allows (see fitColumns), measured
     // in the fonts the page prints in.
     installFontSubstitutions();
-    const QFont valueFont = arial(kLargestPoints);
-    const QFont headingFont = arial(kLargestPoints, true);
+    const TextWidths valueWidth(arial(kLargestPoints));
+    const TextWidths headingWidth(arial(kLargestPoints, true));
     QList<ColumnSpace> space;
     QStringList captions;
     for (const Field *f : columns) {
@@ -312,8 +323,8 @@ void TRPT000SXXX::RPT000SXXXBeforePrint()
         if (caption.endsWith(QLatin1String(" *")))
             caption.chop(2);
         captions << caption;
-        c.heading = advance(caption, headingFont);
-        c.keeps = advance(QString(kFreeTextKeeps, QLatin1Char('n')), valueFont);
+        c.heading = headingWidth(caption);
+        c.keeps = valueWidth(QString(kFreeTextKeeps, QLatin1Char('n')));
         c.freeText = f->DataType == FieldType::String && f->DisplayWidth > kShortText;
         space << c;
     }
@@ -330,7 +341,7 @@ void TRPT000SXXX::RPT000SXXXBeforePrint()
                 if (seen.contains(text))
                     continue;
                 seen.insert(text);
-                c.values = std::max(c.values, advance(text, valueFont));
+                c.values = std::max(c.values, valueWidth(text));
                 if (f.DataType == FieldType::String && text.size() > kShortText)
                     c.freeText = true;
             }
