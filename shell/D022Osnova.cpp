@@ -6,6 +6,7 @@
 #include "TextCollations.h"
 #include "U022Baze.h"
 #include "dialogs.h"
+#include "givingway.h"
 #include "guard.h"
 #include "tablerepair.h"
 
@@ -169,26 +170,57 @@ void TDM022Osnova::CheckPendingInBackground(std::function<void(const std::option
     if (!m_checkPending || m_checkThread.joinable())
         return;
     m_checkPending = false;
+    m_checkDone = std::move(done);
+    startBackgroundCheck();
+}
+
+namespace {
+// The check could not read because a write of the program held the file, or it was stopped for one.
+bool isGivingWay(const DatabaseError &e)
+{
+    const int primary = e.code() & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_INTERRUPT;
+}
+} // namespace
+
+void TDM022Osnova::startBackgroundCheck()
+{
     const QString file = DBOsnova.databaseName();
-    m_checkThread = std::thread([this, file, done = std::move(done)] {
+    m_checkThread = std::thread([this, file] {
         static const QString connection = QStringLiteral("MORVIK_PREGLED");
         QStringList findings;
         std::optional<DatabaseError> failure;
         bool stopped = false;
+        bool gaveWay = false;
         try {
             QSqlDatabase db = openDatabaseFileReadOnly(connection, file);
+            std::optional<GivingWayReader> reader;
             {
                 std::lock_guard<std::mutex> hold(m_checkMutex);
-                if (m_stopCheck)
+                if (m_stopCheck) {
                     stopped = true;
-                else
+                } else {
                     m_checkHandle = sqliteHandle(db);
+                    reader.emplace(db);
+                }
             }
-            if (!stopped)
-                findings = quickCheck(db);
+            if (!stopped) {
+                try {
+                    findings = quickCheck(db);
+                } catch (const DatabaseError &) {
+                    if (!reader->gaveWay())
+                        throw;
+                }
+                // what a check that was interrupted found says nothing about the file
+                gaveWay = reader->gaveWay();
+            }
+            std::lock_guard<std::mutex> hold(m_checkMutex);
+            reader.reset();
         } catch (const DatabaseError &e) {
             if (isDamage(e))
                 findings << e.message() + QLatin1Char('\n') + e.details();
+            else if (isGivingWay(e))
+                gaveWay = true;
             else
                 failure = e;
         }
@@ -196,23 +228,66 @@ void TDM022Osnova::CheckPendingInBackground(std::function<void(const std::option
             std::lock_guard<std::mutex> hold(m_checkMutex);
             m_checkHandle = nullptr;
             stopped = stopped || m_stopCheck;
+            m_lastRunGaveWay = gaveWay && !stopped;
         }
         closeDatabase(connection);
         if (stopped)
             return;
         // back on the module's thread; a module freed meanwhile takes the call with it
         QMetaObject::invokeMethod(
-            this,
-            [this, findings, failure, done] {
-                if (failure) {
-                    guarded(this, [&] { throw *failure; });
-                    return;
-                }
-                const std::optional<Error> damage = judge(findings);
-                guarded(this, [&] { done(damage); });
-            },
-            Qt::QueuedConnection);
+            this, [this, findings, failure, gaveWay] { backgroundCheckEnded(findings, failure, gaveWay); }, Qt::QueuedConnection);
     });
+}
+
+void TDM022Osnova::backgroundCheckEnded(const QStringList &findings, const std::optional<DatabaseError> &failure, bool gaveWay)
+{
+    if (m_checkThread.joinable())
+        m_checkThread.join();
+    if (gaveWay) {
+        // Not judged: until a check runs to its end, the next start checks before it writes.
+        ++m_gaveWay;
+        m_lock.setEndsClean(false);
+        if (m_gaveWay < kCheckGiveWays) {
+            m_checkPending = true;
+            rerunWhenQuiet();
+        }
+        return;
+    }
+    if (failure) {
+        guarded(this, [&] { throw *failure; });
+        return;
+    }
+    if (findings.isEmpty())
+        m_lock.setEndsClean(true);
+    const std::optional<Error> damage = judge(findings);
+    const auto done = m_checkDone;
+    guarded(this, [&] {
+        if (done)
+            done(damage);
+    });
+}
+
+void TDM022Osnova::rerunWhenQuiet()
+{
+    if (!m_rerun) {
+        m_rerun = new QTimer(this);
+        m_rerun->setSingleShot(true);
+        m_rerun->setInterval(kCheckQuietMs);
+        connect(m_rerun, &QTimer::timeout, this, [this] {
+            if (!m_checkPending || m_checkThread.joinable() || !DBOsnova.isOpen())
+                return;
+            sqlite3 *h = sqliteHandle(DBOsnova);
+            // the program wrote meanwhile, or is in the middle of a write: not quiet yet
+            if (!sqlite3_get_autocommit(h) || sqlite3_total_changes64(h) != m_changesAtRerun) {
+                rerunWhenQuiet();
+                return;
+            }
+            m_checkPending = false;
+            startBackgroundCheck();
+        });
+    }
+    m_changesAtRerun = DBOsnova.isOpen() ? sqlite3_total_changes64(sqliteHandle(DBOsnova)) : 0;
+    m_rerun->start();
 }
 
 void TDM022Osnova::stopBackgroundCheck()
@@ -230,7 +305,12 @@ void TDM022Osnova::stopBackgroundCheck()
 
 TDM022Osnova::~TDM022Osnova()
 {
+    if (m_rerun)
+        m_rerun->stop();
     stopBackgroundCheck();
+    // a check that gave way just before the end and was not judged
+    if (m_lastRunGaveWay)
+        m_lock.setEndsClean(false);
     DBOsnova = QSqlDatabase();
     closeDatabase(ImeBaze);
     m_lock.unlock();

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -36,10 +37,22 @@ public:
     // (nothing when the file is whole). A failure of the engine other than damage is raised
     // there through the guard. Nothing runs when no check is pending. Freeing the module stops
     // a check that still runs: this run's end then counts as it would have without it.
+    //
+    // The check never holds up a write of the program: it gives way at once, and runs again
+    // from the start once the program has been quiet for a while. A check that gave way and
+    // never ran to its end in this run leaves the end unclean, so the next start checks before
+    // it writes; after kCheckGiveWays it is not tried again in this run.
     void CheckPendingInBackground(std::function<void(const std::optional<Error> &damage)> done);
+    // How often this run's check gave way to a write of the program.
+    int CheckGaveWay() const { return m_gaveWay; }
+    static constexpr int kCheckGiveWays = 5;
+    static constexpr int kCheckQuietMs = 2000;
 
 private:
     std::optional<Error> judge(const QStringList &findings);
+    void startBackgroundCheck();
+    void backgroundCheckEnded(const QStringList &findings, const std::optional<DatabaseError> &failure, bool gaveWay);
+    void rerunWhenQuiet();
     void stopBackgroundCheck();
 
     QString m_directory;
@@ -49,6 +62,11 @@ private:
     std::mutex m_checkMutex;
     sqlite3 *m_checkHandle = nullptr;   // the thread's connection while it checks
     bool m_stopCheck = false;
+    int m_gaveWay = 0;
+    bool m_lastRunGaveWay = false;   // set by the check's thread, under m_checkMutex
+    std::function<void(const std::optional<Error> &damage)> m_checkDone;
+    QTimer *m_rerun = nullptr;
+    qint64 m_changesAtRerun = 0;   // the program's writes when the rerun was planned
 };
 
 extern TDM022Osnova *DM022Osnova;

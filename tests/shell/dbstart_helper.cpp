@@ -1,6 +1,8 @@
 // A second program for the start-up tests: runs the database step of start-up on a directory.
 //   dbstart_helper hold DIR          start, print "ready", keep the directory until stdin closes
 //   dbstart_helper stop-in TABLE DIR start, and print "building" and hang inside TABLE's build
+//   dbstart_helper write FILE        open the database file as another program would, begin a
+//                                    write, print "ready" and keep it until stdin closes
 //   dbstart_helper run DIR           start, print "ready" and run the message loop until the system
 //                                    asks the program to end; print "ended"
 // Any failure is printed as "error: " + message and ends with exit code 1.
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QThread>
 #include <cstdio>
+#include <sqlite3.h>
 
 int main(int argc, char **argv)
 {
@@ -26,6 +29,22 @@ int main(int argc, char **argv)
             while (std::fgets(line, sizeof line, stdin)) {
             }
             delete kqz::DM022Osnova;
+            return 0;
+        }
+        if (args.size() == 3 && args.at(1) == QLatin1String("write")) {
+            sqlite3 *h = nullptr;
+            if (sqlite3_open_v2(args.at(2).toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+                sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                std::printf("error: %s\n", sqlite3_errmsg(h));
+                return 1;
+            }
+            std::printf("ready\n");
+            std::fflush(stdout);
+            char line[64];
+            while (std::fgets(line, sizeof line, stdin)) {
+            }
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(h);
             return 0;
         }
         if (args.size() == 3 && args.at(1) == QLatin1String("run")) {

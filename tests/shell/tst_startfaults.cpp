@@ -6,16 +6,25 @@
 #include "dbstart.h"
 #include "U022Baze.h"
 #include "database.h"
+#include "givingway.h"
 #include "dbdamage.h"
 #include "tables.h"
 #include "testenv.h"
+#include "UUvozVirDat.h"
+#include "codepage.h"
+#include "lookupmodel.h"
+#include "records.h"
+#include "../delivery/importlines.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <sqlite3.h>
+#include <atomic>
 #include <unistd.h>
 
 using namespace kqz;
@@ -34,11 +43,17 @@ struct Outcome {
 // Persons with long names, so that the register spreads over many pages.
 void addPersons(int count)
 {
+    // in memory until the commit: a spilled cache would sync the journal again and again
+    execSql(db(), QStringLiteral("PRAGMA cache_size = -400000"));
+    execSql(db(), QStringLiteral("PRAGMA temp_store = MEMORY"));
     Transaction t(db());
-    for (int i = 1; i <= count; ++i)
-        execSql(db(), QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Sedez, DavSt, PF) VALUES (?, ?, 'Kraj', '12345678', 'Z')"),
-                {i, QStringLiteral("Oseba številka %1 z dolgim imenom, da zasede več strani").arg(i)});
+    execSql(db(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                 "INSERT INTO posebe (ID_POsebe, P_Oseba, Sedez, DavSt, PF) "
+                                 "SELECT i, 'Oseba številka ' || i || ' z dolgim imenom, da zasede več strani', 'Kraj', '12345678', 'Z' FROM n"),
+            {count});
     t.commit();
+    execSql(db(), QStringLiteral("PRAGMA cache_size = -2000"));
+    execSql(db(), QStringLiteral("PRAGMA temp_store = DEFAULT"));
 }
 
 Outcome start(const QString &dir)
@@ -65,6 +80,69 @@ QString damaged(const QString &dir)
     return QStringLiteral("Podatkovna baza v mapi\n%1\nje poškodovana, zato je program ne odpre in vanjo ne piše.\n"
                           "Popravite jo s programom Tavra (popravilo tabel) in Morvik2013 nato znova zaženite.")
         .arg(QDir::toNativeSeparators(dir));
+}
+
+// Reads as from a cold disk, a network share or a USB stick: every read of a database file opened
+// for reading only (the program's own check) waits a little first. The program's connection
+// reads at full speed.
+namespace slowdisk {
+sqlite3_vfs g_vfs;
+sqlite3_vfs *g_real = nullptr;
+sqlite3_io_methods g_methods;
+const sqlite3_io_methods *g_realMethods = nullptr;
+std::atomic<bool> g_on{false};
+std::atomic<qint64> g_reads{0};
+std::atomic<int> g_delayUs{200};
+
+int slowRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
+{
+    if (g_on) {
+        ++g_reads;
+        usleep(useconds_t(g_delayUs.load()));
+    }
+    return g_realMethods->xRead(f, buffer, amount, offset);
+}
+
+int open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags)
+{
+    const int rc = g_real->xOpen(g_real, name, f, flags, outFlags);
+    if (rc == SQLITE_OK && f->pMethods && (flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_READONLY)) {
+        if (!g_realMethods) {
+            g_realMethods = f->pMethods;
+            g_methods = *f->pMethods;
+            g_methods.xRead = slowRead;
+        }
+        if (f->pMethods == g_realMethods)
+            f->pMethods = &g_methods;
+    }
+    return rc;
+}
+
+// Installed once, as the default, before the connections of the test open.
+void install()
+{
+    if (g_real)
+        return;
+    g_real = sqlite3_vfs_find(nullptr);
+    g_vfs = *g_real;
+    g_vfs.zName = "kqz-slow-disk";
+    g_vfs.pNext = nullptr;
+    g_vfs.xOpen = open;
+    sqlite3_vfs_register(&g_vfs, 1);
+}
+} // namespace slowdisk
+
+// A valid tax number from seven digits (the ones whose remainder is 0 have none).
+QString taxNumber(int seven)
+{
+    const QString d = QStringLiteral("%1").arg(seven, 7, 10, QLatin1Char('0'));
+    int sum = 0;
+    for (int i = 0; i < 7; ++i)
+        sum += d.at(i).digitValue() * (8 - i);
+    const int r = sum % 11;
+    if (r == 0)
+        return QString();
+    return d + QString::number(r == 1 ? 0 : 11 - r);
 }
 
 } // namespace
@@ -288,6 +366,190 @@ private slots:
         // damage found leaves the lock: the next start checks before it writes
         QCOMPARE(QFileInfo::exists(lock), broken);
         QVERIFY(!QSqlDatabase::contains(QStringLiteral("MORVIK_PREGLED")));
+    }
+
+    // The program's own check never gets in the way of the user's work: a save, an import and
+    // the first lookup of the taxpayers while the check reads a large register slowly all go
+    // through; the check gives way, runs again once the program is quiet and judges the file
+    // only when it ran to its end.
+    void ownCheckGivesWay_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::newRow("save") << "save";
+        QTest::newRow("import of 1 000 lines") << "import";
+        QTest::newRow("first lookup of the taxpayers") << "lookup";
+    }
+    void ownCheckGivesWay()
+    {
+        QFETCH(QString, work);
+        slowdisk::install();
+        Environment env;
+        const QString dir = env.dataDir();
+        const QString lock = QDir(dir).filePath(DataDirectoryLock::lockFileName());
+        QVERIFY(start(dir).text.isEmpty());
+        addPersons(100000);
+        execSql(db(), QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Sedez, DavSt, PF) VALUES (100001, 'PODJETJE', 'Kraj', '12345679', 'P')"));
+        delete DM022Osnova;
+        QVERIFY(!QFileInfo::exists(lock));
+
+        QString file;
+        if (work == QLatin1String("import")) {
+            QByteArray bytes;
+            for (int i = 0, n = 1000000; i < 1000; ++n) {
+                const QString davSt = taxNumber(n);
+                if (davSt.isEmpty())
+                    continue;
+                test::Vir v;
+                v.taxpayer = davSt;
+                v.surname = QStringLiteral("UVOŽEN %1").arg(i);
+                v.number = QStringLiteral("%1").arg(i + 1, 7, 10, QLatin1Char('0'));
+                bytes += toCp1250(v.text()) + "\r\n";
+                ++i;
+            }
+            file = QDir(env.root()).filePath(QStringLiteral("VIR.DAT"));
+            writeFile(file, bytes);
+        }
+
+        QVERIFY(start(dir).text.isEmpty());
+        QVERIFY(DM022Osnova->CheckIsPending());
+        int calls = 0;
+        std::optional<Error> found;
+        slowdisk::g_reads = 0;
+        slowdisk::g_delayUs = 200;
+        slowdisk::g_on = true;
+        DM022Osnova->CheckPendingInBackground([&](const std::optional<Error> &damage) {
+            ++calls;
+            found = damage;
+        });
+        // the check reads
+        QTRY_VERIFY_WITH_TIMEOUT(slowdisk::g_reads > 100, 30000);
+        QCOMPARE(calls, 0);
+
+        QElapsedTimer took;
+        took.start();
+        if (work == QLatin1String("save")) {
+            const QString failure = test::errorOf([] {
+                Transaction t(db());
+                execSql(db(), QStringLiteral("UPDATE posebe SET Sedez = 'Maribor' WHERE ID_POsebe = 5000"));
+                t.commit();
+            });
+            qInfo("the save took %lld ms while the check read", took.elapsed());
+            QCOMPARE(failure, QStringLiteral("<no error>"));
+            QCOMPARE(selectValue(db(), QStringLiteral("SELECT Sedez FROM posebe WHERE ID_POsebe = 5000")).toString(), QStringLiteral("Maribor"));
+        } else if (work == QLatin1String("import")) {
+            TUvozVirDat engine;
+            int imported = -1;
+            const QString failure = test::errorOf([&] { imported = engine.UvoziDatoteko(file, 100001); });
+            qInfo("the import took %lld ms while the check read", took.elapsed());
+            QCOMPARE(failure, QStringLiteral("<no error>"));
+            QCOMPARE(imported, 1000);
+            QCOMPARE(selectValue(db(), QStringLiteral("SELECT count(*) FROM virdoh")).toInt(), 1000);
+        } else {
+            DataSet list(DataSet::Kind::Query);
+            list.SQL = QStringList{QStringLiteral("SELECT Id_Posebe, COALESCE(priimek, '') || ' ' || COALESCE(P_oseba, '') AS p_oseba, DavSt"),
+                                   QStringLiteral("FROM Posebe"), QStringLiteral("WHERE pf = 'Z'"), QStringLiteral("ORDER BY p_oseba")};
+            const auto model = LookupModel::forList(list, QStringLiteral("Id_Posebe"), {QStringLiteral("p_oseba")});
+            QVERIFY(model->paged());
+            const QString first = model->data(model->index(0), Qt::DisplayRole).toString();
+            qInfo("the first lookup took %lld ms while the check read", took.elapsed());
+            QVERIFY2(first.contains(QStringLiteral("Oseba številka 1 ")), qPrintable(first));
+            // its index was made, not given up
+            QCOMPARE(selectValue(db(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'posebe_lookup_%'")).toInt(), 1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(DM022Osnova->CheckGaveWay() >= 1, 30000);
+        QVERIFY(DM022Osnova->CheckIsPending());
+
+        // once the program is quiet the check runs again, to its end, and finds the file whole
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 120000);
+        slowdisk::g_on = false;
+        QVERIFY(!found);
+        QVERIFY(!DM022Osnova->CheckIsPending());
+        QCOMPARE(selectValue(db(), QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        delete DM022Osnova;
+        // a check that ran to its end: the next start need not check before it writes
+        QVERIFY(!QFileInfo::exists(lock));
+    }
+
+    // A lock that the program's check does not explain still fails the write, said by what holds
+    // it: another program seen to hold the file as before ("Record locked by another user" is
+    // what the user then reads as "Iste podatke že spreminja ali pregleduje nekdo drug."); a lock
+    // that nothing of this computer is seen to hold names the file. A check that gave way and
+    // never ran to its end leaves the end unclean: the next start checks before it writes.
+    void lockNotOfTheCheck_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("checking");
+        QTest::newRow("another program writes") << "process" << false;
+        QTest::newRow("another program writes during the check") << "process" << true;
+        QTest::newRow("a lock nothing is seen to hold") << "unseen" << true;
+    }
+    void lockNotOfTheCheck()
+    {
+        QFETCH(QString, holder);
+        QFETCH(bool, checking);
+        slowdisk::install();
+        Environment env;
+        const QString dir = env.dataDir();
+        const QString file = QDir(dir).filePath(databaseFileName());
+        const QString lock = QDir(dir).filePath(DataDirectoryLock::lockFileName());
+        QVERIFY(start(dir).text.isEmpty());
+        addPersons(20000);
+        delete DM022Osnova;
+        QVERIFY(start(dir).text.isEmpty());
+
+        QProcess other;
+        QSqlDatabase unseen;
+        if (holder == QLatin1String("process")) {
+            other.start(QStringLiteral(DBSTART_HELPER), {QStringLiteral("write"), file});
+            QCOMPARE(helperOutput(other), QStringLiteral("ready"));
+        } else {
+            // held in this process, but not by the program's own connection or its check: the
+            // system shows no other holder
+            unseen = openDatabaseFile(QStringLiteral("unseen"), file);
+            execSql(unseen, QStringLiteral("BEGIN IMMEDIATE"));
+        }
+        int calls = 0;
+        if (checking) {
+            slowdisk::g_reads = 0;
+            slowdisk::g_delayUs = 2000;
+            slowdisk::g_on = true;
+            DM022Osnova->CheckPendingInBackground([&](const std::optional<Error> &) { ++calls; });
+            QTRY_VERIFY_WITH_TIMEOUT(slowdisk::g_reads > 20, 30000);
+        }
+        const QString failure = test::errorOf([] {
+            Transaction t(db());
+            execSql(db(), QStringLiteral("UPDATE posebe SET Sedez = 'Maribor' WHERE ID_POsebe = 5000"));
+            t.commit();
+        });
+        slowdisk::g_on = false;
+        if (holder == QLatin1String("process")) {
+            QCOMPARE(failure, QStringLiteral("Record locked by another user"));
+            other.closeWriteChannel();
+            QVERIFY(other.waitForFinished(30000));
+        } else {
+            QCOMPARE(failure, unexplainedLockText(file));
+            QCOMPARE(failure, QStringLiteral("Datoteka s podatki\n%1\nje zaklenjena, zato program do nje trenutno ne more dostopati.\n"
+                                             "Zaklene jo lahko drug program, ki ima datoteko odprto, na primer program za varnostne "
+                                             "kopije ali pregledovalnik podatkovnih baz. Zaprite programe, ki uporabljajo to datoteko, "
+                                             "in poskusite znova.")
+                                  .arg(QDir::toNativeSeparators(file)));
+            execSql(unseen, QStringLiteral("ROLLBACK"));
+            unseen = QSqlDatabase();
+            closeDatabase(QStringLiteral("unseen"));
+        }
+        // the lock is gone: the same save goes through
+        {
+            Transaction t(db());
+            execSql(db(), QStringLiteral("UPDATE posebe SET Sedez = 'Maribor' WHERE ID_POsebe = 5000"));
+            t.commit();
+        }
+        QCOMPARE(calls, 0);
+        // ends before the check's end is known: an unjudged check counts as such all the same
+        delete DM022Osnova;
+        // ended before the check could run again to its end
+        QCOMPARE(QFileInfo::exists(lock), checking);
+        QVERIFY(start(dir).text.isEmpty());
+        QCOMPARE(DM022Osnova->CheckIsPending(), !checking);
     }
 
     // The system's request to end (a logout, a shut-down) ends the program in order; a hard
