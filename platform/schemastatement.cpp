@@ -122,8 +122,12 @@ QString prepareChecked(sqlite3 *h, const QString &type, const QString &name, con
         if (r != SQLITE_OK || more)
             why = QStringLiteral("za ukazom sledi še en ukaz");
         sqlite3_finalize(more);
-        if (!next || next <= tail)
+        if (!next || next <= tail) {
+            // Text the engine does not read on (after a NUL): not one statement either.
+            if (why.isEmpty())
+                why = QStringLiteral("za ukazom sledi še en ukaz");
             break;
+        }
         tail = next;
     }
     if (why.isEmpty()) {

@@ -326,6 +326,7 @@ private slots:
         QTest::newRow("index on another table") << "index" << "t_a" << "CREATE INDEX t_a ON u2 (a)" << false;
         QTest::newRow("not SQL") << "table" << "u" << "\\x01\\x02 nesmisel" << false;
         QTest::newRow("empty") << "table" << "u" << "" << false;
+        QTest::newRow("statement after a NUL") << "table" << "u" << QStringLiteral("CREATE TABLE u (a)") + QChar(0) + QStringLiteral("; DROP TABLE t") << false;
     }
 
     void schemaStatementCheck()

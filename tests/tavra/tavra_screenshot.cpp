@@ -1,13 +1,18 @@
 // Shows Tavra's repair dialog on a database with one lost leaf page of a table, runs the repair
 // and saves a picture of the screen while the end message is open: the message a user reads
-// after a repair that could not keep every row. Not a test: run it under a display, e.g.
-//   xvfb-run -a -s '-screen 0 1280x1024x24' tavra_screenshot out.png
+// after a repair that could not keep every row. With "zgradba" after the picture's name, the
+// database is the program's own, whose schema row of posebe carries a further statement: the
+// message after a repair that refused it. Not a test: run it under a display, e.g.
+//   xvfb-run -a -s '-screen 0 1280x1024x24' tavra_screenshot out.png [zgradba]
 #include "F015OMni.h"
 #include "F015TVRA.h"
 #include "TextCollations.h"
 #include "dbdamage.h"
 #include "guard.h"
+#include "U022Katalog.h"
+#include "database.h"
 #include "registry.h"
+#include "tables.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,9 +35,28 @@ int main(int argc, char **argv)
     installTextCollations();
     const QString area = home.path() + QStringLiteral("/Morvik2013");
     QDir().mkpath(area);
-    test::makeSampleDatabase(area, 3000);
-    const QList<int> leaves = test::leafPages(area, QStringLiteral("Osebe"));
-    test::damagePage(area, leaves.at(leaves.size() / 2));
+    if (argc > 2 && QByteArray(argv[2]) == "zgradba") {
+        {
+            QSqlDatabase db = openDatabaseFile(QStringLiteral("program"), QDir(area).filePath(databaseFileName()));
+            for (const CatalogueTable &c : SchemaCatalogue()) {
+                createTable(db, c.definition);
+                if (!c.builtInRows.isEmpty())
+                    insertRows(db, c.definition, c.builtInRows);
+                writeMarker(db, c.definition.name, c.definition.marker);
+            }
+            execSql(db, QStringLiteral("PRAGMA writable_schema = ON"));
+            execSql(db, QStringLiteral("UPDATE sqlite_schema SET sql = sql || '; ATTACH ''%1/OTHER.db'' AS x; CREATE TABLE x.t(a)' "
+                                       "WHERE name = 'posebe'").arg(home.path()));
+        }
+        closeDatabase(QStringLiteral("program"));
+        // The free-page list points at a live page: the file is rebuilt.
+        const int live = test::leafPages(area, QStringLiteral("vrstadoh")).first();
+        test::writeHeader(area, 32, QByteArray::fromHex(QByteArray::number(live, 16).rightJustified(8, '0') + "00000003"));
+    } else {
+        test::makeSampleDatabase(area, 3000);
+        const QList<int> leaves = test::leafPages(area, QStringLiteral("Osebe"));
+        test::damagePage(area, leaves.at(leaves.size() / 2));
+    }
     Registry::instance().writeString(QStringLiteral("\\Software\\KQZ\\KQZObnova\\Podatki"), QStringLiteral("Morvik2013"), area);
 
     FRM015OMni = new TFRM015OMni();
