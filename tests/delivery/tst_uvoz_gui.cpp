@@ -237,6 +237,24 @@ private slots:
         QCOMPARE(w.IzvediUvoz(), QStringLiteral("V bazo je do napake uvoženo zapisov: 0 iz datoteke ") + p.file(QStringLiteral("X.DAT"))
                                      + QStringLiteral("\rNapaka: \rDatoteke ") + QDir::toNativeSeparators(p.file(QStringLiteral("X_uvozeni.dat")))
                                      + QStringLiteral(" ni mogoče zapisati: Ime pripada mapi, ne datoteki."));
+        // That file could not be cut back either: the next import goes on and its summary says
+        // which file still waits; once the way is clear, nothing is said.
+        p.write({Vir().text()});
+        w.ELokacija->setText(p.file());
+        const QString waiting = QStringLiteral("\r\rDatotek poročil prekinjenega uvoza ni bilo mogoče popraviti, zato lahko še naštevajo "
+                                               "zapise, ki jih v bazi ni:\r")
+                                + QDir::toNativeSeparators(p.file(QStringLiteral("X_uvozeni.dat")))
+                                + QStringLiteral(" (Ime pripada mapi, ne datoteki.)\r"
+                                                 "Program jih bo popravil ob naslednjem uvozu ali zagonu, ko bodo dosegljive.");
+        const QString plain = QStringLiteral("V bazo uvoženo zapisov: 1\riz datoteke ") + p.file() + QStringLiteral(" . \r");
+        QCOMPARE(w.IzvediUvoz(), plain + waiting);
+        // The file whose report waits is not imported again: its record would be lost.
+        w.ELokacija->setText(p.file(QStringLiteral("X.DAT")));
+        QCOMPARE(w.IzvediUvoz(), QStringLiteral("V bazo je do napake uvoženo zapisov: 0 iz datoteke ") + p.file(QStringLiteral("X.DAT"))
+                                     + QStringLiteral("\rNapaka: \r") + waiting.mid(2).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        w.ELokacija->setText(p.file());
+        QVERIFY(QDir(p.out.path()).rmdir(QStringLiteral("X_uvozeni.dat")));
+        QCOMPARE(w.IzvediUvoz(), plain);
     }
 };
 
