@@ -372,7 +372,13 @@ bool TFRM022ULMO::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Label2 && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        guarded(this, [this] { openUrl(QUrl(Label2->text())); });
+        guarded(this, [this] {
+            if (!openUrl(QUrl(Label2->text())))
+                showMessage(MessageKind::Warning,
+                            QStringLiteral("Spletne strani ni bilo mogoče odpreti, ker ni programa za prikaz spletnih strani.\n"
+                                           "Odprite jo sami na naslovu:\n%1")
+                                .arg(Label2->text()));
+        });
         return true;
     }
     return QDialog::eventFilter(watched, event);

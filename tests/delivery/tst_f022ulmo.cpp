@@ -322,6 +322,18 @@ private slots:
         TFRM022ULMO dlg;
         QTest::mouseClick(dlg.Label2, Qt::LeftButton);
         QCOMPARE(portal.opened, QStringList{QStringLiteral("https://osmira.kqz.example/")});
+        QCOMPARE(env.dialogs.texts(), QStringList());
+    }
+
+    void withoutABrowserTheLinkShowsItsAddress()
+    {
+        test::TestEnvironment env;
+        Portal portal(false);
+        TFRM022ULMO dlg;
+        QTest::mouseClick(dlg.Label2, Qt::LeftButton);
+        QCOMPARE(portal.opened, QStringList{QStringLiteral("https://osmira.kqz.example/")});
+        QCOMPARE(env.dialogs.texts(), QStringList{QStringLiteral("Spletne strani ni bilo mogoče odpreti, ker ni programa za prikaz "
+                                                                 "spletnih strani.\nOdprite jo sami na naslovu:\nhttps://osmira.kqz.example/")});
     }
 };
 
