@@ -124,6 +124,8 @@ void composeAndFit(QString &text, int &cursor, int size)
     cursor = std::clamp(cursor, 0, int(text.size()));
     QString all = composed(text);
     int at = all.size() == text.size() ? cursor : std::min(int(composed(text.left(cursor)).size()), int(all.size()));
+    if (at > 0 && at < all.size() && all.at(at - 1).isHighSurrogate() && all.at(at).isLowSurrogate())
+        --at;   // a cursor never stands inside a pair
     if (size > 0 && all.size() > size) {
         int from = at - int(all.size() - size);
         if (from < 0) {
@@ -136,6 +138,11 @@ void composeAndFit(QString &text, int &cursor, int size)
             all.remove(from, at - from);
             at = from;
         }
+        // what stood on either side of the cut may compose now
+        const QString again = composed(all);
+        if (again.size() != all.size())
+            at = std::min(int(composed(all.left(at)).size()), int(again.size()));
+        all = again;
     }
     text = all;
     cursor = at;

@@ -8,6 +8,7 @@
 #include "testenv.h"
 
 #include <QClipboard>
+#include <QRandomGenerator>
 #include <cstring>
 #include <limits>
 #include <QDropEvent>
@@ -1494,6 +1495,41 @@ private slots:
         QTest::newRow("typed beyond the size") << "abcdefghij" << 10 << "type" << QStringLiteral("k") << QStringLiteral("abcdefghij") << 10;
         QTest::newRow("dropped") << "abcdefgh" << 8 << "drop" << QStringLiteral("😀") << QStringLiteral("abcdefgh😀") << 10;
         QTest::newRow("dropped beyond the size") << "abcdefghi" << 9 << "drop" << QStringLiteral("😀") << QStringLiteral("abcdefghi") << 9;
+    }
+
+    // Any text at all, halves and marks included, any cursor and size: the text comes out
+    // composed, within the size, with the cursor inside it, and the cut adds no lone half.
+    void composeAndFitHoldsForAnyText()
+    {
+        const char16_t pieces[] = {u'a', u'S', u'c', u' ', 0x030C, 0x0301, 0x0335, 0x00C8, 0xD83D, 0xDE00, 0x200B, 0x0000};
+        const auto loneHalves = [](const QString &t) {
+            int n = 0;
+            for (qsizetype i = 0; i < t.size(); ++i) {
+                if (t.at(i).isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate())
+                    ++i;
+                else if (t.at(i).isSurrogate())
+                    ++n;
+            }
+            return n;
+        };
+        QRandomGenerator random(46);
+        for (int round = 0; round < 20000; ++round) {
+            QString text;
+            const int length = random.bounded(16);
+            for (int i = 0; i < length; ++i)
+                text += QChar(pieces[random.bounded(int(std::size(pieces)))]);
+            int cursor = random.bounded(length + 1);
+            const int size = random.bounded(12);
+            QString fitted = text;
+            composeAndFit(fitted, cursor, size);
+            const QString what = QStringLiteral("round %1").arg(round);
+            QVERIFY2(fitted == fitted.normalized(QString::NormalizationForm_C), qPrintable(what));
+            QVERIFY2(size == 0 || fitted.size() <= size, qPrintable(what));
+            QVERIFY2(cursor >= 0 && cursor <= fitted.size(), qPrintable(what));
+            QVERIFY2(loneHalves(fitted) <= loneHalves(text.normalized(QString::NormalizationForm_C)), qPrintable(what));
+            if (size == 0 || text.normalized(QString::NormalizationForm_C).size() <= size)
+                QVERIFY2(fitted == text.normalized(QString::NormalizationForm_C), qPrintable(what));
+        }
     }
 
     void editComposesAndFits()
