@@ -66,7 +66,7 @@ QByteArray makeFile(const QString &path, int pageSize, const std::function<void(
     sqlite3_open(path.toUtf8().constData(), &db);
     exec(db, QStringLiteral("PRAGMA page_size = %1").arg(pageSize));
     exec(db, QStringLiteral("PRAGMA encoding = 'UTF-16le'"));
-    exec(db, QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT NOT NULL, data BLOB)"));
+    exec(db, QStringLiteral("CREATE TABLE t (id REAL NOT NULL PRIMARY KEY, name TEXT NOT NULL, data BLOB)"));
     exec(db, QStringLiteral("CREATE INDEX t_name ON t (name)"));
     exec(db, QStringLiteral("BEGIN"));
     fill(db);
@@ -140,7 +140,7 @@ Salvaged salvage(const QByteArray &bytes)
     s.pageSize = file.pageSize();
     s.headerSound = file.headerSound();
     s.schemaRead = file.readSchema(s.schema);
-    TableShape shape = TableShape::fromCreateStatement(QStringLiteral("t"), QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT NOT NULL, data BLOB)"));
+    TableShape shape = TableShape::fromCreateStatement(QStringLiteral("t"), QStringLiteral("CREATE TABLE t (id REAL NOT NULL PRIMARY KEY, name TEXT NOT NULL, data BLOB)"));
     TableShape schemaShape = TableShape::fromCreateStatement(
         QStringLiteral("sqlite_schema"), QStringLiteral("CREATE TABLE zgradba (type TEXT, name TEXT, tbl_name TEXT, rootpage INTEGER, sql TEXT)"));
     schemaShape.keepRows = false;
@@ -339,12 +339,10 @@ private slots:
         QVERIFY(f.read(file, nullptr));
         QSet<qint64> free;
         QCOMPARE(f.freePages(free), damage == QLatin1String("interior") || damage == QLatin1String("index"));
+        // The index that leads back to itself is not counted; the key's own index still is.
+        QCOMPARE(f.indexEntries(root(QStringLiteral("t_name"))), damage == QLatin1String("index") ? -1 : 6000);
         const Salvaged s = salvage(file);
-        if (damage == QLatin1String("index")) {
-            QCOMPARE(s.indexed, -1);
-        } else if (damage != QLatin1String("interior")) {
-            QCOMPARE(s.indexed, 6000);
-        }
+        QCOMPARE(s.indexed, 6000);
         // The leaves cut off from the tree are placed by their shape and keys.
         verifyRows(s.rows, 6000, 8);
     }
