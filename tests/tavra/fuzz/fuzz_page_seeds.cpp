@@ -1,6 +1,7 @@
 // Writes a few small sound databases of the program's tables as the page reader fuzzer's
 // starting corpus: page sizes 512 to 4096, a text long enough to overflow, a free-page list.
 
+#include "TextCollations.h"
 #include "U022Katalog.h"
 #include "database.h"
 #include "tables.h"
@@ -16,6 +17,7 @@ using namespace kqz;
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    installTextCollations();
     if (argc < 2)
         return 2;
     const QString corpus = QString::fromLocal8Bit(argv[1]);
