@@ -684,7 +684,8 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
                 continue;
             QList<SchemaEntry> entries;
             for (const SalvageRow &r : std::as_const(rows)) {
-                if (!schemaShape->fits(r, file.encoding()))
+                // A schema row counts only whole: a cut one may lack the root or the statement.
+                if (r.cut || !schemaShape->fits(r, file.encoding()))
                     break;
                 SchemaEntry e{textOf(r.values.at(0).bytes, file.encoding()), textOf(r.values.at(1).bytes, file.encoding()),
                               textOf(r.values.at(2).bytes, file.encoding()), textOf(r.values.at(4).bytes, file.encoding()),

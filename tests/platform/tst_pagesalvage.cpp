@@ -441,6 +441,11 @@ private slots:
         put32(leaf, 1024, 4);
         put32(leaf, 1536, 3);
         QTest::newRow("one page of cells claiming 2 GB") << leaf << true;
+        // Found by the fuzzer: a schema-shaped row cut short by its chain, on a page no tree
+        // reaches.
+        QFile found(QStringLiteral(KQZ_TEST_DATA "/pages/cut-schema-row.db"));
+        QVERIFY(found.open(QIODevice::ReadOnly));
+        QTest::newRow("cut row of the schema's shape") << found.readAll() << true;
     }
 
     void hostileFilesAreRefusedOrEmpty()
@@ -454,14 +459,15 @@ private slots:
             QVERIFY(!why.isEmpty());
             return;
         }
-        QList<SchemaEntry> schema;
-        f.readSchema(schema);
-        QList<SalvageRow> rows;
-        qint64 cut = 0;
-        QVERIFY(f.leafRows(2, rows, &cut));
-        QCOMPARE(cut, 200);
-        QSet<qint64> free;
-        f.freePages(free);
+        if (QTest::currentDataTag() == QLatin1String("one page of cells claiming 2 GB")) {
+            QList<SalvageRow> rows;
+            qint64 cut = 0;
+            QVERIFY(f.leafRows(2, rows, &cut));
+            QCOMPARE(cut, 200);
+        }
+        // Read to the end, by its schema or by shape, without a fault.
+        const Salvaged s = salvage(bytes);
+        QVERIFY(s.rows.size() <= 200);
     }
 };
 
