@@ -159,9 +159,10 @@ TableShape TableShape::fromCreateStatement(const QString &name, const QString &s
 
 bool TableShape::fits(const SalvageRow &row, int encoding) const
 {
-    if (row.values.size() != columns.size())
+    // Of a row that was cut, the columns that were read.
+    if (row.cut ? row.values.size() > columns.size() : row.values.size() != columns.size())
         return false;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
+    for (qsizetype i = 0; i < row.values.size(); ++i) {
         const Column &c = columns.at(i);
         const SalvageValue &v = row.values.at(i);
         if (v.type == SalvageValue::Null) {
@@ -211,42 +212,105 @@ const uchar *PageFile::page(qint64 number) const
     return reinterpret_cast<const uchar *>(m_data.constData()) + (number - 1) * m_pageSize;
 }
 
+namespace {
+
+// Whether `p` reads as a b-tree page of `size` bytes (no reserved space) whose cells all lie
+// inside it: the test by which a page size is recognised when the header cannot tell it.
+bool soundTreePage(const uchar *p, int size)
+{
+    if (!isTreePage(p[0]))
+        return false;
+    const bool interior = p[0] == 0x02 || p[0] == 0x05;
+    const quint32 headerSize = interior ? 12 : 8;
+    const quint32 cells = be16(p + 3);
+    quint32 content = be16(p + 5);
+    if (content == 0)
+        content = 65536;
+    const quint32 freeblock = be16(p + 1);
+    if (headerSize + 2 * cells > content || content > quint32(size) || p[7] > 60
+        || (freeblock != 0 && (freeblock < content || freeblock + 4 > quint32(size))))
+        return false;
+    if (cells == 0)
+        return content == quint32(size) && !interior;
+    const uchar *end = p + size;
+    const int maxLocal = p[0] == 0x0d ? size - 35 : (size - 12) * 64 / 255 - 23;
+    const int minLocal = (size - 12) * 32 / 255 - 23;
+    bool reachesStart = freeblock == content;
+    for (quint32 i = 0; i < cells; ++i) {
+        const quint32 off = be16(p + headerSize + 2 * i);
+        if (off < content || off >= quint32(size))
+            return false;
+        reachesStart = reachesStart || off == content;
+        const uchar *c = p + off + (interior ? 4 : 0);
+        if (c >= end)
+            return false;
+        qint64 value = 0;
+        const int a = varint(c, end, value);
+        if (!a)
+            return false;
+        if (p[0] == 0x05)
+            continue;
+        int b = 0;
+        qint64 rowid = 0;
+        if (p[0] == 0x0d && !(b = varint(c + a, end, rowid)))
+            return false;
+        if (value < 0 || value > (qint64(1) << 31))
+            return false;
+        qint64 local = value;
+        if (value > maxLocal) {
+            const qint64 k = minLocal + (value - minLocal) % (size - 4);
+            local = (k <= maxLocal ? k : minLocal) + 4;
+        }
+        if (c + a + b + local > end)
+            return false;
+    }
+    return reachesStart;
+}
+
+} // namespace
+
 int PageFile::probePageSize() const
 {
-    // Of the sizes the format allows, the one at whose multiples the most pages read as sound
-    // b-tree pages whose last cell ends at the page's end.
+    // Of the sizes the format allows, the one under which the most pages of the whole file read
+    // as sound b-tree pages. A wrong size reads at most every second page of a larger one, and
+    // the pages of a smaller one hardly ever (their cells lie beyond it).
     int best = 0;
     qint64 bestScore = 0;
+    const uchar *data = reinterpret_cast<const uchar *>(m_data.constData());
     for (int size = 512; size <= 65536; size *= 2) {
         const qint64 pages = m_data.size() / size;
         qint64 score = 0;
-        for (qint64 n = 2; n <= std::min<qint64>(pages, 4000); ++n) {
-            const uchar *p = reinterpret_cast<const uchar *>(m_data.constData()) + (n - 1) * size;
-            if (!isTreePage(p[0]))
-                continue;
-            const int headerSize = (p[0] == 0x02 || p[0] == 0x05) ? 12 : 8;
-            const quint32 cells = be16(p + 3);
-            quint32 content = be16(p + 5);
-            if (content == 0)
-                content = 65536;
-            if (cells == 0 || headerSize + 2 * cells > content || content > quint32(size))
-                continue;
-            bool sound = true;
-            bool reachesEnd = false;
-            for (quint32 i = 0; i < cells && sound; ++i) {
-                const quint32 off = be16(p + headerSize + 2 * i);
-                sound = off >= content && off < quint32(size);
-                reachesEnd = reachesEnd || off == content;
-            }
-            if (sound && reachesEnd)
-                ++score;
-        }
+        for (qint64 n = 2; n <= pages; ++n)
+            score += soundTreePage(data + (n - 1) * size, size);
         if (score > bestScore) {
             bestScore = score;
             best = size;
         }
     }
     return best;
+}
+
+// Whether the header's fields are those a sound file holds; then its page size, reserved
+// space and text encoding are taken as they stand.
+bool PageFile::headerConsistent() const
+{
+    const uchar *h = reinterpret_cast<const uchar *>(m_data.constData());
+    qint64 size = be16(h + 16);
+    if (size == 1)
+        size = 65536;
+    if (std::memcmp(h, "SQLite format 3\0", 16) != 0 || size < 512 || size > 65536 || (size & (size - 1)) != 0)
+        return false;
+    if (m_data.size() % size != 0 || h[18] < 1 || h[18] > 2 || h[19] < 1 || h[19] > 2)
+        return false;
+    if (size - h[20] < 480 || h[21] != 64 || h[22] != 32 || h[23] != 32)
+        return false;
+    const quint32 encoding = be32(h + 56);
+    if (encoding < 1 || encoding > 3)
+        return false;
+    for (int i = 72; i < 92; ++i)
+        if (h[i] != 0)
+            return false;
+    return true;
 }
 
 bool PageFile::open(const QString &path, QString *why)
@@ -257,25 +321,27 @@ bool PageFile::open(const QString &path, QString *why)
             *why = fileErrorText(f);
         return false;
     }
-    m_data = f.readAll();
+    return read(f.readAll(), why);
+}
+
+bool PageFile::read(const QByteArray &bytes, QString *why)
+{
+    m_data = bytes;
+    m_pageSize = m_usable = 0;
+    m_pages = 0;
     if (m_data.size() < 512) {
         if (why)
             *why = QStringLiteral("datoteka je prekratka");
         return false;
     }
     const uchar *h = reinterpret_cast<const uchar *>(m_data.constData());
-    int headerSize = int(be16(h + 16));
-    if (headerSize == 1)
-        headerSize = 65536;
-    const bool magic = std::memcmp(h, "SQLite format 3\0", 16) == 0;
-    const bool powerOfTwo = headerSize >= 512 && headerSize <= 65536 && (headerSize & (headerSize - 1)) == 0;
-    const int probed = probePageSize();
-    m_headerSound = magic && powerOfTwo && h[20] < 64 && h[56] >= 1 && h[56] <= 3 && (probed == 0 || probed == headerSize);
+    m_headerSound = headerConsistent();
     if (m_headerSound) {
-        m_pageSize = headerSize;
-        m_usable = headerSize - h[20];
-        m_encoding = h[56];
+        m_pageSize = be16(h + 16) == 1 ? 65536 : int(be16(h + 16));
+        m_usable = m_pageSize - h[20];
+        m_encoding = int(be32(h + 56));
     } else {
+        const int probed = probePageSize();
         if (probed == 0) {
             if (why)
                 *why = QStringLiteral("v datoteki ni nobene strani, ki bi jo bilo mogoče prebrati");
@@ -314,7 +380,8 @@ bool PageFile::open(const QString &path, QString *why)
     return true;
 }
 
-bool PageFile::payload(const uchar *cell, qint64 pageNumber, int maxLocal, int minLocal, qint64 size, QByteArray &out, int *cellEnd) const
+PageFile::Payload PageFile::payload(const uchar *cell, qint64 pageNumber, int maxLocal, int minLocal, qint64 size, QByteArray &out,
+                                    QSet<qint64> &chainPages) const
 {
     const uchar *base = page(pageNumber);
     const qint64 start = cell - base;
@@ -325,57 +392,67 @@ bool PageFile::payload(const uchar *cell, qint64 pageNumber, int maxLocal, int m
     }
     const bool overflow = local < size;
     if (start + local + (overflow ? 4 : 0) > m_usable)
-        return false;
+        return Payload::Unsound;
     out = QByteArray(reinterpret_cast<const char *>(cell), local);
-    if (cellEnd)
-        *cellEnd = int(start + local + (overflow ? 4 : 0));
     if (!overflow)
-        return true;
-    qint64 next = be32(cell + local);
+        return Payload::Whole;
+    // A size that no chain of this file could hold is read as far as the chain goes, and never
+    // reserved.
     qint64 remaining = size - local;
-    const qint64 chain = (remaining + m_usable - 5) / (m_usable - 4);
-    out.reserve(size);
-    for (qint64 i = 0; i < chain; ++i) {
+    out.reserve(std::min<qint64>(size, local + (m_pages - 1) * qint64(m_usable - 4)));
+    // Every page of a chain is new to it and to the other chains of its leaf page, lies inside
+    // the file and is no b-tree page; the chain is cut at the first page that is not.
+    chainPages.insert(pageNumber);
+    qint64 next = be32(cell + local);
+    while (remaining > 0) {
         const uchar *o = page(next);
-        if (!o || next == pageNumber)
-            return false;
+        if (!o || next == 1 || chainPages.contains(next) || (isTreePage(o[0]) && be32(o) > quint64(m_pages)))
+            return Payload::Cut;
+        chainPages.insert(next);
         const qint64 take = std::min<qint64>(remaining, m_usable - 4);
         out.append(reinterpret_cast<const char *>(o + 4), take);
         remaining -= take;
         next = be32(o);
     }
-    return next == 0 && remaining == 0;
+    return Payload::Whole;
 }
 
-bool PageFile::decodeRecord(const QByteArray &data, QList<SalvageValue> &values) const
+bool PageFile::decodeRecord(const QByteArray &data, QList<SalvageValue> &values, bool partial) const
 {
+    // `partial`: the record was cut short; the columns that lie whole in `data` are taken.
     const uchar *p = reinterpret_cast<const uchar *>(data.constData());
     const uchar *end = p + data.size();
+    values.clear();
     qint64 headerSize = 0;
     int n = varint(p, end, headerSize);
+    // A header that was cut leaves no column whole.
     if (!n || headerSize < n || headerSize > data.size())
-        return false;
+        return partial;
+    const qint64 headerEnd = headerSize;
     QList<qint64> types;
     qint64 pos = n;
-    while (pos < headerSize) {
+    while (pos < headerEnd) {
         qint64 type = 0;
-        const int m = varint(p + pos, p + headerSize, type);
-        if (!m)
+        const int m = varint(p + pos, p + headerEnd, type);
+        if (!m || serialLength(type) < 0) {
+            if (partial)
+                break;
             return false;
+        }
         pos += m;
-        if (serialLength(type) < 0)
-            return false;
         types << type;
     }
-    if (pos != headerSize)
+    if (pos != headerSize && !partial)
         return false;
     qint64 body = headerSize;
-    values.clear();
     values.reserve(types.size());
     for (qint64 type : std::as_const(types)) {
         const qint64 length = serialLength(type);
-        if (body + length > data.size())
+        if (body + length > data.size()) {
+            if (partial)
+                break;
             return false;
+        }
         const uchar *v = p + body;
         SalvageValue value;
         if (type == 0) {
@@ -402,10 +479,10 @@ bool PageFile::decodeRecord(const QByteArray &data, QList<SalvageValue> &values)
         values << value;
         body += length;
     }
-    return body == data.size();
+    return partial || body == data.size();
 }
 
-bool PageFile::leafRows(qint64 number, QList<SalvageRow> &rows) const
+bool PageFile::leafRows(qint64 number, QList<SalvageRow> &rows, qint64 *cut) const
 {
     const uchar *pg = page(number);
     if (!pg)
@@ -425,6 +502,8 @@ bool PageFile::leafRows(qint64 number, QList<SalvageRow> &rows) const
     QList<SalvageRow> out;
     out.reserve(cells);
     const uchar *end = pg + m_usable;
+    QSet<qint64> chainPages; // the overflow pages of this page's cells: no two share one
+    qint64 cutHere = 0;
     for (quint32 i = 0; i < cells; ++i) {
         const quint32 off = be16(pg + h + 8 + 2 * i);
         if (off < content || off >= quint32(m_usable))
@@ -436,15 +515,24 @@ bool PageFile::leafRows(qint64 number, QList<SalvageRow> &rows) const
         if (!b || size < 0 || size > (qint64(1) << 31))
             return false;
         QByteArray data;
-        if (!payload(c + a + b, number, maxLocal, minLocal, size, data, nullptr))
+        const Payload read = payload(c + a + b, number, maxLocal, minLocal, size, data, chainPages);
+        if (read == Payload::Unsound)
             return false;
         SalvageRow row;
         row.rowid = rowid;
-        if (!decodeRecord(data, row.values))
+        row.cut = read == Payload::Cut;
+        if (!decodeRecord(data, row.values, row.cut))
             return false;
+        if (row.cut) {
+            ++cutHere;
+            if (row.values.isEmpty())
+                continue;
+        }
         out << row;
     }
     rows += out;
+    if (cut)
+        *cut += cutHere;
     return true;
 }
 
@@ -601,7 +689,8 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
                 continue;
             QList<SchemaEntry> entries;
             for (const SalvageRow &r : std::as_const(rows)) {
-                if (!schemaShape->fits(r, file.encoding()))
+                // A schema row counts only whole: a cut one may lack the root or the statement.
+                if (r.cut || !schemaShape->fits(r, file.encoding()))
                     break;
                 SchemaEntry e{textOf(r.values.at(0).bytes, file.encoding()), textOf(r.values.at(1).bytes, file.encoding()),
                               textOf(r.values.at(2).bytes, file.encoding()), textOf(r.values.at(4).bytes, file.encoding()),
@@ -688,7 +777,8 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
         if (m_owned.contains(n) || file.page(n)[0] != 0x0d)
             continue;
         QList<SalvageRow> rows;
-        if (!file.leafRows(n, rows) || rows.isEmpty())
+        qint64 cut = 0;
+        if (!file.leafRows(n, rows, &cut) || rows.isEmpty())
             continue;
         const TableShape *only = nullptr;
         int fitting = 0;
@@ -719,6 +809,7 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
             continue;
         }
         ++m_pagesPlaced;
+        m_cut[table] += cut;
         QHash<qint64, SalvageRow> &f = found[table];
         for (const SalvageRow &r : std::as_const(rows)) {
             if (known.value(table).contains(r.rowid)) {
@@ -741,6 +832,11 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
                 ++m_rowsLeftOut;
         }
     }
+    for (auto it = m_cut.cbegin(); it != m_cut.cend(); ++it)
+        if (it.value() > 0)
+            m_findings << QStringLiteral("Tabela %1: %2 vrstic je prebranih le do mesta, kjer je veriga njihovih prelivnih strani pretrgana.")
+                              .arg(it.key())
+                              .arg(it.value());
     for (auto it = found.begin(); it != found.end(); ++it) {
         const QSet<qint64> bad = conflicting.value(it.key());
         if (!bad.isEmpty())
@@ -774,13 +870,19 @@ void PageSalvage::walk(const QString &table, qint64 n, qint64 low, qint64 high, 
     const int usable = m_file.usableSize();
     if (pg[h] == 0x0d) {
         QList<SalvageRow> rows;
-        if (!m_file.leafRows(n, rows)) {
+        qint64 cut = 0;
+        if (!m_file.leafRows(n, rows, &cut)) {
             lost();
             return;
         }
         m_owned.insert(n);
-        if (!table.isEmpty())
+        if (!table.isEmpty()) {
             m_rows[table] += rows;
+            if (cut > 0) {
+                m_cut[table] += cut;
+                m_damaged.insert(table);
+            }
+        }
         return;
     }
     const quint32 cells = be16(pg + h + 3);

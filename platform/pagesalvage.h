@@ -29,6 +29,9 @@ struct SalvageValue {
 struct SalvageRow {
     qint64 rowid = 0;
     QList<SalvageValue> values;
+    // The row's overflow chain broke: `values` holds the columns that were read whole, the
+    // rest of the row is lost.
+    bool cut = false;
 };
 
 // What the rows of a table look like, from its CREATE TABLE statement.
@@ -58,6 +61,8 @@ class PageFile {
 public:
     // Reads the file; false (with the reason) when it holds no page that could be read.
     bool open(const QString &path, QString *why);
+    // The same for the file's bytes.
+    bool read(const QByteArray &bytes, QString *why);
 
     int pageSize() const { return m_pageSize; }
     int usableSize() const { return m_usable; }
@@ -74,16 +79,20 @@ public:
     static int headerOffset(qint64 number) { return number == 1 ? 100 : 0; }
 
     // The rows of one table leaf page; false when the page is no sound table leaf page (then
-    // `rows` is left as it was).
-    bool leafRows(qint64 number, QList<SalvageRow> &rows) const;
+    // `rows` is left as it was). A row whose overflow chain breaks is cut where it broke
+    // (`SalvageRow::cut`; left out when not even its first column is whole) and counted in `cut`.
+    bool leafRows(qint64 number, QList<SalvageRow> &rows, qint64 *cut = nullptr) const;
     // The number of entries of an index tree; -1 when any of its pages is lost.
     qint64 indexEntries(qint64 root) const;
     // The pages of the free-page list; false when the list cannot be followed.
     bool freePages(QSet<qint64> &out) const;
 
 private:
-    bool payload(const uchar *cell, qint64 pageNumber, int maxLocal, int minLocal, qint64 size, QByteArray &out, int *cellEnd) const;
-    bool decodeRecord(const QByteArray &payload, QList<SalvageValue> &values) const;
+    enum class Payload { Whole, Cut, Unsound };
+    Payload payload(const uchar *cell, qint64 pageNumber, int maxLocal, int minLocal, qint64 size, QByteArray &out,
+                    QSet<qint64> &chainPages) const;
+    bool decodeRecord(const QByteArray &payload, QList<SalvageValue> &values, bool partial = false) const;
+    bool headerConsistent() const;
     int probePageSize() const;
     qint64 indexEntries(qint64 root, int depth, QSet<qint64> &seen) const;
 
@@ -111,6 +120,9 @@ public:
     int pagesLeftOut() const { return m_pagesLeftOut; }
     qint64 rowsLeftOut() const { return m_rowsLeftOut; }
     int pagesPlaced() const { return m_pagesPlaced; }
+    // Rows of the table whose overflow chain broke: kept as far as their columns were whole,
+    // or left out when none was.
+    qint64 rowsCut(const QString &table) const { return m_cut.value(table.toLower()); }
     QStringList findings() const { return m_findings; }
 
 private:
@@ -128,6 +140,7 @@ private:
     QHash<QString, QList<Range>> m_lost;
     QSet<QString> m_damaged;
     QHash<QString, qint64> m_indexed;
+    QHash<QString, qint64> m_cut;
     QSet<qint64> m_owned;
     int m_pagesLeftOut = 0;
     qint64 m_rowsLeftOut = 0;
