@@ -981,8 +981,10 @@ qint64 TableRepair::copyTable(sqlite3 *h, const QString &table, bool hasRowid)
         exec(h, QStringLiteral("COMMIT"));
         return n;
     }
+    // A row the rebuilt table refuses (a key of NULL, a value against its constraints) came from
+    // a damaged page as surely as an unreadable one: the rows are then copied one by one.
     const int rc = sqlite3_extended_errcode(h);
-    if (!isDamage(rc))
+    if (!isDamage(rc) && (rc & 0xff) != SQLITE_CONSTRAINT)
         fail(h, QStringLiteral("Tabele %1 ni mogoče prepisati").arg(table));
     if (!sqlite3_get_autocommit(h))
         exec(h, QStringLiteral("ROLLBACK"));
@@ -1013,15 +1015,23 @@ qint64 TableRepair::salvageTable(sqlite3 *h, const QString &table, const QString
                             .arg(quoteIdentifier(table), hasRowid ? QStringLiteral("rowid, ") : QString(), cols, marks.join(QLatin1Char(','))));
     if (!insert.ok())
         fail(h, QStringLiteral("Tabele %1 ni mogoče prepisati").arg(table));
+    qint64 copied = 0, refused = 0;
     auto put = [&](sqlite3_stmt *row) {
         for (int i = 0; i < width; ++i)
             sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(row, i));
-        if (insert.step() != SQLITE_DONE)
-            fail(h, QStringLiteral("Vrstice tabele %1 ni mogoče zapisati").arg(table));
+        if (insert.step() != SQLITE_DONE) {
+            if ((sqlite3_extended_errcode(h) & 0xff) != SQLITE_CONSTRAINT)
+                fail(h, QStringLiteral("Vrstice tabele %1 ni mogoče zapisati").arg(table));
+            ++refused;
+        }
         insert.reset();
     };
+    const auto logRefused = [&] {
+        if (refused > 0)
+            log(QStringLiteral("Tabela %1: %2 prebranih vrstic tabela ni sprejela (podvojen ključ ali neustrezna vsebina).").arg(table).arg(refused));
+        return copied - refused;
+    };
 
-    qint64 copied = 0;
     if (!hasRowid) {
         // Without row ids there is no way past a damaged page: what comes before it is kept.
         Statement q(src, QStringLiteral("SELECT %1 FROM %2").arg(cols, source));
@@ -1034,7 +1044,7 @@ qint64 TableRepair::salvageTable(sqlite3 *h, const QString &table, const QString
             m_salvageSkipped = true;
             log(QStringLiteral("Tabela %1: vrstic za %2. ni mogoče prebrati.").arg(table).arg(copied));
         }
-        return copied;
+        return logRefused();
     }
 
     sqlite3_int64 last = 0;
@@ -1122,7 +1132,7 @@ qint64 TableRepair::salvageTable(sqlite3 *h, const QString &table, const QString
         log(QStringLiteral("Tabela %1: vrstic med vrsticama %2 in %3 ni mogoče prebrati.").arg(table).arg(bad).arg(found));
         from = found;
     }
-    return copied;
+    return logRefused();
 }
 
 } // namespace kqz

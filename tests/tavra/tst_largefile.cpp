@@ -17,6 +17,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 using namespace kqz;
 using namespace kqz::test;
 
@@ -31,8 +33,20 @@ constexpr int kIncomeRows = 120000;
 void makeProgramDatabase(const QString &file, int pageSize)
 {
     {
+        // The page size holds only when set before the first write, which opening the file through
+        // the program already makes.
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
+        const QByteArray sizing = QStringLiteral("PRAGMA page_size = %1; CREATE TABLE sizing(x); DROP TABLE sizing;").arg(pageSize).toUtf8();
+        QCOMPARE(sqlite3_exec(raw, sizing.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    {
         QSqlDatabase db = openDatabaseFile(QStringLiteral("large"), file);
-        execSql(db, QStringLiteral("PRAGMA page_size = %1").arg(pageSize));
+        QSqlQuery size = execSql(db, QStringLiteral("PRAGMA page_size"));
+        QVERIFY(size.next());
+        QCOMPARE(size.value(0).toInt(), pageSize);
+        size.finish();
         execSql(db, QStringLiteral("PRAGMA cache_size = -262144"));
         Transaction t(db);
         for (const CatalogueTable &c : SchemaCatalogue()) {
@@ -222,15 +236,14 @@ private slots:
             QTest::addRow("%d, interior page of the income table zeroed", pageSize) << pageSize << "interior";
             QTest::addRow("%d, header bytes 16-99 overwritten", pageSize) << pageSize << "header";
         }
+        // A write torn at a sector: the page's cells read as rows the table refuses.
+        QTest::addRow("4096, last 1024 bytes of a leaf page of the income table zeroed") << 4096 << "torn";
     }
 
     void damagedPageCostsOnlyItsRows()
     {
         QFETCH(int, pageSize);
         QFETCH(QString, damage);
-        if (pageSize == 1024 && damage == QLatin1String("leaf"))
-            QSKIP("the engine's own copy of the table reads rows of NULLs here and refuses them as an error (not as damage): "
-                  "the table is not rebuilt; left to the engine's copy");
         const Fixture &sound = m_sound[pageSize];
         TestEnvironment env;
         const QString dir = env.dataDir();
@@ -238,12 +251,13 @@ private slots:
         QVERIFY(QFile::copy(sound.file, file));
 
         QSet<qint64> lost; // income rows on the damaged page
-        if (damage == QLatin1String("leaf")) {
+        if (damage == QLatin1String("leaf") || damage == QLatin1String("torn")) {
             const Page page = sound.incomeLeaves.at(sound.incomeLeaves.size() / 2);
             const QList<qint64> keys = keysOnLeaf(sound.incomeLeaves, sound.incomeKeys, page.number);
             QCOMPARE(keys.size(), page.cells);
             lost = QSet<qint64>(keys.cbegin(), keys.cend());
-            writeAt(file, qint64(page.number - 1) * pageSize, QByteArray(pageSize, '\0'));
+            const int zeroed = damage == QLatin1String("leaf") ? pageSize : 1024;
+            writeAt(file, qint64(page.number) * pageSize - zeroed, QByteArray(zeroed, '\0'));
         } else if (damage == QLatin1String("interior")) {
             QVERIFY(!sound.incomeInterior.isEmpty());
             writeAt(file, qint64(sound.incomeInterior.last().number - 1) * pageSize, QByteArray(pageSize, '\0'));
@@ -270,7 +284,7 @@ private slots:
                                                                   .arg(missing)
                                                                   .arg(after.size())
                                                                   .arg(logText)));
-            if (t == kIncome)
+            if (t == kIncome && damage != QLatin1String("torn"))
                 QCOMPARE(after.size(), before.size() - lost.size());
         }
     }
