@@ -142,7 +142,8 @@ Salvaged salvage(const QByteArray &bytes)
     s.schemaRead = file.readSchema(s.schema);
     TableShape shape = TableShape::fromCreateStatement(QStringLiteral("t"), QStringLiteral("CREATE TABLE t (id REAL NOT NULL PRIMARY KEY, name TEXT NOT NULL, data BLOB)"));
     TableShape schemaShape = TableShape::fromCreateStatement(
-        QStringLiteral("sqlite_schema"), QStringLiteral("CREATE TABLE zgradba (type TEXT, name TEXT, tbl_name TEXT, rootpage INTEGER, sql TEXT)"));
+        QStringLiteral("zgradba"), QStringLiteral("CREATE TABLE zgradba (type TEXT, name TEXT, tbl_name TEXT, rootpage INTEGER, sql TEXT)"));
+    schemaShape.name = QStringLiteral("sqlite_schema");
     schemaShape.keepRows = false;
     PageSalvage p(file, {shape, schemaShape}, s.schemaRead ? s.schema : QList<SchemaEntry>());
     s.rows = p.rowsOf(QStringLiteral("t"));

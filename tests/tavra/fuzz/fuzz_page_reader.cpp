@@ -20,7 +20,8 @@ QList<TableShape> programShapes()
         shapes << TableShape::fromCreateStatement(def.name, createStatements(def).first());
     }
     TableShape schema = TableShape::fromCreateStatement(
-        QStringLiteral("sqlite_schema"), QStringLiteral("CREATE TABLE zgradba (type TEXT, name TEXT, tbl_name TEXT, rootpage INTEGER, sql TEXT)"));
+        QStringLiteral("zgradba"), QStringLiteral("CREATE TABLE zgradba (type TEXT, name TEXT, tbl_name TEXT, rootpage INTEGER, sql TEXT)"));
+    schema.name = QStringLiteral("sqlite_schema");
     schema.keepRows = false;
     shapes << schema;
     return shapes;
