@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 namespace kqz::test {
 
 namespace {
@@ -27,6 +29,17 @@ auto withDatabase(const QString &dir, F &&f)
 }
 
 } // namespace
+
+bool createEmptyDatabase(const QString &file, int pageSize)
+{
+    QFile::remove(file);
+    sqlite3 *raw = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(file).constData(), &raw) == SQLITE_OK;
+    const QByteArray sizing = QStringLiteral("PRAGMA page_size = %1; CREATE TABLE sizing(x); DROP TABLE sizing;").arg(pageSize).toUtf8();
+    ok = ok && sqlite3_exec(raw, sizing.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(raw);
+    return ok;
+}
 
 void makeSampleDatabase(const QString &dir, int rows, int textSize)
 {

@@ -13,6 +13,10 @@ namespace kqz::test {
 // with `rows` rows keyed 1..rows. The text collations must be installed.
 void makeSampleDatabase(const QString &dir, int rows, int textSize = 60);
 
+// An empty database file whose pages are `pageSize` bytes. The page size holds only when it is
+// set before the first write, and opening a file through the program already writes to it.
+bool createEmptyDatabase(const QString &file, int pageSize);
+
 // The leaf pages of a table or index, in key order.
 QList<int> leafPages(const QString &dir, const QString &name);
 // Overwrites one page with bytes no page can hold.

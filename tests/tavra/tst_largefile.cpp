@@ -17,8 +17,6 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 using namespace kqz;
 using namespace kqz::test;
 
@@ -32,15 +30,7 @@ constexpr int kIncomeRows = 120000;
 // quarter as many persons, in one transaction; the rows are made by the engine itself.
 void makeProgramDatabase(const QString &file, int pageSize)
 {
-    {
-        // The page size holds only when set before the first write, which opening the file through
-        // the program already makes.
-        sqlite3 *raw = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
-        const QByteArray sizing = QStringLiteral("PRAGMA page_size = %1; CREATE TABLE sizing(x); DROP TABLE sizing;").arg(pageSize).toUtf8();
-        QCOMPARE(sqlite3_exec(raw, sizing.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(raw);
-    }
+    QVERIFY(createEmptyDatabase(file, pageSize));
     {
         QSqlDatabase db = openDatabaseFile(QStringLiteral("large"), file);
         QSqlQuery size = execSql(db, QStringLiteral("PRAGMA page_size"));

@@ -4,6 +4,7 @@
 #include "TextCollations.h"
 #include "U022Katalog.h"
 #include "database.h"
+#include "dbdamage.h"
 #include "tables.h"
 
 #include <QCoreApplication>
@@ -28,8 +29,9 @@ int main(int argc, char **argv)
         for (int rows : {3, 40}) {
             const QString file = temp.filePath(QStringLiteral("seed%1.db").arg(++n));
             {
+                if (!test::createEmptyDatabase(file, pageSize))
+                    return 1;
                 QSqlDatabase db = openDatabaseFile(QStringLiteral("seed"), file);
-                execSql(db, QStringLiteral("PRAGMA page_size = %1").arg(pageSize));
                 Transaction t(db);
                 for (const QString &name : {QStringLiteral("virdoh"), QStringLiteral("posebe"), QStringLiteral("VirOdiv")}) {
                     const TableDef &def = FindCatalogueTable(name)->definition;
