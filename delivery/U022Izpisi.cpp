@@ -1,38 +1,40 @@
 #include "U022Izpisi.h"
 
-#include "R022SKar.h"
-#include "R022SKarS.h"
+#include "R022Povzetki.h"
 #include "R022SPdz1.h"
 #include "R022SPon.h"
-#include "R022SPovO.h"
-#include "R022SPovS.h"
-#include "R022SVobrO.h"
-#include "R022SVodivO.h"
-#include "R022SVoprO.h"
 #include "Globals.h"
 
 namespace kqz {
 
-TRPT022SKar *RPT022SKar = nullptr;
-TRPT022SKarS *RPT022SKarS = nullptr;
-TRPT022SPovO *RPT022SPovO = nullptr;
-TRPT022SPovS *RPT022SPovS = nullptr;
-TRPT022SVoprO *RPT022SVoprO = nullptr;
-TRPT022SVodivO *RPT022SVodivO = nullptr;
-TRPT022SVobrO *RPT022SVobrO = nullptr;
 TRPT022SPon *RPT022SPon = nullptr;
 TRPT022SPdz1 *RPT022SPdz1 = nullptr;
+
+namespace {
+
+// The summaries of the table, in its order; like the globals, they live until UniciIzpise.
+QList<TRPT022Povzetek *> &tabela()
+{
+    static QList<TRPT022Povzetek *> created;
+    return created;
+}
+
+// Every created summary: the table's, then VIRPON.DAT's.
+QList<TRPT022Povzetek *> povzetki()
+{
+    QList<TRPT022Povzetek *> all = tabela();
+    if (RPT022SPon)
+        all << RPT022SPon;
+    return all;
+}
+
+} // namespace
 
 void UstvariIzpise()
 {
     UniciIzpise();
-    RPT022SKar = new TRPT022SKar;
-    RPT022SKarS = new TRPT022SKarS;
-    RPT022SPovO = new TRPT022SPovO;
-    RPT022SPovS = new TRPT022SPovS;
-    RPT022SVoprO = new TRPT022SVoprO;
-    RPT022SVodivO = new TRPT022SVodivO;
-    RPT022SVobrO = new TRPT022SVobrO;
+    for (const SummarySheet &sheet : SummarySheets())
+        tabela() << new TRPT022Povzetek(sheet);
     RPT022SPon = new TRPT022SPon;
     RPT022SPdz1 = new TRPT022SPdz1;
 }
@@ -41,22 +43,23 @@ void UniciIzpise()
 {
     freeGlobal(RPT022SPdz1);
     freeGlobal(RPT022SPon);
-    freeGlobal(RPT022SVobrO);
-    freeGlobal(RPT022SVodivO);
-    freeGlobal(RPT022SVoprO);
-    freeGlobal(RPT022SPovS);
-    freeGlobal(RPT022SPovO);
-    freeGlobal(RPT022SKarS);
-    freeGlobal(RPT022SKar);
+    while (!tabela().isEmpty())
+        delete tabela().takeLast();
+}
+
+TRPT022Povzetek *Povzetek(const QString &name)
+{
+    for (TRPT022Povzetek *r : povzetki())
+        if (r->sheet().name == name)
+            return r;
+    return nullptr;
 }
 
 QList<IzpisObrazec> Izpisi()
 {
     QList<IzpisObrazec> out;
-    for (TRPT022Povzetek *r : std::initializer_list<TRPT022Povzetek *>{RPT022SKar, RPT022SKarS, RPT022SPovO, RPT022SPovS, RPT022SVoprO,
-                                                                       RPT022SVodivO, RPT022SVobrO, RPT022SPon})
-        if (r)
-            out << IzpisObrazec{r->sheet().name, &r->query(), [r] { r->Preview(); }};
+    for (TRPT022Povzetek *r : povzetki())
+        out << IzpisObrazec{r->sheet().name, &r->query(), [r] { r->Preview(); }};
     if (RPT022SPdz1)
         out << IzpisObrazec{QStringLiteral("TRPT022SPdz1"), &RPT022SPdz1->QPdz, [] { RPT022SPdz1->Preview(); }};
     return out;

@@ -1,7 +1,9 @@
 #pragma once
-// The report forms of the income kinds as the program creates them: once at start-up, each into
-// its global reference, living until the program ends. The print commands find each by its
-// class name with its query and its preview.
+// The report forms of the income kinds as the program creates them: once at start-up, living
+// until the program ends. The summaries that differ in their sheet alone are the rows of one
+// table (R022Povzetki), found by name; the forms with code of their own are in their global
+// references. The print commands find each form by its class name with its query and its
+// preview.
 
 #include <QList>
 #include <QString>
@@ -10,28 +12,19 @@
 namespace kqz {
 
 class DataSet;
-class TRPT022SKar;
-class TRPT022SKarS;
-class TRPT022SPovO;
-class TRPT022SPovS;
-class TRPT022SVoprO;
-class TRPT022SVodivO;
-class TRPT022SVobrO;
+class TRPT022Povzetek;
 class TRPT022SPon;
 class TRPT022SPdz1;
 
-extern TRPT022SKar *RPT022SKar;
-extern TRPT022SKarS *RPT022SKarS;
-extern TRPT022SPovO *RPT022SPovO;
-extern TRPT022SPovS *RPT022SPovS;
-extern TRPT022SVoprO *RPT022SVoprO;
-extern TRPT022SVodivO *RPT022SVodivO;
-extern TRPT022SVobrO *RPT022SVobrO;
 extern TRPT022SPon *RPT022SPon;
 extern TRPT022SPdz1 *RPT022SPdz1;
 
 void UstvariIzpise();
 void UniciIzpise();
+
+// The created summary of the class name `name` ("TRPT022SVobrO", "TRPT022SPon"); nullptr before
+// UstvariIzpise and for a name no summary has.
+TRPT022Povzetek *Povzetek(const QString &name);
 
 // A created form: its class name ("TRPT022SKar"), its query and its preview.
 struct IzpisObrazec {

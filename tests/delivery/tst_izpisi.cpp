@@ -1,12 +1,6 @@
-#include "R022SKar.h"
-#include "R022SKarS.h"
+#include "R022Povzetki.h"
 #include "R022SPdz1.h"
 #include "R022SPon.h"
-#include "R022SPovO.h"
-#include "R022SPovS.h"
-#include "R022SVobrO.h"
-#include "R022SVodivO.h"
-#include "R022SVoprO.h"
 #include "F022KVir.h"
 #include "F022XLeto.h"
 #include "F022XMni.h"
@@ -128,7 +122,7 @@ private slots:
         vir(1, 300.0, 7.0, "N");
         vir(1, 999.0, 9.0, "R");   // another year: left out by the criterion
         execSql(f->db(), QStringLiteral("UPDATE VirDoh SET LL = '2012' WHERE Znesek = 999"));
-        TRPT022SKar r;
+        TRPT022Povzetek r(SummarySheetNamed(QStringLiteral("TRPT022SKar")));
         const QString pdf = pdfFile(QStringLiteral("kar"));
         const auto pages = run(r, r.QKar, {kYear, QStringLiteral("WHERE VIR.ID_POsebe=%1").arg(payer)}, pdf);
         QCOMPARE(pages.size(), size_t(2));
@@ -175,10 +169,7 @@ private slots:
         const auto forms = Izpisi();
         auto it = std::find_if(forms.begin(), forms.end(), [&](const IzpisObrazec &o) { return o.name == report; });
         QVERIFY(it != forms.end());
-        TRPT022Povzetek *r = nullptr;
-        for (TRPT022Povzetek *p : std::initializer_list<TRPT022Povzetek *>{RPT022SKar, RPT022SKarS, RPT022SPovO, RPT022SPovS, RPT022SPon})
-            if (p->sheet().name == report)
-                r = p;
+        TRPT022Povzetek *r = Povzetek(report);
         QVERIFY(r);
         const QVariantMap common{{"LL", "2013"}, {"ID_POsebe", payer}, {"ID_Zavezanec", novak}, {"Rezident", "R"}};
         auto row = [&](const QString &table, const QString &kindColumn, int kind, const QVariantMap &amounts) {
@@ -226,10 +217,10 @@ private slots:
         f->addRow(table, {{"LL", "2013"}, {"ID_POsebe", payer}, {"ID_Zavezanec", brez}, {kindColumn, 1}, {"Znesek", 10.0}, {"ZnesekO", 10.0},
                           {"Rezident", "R"}});
         UstvariIzpise();
-        TRPT022Povzetek *r = nullptr;
-        const QHash<QString, TRPT022Povzetek *> byTable{{"VirDoh", RPT022SKar}, {"VirPovp", RPT022SPovO}, {"VirOpr", RPT022SVoprO},
-                                                        {"VirPon", RPT022SPon}, {"VirObr", RPT022SVobrO}, {"VirOdiv", RPT022SVodivO}};
-        r = byTable.value(table);
+        const QHash<QString, QString> byTable{{"VirDoh", "TRPT022SKar"}, {"VirPovp", "TRPT022SPovO"}, {"VirOpr", "TRPT022SVoprO"},
+                                              {"VirPon", "TRPT022SPon"}, {"VirObr", "TRPT022SVobrO"}, {"VirOdiv", "TRPT022SVodivO"}};
+        TRPT022Povzetek *r = Povzetek(byTable.value(table));
+        QVERIFY(r);
         const auto pages = run(*r, r->QKar, {kYear});
         QCOMPARE(pages.size(), size_t(1));
         QCOMPARE(textOf(pages[0], QStringLiteral("QRDBText6")), printed);
@@ -249,7 +240,7 @@ private slots:
         for (const QVariantList &r : {QVariantList{1, brez}, QVariantList{1, brez2}, QVariantList{2, 11}, QVariantList{12, 1}})
             f->addRow(QStringLiteral("VirObr"),
                       {{"LL", "2013"}, {"ID_POsebe", r.at(0)}, {"ID_Zavezanec", r.at(1)}, {"ID_VrstaObr", 1}, {"Znesek", 5.0}});
-        TRPT022SVobrO r;
+        TRPT022Povzetek r(SummarySheetNamed(QStringLiteral("TRPT022SVobrO")));
         const auto pages = run(r, r.QKar, {kYear});
         // payer 1: Brez and Tudibrez apart; payer 2 (taxpayer 11); payer 12 (taxpayer 1)
         QCOMPARE(pages.size(), size_t(4));
@@ -275,7 +266,7 @@ private slots:
                                                  {"Znesek", 1000.4}, {"Rezident", "R"}});
         f->addRow(QStringLiteral("VirOpr"), {{"LL", "2013"}, {"ID_POsebe", payer2}, {"ID_Zavezanec", novak}, {"ID_VrstaOpro", 1},
                                              {"Znesek", 2.5}, {"Rezident", "R"}});
-        TRPT022SVoprO r;
+        TRPT022Povzetek r(SummarySheetNamed(QStringLiteral("TRPT022SVoprO")));
         const QString pdf = pdfFile(QStringLiteral("opr"));
         const auto pages = run(r, r.QKar, {kYear}, pdf);
         QCOMPARE(pages.size(), size_t(3));
@@ -308,7 +299,7 @@ private slots:
                                               {"Znesek", 1234.5}, {"Rezident", "R"}});
         f->addRow(QStringLiteral("VirOpr"), {{"LL", "2013"}, {"ID_POsebe", payer}, {"ID_Zavezanec", novak}, {"ID_VrstaOpro", 1},
                                              {"Znesek", 77.0}, {"Rezident", "R"}});
-        TRPT022SVodivO r;
+        TRPT022Povzetek r(SummarySheetNamed(QStringLiteral("TRPT022SVodivO")));
         const auto pages = run(r, r.QKar, {kYear});
         QCOMPARE(pages.size(), size_t(1));
         QCOMPARE(textsOf(pages[0], QStringLiteral("QRDBSifra")), QStringList{QStringLiteral("5800")});
@@ -330,7 +321,7 @@ private slots:
         row(1, 100.0, "01", "2011");
         row(1, 200.0, "03", "2012");
         row(2, 50.0, "05", "2012");
-        TRPT022SPovO o;
+        TRPT022Povzetek o(SummarySheetNamed(QStringLiteral("TRPT022SPovO")));
         auto pages = run(o, o.QKar, {kYear});
         QCOMPARE(pages.size(), size_t(1));
         QCOMPARE(textsOf(pages[0], QStringLiteral("QRLZnesek1")), (QStringList{"100,00", "200,00", "50,00"}));
@@ -341,7 +332,7 @@ private slots:
         QCOMPARE(textOf(pages[0], QStringLiteral("QRLSkupaj3")), QStringLiteral("6,00"));
         QCOMPARE(textOf(pages[0], QStringLiteral("QRLSkupaj4")), QStringLiteral("<none>"));
         QCOMPARE(textOf(pages[0], QStringLiteral("QRLDavSt")), QStringLiteral("Davcna številka"));
-        TRPT022SPovS s;
+        TRPT022Povzetek s(SummarySheetNamed(QStringLiteral("TRPT022SPovS")));
         pages = run(s, s.QKar, {kYear});
         QCOMPARE(pages.size(), size_t(1));
         QCOMPARE(textsOf(pages[0], QStringLiteral("QRLZnesek1")), (QStringList{"300,00", "50,00"}));
@@ -519,8 +510,10 @@ private slots:
         for (const QString &t : f->env.dialogs.texts())
             QCOMPARE(t, QStringLiteral("Ni podatkov za izbrani izpis!"));
         // The forms' queries are closed and as designed again.
-        QVERIFY(!RPT022SKar->QKar.active());
-        QVERIFY(RPT022SKar->QKar.SQL.filter(QStringLiteral("VIR.LL=")).isEmpty());
+        TRPT022Povzetek *kar = Povzetek(QStringLiteral("TRPT022SKar"));
+        QVERIFY(kar);
+        QVERIFY(!kar->QKar.active());
+        QVERIFY(kar->QKar.SQL.filter(QStringLiteral("VIR.LL=")).isEmpty());
         QCOMPARE(k->BitBtn1->text(), QStringLiteral("V redu"));
 
         KindTable::instance().clear();
@@ -660,7 +653,7 @@ private slots:
                                      "TRPT022SVobrO", "TRPT022SPon", "TRPT022SPdz1"}));
         UniciIzpise();
         QVERIFY(Izpisi().isEmpty());
-        QVERIFY(!RPT022SKar);
+        QVERIFY(!Povzetek(QStringLiteral("TRPT022SKar")));
     }
 };
 
