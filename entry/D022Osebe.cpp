@@ -7,7 +7,10 @@
 
 namespace kqz {
 
-TDM022Osebe::TDM022Osebe(const QString &pf, QObject *owner) : QObject(owner), m_pf(pf)
+TDM022Izp *DM022Izp = nullptr;
+TDM022Zav *DM022Zav = nullptr;
+
+TDM022Osebe::TDM022Osebe(const PersonSheet &sheet, QObject *owner) : QObject(owner), m_sheet(sheet)
 {
     Poseba = new TPoseba(this);
     Poseba->SetBaza(QStringLiteral("MORVIK"));
@@ -15,12 +18,32 @@ TDM022Osebe::TDM022Osebe(const QString &pf, QObject *owner) : QObject(owner), m_
     TOsebe.KeyField = QStringLiteral("ID_POsebe");
     TOsebe.AfterInsert = [this](DataSet &) { afterInsert(); };
     TOsebe.BeforePost = [this](DataSet &) { beforePost(); };
+
+    setObjectName(sheet.dataName);
+    QSeznam.SQL = sheet.listSql;
+    QSeznam.KeyField = QStringLiteral("ID_POsebe");
+    QSeznam.open();
+    QSeznam.fieldByName(QStringLiteral("ID_POsebe")).Visible = false;
+    QSeznam.fieldByName(QStringLiteral("PF")).Visible = false;
+    for (const PersonColumn &c : sheet.listLabels)
+        QSeznam.fieldByName(c.field).DisplayLabel = c.label;
+
+    if (sheet.taxOffice) {
+        QDavcna = new DataSet(DataSet::Kind::Query, this);
+        QDavcna->SQL = QStringList{QStringLiteral("select * from davcna"), QStringLiteral("where naziv <> '-'"), QStringLiteral("order by Naziv")};
+        QDavcna->KeyField = QStringLiteral("ID_Davcna");
+        QDavcna->open();
+    }
+
+    openTable();
+    for (const QString &column : sheet.requiredColumns)
+        TOsebe.fieldByName(column).Required = true;
 }
 
-void TDM022Osebe::openTable(const QString &nameLabel)
+void TDM022Osebe::openTable()
 {
     TOsebe.open();
-    TOsebe.fieldByName(QStringLiteral("P_Oseba")).DisplayLabel = nameLabel;
+    TOsebe.fieldByName(QStringLiteral("P_Oseba")).DisplayLabel = m_sheet.nameLabel;
     TOsebe.fieldByName(QStringLiteral("Priimek")).DisplayLabel = QStringLiteral("Priimek");
     TOsebe.fieldByName(QStringLiteral("Sedez")).DisplayLabel = QStringLiteral("Naslov");
     TOsebe.fieldByName(QStringLiteral("DavSt")).DisplayLabel = QStringLiteral("Davčna številka");
@@ -41,7 +64,7 @@ QVariant TDM022Osebe::StoredValue(const QString &column)
 
 void TDM022Osebe::afterInsert()
 {
-    TOsebe.fieldByName(QStringLiteral("PF")).setValue(m_pf);
+    TOsebe.fieldByName(QStringLiteral("PF")).setValue(m_sheet.pf);
     if (!m_pendingDavSt.isEmpty()) {
         TOsebe.fieldByName(QStringLiteral("DavSt")).setValue(m_pendingDavSt);
         m_pendingDavSt.clear();
@@ -57,7 +80,7 @@ void TDM022Osebe::beforePost()
     // as is one that another person of this register already has.
     if (inserting || davSt != StoredValue(QStringLiteral("DavSt")).toString()) {
         const double own = inserting ? 0 : key.asFloat();
-        if (!PreveriDavSt(davSt) || DavStObstaja(davSt, own)) {
+        if (!(Poseba->*m_sheet.checkTaxNumber)(davSt) || (Poseba->*m_sheet.taxNumberTaken)(davSt, own)) {
             FRM022Napake->PrikaziNapake();
             throw SilentAbort();
         }

@@ -1,8 +1,10 @@
 #pragma once
-// What the data modules of the payers and the taxpayers share: the list query, the table on
-// POsebe with its key allocation, and the tax number that the next new row takes over.
+// The persons registers' data module, one for the payers and one for the taxpayers, each on its
+// register's sheet: the list query, the table on POsebe with its key allocation, the tax number
+// that the next new row takes over, and the payers' list of tax offices.
 
 #include "DBISAMIdent.h"
+#include "U022Osebe.h"
 #include "records.h"
 
 #include <QObject>
@@ -15,13 +17,14 @@ class TPoseba;
 class TDM022Osebe : public QObject {
     Q_OBJECT
 public:
-    // pf: "P" payers, "Z" taxpayers.
-    TDM022Osebe(const QString &pf, QObject *owner);
+    TDM022Osebe(const PersonSheet &sheet, QObject *owner);
 
-    QString PF() const { return m_pf; }
+    const PersonSheet &Sheet() const { return m_sheet; }
+    // "P" payers, "Z" taxpayers.
+    QString PF() const { return m_sheet.pf; }
     // The table of the entry window and the query of the list window.
     DataSet &Tabela() { return TOsebe; }
-    virtual DataSet &Seznam() = 0;
+    DataSet &Seznam() { return QSeznam; }
 
     // The tax number the next inserted row takes; it is used once.
     void PresetTaxNumber(const QString &davSt) { m_pendingDavSt = davSt; }
@@ -32,21 +35,27 @@ public:
 
     DataSet TOsebe{DataSet::Kind::Table, this};
     TDBISAMIdent Ident{this};
-
-protected:
-    // The tax-number check and the duplicate test of this register.
-    virtual bool PreveriDavSt(const QString &davSt) = 0;
-    virtual bool DavStObstaja(const QString &davSt, double razen) = 0;
-    void openTable(const QString &nameLabel);
-
-    TPoseba *Poseba = nullptr;
+    DataSet QSeznam{DataSet::Kind::Query, this};
+    // The list query by the payers' and by the taxpayers' name.
+    DataSet &QIzp = QSeznam;
+    DataSet &QZav = QSeznam;
+    // The tax offices a payer can be given (the payers only; the placeholder "-" is not offered).
+    DataSet *QDavcna = nullptr;
 
 private:
+    void openTable();
     void afterInsert();
     void beforePost();
 
-    QString m_pf;
+    const PersonSheet &m_sheet;
+    TPoseba *Poseba = nullptr;
     QString m_pendingDavSt;
 };
+
+// The two registers' modules, by the names the rest of the program knows them.
+using TDM022Izp = TDM022Osebe;
+using TDM022Zav = TDM022Osebe;
+extern TDM022Izp *DM022Izp;
+extern TDM022Zav *DM022Zav;
 
 } // namespace kqz

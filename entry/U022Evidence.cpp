@@ -1,15 +1,12 @@
 #include "U022Evidence.h"
 
-#include "D022Izp.h"
+#include "D022Osebe.h"
 #include "D022PodrejeniPosebe.h"
 #include "D022Skupnosti.h"
-#include "D022Zav.h"
-#include "F022DIzp.h"
+#include "F022DOsebe.h"
 #include "F022DSkupnosti.h"
-#include "F022DZav.h"
-#include "F022SIzp.h"
+#include "F022SOsebe.h"
 #include "F022SSkupnosti.h"
-#include "F022SZav.h"
 #include "Globals.h"
 #include "errors.h"
 
@@ -19,8 +16,8 @@ namespace kqz {
 
 void UstvariPodatkeEvidenc(QObject *owner)
 {
-    DM022Zav = new TDM022Zav(owner);
-    DM022Izp = new TDM022Izp(owner);
+    DM022Zav = new TDM022Osebe(ListZav(), owner);
+    DM022Izp = new TDM022Osebe(ListIzp(), owner);
     DM022Skupnosti = new TDM022Skupnosti(owner);
     DM022PodrejeniPosebe = new TDM022PodrejeniPosebe(owner);
 }
@@ -43,8 +40,8 @@ struct Register {
 const Register kRegisters[] = {
     {"Izplacevalci", [] { return static_cast<TFRM000Sxxx *>(FRM022SIzp); }, [] { return static_cast<TFRM000Dxxx *>(FRM022DIzp); },
      [](QWidget *owner) {
-         FRM022SIzp = new TFRM022SIzp(&DM022Izp->QIzp, owner);
-         FRM022DIzp = new TFRM022DIzp(*DM022Izp, owner);
+         FRM022SIzp = new TFRM022SOsebe(*DM022Izp, owner);
+         FRM022DIzp = new TFRM022DOsebe(*DM022Izp, owner);
      },
      [] {
          freeGlobal(FRM022SIzp);
@@ -52,8 +49,8 @@ const Register kRegisters[] = {
      }},
     {"Zavezanci", [] { return static_cast<TFRM000Sxxx *>(FRM022SZav); }, [] { return static_cast<TFRM000Dxxx *>(FRM022DZav); },
      [](QWidget *owner) {
-         FRM022SZav = new TFRM022SZav(&DM022Zav->QZav, owner);
-         FRM022DZav = new TFRM022DZav(*DM022Zav, owner);
+         FRM022SZav = new TFRM022SOsebe(*DM022Zav, owner);
+         FRM022DZav = new TFRM022DOsebe(*DM022Zav, owner);
      },
      [] {
          freeGlobal(FRM022SZav);

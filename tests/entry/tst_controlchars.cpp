@@ -2,7 +2,7 @@
 // pasted, they are refused with a message that names the field and the field keeps what it held;
 // typed, they never reach the field.
 
-#include "F022DIzp.h"
+#include "F022DOsebe.h"
 #include "F022DVirPN2.h"
 #include "F022DVvdc.h"
 #include "F022XLeto.h"

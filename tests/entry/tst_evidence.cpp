@@ -1,18 +1,15 @@
 // The registers' windows as the user meets them: reached through the main window's register
 // commands, typed into, saved, listed, searched and deleted.
 
-#include "D022Izp.h"
+#include "D022Osebe.h"
 #include "D022PodrejeniPosebe.h"
-#include "D022Zav.h"
 #include "dbwidgets.h"
-#include "F022DIzp.h"
+#include "F022DOsebe.h"
 #include "F022DSkupnosti.h"
-#include "F022DZav.h"
 #include "F022Dir.h"
 #include "F022Napake.h"
-#include "F022SIzp.h"
+#include "F022SOsebe.h"
 #include "F022SSkupnosti.h"
-#include "F022SZav.h"
 #include "F022XLeto.h"
 #include "F022XMni.h"
 #include "KQZSeznam.h"
@@ -270,8 +267,8 @@ private slots:
         test::onModal(p.env.dialogs, [&](QDialog *) {
             typeAndLeave(FRM022DZav->DBEPriimek, QStringLiteral("Kovač"));
             typeAndLeave(FRM022DZav->DBEDavSt, QStringLiteral("00000060"));
-            QCOMPARE(DM022Zav->TZav.state(), DataSetState::Browse);
-            QCOMPARE(DM022Zav->TZav.fieldByName(QStringLiteral("ID_POsebe")).asFloat(), ana);
+            QCOMPARE(DM022Zav->TOsebe.state(), DataSetState::Browse);
+            QCOMPARE(DM022Zav->TOsebe.fieldByName(QStringLiteral("ID_POsebe")).asFloat(), ana);
             QCOMPARE(FRM022DZav->DBEPriimek->text(), QStringLiteral("Novak"));
             QCOMPARE(FRM022DZav->PStatusStanje->text(), QStringLiteral("Odpri"));
             QTest::mouseClick(FRM022DZav->BBZapri, Qt::LeftButton);
@@ -280,7 +277,7 @@ private slots:
         test::onModal(p.env.dialogs, [&](QDialog *) {
             typeAndLeave(FRM022DIzp->DBENaziv, QStringLiteral("Drugo podjetje"));
             typeAndLeave(FRM022DIzp->DBEDavSt, QStringLiteral("00000060"));
-            QCOMPARE(DM022Izp->TIzp.fieldByName(QStringLiteral("ID_POsebe")).asFloat(), firm);
+            QCOMPARE(DM022Izp->TOsebe.fieldByName(QStringLiteral("ID_POsebe")).asFloat(), firm);
             QCOMPARE(FRM022DIzp->DBENaziv->text(), QStringLiteral("Podjetje"));
             QTest::mouseClick(FRM022DIzp->BBZapri, Qt::LeftButton);
         });

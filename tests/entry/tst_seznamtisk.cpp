@@ -13,7 +13,7 @@
 #include "qttexts.h"
 #include "../framework/testwindows.h"
 
-#include "F022SZav.h"
+#include "F022SOsebe.h"
 #include "R000Sxxx.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 
 #include "D022Vir.h"
 #include "D022vdh.h"
-#include "F022DIzp.h"
+#include "F022DOsebe.h"
 #include "F022DVir.h"
 #include "F022Dir.h"
 #include "F022KVir.h"
