@@ -5,9 +5,10 @@
 #include "F000Dxxx.h"
 #include "F022DVPon.h"
 #include "F022Napake.h"
+#include "U022Vrste.h"
 #include "database.h"
 #include "dbwidgets.h"
-#include "mainwindowfixture.h"
+#include "kindfixture.h"
 #include "../framework/testwindows.h"
 
 #include <QPushButton>
@@ -16,20 +17,11 @@ using namespace kqz;
 
 namespace {
 
-struct Kinds : test::MainWindowFixture {
-    Kinds()
+struct Kinds : test::KindFixture {
+    Kinds() : KindFixture(Start::MainWindow, QString(), QStringLiteral("2013"))
     {
-        NastaviDelovnoLeto([] { return QStringLiteral("2013"); });
-        izp = addPerson(QStringLiteral("P"), QStringLiteral("Podjetje d.o.o."), QString(), QStringLiteral("12345679"));
-        zav = addPerson(QStringLiteral("Z"), QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("76543218"));
-    }
-    ~Kinds()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<TFRM000Dxxx *>(w); d && d->isVisible()) {
-                d->DSData()->cancel();
-                d->hide();
-            }
+        izp = addPerson(test::Person::Podjetje);
+        zav = addPerson(test::Person::Novak);
     }
     double izp = 0, zav = 0;
 };

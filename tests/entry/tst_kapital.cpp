@@ -19,8 +19,7 @@
 #include "dbwidgets.h"
 #include "dialogs.h"
 #include "guard.h"
-#include "mainwindowfixture.h"
-#include "registerfixture.h"
+#include "kindfixture.h"
 #include "../framework/testwindows.h"
 
 #include <QAction>
@@ -41,27 +40,18 @@ using test::screenshot;
 
 // The program's windows as at start-up, with the kinds in the kind table, two payers and two
 // taxpayers; the payer "Banka d.d." has the key 7.
-struct Program : test::MainWindowFixture {
-    Program()
+struct Program : test::KindFixture {
+    Program() : KindFixture(Start::MainWindow)
     {
         NastaviUro([] { return QDateTime(QDate(2013, 6, 15), QTime(10, 0)); });
-        izp = addPerson(QStringLiteral("P"), QStringLiteral("Podjetje d.o.o."), QString(), QStringLiteral("12345679"));
-        zav = addPerson(QStringLiteral("Z"), QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("76543218"));
-        zav2 = addPerson(QStringLiteral("Z"), QStringLiteral("Marija"), QStringLiteral("Kranjc"), QStringLiteral("10000020"));
+        izp = addPerson(test::Person::Podjetje);
+        zav = addPerson(test::Person::Novak);
+        zav2 = addPerson(test::Person::Kranjc);
         while (addPerson(QStringLiteral("Z"), QStringLiteral("Polnilo"), QStringLiteral("Oseba"), QStringLiteral("10000039")) < 6) {
         }
         banka = addPerson(QStringLiteral("P"), QStringLiteral("Banka d.d."), QString(), QStringLiteral("10000003"));
     }
-    ~Program()
-    {
-        for (TFRM022DV41 *f : {static_cast<TFRM022DV41 *>(FRM022DV41), static_cast<TFRM022DV41 *>(FRM022DV5900),
-                               static_cast<TFRM022DV41 *>(FRM022DVIFI)})
-            if (f && f->isVisible()) {
-                f->DM().TVdh.cancel();
-                f->hide();
-            }
-        NastaviUro({});
-    }
+    ~Program() { NastaviUro({}); }
     // The key of a code of a capital-type list.
     double type(const QString &table, const QString &key, const QString &sifra)
     {

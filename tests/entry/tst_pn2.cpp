@@ -10,14 +10,16 @@
 #include "F022Napake.h"
 #include "F022SVirPn2.h"
 #include "F022XLeto.h"
+#include "F022XMni.h"
 #include "U022Viri.h"
+#include "U022Vrste.h"
 #include "R022SPdz1.h"
 #include "U022Dostava.h"
 #include "U022Pisec.h"
 #include "Uzlijsql.h"
 #include "database.h"
 #include "dbwidgets.h"
-#include "mainwindowfixture.h"
+#include "kindfixture.h"
 #include "../framework/testwindows.h"
 
 #include <QAction>
@@ -34,8 +36,8 @@ const QString kTwice = QStringLiteral("Zapis za to leto že obstaja. Za zavezanc
 
 // Two employers with rows (A, B), one without (C), three insured persons, and plans of
 // several validity spans besides the built-in ones.
-struct Pn2Fixture : test::MainWindowFixture {
-    Pn2Fixture()
+struct Pn2Fixture : test::KindFixture {
+    Pn2Fixture() : KindFixture(Start::MainWindow, QStringLiteral("VIRPN2.DAT"))
     {
         FRM022XLeto->Leto = QStringLiteral("2013");
         NastaviDelovnoLeto([] { return FRM022XLeto->Leto; });
@@ -55,13 +57,6 @@ struct Pn2Fixture : test::MainWindowFixture {
                     QStringLiteral("INSERT INTO POKNACRT (Id_PokNacrt, Oznaka_PN, Dav_Urad_Sifra, Izvajalec, Velja_od, Velja_do) "
                                    "VALUES ((SELECT MAX(Id_PokNacrt) + 1 FROM POKNACRT), ?, 'LJ', 'Izvajalec', ?, ?)"),
                     {QString::fromLatin1(p.mark), p.from, p.to});
-    }
-    ~Pn2Fixture()
-    {
-        if (form->isVisible()) {
-            t().cancel();
-            form->hide();
-        }
     }
     // The window's table, opened as the window opens it when it is first shown.
     DataSet &t()

@@ -11,7 +11,7 @@
 #include "U022Viri.h"
 #include "database.h"
 #include "dbwidgets.h"
-#include "registerfixture.h"
+#include "kindfixture.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,41 +22,13 @@ namespace {
 
 // The VIR.DAT windows and data modules created as at start-up, on the registers' database,
 // with two payers, two taxpayers and a non-resident.
-struct VirFixture : test::RegisterFixture {
-    VirFixture()
-    {
-        NastaviDelovnoLeto([] { return QStringLiteral("2013"); });
-        UstvariPodatkeVirov(nullptr);
-        UstvariOknaVirov(nullptr);
-        form = FRM022DVdh;
-        izp1 = addPerson(QStringLiteral("P"), QStringLiteral("Podjetje d.o.o."), QString(), QStringLiteral("12345679"));
-        izp2 = addPerson(QStringLiteral("P"), QStringLiteral("Drugo podjetje"), QString(), QStringLiteral("10000003"));
-        zav1 = addPerson(QStringLiteral("Z"), QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("76543218"));
-        zav2 = addPerson(QStringLiteral("Z"), QStringLiteral("Marija"), QStringLiteral("Kranjc"), QStringLiteral("10000020"));
-        tujec = addPerson(QStringLiteral("Z"), QStringLiteral("John"), QStringLiteral("Smith"), QStringLiteral("00000000"));
-        // a taxpayer with the payer's tax number
-        istaDavSt = addPerson(QStringLiteral("Z"), QStringLiteral("Lastnik"), QStringLiteral("Podjetja"), QStringLiteral("12345679"));
-    }
-    ~VirFixture()
-    {
-        if (form->isVisible()) {
-            t().cancel();
-            form->hide();
-        }
-        UniciVire();
-    }
+struct VirFixture : test::EveryPersonFixture {
+    VirFixture() : EveryPersonFixture(Start::KindWindows, QStringLiteral("VIR.DAT"), QStringLiteral("2013")) { form = FRM022DVdh; }
 
-    DataSet &t() { return DM022vdh->TVdh; }
-    Field &f(const char *name) { return t().fieldByName(QLatin1String(name)); }
-    // The key of a code of VRSTADOH.
-    double code(const QString &sifra)
-    {
-        return selectValue(db(), QStringLiteral("SELECT ID_VrstaDoh FROM VRSTADOH WHERE SIFRA = ?"), {sifra}).toDouble();
-    }
     // Shows the entry window for a new row, not modally.
     void open()
     {
-        form->ShowRecord(false, 0, 0);
+        KindFixture::open();
         QVERIFY(form->isVisible());
     }
     void close()
@@ -74,7 +46,6 @@ struct VirFixture : test::RegisterFixture {
         for (auto it = amounts.begin(); it != amounts.end(); ++it)
             t().fieldByName(it.key()).setValue(it.value());
     }
-    void save() { guarded(form, [this] { form->AShraniExecute(); }); }
     // A stored row of the pair with this code, income and residence.
     void addIncome(double payer, double taxpayer, const QString &sifra, double znesek = 100, const QString &leto = QStringLiteral("2013"))
     {
@@ -85,10 +56,8 @@ struct VirFixture : test::RegisterFixture {
                                           {QStringLiteral("Znesek"), znesek},
                                           {QStringLiteral("Rezident"), QStringLiteral("R")}});
     }
-    int rows() { return count(QStringLiteral("VirDoh")); }
 
     TFRM022DVir *form = nullptr;
-    double izp1 = 0, izp2 = 0, zav1 = 0, zav2 = 0, tujec = 0, istaDavSt = 0;
 };
 
 QVariantMap amounts(double znesek, double stroski = 0, double prispevki = 0, double akontacijaRS = 0, double akontacijaEU = 0)

@@ -15,10 +15,10 @@
 #include "U022Vrste.h"
 #include "database.h"
 #include "dbwidgets.h"
-#include "mainwindowfixture.h"
-#include "registerfixture.h"
+#include "kindfixture.h"
 #include "../framework/testwindows.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -41,24 +41,10 @@ const QStringList kFiles{QStringLiteral("VIRAPS.DAT"),  QStringLiteral("VIROPR.D
 // The main window with every income kind in its kind table, on the registers' database, with
 // two payers, two taxpayers, a non-resident "00000000" and a taxpayer with the first payer's
 // tax number. VIRODIV gets a code "5810" whose rules show both of its other amounts.
-struct Kinds : test::MainWindowFixture {
-    Kinds()
+struct Kinds : test::EveryPersonFixture {
+    Kinds() : EveryPersonFixture(Start::MainWindow)
     {
-        izp1 = addPerson(QStringLiteral("P"), QStringLiteral("Podjetje d.o.o."), QString(), QStringLiteral("12345679"));
-        izp2 = addPerson(QStringLiteral("P"), QStringLiteral("Drugo podjetje"), QString(), QStringLiteral("10000003"));
-        zav1 = addPerson(QStringLiteral("Z"), QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("76543218"));
-        zav2 = addPerson(QStringLiteral("Z"), QStringLiteral("Marija"), QStringLiteral("Kranjc"), QStringLiteral("10000020"));
-        tujec = addPerson(QStringLiteral("Z"), QStringLiteral("John"), QStringLiteral("Smith"), QStringLiteral("00000000"));
-        istaDavSt = addPerson(QStringLiteral("Z"), QStringLiteral("Lastnik"), QStringLiteral("Podjetja"), QStringLiteral("12345679"));
         execSql(db(), QStringLiteral("INSERT INTO VrstaOdiv (ID_VrstaOdiv, Sifra, Naziv, Z8, Z9, Z10) VALUES (9, '5810', 'Obresti', 'X', 'T', 'T')"));
-    }
-    ~Kinds()
-    {
-        for (const QString &file : kFiles)
-            if (entry(file)->isVisible()) {
-                t(file).cancel();
-                entry(file)->hide();
-            }
     }
 
     VirOken kind(const QString &file)
@@ -68,19 +54,11 @@ struct Kinds : test::MainWindowFixture {
                 return v;
         qFatal("no kind %s", qPrintable(file));
     }
-    TFRM022DVir *entry(const QString &file) { return static_cast<TFRM022DVir *>(kind(file).entry); }
     TFRM022KVir *criterion(const QString &file) { return kind(file).criterion; }
     const KindSheet &sheet(const QString &file) { return entry(file)->Sheet(); }
-    DataSet &t(const QString &file) { return entry(file)->DM().TVdh; }
-    int rows(const QString &file) { return count(sheet(file).table); }
-    double code(const QString &file, const QString &sifra)
-    {
-        const KindSheet &s = sheet(file);
-        return selectValue(db(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(s.codeKeyColumn, s.codeTable, s.codeColumn), {sifra}).toDouble();
-    }
     void open(const QString &file)
     {
-        entry(file)->ShowRecord(false, 0, 0);
+        KindFixture::open(file);
         QVERIFY(entry(file)->isVisible());
     }
     // The row as the user would fill it, field by field.
@@ -111,13 +89,6 @@ struct Kinds : test::MainWindowFixture {
             row.insert(QStringLiteral("Rezident"), rezident);
         addRow(s.table, row);
     }
-    void save(const QString &file)
-    {
-        TFRM022DVir *f = entry(file);
-        guarded(f, [f] { f->AShraniExecute(); });
-    }
-
-    double izp1 = 0, izp2 = 0, zav1 = 0, zav2 = 0, tujec = 0, istaDavSt = 0;
 };
 
 QVariantMap v(std::initializer_list<std::pair<const char *, QVariant>> values)

@@ -8,7 +8,7 @@
 #include "U022Viri.h"
 #include "database.h"
 #include "dbwidgets.h"
-#include "registerfixture.h"
+#include "kindfixture.h"
 #include "../framework/testwindows.h"
 
 #include <QPlainTextEdit>
@@ -18,28 +18,13 @@ using namespace kqz;
 
 namespace {
 
-struct PonFixture : test::RegisterFixture {
-    PonFixture()
+struct PonFixture : test::KindFixture {
+    PonFixture() : KindFixture(Start::KindWindows, QStringLiteral("VIRPON.DAT"), QStringLiteral("2013"))
     {
-        NastaviDelovnoLeto([] { return QStringLiteral("2013"); });
-        UstvariPodatkeVirov(nullptr);
-        UstvariOknaVirov(nullptr);
         form = FRM022DVPon;
-        izp = addPerson(QStringLiteral("P"), QStringLiteral("Podjetje d.o.o."), QString(), QStringLiteral("12345679"));
-        zav = addPerson(QStringLiteral("Z"), QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("76543218"));
+        izp = addPerson(test::Person::Podjetje);
+        zav = addPerson(test::Person::Novak);
     }
-    ~PonFixture()
-    {
-        if (form->isVisible()) {
-            t().cancel();
-            form->hide();
-        }
-        UniciVire();
-    }
-    DataSet &t() { return DM022vPon->TVdh; }
-    Field &f(const char *name) { return t().fieldByName(QLatin1String(name)); }
-    double code(const QString &sifra) { return selectValue(db(), QStringLiteral("SELECT ID_VrstaPon FROM VrstaPon WHERE SIFRA = ?"), {sifra}).toDouble(); }
-    void open() { form->ShowRecord(false, 0, 0); }
     void fill(const QString &sifra, double znesek, const QDate &datum = QDate())
     {
         f("ID_POsebe").setValue(izp);
@@ -49,8 +34,6 @@ struct PonFixture : test::RegisterFixture {
         if (datum.isValid())
             f("Datum").setValue(datum);
     }
-    void save() { guarded(form, [this] { form->AShraniExecute(); }); }
-    int rows() { return count(QStringLiteral("VirPon")); }
 
     TFRM022DVPon *form = nullptr;
     double izp = 0, zav = 0;

@@ -8,7 +8,7 @@
 #include "U022Viri.h"
 #include "database.h"
 #include "dbwidgets.h"
-#include "registerfixture.h"
+#include "kindfixture.h"
 #include "../framework/testwindows.h"
 
 #include <QPlainTextEdit>
@@ -18,37 +18,19 @@ using namespace kqz;
 
 namespace {
 
-struct VpvFixture : test::RegisterFixture {
-    VpvFixture()
+struct VpvFixture : test::KindFixture {
+    VpvFixture() : KindFixture(Start::KindWindows, QStringLiteral("VIRPOVP.DAT"), QStringLiteral("2013"))
     {
-        NastaviDelovnoLeto([] { return QStringLiteral("2013"); });
-        UstvariPodatkeVirov(nullptr);
-        UstvariOknaVirov(nullptr);
         form = FRM022DVpv;
-        izp = addPerson(QStringLiteral("P"), QStringLiteral("Podjetje d.o.o."), QString(), QStringLiteral("12345679"));
-        zav = addPerson(QStringLiteral("Z"), QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("76543218"));
+        izp = addPerson(test::Person::Podjetje);
+        zav = addPerson(test::Person::Novak);
     }
-    ~VpvFixture()
-    {
-        if (form->isVisible()) {
-            t().cancel();
-            form->hide();
-        }
-        UniciVire();
-    }
-    DataSet &t() { return DM022vpv->TVdh; }
-    Field &f(const char *name) { return t().fieldByName(QLatin1String(name)); }
-    double code(const QString &table, const QString &sifra)
-    {
-        return selectValue(db(), QStringLiteral("SELECT ID_%1 FROM %1 WHERE SIFRA = ?").arg(table), {sifra}).toDouble();
-    }
-    void open() { form->ShowRecord(false, 0, 0); }
     void fill(const QString &sifra, double znesek, const QStringList &period, const QString &rezident = QStringLiteral("R"))
     {
         f("ID_POsebe").setValue(izp);
         f("ID_Zavezanec").setValue(zav);
         f("Rezident").setValue(rezident);
-        f("ID_VrstaDohPov").setValue(code(QStringLiteral("VrstaDohPov"), sifra));
+        f("ID_VrstaDohPov").setValue(code(sifra));
         f("Znesek").setValue(znesek);
         f("MesOd").setValue(period.value(0));
         f("LetoOd").setValue(period.value(1));
@@ -61,12 +43,10 @@ struct VpvFixture : test::RegisterFixture {
         addRow(QStringLiteral("VirDoh"), {{QStringLiteral("LL"), QStringLiteral("2013")},
                                           {QStringLiteral("ID_POsebe"), izp},
                                           {QStringLiteral("ID_Zavezanec"), zav},
-                                          {QStringLiteral("ID_VrstaDoh"), code(QStringLiteral("VrstaDoh"), sifra)},
+                                          {QStringLiteral("ID_VrstaDoh"), code(QStringLiteral("VIR.DAT"), sifra)},
                                           {QStringLiteral("Znesek"), znesek},
                                           {QStringLiteral("Rezident"), rezident}});
     }
-    void save() { guarded(form, [this] { form->AShraniExecute(); }); }
-    int rows() { return count(QStringLiteral("VirPovp")); }
 
     TFRM022DVpv *form = nullptr;
     double izp = 0, zav = 0;

@@ -5,14 +5,17 @@
 // window from the main window's command.
 
 #include "D022vSkupKM.h"
+#include "F000Sxxx.h"
 #include "F022DSkupnosti.h"
 #include "F022DVSkupKM.h"
 #include "F022KvSkupKM.h"
 #include "F022Napake.h"
+#include "F022XMni.h"
 #include "U022Viri.h"
+#include "U022Vrste.h"
 #include "database.h"
 #include "dbwidgets.h"
-#include "mainwindowfixture.h"
+#include "kindfixture.h"
 #include "../framework/testwindows.h"
 
 #include <QPlainTextEdit>
@@ -33,29 +36,19 @@ const QString kVnos = QStringLiteral(
 const QString kPregled = QStringLiteral(
     "PregledVIRSKUPKMpodatkovolanihagrarnihskupnostiskupnihpanikovinplaninkaterimsoseizplaalidrugihdohodkihiz70lenazakonaodohodnini1Click");
 
-struct SkupFixture : test::MainWindowFixture {
-    SkupFixture()
+struct SkupFixture : test::KindFixture {
+    SkupFixture() : KindFixture(Start::MainWindow, QStringLiteral("VIRSKUPKM.DAT"))
     {
         form = FRM022DVSkupKM;
-        izp = addPerson(QStringLiteral("P"), QStringLiteral("Podjetje d.o.o."), QString(), QStringLiteral("12345679"));
-        izp2 = addPerson(QStringLiteral("P"), QStringLiteral("Drugo podjetje"), QString(), QStringLiteral("10000003"));
-        zav1 = addPerson(QStringLiteral("Z"), QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("76543218"));
-        zav2 = addPerson(QStringLiteral("Z"), QStringLiteral("Marija"), QStringLiteral("Kranjc"), QStringLiteral("10000020"));
-        zav3 = addPerson(QStringLiteral("Z"), QStringLiteral("Lastnik"), QStringLiteral("Podjetja"), QStringLiteral("12345679"));
+        izp = addPerson(test::Person::Podjetje);
+        izp2 = addPerson(test::Person::DrugoPodjetje);
+        zav1 = addPerson(test::Person::Novak);
+        zav2 = addPerson(test::Person::Kranjc);
+        zav3 = addPerson(test::Person::LastnikPodjetja);
         sku = addCommunity(QStringLiteral("Agrarna skupnost Vrh"), QStringLiteral("123456789"));
         sku2 = addCommunity(QStringLiteral("Pašnik Dol"), QStringLiteral("20000006"));
         skuIzp = addCommunity(QStringLiteral("Planina podjetja"), QStringLiteral("12345679"));
     }
-    ~SkupFixture()
-    {
-        if (form->isVisible()) {
-            t().cancel();
-            form->hide();
-        }
-    }
-    DataSet &t() { return DM022vSkupKM->TVdh; }
-    Field &f(const char *name) { return t().fieldByName(QLatin1String(name)); }
-    void open() { form->ShowRecord(false, 0, 0); }
     void fill(double payer, double member, double community, double delez, double znesek)
     {
         f("ID_POsebe").setValue(payer);
@@ -75,8 +68,6 @@ struct SkupFixture : test::MainWindowFixture {
                                              {QStringLiteral("Znesek"), znesek},
                                              {QStringLiteral("Rezident"), QStringLiteral("R")}});
     }
-    void save() { guarded(form, [this] { form->AShraniExecute(); }); }
-    int rows() { return count(QStringLiteral("VirSkupKm")); }
     double shares() { return selectValue(db(), QStringLiteral("SELECT SUM(Delez) FROM VirSkupKm WHERE ID_Skupnosti = ?"), {sku}).toDouble(); }
 
     TFRM022DVSkupKM *form = nullptr;

@@ -4,14 +4,17 @@
 // window from the main window's command.
 
 #include "D022vvdc.h"
+#include "F000Sxxx.h"
 #include "F022DVvdc.h"
 #include "F022Kvvdc.h"
 #include "F022Napake.h"
 #include "F022SVvdc.h"
+#include "F022XMni.h"
 #include "U022Viri.h"
+#include "U022Vrste.h"
 #include "database.h"
 #include "dbwidgets.h"
-#include "mainwindowfixture.h"
+#include "kindfixture.h"
 #include "../framework/testwindows.h"
 
 #include <QPlainTextEdit>
@@ -26,31 +29,20 @@ const QString kNapaka = QStringLiteral("NAPAKA: ");
 const QString kPrekrivanje = QStringLiteral("Za zavezanca in vzdrževanega družinskega člana znotraj tega obdobja že obstaja zapis! ");
 const QString kClan = QStringLiteral("10000003");
 
-struct VdcFixture : test::MainWindowFixture {
-    VdcFixture()
+struct VdcFixture : test::KindFixture {
+    VdcFixture() : KindFixture(Start::MainWindow, QStringLiteral("VIRVDC.DAT"))
     {
         form = FRM022DVvdc;
-        izp = addPerson(QStringLiteral("P"), QStringLiteral("Podjetje d.o.o."), QString(), QStringLiteral("12345679"));
-        zav = addPerson(QStringLiteral("Z"), QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("76543218"));
-        tujec = addPerson(QStringLiteral("Z"), QStringLiteral("John"), QStringLiteral("Smith"), QStringLiteral("00000000"));
+        izp = addPerson(test::Person::Podjetje);
+        zav = addPerson(test::Person::Novak);
+        tujec = addPerson(test::Person::Tujec);
     }
-    ~VdcFixture()
-    {
-        if (form->isVisible()) {
-            t().cancel();
-            form->hide();
-        }
-    }
-    DataSet &t() { return DM022vvdc->TVdh; }
-    Field &f(const char *name) { return t().fieldByName(QLatin1String(name)); }
-    double kind(const QString &sifra) { return selectValue(db(), QStringLiteral("SELECT ID_VrstaVdc FROM VrstaVdc WHERE SIFRA = ?"), {sifra}).toDouble(); }
-    void open() { form->ShowRecord(false, 0, 0); }
     // The member's row as the user fills it (the tax-number boxes as the data module fills them).
     void fill(const QVariant &clan, const QString &od, const QString &dO, const QString &sifra = QStringLiteral("A1"))
     {
         f("ID_POsebe").setValue(izp);
         f("ID_Zavezanec").setValue(zav);
-        f("ID_VrstaVdc").setValue(kind(sifra));
+        f("ID_VrstaVdc").setValue(code(sifra));
         f("ID_Clana").setValue(clan);
         f("Ime_Clana").setValue(QStringLiteral("Ana"));
         f("Priimek_Clana").setValue(QStringLiteral("Novak"));
@@ -67,10 +59,8 @@ struct VdcFixture : test::MainWindowFixture {
                                           {QStringLiteral("Priimek_Clana"), QStringLiteral("Novak")},
                                           {QStringLiteral("Od_MM"), od},
                                           {QStringLiteral("Do_MM"), dO},
-                                          {QStringLiteral("ID_VrstaVdc"), kind(sifra)}});
+                                          {QStringLiteral("ID_VrstaVdc"), code(sifra)}});
     }
-    void save() { guarded(form, [this] { form->AShraniExecute(); }); }
-    int rows() { return count(QStringLiteral("VirVdc")); }
 
     TFRM022DVvdc *form = nullptr;
     double izp = 0, zav = 0, tujec = 0;
@@ -248,9 +238,9 @@ private slots:
             FRM022SVvdc->ShowList(1);
         };
         for (const QString &sifra : {QStringLiteral("C"), QStringLiteral("A1")}) {
-            k->Zapis().fieldByName(QStringLiteral("IdVir")).setValue(SqlStevilo(x.kind(sifra)));
+            k->Zapis().fieldByName(QStringLiteral("IdVir")).setValue(SqlStevilo(x.code(sifra)));
             k->SestaviKriterij();
-            QCOMPARE(k->Conditions.value(1), QStringLiteral("WHERE VIR.Id_Vrstavdc=") + SqlStevilo(x.kind(sifra)));
+            QCOMPARE(k->Conditions.value(1), QStringLiteral("WHERE VIR.Id_Vrstavdc=") + SqlStevilo(x.code(sifra)));
             list();
             QCOMPARE(listed, sifra == QLatin1String("C") ? 1 : 0);
         }
@@ -300,7 +290,7 @@ private slots:
         QCOMPARE(q.value(5).toString(), QStringLiteral("Novak"));
         QCOMPARE(q.value(6).toString(), QStringLiteral("02"));
         QCOMPARE(q.value(7).toString(), QStringLiteral("11"));
-        QCOMPARE(q.value(8).toDouble(), x.kind(QStringLiteral("A2")));
+        QCOMPARE(q.value(8).toDouble(), x.code(QStringLiteral("A2")));
 
         QCOMPARE(x.reviewed(review, [](TFRM000Sxxx *list) { test::screenshot(list, "virvdc-seznam"); }), 1);
         QCOMPARE(x.env.dialogs.unexpected, 0);
