@@ -1,29 +1,13 @@
-#include "registry.h"
+#include "regformat.h"
 
-#include "durablefile.h"
+#include "registryinternal.h"
 
 #include "codepage.h"
-#include "dialogs.h"
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLockFile>
-#include <QSaveFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QStringDecoder>
 
-#include <functional>
-#include <memory>
-#include <sys/stat.h>
-
 namespace kqz {
-
-namespace {
 
 const QString kRoot = QStringLiteral("HKEY_CURRENT_USER");
 
@@ -42,6 +26,8 @@ QString withoutLoneSurrogates(QString s)
     }
     return s;
 }
+
+namespace {
 
 // The text of a .reg file: UTF-16LE or UTF-8 after their byte-order marks, code page 1250 for
 // REGEDIT4, and otherwise UTF-8 when the bytes are valid UTF-8, else code page 1250 (a version
@@ -100,6 +86,8 @@ bool parseQuoted(const QString &s, int &pos, QString &out)
     return false;
 }
 
+} // namespace
+
 QString quote(const QString &s)
 {
     QString r = QStringLiteral("\"");
@@ -119,6 +107,8 @@ QString quote(const QString &s)
     r += QLatin1Char('"');
     return r;
 }
+
+namespace {
 
 bool parseHexBytes(const QString &text, QByteArray &out)
 {
@@ -255,16 +245,6 @@ bool parseData(const QString &data, bool unicodeFile, RegValue &v, bool &isDelet
     }
     why = QStringLiteral("ima neznan tip");
     return false;
-}
-
-QByteArray fileStamp(const QString &path)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return QByteArray();
-    return QByteArray::number(qulonglong(st.st_ino)) + ':' + QByteArray::number(qlonglong(st.st_size)) + ':' +
-           QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ':' +
-           QByteArray::number(qlonglong(st.st_ctim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
 }
 
 } // namespace
@@ -458,364 +438,6 @@ RegParseResult parseRegFile(const QByteArray &bytes, bool withoutHeader)
         res.operations << op;
     }
     return res;
-}
-
-Registry::Registry(const QString &filePath) : m_filePath(filePath) {}
-
-QString Registry::defaultFilePath()
-{
-    const QByteArray env = qgetenv("KQZ_REGISTRY");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    QString base = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/KQZ/registry.ini");
-}
-
-Registry &Registry::instance()
-{
-    static std::unique_ptr<Registry> reg;
-    const QString path = defaultFilePath();
-    if (!reg || reg->m_filePath != path)
-        reg = std::make_unique<Registry>(path);
-    return *reg;
-}
-
-void Registry::refresh()
-{
-    const QByteArray stamp = fileStamp(m_filePath);
-    if (stamp == m_stamp && !stamp.isEmpty())
-        return;
-    m_stamp = stamp;
-    m_keys.clear();
-    m_unreadable = false;
-    if (stamp.isEmpty())
-        return;
-    QFile f(m_filePath);
-    if (!f.open(QIODevice::ReadOnly)) {
-        // Never written over: what it holds is the user's.
-        m_unreadable = true;
-        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče prebrati: %2").arg(QDir::toNativeSeparators(m_filePath), fileErrorText(f));
-        return;
-    }
-    const QByteArray bytes = f.readAll();
-    const RegParseResult r = parseRegFile(bytes, true);
-    for (const RegOperation &op : r.operations)
-        applyOne(m_keys, op);
-    if (!r.headerOk || !r.problems.isEmpty())
-        recover(r.problems);
-}
-
-void Registry::recover(const QStringList &problems)
-{
-    // A store that cannot be read whole is put aside under a dated name, and what could be
-    // read from it becomes the store; the user is told where the old file is.
-    std::unique_ptr<QLockFile> lock;
-    if (!m_holdsLock) {
-        lock = std::make_unique<QLockFile>(m_filePath + QStringLiteral(".lock"));
-        lock->setStaleLockTime(10000);
-        if (!lock->tryLock(5000)) {
-            m_unreadable = true;
-            return;
-        }
-    }
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = m_filePath + QStringLiteral(".poskodovana-") + stamp;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = m_filePath + QStringLiteral(".poskodovana-%1-%2").arg(stamp).arg(n);
-    QString text;
-    if (QFile::copy(m_filePath, aside)) {
-        QSaveFile out(m_filePath);
-        if (out.open(QIODevice::WriteOnly) && out.write(serialise(m_keys)) >= 0 && out.commit()) {
-            QFile::setPermissions(m_filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            m_stamp = fileStamp(m_filePath);
-            text = QStringLiteral("Datoteka z nastavitvami\n%1\nje poškodovana. Program je iz nje prebral vse nastavitve, ki jih je bilo "
-                                  "mogoče prebrati, in jih zapisal znova.\nPoškodovana datoteka je shranjena kot\n%2")
-                       .arg(QDir::toNativeSeparators(m_filePath), QDir::toNativeSeparators(aside));
-        } else {
-            QFile::remove(aside);
-        }
-    }
-    if (text.isEmpty()) {
-        m_unreadable = true;
-        text = QStringLiteral("Datoteka z nastavitvami\n%1\nje poškodovana, na stran pa je ni mogoče shraniti. Program iz nje bere, kar "
-                              "se da prebrati, vanjo pa ne piše.")
-                   .arg(QDir::toNativeSeparators(m_filePath));
-    }
-    QStringList unread = problems.mid(0, 10);
-    if (problems.size() > 10)
-        unread << QStringLiteral("...");
-    if (!unread.isEmpty())
-        text += QStringLiteral("\nNi bilo mogoče prebrati:\n") + unread.join(QLatin1Char('\n'));
-    // A program without windows (or before they can exist) still has the text in its log.
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        showMessage(MessageKind::Warning, text);
-    else
-        qWarning("%s", qPrintable(text));
-}
-
-void Registry::ensureKey(QMap<QString, Key> &keys, const QString &path)
-{
-    // The key and the parents that are missing, from the deepest one up: a key that exists
-    // ends the walk, so a deep key costs its depth only once.
-    qsizetype end = path.size();
-    QList<qsizetype> ends;
-    while (end > 0 && !keys.contains(path.left(end).toLower())) {
-        ends.prepend(end);
-        end = path.lastIndexOf(QLatin1Char('\\'), end - 1);
-    }
-    for (qsizetype e : std::as_const(ends))
-        keys.insert(path.left(e).toLower(), Key{path.left(e), {}});
-}
-
-void Registry::applyOne(QMap<QString, Key> &keys, const RegOperation &given)
-{
-    RegOperation op = given;
-    op.key = withoutLoneSurrogates(op.key);
-    op.value.name = withoutLoneSurrogates(op.value.name);
-    op.value.text = withoutLoneSurrogates(op.value.text);
-    for (QString &s : op.value.strings)
-        s = withoutLoneSurrogates(s);
-    const QString lk = op.key.toLower();
-    switch (op.kind) {
-    case RegOperation::CreateKey:
-        ensureKey(keys, op.key);
-        break;
-    case RegOperation::DeleteKey: {
-        const QString prefix = lk + QLatin1Char('\\');
-        for (auto it = keys.begin(); it != keys.end();) {
-            if (it.key() == lk || it.key().startsWith(prefix))
-                it = keys.erase(it);
-            else
-                ++it;
-        }
-        break;
-    }
-    case RegOperation::SetValue: {
-        ensureKey(keys, op.key);
-        Key &k = keys[lk];
-        const QString ln = op.value.name.toLower();
-        RegValue v = op.value;
-        if (k.values.contains(ln))
-            v.name = k.values[ln].name;
-        k.values.insert(ln, v);
-        break;
-    }
-    case RegOperation::DeleteValue:
-        if (keys.contains(lk))
-            keys[lk].values.remove(op.value.name.toLower());
-        break;
-    }
-}
-
-QByteArray Registry::serialise(const QMap<QString, Key> &keys) const
-{
-    QString out = QStringLiteral("Windows Registry Editor Version 5.00\r\n");
-    for (const Key &k : keys) {
-        out += QStringLiteral("\r\n[") + kRoot + QLatin1Char('\\') + k.path + QStringLiteral("]\r\n");
-        for (const RegValue &v : k.values) {
-            out += v.name.isEmpty() ? QStringLiteral("@") : quote(v.name);
-            out += QLatin1Char('=');
-            switch (v.type) {
-            case RegType::String:
-                out += quote(v.text);
-                break;
-            case RegType::DWord:
-                out += QStringLiteral("dword:%1").arg(v.number & 0xffffffffu, 8, 16, QLatin1Char('0'));
-                break;
-            default: {
-                QByteArray bytes;
-                if (v.type == RegType::ExpandString) {
-                    QString s = v.text + QChar(0);
-                    bytes = QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
-                } else if (v.type == RegType::MultiString) {
-                    QString s = v.strings.join(QChar(0)) + QChar(0) + QChar(0);
-                    bytes = QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
-                } else if (v.type == RegType::QWord) {
-                    for (int i = 0; i < 8; ++i)
-                        bytes.append(char((v.number >> (8 * i)) & 0xff));
-                } else {
-                    bytes = v.bytes;
-                }
-                out += v.rawType == 3 ? QStringLiteral("hex:") : QStringLiteral("hex(%1):").arg(v.rawType, 0, 16);
-                QStringList hex;
-                for (char c : bytes)
-                    hex << QStringLiteral("%1").arg(quint8(c), 2, 16, QLatin1Char('0'));
-                out += hex.join(QLatin1Char(','));
-            }
-            }
-            out += QStringLiteral("\r\n");
-        }
-    }
-    return out.toUtf8();
-}
-
-bool Registry::modify(const std::function<void(QMap<QString, Key> &)> &change)
-{
-    m_lastError.clear();
-    const QFileInfo fi(m_filePath);
-    if (!QDir().mkpath(fi.absolutePath())) {
-        m_lastError = QStringLiteral("mape %1 ni mogoče ustvariti").arg(QDir::toNativeSeparators(fi.absolutePath()));
-        return false;
-    }
-    QLockFile lock(m_filePath + QStringLiteral(".lock"));
-    lock.setStaleLockTime(10000);
-    if (!lock.tryLock(5000)) {
-        m_lastError = QStringLiteral("datoteko z nastavitvami %1 ima zaklenjeno drug program").arg(QDir::toNativeSeparators(m_filePath));
-        return false;
-    }
-    m_stamp.clear();
-    m_holdsLock = true;
-    refresh();
-    m_holdsLock = false;
-    if (m_unreadable) {
-        if (m_lastError.isEmpty())
-            m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče prebrati").arg(QDir::toNativeSeparators(m_filePath));
-        return false;
-    }
-    QMap<QString, Key> keys = m_keys;
-    change(keys);
-    QSaveFile f(m_filePath);
-    if (!f.open(QIODevice::WriteOnly) || f.write(serialise(keys)) < 0 || !f.commit()) {
-        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(m_filePath), fileErrorText(f));
-        return false;
-    }
-    QFile::setPermissions(m_filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    m_keys = keys;
-    m_stamp = fileStamp(m_filePath);
-    return true;
-}
-
-const Registry::Key *Registry::findKey(const QString &key)
-{
-    refresh();
-    auto it = m_keys.constFind(normaliseKeyPath(key).toLower());
-    return it == m_keys.constEnd() ? nullptr : &it.value();
-}
-
-bool Registry::keyExists(const QString &key) { return findKey(key) != nullptr; }
-
-bool Registry::createKey(const QString &key)
-{
-    if (keyExists(key))
-        return true;
-    const QString k = normaliseKeyPath(key);
-    return modify([&](QMap<QString, Key> &keys) { ensureKey(keys, k); });
-}
-
-bool Registry::deleteKey(const QString &key)
-{
-    RegOperation op;
-    op.kind = RegOperation::DeleteKey;
-    op.key = normaliseKeyPath(key);
-    return modify([&](QMap<QString, Key> &keys) { applyOne(keys, op); });
-}
-
-QStringList Registry::subKeyNames(const QString &key)
-{
-    refresh();
-    const QString lk = normaliseKeyPath(key).toLower();
-    const QString prefix = lk.isEmpty() ? QString() : lk + QLatin1Char('\\');
-    QStringList out;
-    for (const Key &k : m_keys) {
-        const QString lp = k.path.toLower();
-        if (lp.startsWith(prefix) && lp != lk && !lp.mid(prefix.size()).contains(QLatin1Char('\\')))
-            out << k.path.mid(prefix.size());
-    }
-    return out;
-}
-
-QStringList Registry::valueNames(const QString &key)
-{
-    QStringList out;
-    if (const Key *k = findKey(key))
-        for (const RegValue &v : k->values)
-            out << v.name;
-    return out;
-}
-
-bool Registry::valueExists(const QString &key, const QString &name) { return value(key, name).has_value(); }
-
-std::optional<RegValue> Registry::value(const QString &key, const QString &name)
-{
-    const Key *k = findKey(key);
-    if (!k)
-        return std::nullopt;
-    auto it = k->values.constFind(name.toLower());
-    if (it == k->values.constEnd())
-        return std::nullopt;
-    return it.value();
-}
-
-std::optional<QString> Registry::readString(const QString &key, const QString &name)
-{
-    auto v = value(key, name);
-    if (!v || (v->type != RegType::String && v->type != RegType::ExpandString))
-        return std::nullopt;
-    return v->text;
-}
-
-std::optional<qint64> Registry::readInteger(const QString &key, const QString &name)
-{
-    auto v = value(key, name);
-    if (!v)
-        return std::nullopt;
-    if (v->type == RegType::DWord)
-        return qint64(qint32(quint32(v->number)));
-    if (v->type == RegType::QWord)
-        return qint64(v->number);
-    return std::nullopt;
-}
-
-std::optional<bool> Registry::readBool(const QString &key, const QString &name)
-{
-    auto n = readInteger(key, name);
-    if (!n)
-        return std::nullopt;
-    return *n != 0;
-}
-
-bool Registry::writeString(const QString &key, const QString &name, const QString &value)
-{
-    RegOperation op;
-    op.kind = RegOperation::SetValue;
-    op.key = normaliseKeyPath(key);
-    op.value.name = name;
-    op.value.type = RegType::String;
-    op.value.text = value;
-    return apply({op});
-}
-
-bool Registry::writeInteger(const QString &key, const QString &name, qint64 value)
-{
-    RegOperation op;
-    op.kind = RegOperation::SetValue;
-    op.key = normaliseKeyPath(key);
-    op.value.name = name;
-    op.value.type = RegType::DWord;
-    op.value.rawType = 4;
-    op.value.number = quint32(qint32(value));
-    return apply({op});
-}
-
-bool Registry::writeBool(const QString &key, const QString &name, bool value) { return writeInteger(key, name, value ? 1 : 0); }
-
-bool Registry::deleteValue(const QString &key, const QString &name)
-{
-    RegOperation op;
-    op.kind = RegOperation::DeleteValue;
-    op.key = normaliseKeyPath(key);
-    op.value.name = name;
-    return apply({op});
-}
-
-bool Registry::apply(const QList<RegOperation> &ops)
-{
-    return modify([&](QMap<QString, Key> &keys) {
-        for (const RegOperation &op : ops)
-            applyOne(keys, op);
-    });
 }
 
 } // namespace kqz

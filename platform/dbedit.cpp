@@ -1,0 +1,108 @@
+#include "dbedit.h"
+
+#include "dbwidgetsinternal.h"
+
+#include "codepage.h"
+#include "guard.h"
+
+#include <QFocusEvent>
+#include <QValidator>
+
+namespace kqz {
+
+namespace {
+// Letters with separate marks are composed as they come in, then the text is fitted to the
+// edit's size (codepage.h): a field checks and keeps the text the user sees.
+class ComposingValidator : public QValidator {
+public:
+    explicit ComposingValidator(DBEdit *edit) : QValidator(edit), m_edit(edit) {}
+    State validate(QString &input, int &pos) const override
+    {
+        composeAndFit(input, pos, m_edit->maxLength());
+        return Acceptable;
+    }
+
+private:
+    DBEdit *m_edit;
+};
+} // namespace
+
+DBEdit::DBEdit(QWidget *parent)
+    : QLineEdit(parent),
+      m_link(
+          this,
+          [this] {
+              Field *f = m_link.field();
+              if (f && f->DataType == FieldType::String && f->Size > 0)
+                  setMaxLength(f->Size);
+              setText(!f ? QString() : (hasFocus() ? f->editText() : f->asString()));
+              setAlignment(f ? (f->Alignment | Qt::AlignVCenter) : Qt::AlignLeft | Qt::AlignVCenter);
+              QLineEdit::setReadOnly(m_readOnly || (m_link.dataSet() && !m_link.changeable()));
+          },
+          [this] {
+              if (Field *f = m_link.field())
+                  f->setAsString(text());
+          })
+{
+    // Every text the edit takes (typed, pasted, dropped, set) passes here before it is shown.
+    setValidator(new ComposingValidator(this));
+    // every change the user makes (typed, pasted, dropped, undone), and nothing else
+    connect(this, &QLineEdit::textEdited, this, [this] { guarded(this, [this] { userEdited(); }); });
+}
+
+void DBEdit::userEdited()
+{
+    if (m_link.loading() || !m_link.dataSet())
+        return;
+    const QString typed = text();
+    const int cursor = cursorPosition();
+    if (!m_link.beginChange()) {
+        // the field takes nothing: show what it holds
+        m_link.loadNow();
+        return;
+    }
+    // starting the edit may have read the row anew; the user's text stays
+    if (text() != typed) {
+        setText(typed);
+        setCursorPosition(cursor);
+    }
+    m_link.markDirty();
+}
+
+void DBEdit::setMaxLength(int length)
+{
+    m_maxLength = length;
+    if (text().size() > length)
+        setText(text());   // cut by the validator
+}
+
+void DBEdit::setReadOnly(bool on)
+{
+    m_readOnly = on;
+    QLineEdit::setReadOnly(on || (m_link.dataSet() && !m_link.changeable()));
+}
+
+void DBEdit::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    if (!m_link.dirty())
+        if (Field *f = m_link.field())
+            setText(f->editText());
+}
+
+void DBEdit::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (!leavesForReal(e) || m_inExit)
+        return;
+    m_inExit = true;
+    const bool stored = guarded(this, [this] { m_link.storeNow(); });
+    if (stored) {
+        if (Field *f = m_link.field())
+            setText(f->asString());
+        emit exited();
+    }
+    m_inExit = false;
+}
+
+} // namespace kqz

@@ -1,0 +1,56 @@
+#pragma once
+// The .reg format: the text of a registry file read as the steps it holds.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kqz {
+
+enum class RegType { None = 0, String = 1, ExpandString = 2, Binary = 3, DWord = 4, MultiString = 7, QWord = 11 };
+
+struct RegValue {
+    QString name;                    // as first written; "" is the key's default value
+    RegType type = RegType::String;
+    int rawType = 1;                 // the hex(n) number for types we only carry
+    QString text;                    // String, ExpandString
+    QStringList strings;             // MultiString
+    quint64 number = 0;              // DWord, QWord
+    QByteArray bytes;                // Binary and other raw types
+};
+
+// One step of a .reg file or of the store's own file.
+struct RegOperation {
+    enum Kind { CreateKey, DeleteKey, SetValue, DeleteValue };
+    Kind kind = CreateKey;
+    int line = 0;                    // 1-based line in the source file
+    QString key;                     // normalised: "Software\KQZ\..." without the root
+    RegValue value;                  // SetValue / DeleteValue (name only)
+};
+
+// Why a file could not be read at all.
+enum class RegFileFault { None, Empty, UnknownEncoding, NoHeader };
+
+// Keys nest at most this many levels below HKEY_CURRENT_USER, as in the registry.
+inline constexpr int kMaxKeyDepth = 512;
+
+struct RegParseResult {
+    bool headerOk = false;
+    RegFileFault fault = RegFileFault::None;
+    QList<RegOperation> operations;
+    QStringList problems;            // "vrstica N: reason", in Slovene: they reach the user
+};
+
+// Parses the text of a .reg file (bytes as stored: REGEDIT4 in code page 1250, version 5.00
+// in UTF-16LE with BOM or UTF-8; 8-bit text that is not UTF-8 is read as code page 1250).
+// Lines that do not parse are left out and named in problems; so is a hex value that the file
+// does not finish, and a key nested deeper than kMaxKeyDepth. withoutHeader reads a file whose
+// header is damaged as far as it can (the store's own file, to save what it holds).
+RegParseResult parseRegFile(const QByteArray &bytes, bool withoutHeader = false);
+
+// "\Software\KQZ\X\" and "HKEY_CURRENT_USER\Software\KQZ\X" both become "Software\KQZ\X".
+// Returns an empty string for the root itself.
+QString normaliseKeyPath(const QString &path);
+
+} // namespace kqz

@@ -1,0 +1,79 @@
+#pragma once
+// The per-user settings store that stands in for HKEY_CURRENT_USER. One store serves all three
+// programs. Key paths are written as the windows name them ("\Software\KQZ\MORVIK2013\Alias"),
+// relative to HKEY_CURRENT_USER, and are case-insensitive, as are value names.
+//
+// On Linux the store is a text file in the .reg format (UTF-8), by default
+// $XDG_CONFIG_HOME/KQZ/registry.ini; the environment variable KQZ_REGISTRY names another file.
+// Every read picks up what another program wrote; every write goes to the file at once and
+// says whether it got there. A file that cannot be read whole is never written over: it is
+// kept aside under a dated name, what could be read from it becomes the store, and the user is
+// told where the old file is.
+
+#include "regformat.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kqz {
+
+class Registry {
+public:
+    explicit Registry(const QString &filePath);
+
+    // The store of this process: KQZ_REGISTRY, else $XDG_CONFIG_HOME/KQZ/registry.ini. Looked up
+    // again when KQZ_REGISTRY changes (tests give every case a file of its own).
+    static Registry &instance();
+    static QString defaultFilePath();
+
+    QString filePath() const { return m_filePath; }
+    QString lastError() const { return m_lastError; }
+
+    bool keyExists(const QString &key);
+    bool createKey(const QString &key);          // with its parents; true when stored
+    bool deleteKey(const QString &key);          // with its subkeys
+    QStringList subKeyNames(const QString &key);
+    QStringList valueNames(const QString &key);
+
+    bool valueExists(const QString &key, const QString &name);
+    std::optional<RegValue> value(const QString &key, const QString &name);
+    // Typed reads answer "missing" for a value of another type as well.
+    std::optional<QString> readString(const QString &key, const QString &name);
+    std::optional<qint64> readInteger(const QString &key, const QString &name);
+    std::optional<bool> readBool(const QString &key, const QString &name);
+
+    // Writes create the key when it is missing; false when the store could not be written.
+    bool writeString(const QString &key, const QString &name, const QString &value);
+    bool writeInteger(const QString &key, const QString &name, qint64 value);
+    bool writeBool(const QString &key, const QString &name, bool value);
+    bool deleteValue(const QString &key, const QString &name);
+
+    // Applies a batch (an imported .reg file) with one write of the store.
+    bool apply(const QList<RegOperation> &ops);
+
+private:
+    struct Key {
+        QString path;                            // as first written
+        QMap<QString, RegValue> values;          // by lower-case name
+    };
+
+    void refresh();
+    void recover(const QStringList &problems);
+    bool modify(const std::function<void(QMap<QString, Key> &)> &change);
+    static void applyOne(QMap<QString, Key> &keys, const RegOperation &op);
+    static void ensureKey(QMap<QString, Key> &keys, const QString &path);
+    QByteArray serialise(const QMap<QString, Key> &keys) const;
+    const Key *findKey(const QString &key);
+
+    QString m_filePath;
+    QString m_lastError;
+    QMap<QString, Key> m_keys;                   // by lower-case normalised path
+    QByteArray m_stamp;                          // identity of the file last read
+    bool m_unreadable = false;                   // the file is there but cannot be read or put aside
+    bool m_holdsLock = false;                    // modify() holds the store's lock
+};
+
+} // namespace kqz
