@@ -8,7 +8,7 @@
 #include "dialogs.h"
 #include "givingway.h"
 #include "guard.h"
-#include "tablerepair.h"
+#include "rebuildleftover.h"
 
 #include <QCoreApplication>
 #include <QDir>

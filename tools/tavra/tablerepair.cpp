@@ -812,15 +812,6 @@ void TableRepair::createSchemaObjects(SchemaGuard &guard, sqlite3 *h, const QLis
     }
 }
 
-QString unfinishedRebuildFile(const QString &directory) { return QDir(directory).filePath(databaseFileName() + QStringLiteral(".obnova")); }
-
-void removeUnfinishedRebuild(const QString &directory)
-{
-    const QString fresh = unfinishedRebuildFile(directory);
-    QFile::remove(fresh);
-    QFile::remove(fresh + QStringLiteral("-journal"));
-}
-
 // The rows read from the pages of the damaged file, made when a table is first found unreadable.
 PageSalvage *TableRepair::pageSalvage()
 {

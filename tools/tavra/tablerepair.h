@@ -11,6 +11,7 @@
 
 #include "errors.h"
 #include "pagesalvage.h"
+#include "rebuildleftover.h"
 
 #include <QHash>
 #include <QString>
@@ -23,11 +24,6 @@ struct sqlite3;
 namespace kqz {
 
 class SchemaGuard;
-
-// The new file of a rebuild while it is written: what a rebuild that was cut off (the program
-// killed, the power lost) leaves behind. Removes it; call only while holding the directory's lock.
-QString unfinishedRebuildFile(const QString &directory);
-void removeUnfinishedRebuild(const QString &directory);
 
 class TableRepair {
 public:
