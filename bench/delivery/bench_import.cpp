@@ -246,31 +246,39 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         closeDatabase(kMorvik);
     };
-    const auto shellRun = [&](int r) {
+    // The shell's .import of the rows into a fresh copy whose tables `setup` makes; the database
+    // file, or nothing where the shell failed.
+    const auto shellImport = [&](const QString &name, const QStringList &setup, int r, PerRound &walls, PerRound &cpus, double &bestWall,
+                                 double &bestCpuOfShell) -> QString {
         if (failed)
-            return;
-        QElapsedTimer t;
-        const QString shellDir = fresh(QStringLiteral("shell"));
-        const QString dbFile = QDir(shellDir).filePath(databaseFileName());
+            return {};
+        const QString dbFile = QDir(fresh(name)).filePath(databaseFileName());
         QProcess make;
-        make.start(sqlite3, {dbFile, shellSetup.join(QLatin1Char('\n'))});
+        make.start(sqlite3, {dbFile, setup.join(QLatin1Char('\n'))});
         make.waitForFinished(-1);
         QProcess shell;
         shell.setStandardOutputFile(QProcess::nullDevice());
         const double childCpu = processorSeconds(RUSAGE_CHILDREN);
+        QElapsedTimer t;
         t.start();
         shell.start(sqlite3, {dbFile, QStringLiteral(".import --csv ") + personsCsv + QStringLiteral(" ShellPOsebe"),
                               QStringLiteral(".import --csv ") + csv + QStringLiteral(" ShellVirDoh")});
         shell.waitForFinished(-1);
-        wallShell[r] = seconds(t);
-        cpuShell[r] = processorSeconds(RUSAGE_CHILDREN) - childCpu;
-        bestShell = std::min(bestShell, wallShell[r]);
-        bestShellCpu = std::min(bestShellCpu, cpuShell[r]);
+        walls[r] = seconds(t);
+        cpus[r] = processorSeconds(RUSAGE_CHILDREN) - childCpu;
+        bestWall = std::min(bestWall, walls[r]);
+        bestCpuOfShell = std::min(bestCpuOfShell, cpus[r]);
         if (shell.exitCode() != 0 || make.exitCode() != 0) {
             std::printf("sqlite3 failed: %s%s\n", make.readAllStandardError().constData(), shell.readAllStandardError().constData());
             failed = true;
-            return;
+            return {};
         }
+        return dbFile;
+    };
+    const auto shellRun = [&](int r) {
+        const QString dbFile = shellImport(QStringLiteral("shell"), shellSetup, r, wallShell, cpuShell, bestShell, bestShellCpu);
+        if (dbFile.isEmpty())
+            return;
         QProcess check;
         check.start(sqlite3, {dbFile, QStringLiteral("SELECT (SELECT COUNT(*) FROM ShellVirDoh), (SELECT COUNT(*) FROM ShellPOsebe WHERE PF = 'Z'), "
                                                      "(SELECT COUNT(*) FROM sqlite_master WHERE lower(tbl_name) IN ('shellvirdoh', 'shellposebe'));")});
@@ -280,31 +288,8 @@ int main(int argc, char **argv)
     };
     // The raw write: the same rows into tables without index, key or trigger.
     const auto rawRun = [&](int r) {
-        if (failed)
-            return;
-        QElapsedTimer t;
-        const QString rawDir = fresh(QStringLiteral("raw"));
-        const QString rawFile = QDir(rawDir).filePath(databaseFileName());
-        QProcess makeRaw;
-        makeRaw.start(sqlite3, {rawFile, rawSetup.join(QLatin1Char('\n'))});
-        makeRaw.waitForFinished(-1);
-        QProcess raw;
-        raw.setStandardOutputFile(QProcess::nullDevice());
-        const double childCpu = processorSeconds(RUSAGE_CHILDREN);
-        t.start();
-        raw.start(sqlite3, {rawFile, QStringLiteral(".import --csv ") + personsCsv + QStringLiteral(" ShellPOsebe"),
-                            QStringLiteral(".import --csv ") + csv + QStringLiteral(" ShellVirDoh")});
-        raw.waitForFinished(-1);
-        wallRaw[r] = seconds(t);
-        cpuRaw[r] = processorSeconds(RUSAGE_CHILDREN) - childCpu;
-        bestRaw = std::min(bestRaw, wallRaw[r]);
-        bestRawCpu = std::min(bestRawCpu, cpuRaw[r]);
-        if (raw.exitCode() != 0 || makeRaw.exitCode() != 0) {
-            std::printf("sqlite3 failed: %s%s\n", makeRaw.readAllStandardError().constData(), raw.readAllStandardError().constData());
-            failed = true;
-            return;
-        }
-        std::printf("raw write run %d: %.2f s (processor %.2f s)\n", r + 1, wallRaw[r], cpuRaw[r]);
+        if (!shellImport(QStringLiteral("raw"), rawSetup, r, wallRaw, cpuRaw, bestRaw, bestRawCpu).isEmpty())
+            std::printf("raw write run %d: %.2f s (processor %.2f s)\n", r + 1, wallRaw[r], cpuRaw[r]);
     };
     if (sqlite3.isEmpty())
         kqz::bench::interleave(runs, {importRun});

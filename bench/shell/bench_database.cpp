@@ -195,13 +195,13 @@ int main(int argc, char **argv)
 
     std::printf("databases in %s\n", qPrintable(QDir::toNativeSeparators(tmp.path())));
     std::printf("statements: first start %lld, start on an existing database %lld\n", qint64(firstScript.size()), qint64(againScript.size()));
+    std::printf("(ratios: median of the rounds' ratios, with their spread)\n");
     std::printf("%-31s %9s %11s %14s\n", "case (median of runs)", "ours ms", "sqlite3 ms", "sqlite3_exec ms");
     const auto line = [](const char *name, const PerRound &o, const PerRound &sh, const PerRound &lib) {
         std::printf("%-31s %9.2f %11.2f %14.2f\n", name, median(o), median(sh), median(lib));
         std::printf("  ratio ours / sqlite3:      %s\n", qPrintable(PairedRatio(o, sh).text()));
         std::printf("  ratio ours / sqlite3_exec: %s\n", qPrintable(PairedRatio(o, lib).text()));
     };
-    std::printf("(ratios: median of the rounds' ratios, with their spread)\n");
     line("first start, empty directory", oursFirst, shellFirst, libFirst);
     line("start on an existing database", oursAgain, shellAgain, libAgain);
     return 0;
