@@ -436,7 +436,7 @@ int main(int argc, char **argv)
     // payers, its designed query (without a criterion) against the shell on the same text.
     QSqlDatabase db = openConnection(QStringLiteral("MORVIK"));
     const QString only = qEnvironmentVariable("BENCH_FILE");
-    std::printf("\n| File | rows | lines | MB | writer s | shell s | ratio | query alone s |\n|---|---|---|---|---|---|---|---|\n");
+    std::printf("\n| File | rows | lines | MB | writer s | shell s | ratio (median of the pairs, spread) | query alone s |\n|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     QStringList table;
     for (const VzorecDatoteke &v : Vzorci()) {

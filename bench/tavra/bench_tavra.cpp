@@ -392,9 +392,9 @@ int main(int argc, char **argv)
         std::printf("no comparison: %s\n", qPrintable(why));
         return 0;
     }
-    std::printf("sqlite3 .recover | sqlite3 new.db: %.2f s (ratio %s), %lld rows of Osebe kept\n", bestRecover,
-                qPrintable(PairedRatio(repairs, recovers).text()), recoveredRows);
-    std::printf("sqlite3 .recover to /dev/null:     %.2f s (ratio %s)\n", bestRecoverOnly, qPrintable(PairedRatio(repairs, recoversOnly).text()));
+    std::printf("sqlite3 .recover | sqlite3 new.db: %.2f s, %lld rows of Osebe kept; ratio %s\n", bestRecover, recoveredRows,
+                qPrintable(PairedRatio(repairs, recovers).text()));
+    std::printf("sqlite3 .recover to /dev/null:     %.2f s; ratio %s\n", bestRecoverOnly, qPrintable(PairedRatio(repairs, recoversOnly).text()));
     std::printf("(times: the best of %d runs; ratios: the median of the rounds' ratios, with their spread)\n", runs);
     return 0;
 }
