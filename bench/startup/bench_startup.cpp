@@ -26,6 +26,7 @@
 #include "TextCollations.h"
 #include "benchmemory.h"
 #include "pairedratio.h"
+#include "syllables.h"
 #include "database.h"
 #include "dbwidgets.h"
 #include "records.h"
@@ -55,6 +56,7 @@ using kqz::bench::statusValue;
 using kqz::bench::median;
 using kqz::bench::PairedRatio;
 using kqz::bench::PerRound;
+using kqz::bench::syllables;
 
 namespace {
 
@@ -235,18 +237,6 @@ void installWatcher()
 Q_COREAPP_STARTUP_FUNCTION(installWatcher)
 
 // ---- the environments -------------------------------------------------------------------------
-
-QString syllables(quint32 &seed, int count)
-{
-    static const char *const parts[] = {"ka", "ne", "ši", "to", "ma", "rič", "lo", "van", "že", "ko", "ber", "ni", "čar", "da", "sel", "po"};
-    QString s;
-    for (int i = 0; i < count; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        s += QString::fromUtf8(parts[(seed >> 16) % 16]);
-    }
-    s[0] = s[0].toUpper();
-    return s;
-}
 
 QProcessEnvironment environmentOf(const QString &dir)
 {

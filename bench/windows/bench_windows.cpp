@@ -17,6 +17,7 @@
 #include "dbwidgets.h"
 #include "benchmemory.h"
 #include "pairedratio.h"
+#include "syllables.h"
 #include "records.h"
 #include "tables.h"
 
@@ -36,22 +37,11 @@ using kqz::bench::statusValue;
 using kqz::bench::median;
 using kqz::bench::PairedRatio;
 using kqz::bench::PerRound;
+using kqz::bench::syllables;
 
 namespace {
 
 const QString kConnection = QStringLiteral("MORVIK");
-
-QString syllables(quint32 &seed, int count)
-{
-    static const char *const parts[] = {"ka", "ne", "ši", "to", "ma", "rič", "lo", "van", "že", "ko", "ber", "ni", "čar", "da", "sel", "po"};
-    QString s;
-    for (int i = 0; i < count; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        s += QString::fromUtf8(parts[(seed >> 16) % 16]);
-    }
-    s[0] = s[0].toUpper();
-    return s;
-}
 
 void makeDatabase(const QString &dir, int rows)
 {
