@@ -81,6 +81,16 @@ void damage(const QString &file, int page)
 
 double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
 
+// The rows of Osebe on a connection just opened, which is closed then.
+qint64 osebeRows(QSqlDatabase db)
+{
+    const QString connection = db.connectionName();
+    const qint64 rows = selectValue(db, QStringLiteral("SELECT count(*) FROM Osebe")).toLongLong();
+    db = QSqlDatabase();
+    closeDatabase(connection);
+    return rows;
+}
+
 
 // ---------------------------------------------------------------------------------------------
 // Damage to the program's own database
@@ -350,10 +360,7 @@ int main(int argc, char **argv)
         }
         repairs[r] = seconds(t);
         best = std::min(best, repairs[r]);
-        QSqlDatabase db = openDatabase(QStringLiteral("count"), dir);
-        keptRows = selectValue(db, QStringLiteral("SELECT count(*) FROM Osebe")).toLongLong();
-        db = QSqlDatabase();
-        closeDatabase(QStringLiteral("count"));
+        keptRows = osebeRows(openDatabase(QStringLiteral("count"), dir));
     };
     const auto recoverRun = [&](int r) {
         const QString out = work + QStringLiteral("/recovered.db");
@@ -368,10 +375,7 @@ int main(int argc, char **argv)
         load.waitForFinished(-1);
         recovers[r] = seconds(t);
         bestRecover = std::min(bestRecover, recovers[r]);
-        QSqlDatabase db = openDatabaseFile(QStringLiteral("recovered"), out);
-        recoveredRows = selectValue(db, QStringLiteral("SELECT count(*) FROM Osebe")).toLongLong();
-        db = QSqlDatabase();
-        closeDatabase(QStringLiteral("recovered"));
+        recoveredRows = osebeRows(openDatabaseFile(QStringLiteral("recovered"), out));
     };
     const auto recoverOnlyRun = [&](int r) {
         QProcess only;

@@ -33,11 +33,7 @@
 #include <cstdio>
 
 using namespace kqz;
-using kqz::bench::statusValue;
-using kqz::bench::median;
-using kqz::bench::PairedRatio;
-using kqz::bench::PerRound;
-using kqz::bench::syllables;
+using namespace kqz::bench;
 
 namespace {
 
