@@ -6,7 +6,8 @@
 // the whole delivery step: the criterion merged into the query, the query opened and read, every
 // line made and written in code page 1250 with the totals after each payer. The shell's side runs
 // the same SELECT with its output thrown away; it knows no SL collation, so its text columns are
-// compared as BINARY. Prints the best of the runs of each side and the ratio ours / shell.
+// compared as BINARY. The two sides run alternately first; prints the best of the runs of each
+// side and the median of the pairs' ratios ours / shell, with its spread.
 //
 //   bench_delivery [runs] [work directory, whose database a later run reuses] [path of sqlite3]
 //
@@ -27,6 +28,7 @@
 #include "F022Napake.h"
 #include "Uzlijsql.h"
 #include "database.h"
+#include "pairedratio.h"
 #include "dialogs.h"
 #include "silentdialogs.h"
 
@@ -254,18 +256,21 @@ QString forShell(const QStringList &sql)
 
 struct Comparison {
     double writer = 1e9, shell = 1e9;
+    kqz::bench::PairedRatio ratio;   // writer / shell, run by run
     int lines = 0;
     qint64 shellRows = 0;
     qint64 bytes = 0;
 };
 
-// Our writer on its query against the sqlite3 shell on the same text, the best of the runs.
+// Our writer on its query against the sqlite3 shell on the same text, alternately first: the best
+// run of each side, and the ratio of each run's pair.
 Comparison compare(TDM022Pisec &writer, DataSet &q, const QStringList &sql, const QString &shellSql, const QString &sqlite3,
                    const QString &database, const QString &out, int runs)
 {
     Comparison c;
     const QStringList designed = q.SQL;
-    for (int r = 0; r < runs; ++r) {
+    double writerRun = 0, shellRun = 0;
+    const auto writeFile = [&](int r) {
         QElapsedTimer t;
         t.start();
         q.SQL = sql;
@@ -273,22 +278,33 @@ Comparison compare(TDM022Pisec &writer, DataSet &q, const QStringList &sql, cons
         c.lines = writer.PripraviDatoteko(q, out);
         q.close();
         q.SQL = designed;
-        c.writer = std::min(c.writer, seconds(t));
-        std::printf("  writer run %d: %.2f s\n", r + 1, seconds(t));
+        writerRun = seconds(t);
+        c.writer = std::min(c.writer, writerRun);
+        std::printf("  writer run %d: %.2f s\n", r + 1, writerRun);
         std::fflush(stdout);
-        if (sqlite3.isEmpty())
-            continue;
+    };
+    const auto runShell = [&](int) {
+        if (sqlite3.isEmpty() || c.shell < 0)
+            return;
         QProcess shell;
         shell.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer t;
         t.start();
         shell.start(sqlite3, {database, shellSql});
         shell.waitForFinished(-1);
-        c.shell = std::min(c.shell, seconds(t));
+        shellRun = seconds(t);
+        c.shell = std::min(c.shell, shellRun);
         if (shell.exitCode() != 0) {
             std::printf("sqlite3 failed: %s\n%s\n", shell.readAllStandardError().constData(), qPrintable(shellSql));
             c.shell = -1;
-            return c;
         }
+    };
+    for (int r = 0; r < runs; ++r) {
+        kqz::bench::runRound(r, {writeFile, runShell});
+        if (c.shell < 0)
+            return c;
+        if (!sqlite3.isEmpty())
+            c.ratio.add(writerRun, shellRun);
     }
     if (!sqlite3.isEmpty()) {
         QProcess count;
@@ -397,6 +413,7 @@ int main(int argc, char **argv)
         if (vir.shell < 0)
             return 1;
         const double best = vir.writer, bestShell = vir.shell;
+        const QString ratio = vir.ratio.text();
         const int lines = vir.lines;
         const qint64 shellRows = vir.shellRows;
         if (qEnvironmentVariableIsSet("BENCH_KEEP")) {
@@ -409,7 +426,8 @@ int main(int argc, char **argv)
             std::printf("no comparison: no sqlite3 shell found (Debian package \"sqlite3\")\n");
             return 0;
         }
-        std::printf("sqlite3 shell, bare grouping query:   %.2f s (%lld rows), ratio %.2f\n", bestShell, shellRows, best / bestShell);
+        std::printf("sqlite3 shell, bare grouping query:   %.2f s (%lld rows)\n", bestShell, shellRows);
+        std::printf("ratio writer / shell, median of the runs' pairs: %s\n", qPrintable(ratio));
     }
     if (!qEnvironmentVariableIsSet("BENCH_LAYOUTS") && !qEnvironmentVariableIsSet("BENCH_ONLY_LAYOUTS"))
         return 0;
@@ -418,7 +436,7 @@ int main(int argc, char **argv)
     // payers, its designed query (without a criterion) against the shell on the same text.
     QSqlDatabase db = openConnection(QStringLiteral("MORVIK"));
     const QString only = qEnvironmentVariable("BENCH_FILE");
-    std::printf("\n| File | rows | lines | MB | writer s | shell s | ratio | query alone s |\n|---|---|---|---|---|---|---|---|\n");
+    std::printf("\n| File | rows | lines | MB | writer s | shell s | ratio (median of the pairs, spread) | query alone s |\n|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     QStringList table;
     for (const VzorecDatoteke &v : Vzorci()) {
@@ -464,7 +482,7 @@ int main(int argc, char **argv)
                                 .arg(double(c.bytes) / 1048576.0, 0, 'f', 1)
                                 .arg(c.writer, 0, 'f', 2)
                                 .arg(c.shell, 0, 'f', 2)
-                                .arg(c.shell > 0 ? c.writer / c.shell : 0.0, 0, 'f', 2)
+                                .arg(c.ratio.text())
                                 .arg(stepped, 0, 'f', 2)
                             + tested;
         std::printf("%s\n", qPrintable(row));

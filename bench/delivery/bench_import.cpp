@@ -12,7 +12,9 @@
 // (text indexes BINARY: the shell knows no SL_CI) in a copy of the same database. Both start
 // from a fresh copy each run. The floor is the raw write: the shell's .import of the same rows
 // into tables with the same columns and no index, key or trigger.
-// Prints the best run of each side, the ratios ours / shell, how often the bar moved and the load.
+// The sides run in rounds, each round starting with another side. Prints the best run of each
+// side, the medians of the rounds' ratios ours / shell with their spread, how often the bar moved
+// and the load.
 //
 //   bench_import [runs] [path of sqlite3] [lines, 100000 unless given]
 
@@ -22,6 +24,7 @@
 #include "codepage.h"
 #include "database.h"
 #include "dialogs.h"
+#include "pairedratio.h"
 #include "silentdialogs.h"
 
 #include <QApplication>
@@ -40,6 +43,8 @@
 #include <sys/resource.h>
 
 using namespace kqz;
+using kqz::bench::PairedRatio;
+using kqz::bench::PerRound;
 
 namespace {
 
@@ -215,7 +220,11 @@ int main(int argc, char **argv)
     QProgressBar bar;
     QObject::connect(&bar, &QProgressBar::valueChanged, [&] { ++moves; });
     bar.show();
-    for (int r = 0; r < runs; ++r) {
+    // The three sides in rounds, each round starting with another side; the ratios are taken
+    // within a round.
+    PerRound wall = kqz::bench::perRound(runs), cpuOurs = wall, wallShell = wall, cpuShell = wall, wallRaw = wall, cpuRaw = wall;
+    bool failed = false;
+    const auto importRun = [&](int r) {
         const QString dir = fresh(QStringLiteral("run"));
         openDatabase(kMorvik, dir);
         QFile::remove(tmp.filePath(QStringLiteral("VIR_uvozeni.dat")));
@@ -228,72 +237,79 @@ int main(int argc, char **argv)
             e.PB1 = &bar;
             imported = e.UvoziDatoteko(file, 1);
         }
-        best = std::min(best, seconds(t));
-        bestCpu = std::min(bestCpu, processorSeconds(RUSAGE_SELF) - cpu);
-        std::printf("import run %d: %.2f s (processor %.2f s), %d lines imported, bar moved %d times, load %s\n", r + 1, seconds(t),
-                    processorSeconds(RUSAGE_SELF) - cpu, imported, moves, qPrintable(loadAverage()));
+        wall[r] = seconds(t);
+        cpuOurs[r] = processorSeconds(RUSAGE_SELF) - cpu;
+        best = std::min(best, wall[r]);
+        bestCpu = std::min(bestCpu, cpuOurs[r]);
+        std::printf("import run %d: %.2f s (processor %.2f s), %d lines imported, bar moved %d times, load %s\n", r + 1, wall[r],
+                    cpuOurs[r], imported, moves, qPrintable(loadAverage()));
         std::fflush(stdout);
         closeDatabase(kMorvik);
-
-        if (!sqlite3.isEmpty()) {
-            const QString shellDir = fresh(QStringLiteral("shell"));
-            const QString dbFile = QDir(shellDir).filePath(databaseFileName());
-            QProcess make;
-            make.start(sqlite3, {dbFile, shellSetup.join(QLatin1Char('\n'))});
-            make.waitForFinished(-1);
-            QProcess shell;
-            shell.setStandardOutputFile(QProcess::nullDevice());
-            double childCpu = processorSeconds(RUSAGE_CHILDREN);
-            t.start();
-            shell.start(sqlite3, {dbFile, QStringLiteral(".import --csv ") + personsCsv + QStringLiteral(" ShellPOsebe"),
-                                  QStringLiteral(".import --csv ") + csv + QStringLiteral(" ShellVirDoh")});
-            shell.waitForFinished(-1);
-            bestShell = std::min(bestShell, seconds(t));
-            const double shellCpu = processorSeconds(RUSAGE_CHILDREN) - childCpu;
-            bestShellCpu = std::min(bestShellCpu, shellCpu);
-            if (shell.exitCode() != 0 || make.exitCode() != 0) {
-                std::printf("sqlite3 failed: %s%s\n", make.readAllStandardError().constData(), shell.readAllStandardError().constData());
-                return 1;
-            }
-            QProcess check;
-            check.start(sqlite3, {dbFile, QStringLiteral("SELECT (SELECT COUNT(*) FROM ShellVirDoh), (SELECT COUNT(*) FROM ShellPOsebe WHERE PF = 'Z'), "
-                                                         "(SELECT COUNT(*) FROM sqlite_master WHERE lower(tbl_name) IN ('shellvirdoh', 'shellposebe'));")});
-            check.waitForFinished(-1);
-            std::printf("shell run %d: %.2f s (processor %.2f s; rows, persons, table objects: %s)\n", r + 1, seconds(t), shellCpu,
-                        check.readAllStandardOutput().trimmed().constData());
-
-            // The raw write: the same rows into tables without index, key or trigger.
-            const QString rawDir = fresh(QStringLiteral("raw"));
-            const QString rawFile = QDir(rawDir).filePath(databaseFileName());
-            QProcess makeRaw;
-            makeRaw.start(sqlite3, {rawFile, rawSetup.join(QLatin1Char('\n'))});
-            makeRaw.waitForFinished(-1);
-            QProcess raw;
-            raw.setStandardOutputFile(QProcess::nullDevice());
-            childCpu = processorSeconds(RUSAGE_CHILDREN);
-            t.start();
-            raw.start(sqlite3, {rawFile, QStringLiteral(".import --csv ") + personsCsv + QStringLiteral(" ShellPOsebe"),
-                                QStringLiteral(".import --csv ") + csv + QStringLiteral(" ShellVirDoh")});
-            raw.waitForFinished(-1);
-            bestRaw = std::min(bestRaw, seconds(t));
-            const double rawCpu = processorSeconds(RUSAGE_CHILDREN) - childCpu;
-            bestRawCpu = std::min(bestRawCpu, rawCpu);
-            if (raw.exitCode() != 0 || makeRaw.exitCode() != 0) {
-                std::printf("sqlite3 failed: %s%s\n", makeRaw.readAllStandardError().constData(), raw.readAllStandardError().constData());
-                return 1;
-            }
-            std::printf("raw write run %d: %.2f s (processor %.2f s)\n", r + 1, seconds(t), rawCpu);
+    };
+    // The shell's .import of the rows into a fresh copy whose tables `setup` makes; the database
+    // file, or nothing where the shell failed.
+    const auto shellImport = [&](const QString &name, const QStringList &setup, int r, PerRound &walls, PerRound &cpus, double &bestWall,
+                                 double &bestCpuOfShell) -> QString {
+        if (failed)
+            return {};
+        const QString dbFile = QDir(fresh(name)).filePath(databaseFileName());
+        QProcess make;
+        make.start(sqlite3, {dbFile, setup.join(QLatin1Char('\n'))});
+        make.waitForFinished(-1);
+        QProcess shell;
+        shell.setStandardOutputFile(QProcess::nullDevice());
+        const double childCpu = processorSeconds(RUSAGE_CHILDREN);
+        QElapsedTimer t;
+        t.start();
+        shell.start(sqlite3, {dbFile, QStringLiteral(".import --csv ") + personsCsv + QStringLiteral(" ShellPOsebe"),
+                              QStringLiteral(".import --csv ") + csv + QStringLiteral(" ShellVirDoh")});
+        shell.waitForFinished(-1);
+        walls[r] = seconds(t);
+        cpus[r] = processorSeconds(RUSAGE_CHILDREN) - childCpu;
+        bestWall = std::min(bestWall, walls[r]);
+        bestCpuOfShell = std::min(bestCpuOfShell, cpus[r]);
+        if (shell.exitCode() != 0 || make.exitCode() != 0) {
+            std::printf("sqlite3 failed: %s%s\n", make.readAllStandardError().constData(), shell.readAllStandardError().constData());
+            failed = true;
+            return {};
         }
-    }
+        return dbFile;
+    };
+    const auto shellRun = [&](int r) {
+        const QString dbFile = shellImport(QStringLiteral("shell"), shellSetup, r, wallShell, cpuShell, bestShell, bestShellCpu);
+        if (dbFile.isEmpty())
+            return;
+        QProcess check;
+        check.start(sqlite3, {dbFile, QStringLiteral("SELECT (SELECT COUNT(*) FROM ShellVirDoh), (SELECT COUNT(*) FROM ShellPOsebe WHERE PF = 'Z'), "
+                                                     "(SELECT COUNT(*) FROM sqlite_master WHERE lower(tbl_name) IN ('shellvirdoh', 'shellposebe'));")});
+        check.waitForFinished(-1);
+        std::printf("shell run %d: %.2f s (processor %.2f s; rows, persons, table objects: %s)\n", r + 1, wallShell[r], cpuShell[r],
+                    check.readAllStandardOutput().trimmed().constData());
+    };
+    // The raw write: the same rows into tables without index, key or trigger.
+    const auto rawRun = [&](int r) {
+        if (!shellImport(QStringLiteral("raw"), rawSetup, r, wallRaw, cpuRaw, bestRaw, bestRawCpu).isEmpty())
+            std::printf("raw write run %d: %.2f s (processor %.2f s)\n", r + 1, wallRaw[r], cpuRaw[r]);
+    };
+    if (sqlite3.isEmpty())
+        kqz::bench::interleave(runs, {importRun});
+    else
+        kqz::bench::interleave(runs, {importRun, shellRun, rawRun});
+    if (failed)
+        return 1;
     std::printf("import (survey, checks, taxpayers, rows, report file): %.2f s (best of %d; processor %.2f s)\n", best, runs, bestCpu);
     if (sqlite3.isEmpty()) {
         std::printf("no comparison: no sqlite3 shell found (Debian package \"sqlite3\")\n");
         return 0;
     }
-    std::printf("sqlite3 shell, .import of the same %d rows and %d persons:  %.2f s, ratio %.2f (processor %.2f s, ratio %.2f)\n", lineCount,
-                fileTaxpayers - registered, bestShell, best / bestShell, bestShellCpu, bestCpu / bestShellCpu);
-    std::printf("raw write (.import into the columns alone, no index, key or trigger):  %.2f s, ratio %.2f (processor %.2f s, ratio %.2f)\n", bestRaw,
-                best / bestRaw, bestRawCpu, bestCpu / bestRawCpu);
+    std::printf("sqlite3 shell, .import of the same %d rows and %d persons:  %.2f s (processor %.2f s)\n", lineCount,
+                fileTaxpayers - registered, bestShell, bestShellCpu);
+    std::printf("raw write (.import into the columns alone, no index, key or trigger):  %.2f s (processor %.2f s)\n", bestRaw, bestRawCpu);
+    std::printf("ratios, median of the rounds' ratios (spread):\n");
+    std::printf("  import / shell:      %s; processor %s\n", qPrintable(PairedRatio(wall, wallShell).text()),
+                qPrintable(PairedRatio(cpuOurs, cpuShell).text()));
+    std::printf("  import / raw write:  %s; processor %s\n", qPrintable(PairedRatio(wall, wallRaw).text()),
+                qPrintable(PairedRatio(cpuOurs, cpuRaw).text()));
     std::printf("load %s\n", qPrintable(loadAverage()));
     return 0;
 }

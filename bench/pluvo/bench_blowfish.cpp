@@ -1,11 +1,13 @@
 // Blowfish as the archive uses it (ECB, 4096-byte pieces, one call each) against
 // `openssl enc -bf-ecb` on the same data in the same run; both read the input file and write
 // the ciphertext to a file, and the two ciphertexts must be equal byte for byte.
-// Each figure is the best of a few interleaved runs, in wall-clock time and, since the machine
-// may be busy with other work, in processor time (user + system) of each side.
+// Each figure is the best of a few runs, in wall-clock time and, since the machine may be busy
+// with other work, in processor time (user + system) of each side; the two sides run as pairs,
+// alternately first, and each ratio is the median of the pairs' ratios.
 //   bench_blowfish [work directory] [megabytes] [runs]
 
 #include "Crypto.h"
+#include "pairedratio.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,18 +23,25 @@
 #endif
 
 using namespace kqz;
+using kqz::bench::PairedRatio;
+using kqz::bench::PerRound;
 
 namespace {
 
 const QString kKey = QStringLiteral("Morvik2013Kljuc!");   // 16 characters: openssl's Blowfish key length
 
+// The best of the runs, and each run's figures for the ratios.
 struct Times {
+    explicit Times(int runs) : walls(kqz::bench::perRound(runs)), cpus(walls) {}
     double wall = 1e9;
     double cpu = 1e9;
-    void keep(double w, double c)
+    PerRound walls, cpus;
+    void keep(int run, double w, double c)
     {
         wall = std::min(wall, w);
         cpu = std::min(cpu, c);
+        walls[run] = w;
+        cpus[run] = c;
     }
 };
 
@@ -48,7 +57,7 @@ double cpuSeconds(bool children)
 #endif
 }
 
-void ours(const QString &in, const QString &out, Times &times)
+void ours(const QString &in, const QString &out, Times &times, int run)
 {
     QElapsedTimer t;
     t.start();
@@ -74,10 +83,10 @@ void ours(const QString &in, const QString &out, Times &times)
         dst.write(enciphered, cipher.InputLength);
     }
     dst.close();
-    times.keep(t.elapsed() / 1000.0, cpuSeconds(false) - cpu);
+    times.keep(run, t.elapsed() / 1000.0, cpuSeconds(false) - cpu);
 }
 
-bool openssl(const QString &in, const QString &out, Times &times)
+bool openssl(const QString &in, const QString &out, Times &times, int run)
 {
     QElapsedTimer t;
     t.start();
@@ -87,7 +96,7 @@ bool openssl(const QString &in, const QString &out, Times &times)
                                         QStringLiteral("default"), QStringLiteral("-bf-ecb"), QStringLiteral("-nopad"), QStringLiteral("-K"),
                                         QString::fromLatin1(kKey.toLatin1().toHex()), QStringLiteral("-in"), in, QStringLiteral("-out"), out});
     p.waitForFinished(-1);
-    times.keep(t.elapsed() / 1000.0, cpuSeconds(true) - cpu);
+    times.keep(run, t.elapsed() / 1000.0, cpuSeconds(true) - cpu);
     const bool ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!ok)
         std::printf("openssl failed: %s\n", p.readAllStandardError().constData());
@@ -132,17 +141,18 @@ int main(int argc, char **argv)
     }
     const QString outOurs = work + QStringLiteral("/ours.bin");
     const QString outTheirs = work + QStringLiteral("/openssl.bin");
-    Times pluvo, floor;
-    for (int run = 0; run < runs; ++run) {
-        if (!openssl(in, outTheirs, floor))
-            return 1;
-        ours(in, outOurs, pluvo);
-    }
+    Times pluvo(runs), floor(runs);
+    bool failed = false;
+    kqz::bench::interleave(runs, {[&](int r) { failed = failed || !openssl(in, outTheirs, floor, r); },
+                                  [&](int r) { ours(in, outOurs, pluvo, r); }});
+    if (failed)
+        return 1;
     const bool same = sameFiles(outOurs, outTheirs);
-    std::printf("Blowfish ECB, %lld MiB, best of %d\n", megabytes, runs);
-    std::printf("  wall:      pluvo %.3f s (%.1f MiB/s), openssl enc -bf-ecb %.3f s (%.1f MiB/s), ratio %.2fx\n", pluvo.wall,
-                megabytes / pluvo.wall, floor.wall, megabytes / floor.wall, pluvo.wall / floor.wall);
-    std::printf("  processor: pluvo %.3f s, openssl enc -bf-ecb %.3f s, ratio %.2fx\n", pluvo.cpu, floor.cpu, pluvo.cpu / floor.cpu);
+    std::printf("Blowfish ECB, %lld MiB, best of %d; ratio: median of the pairs' ratios (spread)\n", megabytes, runs);
+    std::printf("  wall:      pluvo %.3f s (%.1f MiB/s), openssl enc -bf-ecb %.3f s (%.1f MiB/s), ratio %s\n", pluvo.wall,
+                megabytes / pluvo.wall, floor.wall, megabytes / floor.wall, qPrintable(PairedRatio(pluvo.walls, floor.walls).text()));
+    std::printf("  processor: pluvo %.3f s, openssl enc -bf-ecb %.3f s, ratio %s\n", pluvo.cpu, floor.cpu,
+                qPrintable(PairedRatio(pluvo.cpus, floor.cpus).text()));
     std::printf("  ciphertext %s\n", same ? "identical" : "DIFFERENT");
     QDir(work).removeRecursively();
     return same ? 0 : 2;

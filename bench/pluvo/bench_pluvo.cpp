@@ -1,9 +1,12 @@
 // Archives about 200 MB of mixed files at level 9 and at level 1 and restores them, and runs
 // tar | gzip -9, tar | gzip -1 and gunzip | tar x on the same files for comparison.
-// Each figure is the best of a few runs, since other work on the machine only ever slows a run.
+// Each time is the best of a few runs, since other work on the machine only ever slows a run;
+// each step and its counterpart run as a pair, alternately first, and each ratio is the median
+// of the pairs' ratios.
 //   bench_pluvo [work directory] [megabytes] [runs]
 
 #include "UBackPro.h"
+#include "pairedratio.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,11 +15,14 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 using namespace kqz;
+using kqz::bench::PairedRatio;
+using kqz::bench::PerRound;
 
 namespace {
 
@@ -141,27 +147,38 @@ int main(int argc, char **argv)
     };
 
     const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 3;
-    double p9 = 1e9, p1 = 1e9, r9 = 1e9, r1 = 1e9, t9 = 1e9, t1 = 1e9, x9 = 1e9, x1 = 1e9;
+    // Each of Pluvo's steps and its counterpart run as a pair, alternately first; the ratios are
+    // taken within a pair.
+    PerRound p9 = kqz::bench::perRound(runs), p1 = p9, r9 = p9, r1 = p9, t9 = p9, t1 = p9, x9 = p9, x1 = p9;
     for (int run = 0; run < runs; ++run) {
         QDir(work + QStringLiteral("/out-level9")).removeRecursively();
         QDir(work + QStringLiteral("/out-level1")).removeRecursively();
         QDir(work + QStringLiteral("/tx9")).removeRecursively();
         QDir(work + QStringLiteral("/tx1")).removeRecursively();
-        p9 = std::min(p9, backup(CDM_MaxCompression, QStringLiteral("level9")));
-        t9 = std::min(t9, shell(QStringLiteral("tar cf - -C '%1' . | gzip -9 > '%2/t9.tgz'").arg(src, work)));
-        p1 = std::min(p1, backup(CDM_QuickCompression, QStringLiteral("level1")));
-        t1 = std::min(t1, shell(QStringLiteral("tar cf - -C '%1' . | gzip -1 > '%2/t1.tgz'").arg(src, work)));
-        r9 = std::min(r9, restore(QStringLiteral("level9")));
-        QDir().mkpath(work + QStringLiteral("/tx9"));
-        x9 = std::min(x9, shell(QStringLiteral("gunzip -c '%1/t9.tgz' | tar xf - -C '%1/tx9'").arg(work)));
-        r1 = std::min(r1, restore(QStringLiteral("level1")));
-        QDir().mkpath(work + QStringLiteral("/tx1"));
-        x1 = std::min(x1, shell(QStringLiteral("gunzip -c '%1/t1.tgz' | tar xf - -C '%1/tx1'").arg(work)));
+        kqz::bench::runRound(run, {[&](int r) { p9[r] = backup(CDM_MaxCompression, QStringLiteral("level9")); },
+                                   [&](int r) { t9[r] = shell(QStringLiteral("tar cf - -C '%1' . | gzip -9 > '%2/t9.tgz'").arg(src, work)); }});
+        kqz::bench::runRound(run, {[&](int r) { p1[r] = backup(CDM_QuickCompression, QStringLiteral("level1")); },
+                                   [&](int r) { t1[r] = shell(QStringLiteral("tar cf - -C '%1' . | gzip -1 > '%2/t1.tgz'").arg(src, work)); }});
+        kqz::bench::runRound(run, {[&](int r) { r9[r] = restore(QStringLiteral("level9")); },
+                                   [&](int r) {
+                                       QDir().mkpath(work + QStringLiteral("/tx9"));
+                                       x9[r] = shell(QStringLiteral("gunzip -c '%1/t9.tgz' | tar xf - -C '%1/tx9'").arg(work));
+                                   }});
+        kqz::bench::runRound(run, {[&](int r) { r1[r] = restore(QStringLiteral("level1")); },
+                                   [&](int r) {
+                                       QDir().mkpath(work + QStringLiteral("/tx1"));
+                                       x1[r] = shell(QStringLiteral("gunzip -c '%1/t1.tgz' | tar xf - -C '%1/tx1'").arg(work));
+                                   }});
     }
-    std::printf("tar|gzip -9 %.2f s (%.1f MB), tar|gzip -1 %.2f s (%.1f MB), gunzip|tar x %.2f s / %.2f s\n", t9,
-                QFileInfo(work + QStringLiteral("/t9.tgz")).size() / 1048576.0, t1, QFileInfo(work + QStringLiteral("/t1.tgz")).size() / 1048576.0, x9, x1);
-    std::printf("throughput ratio (pluvo / theirs): level 9 %.2f, level 1 %.2f, restore %.2f (level 9 archive vs gzip -9), %.2f (level 1 vs gzip -1)\n",
-                t9 / p9, t1 / p1, x9 / r9, x1 / r1);
+    const auto best = [](const PerRound &v) { return *std::min_element(v.begin(), v.end()); };
+    std::printf("tar|gzip -9 %.2f s (%.1f MB), tar|gzip -1 %.2f s (%.1f MB), gunzip|tar x %.2f s / %.2f s\n", best(t9),
+                QFileInfo(work + QStringLiteral("/t9.tgz")).size() / 1048576.0, best(t1), QFileInfo(work + QStringLiteral("/t1.tgz")).size() / 1048576.0,
+                best(x9), best(x1));
+    std::printf("throughput ratio (pluvo / theirs), median of the pairs' ratios (spread):\n");
+    std::printf("  level 9  %s\n", qPrintable(PairedRatio(t9, p9).text()));
+    std::printf("  level 1  %s\n", qPrintable(PairedRatio(t1, p1).text()));
+    std::printf("  restore  %s (level 9 archive vs gzip -9)\n", qPrintable(PairedRatio(x9, r9).text()));
+    std::printf("  restore  %s (level 1 archive vs gzip -1)\n", qPrintable(PairedRatio(x1, r1).text()));
     QDir(work).removeRecursively();
     return 0;
 }

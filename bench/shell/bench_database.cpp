@@ -8,8 +8,9 @@
 // The shell runs them in one transaction: our transaction and savepoint statements are left out
 // and the script is wrapped in BEGIN and COMMIT, so the floor is the same DDL and rows with one
 // wait for the disk. Both sides run with the same pragmas (rollback journal, synchronous FULL).
-// Prints the median of each side and the ratio ours / shell, and the same against the script run
-// through sqlite3_exec in this process (SQLite without the shell's own work).
+// The sides run in rounds, each round starting with another side. Prints the median of each side
+// and the median of the rounds' ratios ours / shell with its spread, and the same against the
+// script run through sqlite3_exec in this process (SQLite without the shell's own work).
 //
 //   bench_database [repetitions] [directory for the databases] [path of sqlite3]
 
@@ -17,6 +18,7 @@
 #include "TextCollations.h"
 #include "U022Baze.h"
 #include "database.h"
+#include "pairedratio.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,14 +33,11 @@
 #include <sqlite3.h>
 
 using namespace kqz;
+using kqz::bench::median;
+using kqz::bench::PairedRatio;
+using kqz::bench::PerRound;
 
 namespace {
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 int traceStatement(unsigned, void *ctx, void *stmt, void *sql)
 {
@@ -173,30 +172,37 @@ int main(int argc, char **argv)
 
     const QByteArray firstSql = firstScript.join(QString()).toUtf8();
     const QByteArray againSql = againScript.join(QString()).toUtf8();
-    QList<double> oursFirst, shellFirst, oursAgain, shellAgain, libFirst, libAgain;
-    for (int i = 0; i < reps; ++i) {
-        const QString dir = tmp.filePath(QStringLiteral("ours%1").arg(i));
-        oursFirst << timeOurs(dir);
-        oursAgain << timeOurs(dir);
-        const QString fresh = tmp.filePath(QStringLiteral("shell%1.db").arg(i));
-        shellFirst << timeShell(shell, fresh, tmp.filePath(QStringLiteral("first.sql")));
-        const QString copy = tmp.filePath(QStringLiteral("shell-again%1.db").arg(i));
+    // Each round runs the three sides of the first start, then of the start on an existing
+    // database, each time starting with another side; ours starts again on what its first start
+    // of the round made.
+    PerRound oursFirst = kqz::bench::perRound(reps), shellFirst = oursFirst, libFirst = oursFirst;
+    PerRound oursAgain = oursFirst, shellAgain = oursFirst, libAgain = oursFirst;
+    const QString firstFile = tmp.filePath(QStringLiteral("first.sql")), againFile = tmp.filePath(QStringLiteral("again.sql"));
+    const auto ours = [&](int i) { return tmp.filePath(QStringLiteral("ours%1").arg(i)); };
+    const auto copyOfBase = [&](const QString &name) {
+        const QString copy = tmp.filePath(name);
         QFile::copy(shellBase, copy);
-        shellAgain << timeShell(shell, copy, tmp.filePath(QStringLiteral("again.sql")));
-        libFirst << timeLibrary(tmp.filePath(QStringLiteral("lib%1.db").arg(i)), firstSql);
-        const QString libCopy = tmp.filePath(QStringLiteral("lib-again%1.db").arg(i));
-        QFile::copy(shellBase, libCopy);
-        libAgain << timeLibrary(libCopy, againSql);
+        return copy;
+    };
+    for (int i = 0; i < reps; ++i) {
+        kqz::bench::runRound(i, {[&](int r) { oursFirst[r] = timeOurs(ours(r)); },
+                                 [&](int r) { shellFirst[r] = timeShell(shell, tmp.filePath(QStringLiteral("shell%1.db").arg(r)), firstFile); },
+                                 [&](int r) { libFirst[r] = timeLibrary(tmp.filePath(QStringLiteral("lib%1.db").arg(r)), firstSql); }});
+        kqz::bench::runRound(i, {[&](int r) { oursAgain[r] = timeOurs(ours(r)); },
+                                 [&](int r) { shellAgain[r] = timeShell(shell, copyOfBase(QStringLiteral("shell-again%1.db").arg(r)), againFile); },
+                                 [&](int r) { libAgain[r] = timeLibrary(copyOfBase(QStringLiteral("lib-again%1.db").arg(r)), againSql); }});
     }
 
     std::printf("databases in %s\n", qPrintable(QDir::toNativeSeparators(tmp.path())));
     std::printf("statements: first start %lld, start on an existing database %lld\n", qint64(firstScript.size()), qint64(againScript.size()));
-    std::printf("%-31s %9s %11s %9s %14s %9s\n", "case (median of runs)", "ours ms", "sqlite3 ms", "ratio", "sqlite3_exec ms",
-                "ratio");
-    const auto line = [](const char *name, double ours, double sh, double lib) {
-        std::printf("%-31s %9.2f %11.2f %9.2f %14.2f %9.2f\n", name, ours, sh, ours / sh, lib, ours / lib);
+    std::printf("(ratios: median of the rounds' ratios, with their spread)\n");
+    std::printf("%-31s %9s %11s %14s\n", "case (median of runs)", "ours ms", "sqlite3 ms", "sqlite3_exec ms");
+    const auto line = [](const char *name, const PerRound &o, const PerRound &sh, const PerRound &lib) {
+        std::printf("%-31s %9.2f %11.2f %14.2f\n", name, median(o), median(sh), median(lib));
+        std::printf("  ratio ours / sqlite3:      %s\n", qPrintable(PairedRatio(o, sh).text()));
+        std::printf("  ratio ours / sqlite3_exec: %s\n", qPrintable(PairedRatio(o, lib).text()));
     };
-    line("first start, empty directory", median(oursFirst), median(shellFirst), median(libFirst));
-    line("start on an existing database", median(oursAgain), median(shellAgain), median(libAgain));
+    line("first start, empty directory", oursFirst, shellFirst, libFirst);
+    line("start on an existing database", oursAgain, shellAgain, libAgain);
     return 0;
 }

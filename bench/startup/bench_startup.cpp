@@ -4,13 +4,15 @@
 //  - start-up: the program's own start-up (runMorvik2013, the function main() calls) from exec
 //    to its main window exposed, with an empty register and with 100 000 taxpayers (and as many
 //    VIR.DAT rows), against an empty QMainWindow of the same Qt in a binary of the same size;
-//    time and peak memory of each process, medians of interleaved runs;
+//    time and peak memory of each process, the cases run in rounds and each ratio the median of
+//    the rounds' ratios, with its spread;
 //  - the VIR.DAT entry window opened through the main window's enter command, until it is
 //    exposed, and a taxpayer's name typed into its taxpayer lookup, key by key, until the lookup
 //    shows that taxpayer (the slowest key and all keys);
 //  - the VIR.DAT review list (100 000 rows) through the main window's review command until its
 //    grid is first painted, against the sqlite3 shell running the list's own SQL until it has
-//    written its first 40 rows; memory when the list is open and after reading every row.
+//    written its first 40 rows, alternately first, the ratio the median of the pairs' ratios;
+//    memory when the list is open and after reading every row.
 //
 // The entry and list runs give their command as a user would: once the main window is activated
 // and a short pause has passed. Each measured run is a process of its own. Run it under Xvfb (xvfb-run -a) or offscreen.
@@ -23,6 +25,8 @@
 #include "Morvik2013.h"
 #include "TextCollations.h"
 #include "benchmemory.h"
+#include "pairedratio.h"
+#include "syllables.h"
 #include "database.h"
 #include "dbwidgets.h"
 #include "records.h"
@@ -48,7 +52,7 @@
 #include <unistd.h>
 
 using namespace kqz;
-using kqz::bench::statusValue;
+using namespace kqz::bench;
 
 namespace {
 
@@ -230,18 +234,6 @@ Q_COREAPP_STARTUP_FUNCTION(installWatcher)
 
 // ---- the environments -------------------------------------------------------------------------
 
-QString syllables(quint32 &seed, int count)
-{
-    static const char *const parts[] = {"ka", "ne", "ši", "to", "ma", "rič", "lo", "van", "že", "ko", "ber", "ni", "čar", "da", "sel", "po"};
-    QString s;
-    for (int i = 0; i < count; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        s += QString::fromUtf8(parts[(seed >> 16) % 16]);
-    }
-    s[0] = s[0].toUpper();
-    return s;
-}
-
 QProcessEnvironment environmentOf(const QString &dir)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -376,14 +368,6 @@ QString loadAverage()
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
 }
 
-double median(QList<double> v)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
 // The list's SQL as the sqlite3 shell can run it: bound values written in, text compared and
 // ordered as BINARY (the shell has no SL collation).
 QString shellSql(const QString &saved)
@@ -471,29 +455,40 @@ int main(int argc, char **argv)
     runChild(empty, {QStringLiteral("--child"), QStringLiteral("program")});
     runChild(full, {QStringLiteral("--child"), QStringLiteral("program")});
 
-    // Start-up, interleaved: floor, empty register, 100 000 taxpayers, each repetition starting
-    // one case further on, so that each case follows each other case as often (a run pays for
-    // what the X server still does for the run before it).
-    QList<double> t[3], m[3];
-    for (int r = 0; r < repetitions; ++r) {
-        const QString dirs[3] = {empty, empty, full};
-        const char *modes[3] = {"floor", "program", "program"};
-        for (int i = 0; i < 3; ++i) {
-            const int c = (i + r) % 3;
+    // Start-up in rounds: floor, empty register, 100 000 taxpayers, each round starting one case
+    // further on, so that each case follows each other case as often (a run pays for what the X
+    // server still does for the run before it); each ratio is taken within a round.
+    PerRound t[3], m[3];
+    for (int c = 0; c < 3; ++c) {
+        t[c] = kqz::bench::perRound(repetitions);
+        m[c] = kqz::bench::perRound(repetitions);
+    }
+    const auto startCase = [&](int c) {
+        return [&, c](int r) {
+            const QString dirs[3] = {empty, empty, full};
+            const char *modes[3] = {"floor", "program", "program"};
             const QStringList v = runChild(dirs[c], {QStringLiteral("--child"), QString::fromLatin1(modes[c])});
             if (v.size() >= 2) {
-                t[c] << v[0].toDouble();
-                m[c] << v[1].toDouble() / 1024.0;
+                t[c][r] = v[0].toDouble();
+                m[c][r] = v[1].toDouble() / 1024.0;
             }
-        }
-    }
-    std::printf("Start-up to the main window exposed (median of %d interleaved runs, load %s)\n", repetitions, qPrintable(loadAverage()));
-    std::printf("%-34s %10s %14s\n", "case", "ms", "peak MiB");
+        };
+    };
+    kqz::bench::interleave(repetitions, {startCase(0), startCase(1), startCase(2)});
+    std::printf("Start-up to the main window exposed (%d rounds, load %s)\n", repetitions, qPrintable(loadAverage()));
+    std::printf("%-34s %10s %14s\n", "case (median)", "ms", "peak MiB");
     const char *names[3] = {"empty QMainWindow (floor)", "empty register", "100 000 taxpayers"};
     for (int c = 0; c < 3; ++c)
         std::printf("%-34s %10.1f %14.1f\n", names[c], median(t[c]), median(m[c]));
-    std::printf("%-34s %10.2f %14.2f   (goal <= 3)\n", "empty register / floor", median(t[1]) / median(t[0]), median(m[1]) / median(m[0]));
-    std::printf("%-34s %10.2f %14.2f   (goal <= 1.3)\n\n", "100 000 / empty register", median(t[2]) / median(t[1]), median(m[2]) / median(m[1]));
+    std::printf("ratios, median of the rounds' ratios (spread):\n");
+    const auto ratioLine = [](const char *name, const PairedRatio &ratio, double goal) {
+        std::printf("  %-32s %s   (%s)\n", name, qPrintable(ratio.text()), qPrintable(ratio.verdict(goal)));
+    };
+    ratioLine("empty register / floor, time", PairedRatio(t[1], t[0]), 3);
+    ratioLine("empty register / floor, memory", PairedRatio(m[1], m[0]), 3);
+    ratioLine("100 000 / empty register, time", PairedRatio(t[2], t[1]), 1.3);
+    ratioLine("100 000 / empty register, memory", PairedRatio(m[2], m[1]), 1.3);
+    std::printf("\n");
 
     // The entry window and typing a name.
     QList<double> open, slowest, total;
@@ -513,26 +508,32 @@ int main(int argc, char **argv)
     std::printf("%-34s %10.1f ms   (%d characters, \"%s\", found in %d of %d runs)\n\n", "typing: all keys", median(total),
                 int(name.size()), name.toUtf8().constData(), found, repetitions);
 
-    // The review list against the shell.
+    // The review list against the shell, alternately first; the shell runs the SQL the list
+    // saved (the same in every run: the list runs first in the first round).
     const QString sqlFile = work + QStringLiteral("/list.sql");
-    QList<double> paint, shell, ratio;
-    QList<double> openKiB, allKiB;
-    for (int r = 0; r < repetitions; ++r) {
+    PerRound paint = kqz::bench::perRound(repetitions), shell = kqz::bench::perRound(repetitions);
+    PerRound openKiB = kqz::bench::perRound(repetitions), allKiB = kqz::bench::perRound(repetitions);
+    const auto listRun = [&](int r) {
         const QStringList v = runChild(full, {QStringLiteral("--child"), QStringLiteral("list"), sqlFile});
         if (v.size() < 4)
-            continue;
-        paint << v[0].toDouble();
-        openKiB << v[1].toDouble();
-        allKiB << v[2].toDouble();
+            return;
+        paint[r] = v[0].toDouble();
+        openKiB[r] = v[1].toDouble();
+        allKiB[r] = v[2].toDouble();
+    };
+    const auto shellRun = [&](int r) {
         QFile f(sqlFile);
         if (!sqlite3.isEmpty() && f.open(QIODevice::ReadOnly))
-            shell << shellFirstRows(sqlite3, databaseOf(full), shellSql(QString::fromUtf8(f.readAll())));
-    }
-    std::printf("VIR.DAT review list, 100 000 rows (median of %d runs, load %s)\n", repetitions, qPrintable(loadAverage()));
+            shell[r] = shellFirstRows(sqlite3, databaseOf(full), shellSql(QString::fromUtf8(f.readAll())));
+    };
+    kqz::bench::interleave(repetitions, {listRun, shellRun});
+    const PairedRatio listRatio(paint, shell), memoryRatio(allKiB, openKiB);
+    std::printf("VIR.DAT review list, 100 000 rows (%d rounds, load %s)\n", repetitions, qPrintable(loadAverage()));
     std::printf("%-34s %10.1f ms\n", "sqlite3 shell, first 40 rows", median(shell));
-    std::printf("%-34s %10.1f ms   ratio %.2f (goal <= 1.3)\n", "list, first paint", median(paint), median(paint) / median(shell));
+    std::printf("%-34s %10.1f ms   ratio %s (%s)\n", "list, first paint", median(paint), qPrintable(listRatio.text()),
+                qPrintable(listRatio.verdict(1.3)));
     std::printf("%-34s %10.1f MiB\n", "memory, list open", median(openKiB) / 1024.0);
-    std::printf("%-34s %10.1f MiB   ratio %.2f (goal <= 1.2)\n", "memory, every row read", median(allKiB) / 1024.0,
-                median(allKiB) / median(openKiB));
+    std::printf("%-34s %10.1f MiB   ratio %s (%s)\n", "memory, every row read", median(allKiB) / 1024.0, qPrintable(memoryRatio.text()),
+                qPrintable(memoryRatio.verdict(1.2)));
     return 0;
 }

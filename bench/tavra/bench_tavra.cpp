@@ -1,7 +1,9 @@
 // Repairs a database of about 200 MB with one damaged table page and one damaged index page,
 // table by table as Tavra does, and compares it with the sqlite3 shell's ".recover" piped into
 // a new database (the shell's way to the same result) on a copy of the same damaged file.
-// Each figure is the best of a few runs, since other work on the machine only ever slows a run.
+// Each time is the best of a few runs, since other work on the machine only ever slows a run;
+// the sides run in rounds, each round starting with another, and each ratio is the median of
+// the rounds' ratios.
 //   bench_tavra [work directory] [megabytes] [runs] [sqlite3 shell]
 //
 // Then the damage a failing disk or a cut copy leaves in the program's own database (180 000
@@ -17,6 +19,7 @@
 #include "TextCollations.h"
 #include "U022Katalog.h"
 #include "database.h"
+#include "pairedratio.h"
 #include "tablerepair.h"
 #include "tables.h"
 
@@ -33,6 +36,8 @@
 #include <cstdio>
 
 using namespace kqz;
+using kqz::bench::PairedRatio;
+using kqz::bench::PerRound;
 
 namespace {
 
@@ -75,6 +80,16 @@ void damage(const QString &file, int page)
 }
 
 double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+
+// The rows of Osebe on a connection just opened, which is closed then.
+qint64 osebeRows(QSqlDatabase db)
+{
+    const QString connection = db.connectionName();
+    const qint64 rows = selectValue(db, QStringLiteral("SELECT count(*) FROM Osebe")).toLongLong();
+    db = QSqlDatabase();
+    closeDatabase(connection);
+    return rows;
+}
 
 
 // ---------------------------------------------------------------------------------------------
@@ -323,10 +338,13 @@ int main(int argc, char **argv)
             sqlite3.clear();
         }
     }
+    // Tavra and the shell's two ways in rounds, each round starting with another; the ratios
+    // are taken within a round.
     qint64 recoveredRows = 0;
     double best = 1e9, bestRecover = 1e9, bestRecoverOnly = 1e9;
+    PerRound repairs = kqz::bench::perRound(runs), recovers = repairs, recoversOnly = repairs;
     qint64 keptRows = 0;
-    for (int run = 0; run < runs; ++run) {
+    const auto repairRun = [&](int r) {
         const QString dir = work + QStringLiteral("/run");
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);
@@ -340,41 +358,47 @@ int main(int argc, char **argv)
                 repair.openAndClose(table);
             }
         }
-        best = std::min(best, seconds(t));
-        QSqlDatabase db = openDatabase(QStringLiteral("count"), dir);
-        keptRows = selectValue(db, QStringLiteral("SELECT count(*) FROM Osebe")).toLongLong();
-        db = QSqlDatabase();
-        closeDatabase(QStringLiteral("count"));
-
-        if (sqlite3.isEmpty())
-            continue;
+        repairs[r] = seconds(t);
+        best = std::min(best, repairs[r]);
+        keptRows = osebeRows(openDatabase(QStringLiteral("count"), dir));
+    };
+    const auto recoverRun = [&](int r) {
         const QString out = work + QStringLiteral("/recovered.db");
         QFile::remove(out);
         QProcess recover, load;
         recover.setStandardOutputProcess(&load);
+        QElapsedTimer t;
         t.start();
         recover.start(sqlite3, {damagedFile, QStringLiteral(".recover")});
         load.start(sqlite3, {out});
         recover.waitForFinished(-1);
         load.waitForFinished(-1);
-        bestRecover = std::min(bestRecover, seconds(t));
-        QSqlDatabase r = openDatabaseFile(QStringLiteral("recovered"), out);
-        recoveredRows = selectValue(r, QStringLiteral("SELECT count(*) FROM Osebe")).toLongLong();
-        r = QSqlDatabase();
-        closeDatabase(QStringLiteral("recovered"));
+        recovers[r] = seconds(t);
+        bestRecover = std::min(bestRecover, recovers[r]);
+        recoveredRows = osebeRows(openDatabaseFile(QStringLiteral("recovered"), out));
+    };
+    const auto recoverOnlyRun = [&](int r) {
         QProcess only;
         only.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer t;
         t.start();
         only.start(sqlite3, {damagedFile, QStringLiteral(".recover")});
         only.waitForFinished(-1);
-        bestRecoverOnly = std::min(bestRecoverOnly, seconds(t));
-    }
+        recoversOnly[r] = seconds(t);
+        bestRecoverOnly = std::min(bestRecoverOnly, recoversOnly[r]);
+    };
+    if (sqlite3.isEmpty())
+        kqz::bench::interleave(runs, {repairRun});
+    else
+        kqz::bench::interleave(runs, {repairRun, recoverRun, recoverOnlyRun});
     std::printf("table repair (check, index rebuild, salvage, swap): %.2f s, %lld rows of Osebe kept\n", best, keptRows);
     if (sqlite3.isEmpty()) {
         std::printf("no comparison: %s\n", qPrintable(why));
         return 0;
     }
-    std::printf("sqlite3 .recover | sqlite3 new.db: %.2f s (ratio %.2f), %lld rows of Osebe kept\n", bestRecover, best / bestRecover, recoveredRows);
-    std::printf("sqlite3 .recover to /dev/null:     %.2f s (ratio %.2f)\n", bestRecoverOnly, best / bestRecoverOnly);
+    std::printf("sqlite3 .recover | sqlite3 new.db: %.2f s, %lld rows of Osebe kept; ratio %s\n", bestRecover, recoveredRows,
+                qPrintable(PairedRatio(repairs, recovers).text()));
+    std::printf("sqlite3 .recover to /dev/null:     %.2f s; ratio %s\n", bestRecoverOnly, qPrintable(PairedRatio(repairs, recoversOnly).text()));
+    std::printf("(times: the best of %d runs; ratios: the median of the rounds' ratios, with their spread)\n", runs);
     return 0;
 }

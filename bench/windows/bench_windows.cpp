@@ -5,6 +5,8 @@
 // process of its own so that its peak memory is its own: the time to open the window (query,
 // sort order, first rows, row count, first paint), the time to page down 40 times, the rows
 // fetched by then, and the peak resident memory; as a yardstick, a third run reads every row.
+// The cases run in rounds; the long register against the short one is the median of the rounds'
+// ratios, with its spread.
 //
 //   bench_windows [repetitions] [directory for the databases]
 
@@ -14,6 +16,8 @@
 #include "database.h"
 #include "dbwidgets.h"
 #include "benchmemory.h"
+#include "pairedratio.h"
+#include "syllables.h"
 #include "records.h"
 #include "tables.h"
 
@@ -29,23 +33,11 @@
 #include <cstdio>
 
 using namespace kqz;
-using kqz::bench::statusValue;
+using namespace kqz::bench;
 
 namespace {
 
 const QString kConnection = QStringLiteral("MORVIK");
-
-QString syllables(quint32 &seed, int count)
-{
-    static const char *const parts[] = {"ka", "ne", "ši", "to", "ma", "rič", "lo", "van", "že", "ko", "ber", "ni", "čar", "da", "sel", "po"};
-    QString s;
-    for (int i = 0; i < count; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        s += QString::fromUtf8(parts[(seed >> 16) % 16]);
-    }
-    s[0] = s[0].toUpper();
-    return s;
-}
 
 void makeDatabase(const QString &dir, int rows)
 {
@@ -140,18 +132,26 @@ int main(int argc, char **argv)
         bool all;
     };
     const Case cases[] = {{1000, false}, {100000, false}, {100000, true}};
-    std::printf("%-24s %10s %10s %10s %10s %12s\n", "list", "open ms", "40 pages", "fetched", "rows", "peak KiB");
+    constexpr int kCases = 3;
     for (const Case &c : cases) {
         const QString dir = base + QStringLiteral("/rows%1").arg(c.rows);
         if (!QFile::exists(dir + QStringLiteral("/morvik.db"))) {
             QDir().mkpath(dir);
             makeDatabase(dir, c.rows);
         }
-        QList<double> open, page;
-        qint64 peak = 0, fetched = 0, count = 0;
-        for (int r = 0; r < repetitions; ++r) {
+    }
+    // The three cases in rounds, each round starting one case further on; the long register is
+    // compared with the short one round by round.
+    PerRound open[kCases], page[kCases];
+    qint64 peak[kCases] = {}, fetched[kCases] = {}, count[kCases] = {};
+    bool failed = false;
+    const auto runCase = [&](int i) {
+        return [&, i](int r) {
+            if (failed)
+                return;
+            const Case &c = cases[i];
             QProcess child;
-            QStringList args{QStringLiteral("--child"), dir};
+            QStringList args{QStringLiteral("--child"), base + QStringLiteral("/rows%1").arg(c.rows)};
             if (c.all)
                 args << QStringLiteral("all");
             child.start(QCoreApplication::applicationFilePath(), args);
@@ -159,19 +159,32 @@ int main(int argc, char **argv)
             const QStringList v = QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (child.exitCode() != 0 || v.size() < 6) {
                 std::fprintf(stderr, "run failed: %s\n", child.readAllStandardError().constData());
-                return 1;
+                failed = true;
+                return;
             }
-            open << v[0].toDouble();
-            page << v[1].toDouble();
-            fetched = v[2].toLongLong();
-            count = v[3].toLongLong();
-            peak = std::max(peak, v[4].toLongLong());
-        }
-        std::sort(open.begin(), open.end());
-        std::sort(page.begin(), page.end());
-        const QString name = QStringLiteral("%1 rows%2").arg(c.rows).arg(c.all ? QStringLiteral(", all read") : QString());
-        std::printf("%-24s %10.1f %10.1f %10lld %10lld %12lld\n", qPrintable(name), open.at(open.size() / 2), page.at(page.size() / 2),
-                    fetched, count, peak);
+            open[i][r] = v[0].toDouble();
+            page[i][r] = v[1].toDouble();
+            fetched[i] = v[2].toLongLong();
+            count[i] = v[3].toLongLong();
+            peak[i] = std::max(peak[i], v[4].toLongLong());
+        };
+    };
+    for (int i = 0; i < kCases; ++i) {
+        open[i] = kqz::bench::perRound(repetitions);
+        page[i] = kqz::bench::perRound(repetitions);
     }
+    kqz::bench::interleave(repetitions, {runCase(0), runCase(1), runCase(2)});
+    if (failed)
+        return 1;
+    std::printf("%-24s %10s %10s %10s %10s %12s\n", "list (median)", "open ms", "40 pages", "fetched", "rows", "peak KiB");
+    for (int i = 0; i < kCases; ++i) {
+        const Case &c = cases[i];
+        const QString name = QStringLiteral("%1 rows%2").arg(c.rows).arg(c.all ? QStringLiteral(", all read") : QString());
+        std::printf("%-24s %10.1f %10.1f %10lld %10lld %12lld\n", qPrintable(name), median(open[i]), median(page[i]), fetched[i],
+                    count[i], peak[i]);
+    }
+    std::printf("100000 rows / 1000 rows, median of %d rounds' ratios (spread):\n", repetitions);
+    std::printf("  open      %s\n", qPrintable(PairedRatio(open[1], open[0]).text()));
+    std::printf("  40 pages  %s\n", qPrintable(PairedRatio(page[1], page[0]).text()));
     return 0;
 }
