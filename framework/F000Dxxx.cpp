@@ -8,22 +8,14 @@
 #include "Uporabnk.h"
 #include "Ushrani.h"
 #include "dialogs.h"
-#include "fieldnames.h"
 #include "guard.h"
 #include "help.h"
 #include "records.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace kqz {
 
@@ -62,14 +54,14 @@ TFRM000Dxxx::TFRM000Dxxx(QWidget *parent) : FormFrame(parent)
     // Printing is the derived windows' own: without their handler the commands stay off.
     // clang-format off
     BuildFrame({
-        // action             name                caption                   shortcut                            icon     flags               menu, group  tool  own button                      view row
-        {&ANov,               "ANov",             "Nov",                    QKeySequence(Qt::CTRL | Qt::Key_N), kNoIcon, 0,                  Zapis, 1,       1, &TBNov, "TBNov",             nullptr,
+        // action             name                caption                   shortcut                            icon     flags               menu, place  tool  own button                      view row
+        {&ANov,               "ANov",             "Nov",                    QKeySequence(Qt::CTRL | Qt::Key_N), kNoIcon, 0,                  Zapis, 10,      10, &TBNov, "TBNov",             nullptr,
          [this] { ANovExecute(); },
          [this, untouchedNew] { return MayInsert(this) && !untouchedNew(); }},
-        {&AOdpri,             "AOdpri",           "Odpri ...",              QKeySequence(Qt::CTRL | Qt::Key_O), kNoIcon, Hidden,             Zapis, 1,       1, &TBOdpri, "TBOdpri",         nullptr,
+        {&AOdpri,             "AOdpri",           "Odpri ...",              QKeySequence(Qt::CTRL | Qt::Key_O), kNoIcon, Hidden,             Zapis, 11,      11, &TBOdpri, "TBOdpri",         nullptr,
          [this] { AOdpriExecute(); },
          [this] { return OpenAllowed; }},
-        {&AShrani,            "AShrani",          "Shrani",                 QKeySequence(Qt::CTRL | Qt::Key_S), kNoIcon, 0,                  Zapis, 1,       1, &TBShrani, "TBShrani",       nullptr,
+        {&AShrani,            "AShrani",          "Shrani",                 QKeySequence(Qt::CTRL | Qt::Key_S), kNoIcon, 0,                  Zapis, 12,      12, &TBShrani, "TBShrani",       nullptr,
          // Every control hands over what it holds before any save handler runs: a tool button
          // or Ctrl+S takes no focus from the edit that was typed into.
          [this] {
@@ -77,28 +69,28 @@ TFRM000Dxxx::TFRM000Dxxx(QWidget *parent) : FormFrame(parent)
              AShraniExecute();
          },
          [this] { return m_changed && MaySave(); }},
-        {&AZbrisi,            "AZbrisi",          "Zbriši",                 none,                               kNoIcon, 0,                  Zapis, 1,       1, &TBBrisi, "TBBrisi",         nullptr,
+        {&AZbrisi,            "AZbrisi",          "Zbriši",                 none,                               kNoIcon, 0,                  Zapis, 13,      13, &TBBrisi, "TBBrisi",         nullptr,
          [this] { AZbrisiExecute(); },
          [this, untouchedNew] { return MayDelete(this) && !untouchedNew(); }},
-        {&ANatisni,           "ANatisni",         "Natisni",                QKeySequence(Qt::CTRL | Qt::Key_P), kNoIcon, Disabled,           Zapis, 2,       2, &TBNatisni, "TBNatisni",     nullptr, {}, {}},
-        {&APredogled,         "APredogled",       "Predogled tiskanja",     none,                               kNoIcon, Disabled,           Zapis, 2,       2, &TBPredogled, "TBPredogled", nullptr, {}, {}},
-        {&APripravaStrani,    "APripravaStrani",  "Priprava strani",        none,                               kNoIcon, Hidden | Disabled,  Zapis, 2,       0, nullptr, nullptr,            nullptr, {}, {}},
-        {&AZapri,             "AZapri",           "Zapri",                  none,                               kNoIcon, 0,                  Zapis, 3,       0, nullptr, nullptr,            nullptr,
+        {&ANatisni,           "ANatisni",         "Natisni",                QKeySequence(Qt::CTRL | Qt::Key_P), kNoIcon, Disabled,           Zapis, 20,      20, &TBNatisni, "TBNatisni",     nullptr, {}, {}},
+        {&APredogled,         "APredogled",       "Predogled tiskanja",     none,                               kNoIcon, Disabled,           Zapis, 21,      21, &TBPredogled, "TBPredogled", nullptr, {}, {}},
+        {&APripravaStrani,    "APripravaStrani",  "Priprava strani",        none,                               kNoIcon, Hidden | Disabled,  Zapis, 22,      0, nullptr, nullptr,            nullptr, {}, {}},
+        {&AZapri,             "AZapri",           "Zapri",                  none,                               kNoIcon, 0,                  Zapis, 30,      0, nullptr, nullptr,            nullptr,
          [this] { AZapriExecute(); }, {}},
-        {&AOrodnaVrstica,     "AOrodnaVrstica",   "Orodna vrstica",         none,                               kNoIcon, Switch,             Pogled, 1,      0, nullptr, nullptr,            "ToolBar1", {}, {}},
-        {&AVrsticaZOpisom,    "AVrsticaZOpisom",  "Vrstica z opisom",       none,                               kNoIcon, Switch,             Pogled, 1,      0, nullptr, nullptr,            "POpis", {}, {}},
-        {&ADodatniGumbi,      "ADodatniGumbi",    "Dodatni gumbi",          none,                               kNoIcon, Switch,             Pogled, 1,      0, nullptr, nullptr,            "PGumbi", {}, {}},
-        {&AStatusnaVrstica,   "AStatusnaVrstica", "Statusna vrstica",       none,                               kNoIcon, Switch,             Pogled, 1,      0, nullptr, nullptr,            "PStatus", {}, {}},
-        {&ANovObShrani,       "ANovObShrani",     "Nov zapis ob potrditvi", none,                               kNoIcon, Checkable,          Nastavitve, 1,  3, &TBNovObShrani, "TBNovObShrani", nullptr, {}, {}},
-        {&APomoc,             "APomoc",           "Teme pomoči",            QKeySequence(Qt::Key_F1),           kNoIcon, 0,                  Pomoc, 1,       3, &TBPomoc, "TBPomoc",         nullptr,
+        {&AOrodnaVrstica,     "AOrodnaVrstica",   "Orodna vrstica",         none,                               kNoIcon, Switch,             Pogled, 10,     0, nullptr, nullptr,            "ToolBar1", {}, {}},
+        {&AVrsticaZOpisom,    "AVrsticaZOpisom",  "Vrstica z opisom",       none,                               kNoIcon, Switch,             Pogled, 11,     0, nullptr, nullptr,            "POpis", {}, {}},
+        {&ADodatniGumbi,      "ADodatniGumbi",    "Dodatni gumbi",          none,                               kNoIcon, Switch,             Pogled, 12,     0, nullptr, nullptr,            "PGumbi", {}, {}},
+        {&AStatusnaVrstica,   "AStatusnaVrstica", "Statusna vrstica",       none,                               kNoIcon, Switch,             Pogled, 13,     0, nullptr, nullptr,            "PStatus", {}, {}},
+        {&ANovObShrani,       "ANovObShrani",     "Nov zapis ob potrditvi", none,                               kNoIcon, Checkable,          Nastavitve, 10, 30, &TBNovObShrani, "TBNovObShrani", nullptr, {}, {}},
+        {&APomoc,             "APomoc",           "Teme pomoči",            QKeySequence(Qt::Key_F1),           kNoIcon, 0,                  Pomoc, 10,      31, &TBPomoc, "TBPomoc",         nullptr,
          [this] { APomocExecute(); }, {}},
     }, {
-        // button      name         slot  action
-        {&BBZapri,     "BBZapri",   1,    &AZapri},
-        {&BBShrani,    "BBShrani",  2,    &AShrani},
-        {&BBNov,       "BBNov",     4,    &ANov},
-        {&BBOdpri,     "BBOdpri",   5,    &AOdpri},
-        {&BBZbrisi,    "BBZbrisi",  6,    &AZbrisi},
+        // button      name         slot  action    hidden
+        {&BBZapri,     "BBZapri",   1,    &AZapri,  false},
+        {&BBShrani,    "BBShrani",  2,    &AShrani, false},
+        {&BBNov,       "BBNov",     4,    &ANov,    false},
+        {&BBOdpri,     "BBOdpri",   5,    &AOdpri,  true},
+        {&BBZbrisi,    "BBZbrisi",  6,    &AZbrisi, false},
     }, [this]() -> QList<BodyRow> {
         POpis = new QLabel(this);
         POpis->setObjectName(QStringLiteral("POpis"));
@@ -111,7 +103,6 @@ TFRM000Dxxx::TFRM000Dxxx(QWidget *parent) : FormFrame(parent)
         return {{POpis, 0}, {POsnova, 1}};
     });
     // clang-format on
-    BBOdpri->hide();
 
     UpdateActions();
     resize(640, 480);
@@ -202,15 +193,6 @@ int TFRM000Dxxx::ShowRecordNoIdent(bool modal, int operation)
     return ShowRecord(modal, 0, 0);
 }
 
-void TFRM000Dxxx::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        nameFieldsByLabels(this);
-        FormShow();
-    }
-}
-
 void TFRM000Dxxx::FormShow()
 {
     m_disabled.restore();
@@ -271,8 +253,6 @@ void TFRM000Dxxx::done(int result)
     FormClose();
     QDialog::done(result);
 }
-
-void TFRM000Dxxx::reject() { done(2); }
 
 void TFRM000Dxxx::FormClose()
 {

@@ -90,12 +90,9 @@ public:
 public slots:
     // Asks before unsaved changes are lost; "&Ne" keeps the window open.
     void done(int result) override;
-    void reject() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-
-    virtual void FormShow();
+    void FormShow() override;
     virtual void FormClose();
     // Posts the record; deletes the current row.
     virtual void ZapisPotrdi(DataSet &table);

@@ -10,7 +10,6 @@
 #include "Uzlijsql.h"
 #include "dbwidgets.h"
 #include "dialogs.h"
-#include "fieldnames.h"
 #include "guard.h"
 #include "help.h"
 #include "records.h"
@@ -26,15 +25,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
-#include <QToolBar>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace kqz {
@@ -95,64 +90,65 @@ TFRM000Sxxx::TFRM000Sxxx(QWidget *parent) : FormFrame(parent)
     constexpr int Switch = Checkable | Checked;
     // clang-format off
     BuildFrame({
-        // action                 name                   caption                  shortcut                        icon                         flags      menu, group  tool  own button  view row
-        {&ANov,                   "ANov",                "Nov",                   QKeySequence(Qt::CTRL | Qt::Key_N), kNoIcon,                 Hidden,    Zapis, 1,       1, nullptr, nullptr, nullptr,
+        // action              name                   caption                  shortcut                            icon                          flags            menu, place  tool  own button     view row
+        //                     handler; when enabled
+        {&ANov,                "ANov",                "Nov",                   QKeySequence(Qt::CTRL | Qt::Key_N), kNoIcon,                      Hidden,          Zapis, 10,      10,   nullptr, nullptr, nullptr,
          [this] { ANovExecute(); },
          [this, open, select] { return open() && !(select() && !NewInSelectMode) && MayInsert(this); }},
-        {&AOdpri,                 "AOdpri",              "Odpri",                 QKeySequence(Qt::CTRL | Qt::Key_O), kNoIcon,                 Hidden,    Zapis, 1,       1, nullptr, nullptr, nullptr,
+        {&AOdpri,              "AOdpri",              "Odpri",                 QKeySequence(Qt::CTRL | Qt::Key_O), kNoIcon,                      Hidden,          Zapis, 11,      11,   nullptr, nullptr, nullptr,
          [this] { AOdpriExecute(); },
          [this, rows, select] { return rows() && !(select() && !OpenInSelectMode); }},
-        {&AZbrisi,                "AZbrisi",             "Zbriši",                none,                           kNoIcon,                     Hidden,    Zapis, 1,       1, nullptr, nullptr, nullptr,
+        {&AZbrisi,             "AZbrisi",             "Zbriši",                none,                               kNoIcon,                      Hidden,          Zapis, 12,      12,   nullptr, nullptr, nullptr,
          [this] { AZbrisiExecute(); },
          [this, rows, select] { return rows() && !(select() && !NewInSelectMode) && MayDelete(this); }},
-        {&AVredu,                 "AVredu",              "V redu",                QKeySequence(Qt::Key_F10),      kNoIcon,                     0,         NoMenu, 0,      0, nullptr, nullptr, nullptr,
+        {&AVredu,              "AVredu",              "V redu",                QKeySequence(Qt::Key_F10),          kNoIcon,                      0,               NoMenu, 0,       0,    nullptr, nullptr, nullptr,
          [this] { AVreduExecute(); }, rows},
-        {&AZapri,                 "AZapri",              "Zapri",                 none,                           kNoIcon,                     0,         Zapis, 3,       0, nullptr, nullptr, nullptr,
+        {&AZapri,              "AZapri",              "Zapri",                 none,                               kNoIcon,                      0,               Zapis, 30,      0,    nullptr, nullptr, nullptr,
          [this] { AZapriExecute(); }, {}},
-        {&AKriterij,              "AKriterij",           "Kriterij",              none,                           kNoIcon,                     Hidden,    Pogled, 1,      3, nullptr, nullptr, nullptr,
-         [this] { AKriterijExecute(); }, {}},
-        {&AOsvezi,                "AOsvezi",             "Osveži",                none,                           kNoIcon,                     0,         Pogled, 4,      3, nullptr, nullptr, nullptr,
+        {&AOsvezi,             "AOsvezi",             "Osveži",                none,                               kNoIcon,                      0,               Pogled, 40,     31,   nullptr, nullptr, nullptr,
          [this] { IzvediQuery(); }, {}},
-        {&AOsvezuj,               "AOsvezuj",            "Osvežuj na zahtevo",    none,                           kNoIcon,                     Checkable, Nastavitve, 1,  3, nullptr, nullptr, nullptr,
+        {&AOsvezuj,            "AOsvezuj",            "Osvežuj na zahtevo",    none,                               kNoIcon,                      Checkable,       Nastavitve, 10, 32,   nullptr, nullptr, nullptr,
          // turned off with a refresh pending: the list is run now
          [this] {
              if (!AOsvezuj->isChecked() && m_refreshPending)
                  IzvediQuery();
          }, {}},
-        {&APodrobnosti,           "APodrobnosti",        "Prikazuj podrobnosti",  none,                           kNoIcon,                     Switch | Hidden, Pogled, 2, 0, nullptr, nullptr, nullptr,
+        {&APodrobnosti,        "APodrobnosti",        "Prikazuj podrobnosti",  none,                               kNoIcon,                      Switch | Hidden, Pogled, 20,     0,    nullptr, nullptr, nullptr,
          [this] { IzvediQuery(); }, {}},
-        {&AOrodnaVrstica,         "AOrodnaVrstica",      "Orodna vrstica",        none,                           kNoIcon,                     Switch,    Pogled, 3,      0, nullptr, nullptr, "ToolBar1", {}, {}},
-        {&AVrsticaZaLociranje,    "AVrsticaZaLociranje", "Vrstica za lociranje",  none,                           kNoIcon,                     Switch,    Pogled, 3,      0, nullptr, nullptr, "PLokator", {}, {}},
-        {&AVrsticaZOpisom,        "AVrsticaZOpisom",     "Vrstica z opisom",      none,                           kNoIcon,                     Switch,    Pogled, 3,      0, nullptr, nullptr, "POpis", {}, {}},
-        {&ADodatniGumbi,          "ADodatniGumbi",       "Dodatni gumbi",         none,                           kNoIcon,                     Switch,    Pogled, 3,      0, nullptr, nullptr, "PGumbi", {}, {}},
-        {&AStatusnaVrstica,       "AStatusnaVrstica",    "Statusna vrstica",      none,                           kNoIcon,                     Switch,    Pogled, 3,      0, nullptr, nullptr, "PStatus", {}, {}},
-        {&ANatisni,               "ANatisni",            "Natisni",               QKeySequence(Qt::CTRL | Qt::Key_P), kNoIcon,                 0,         Zapis, 2,       2, nullptr, nullptr, nullptr,
+        {&AOrodnaVrstica,      "AOrodnaVrstica",      "Orodna vrstica",        none,                               kNoIcon,                      Switch,          Pogled, 30,     0,    nullptr, nullptr, "ToolBar1", {}, {}},
+        {&AVrsticaZaLociranje, "AVrsticaZaLociranje", "Vrstica za lociranje",  none,                               kNoIcon,                      Switch,          Pogled, 31,     0,    nullptr, nullptr, "PLokator", {}, {}},
+        {&AVrsticaZOpisom,     "AVrsticaZOpisom",     "Vrstica z opisom",      none,                               kNoIcon,                      Switch,          Pogled, 32,     0,    nullptr, nullptr, "POpis", {}, {}},
+        {&ADodatniGumbi,       "ADodatniGumbi",       "Dodatni gumbi",         none,                               kNoIcon,                      Switch,          Pogled, 33,     0,    nullptr, nullptr, "PGumbi", {}, {}},
+        {&AStatusnaVrstica,    "AStatusnaVrstica",    "Statusna vrstica",      none,                               kNoIcon,                      Switch,          Pogled, 34,     0,    nullptr, nullptr, "PStatus", {}, {}},
+        {&AKriterij,           "AKriterij",           "Kriterij",              none,                               kNoIcon,                      Hidden,          Pogled, 10,     30,   nullptr, nullptr, nullptr,
+         [this] { AKriterijExecute(); }, {}},
+        {&ANatisni,            "ANatisni",            "Natisni",               QKeySequence(Qt::CTRL | Qt::Key_P), kNoIcon,                      0,               Zapis, 20,      20,   nullptr, nullptr, nullptr,
          [this] { ANatisniExecute(); }, printing},
-        {&APredogled,             "APredogled",          "Predogled tiskanja",    none,                           kNoIcon,                     0,         Zapis, 2,       2, nullptr, nullptr, nullptr,
+        {&APredogled,          "APredogled",          "Predogled tiskanja",    none,                               kNoIcon,                      0,               Zapis, 21,      21,   nullptr, nullptr, nullptr,
          [this] { APredogledExecute(); }, printing},
-        {&APripravaStrani,        "APripravaStrani",     "Priprava strani",       none,                           kNoIcon,                     Hidden,    Zapis, 2,       0, nullptr, nullptr, nullptr,
+        {&APripravaStrani,     "APripravaStrani",     "Priprava strani",       none,                               kNoIcon,                      Hidden,          Zapis, 22,      0,    nullptr, nullptr, nullptr,
          [this] {
              if (InstalledListPrinting().pageSetup)
                  InstalledListPrinting().pageSetup(this);
          }, {}},
-        {&APomoc,                 "APomoc",              "Teme pomoči",           QKeySequence(Qt::Key_F1),       kNoIcon,                     0,         Pomoc, 1,       5, nullptr, nullptr, nullptr,
+        {&APomoc,              "APomoc",              "Teme pomoči",           QKeySequence(Qt::Key_F1),           kNoIcon,                      0,               Pomoc, 10,      50,   nullptr, nullptr, nullptr,
          [this] { APomocExecute(); }, {}},
-        {&APrvi,                  "APrvi",               "",                      none,                           QStyle::SP_MediaSkipBackward, 0,        NoMenu, 0,      4, nullptr, nullptr, nullptr,
+        {&APrvi,               "APrvi",               "",                      none,                               QStyle::SP_MediaSkipBackward, 0,               NoMenu, 0,      40,   nullptr, nullptr, nullptr,
          move(&DataSet::first), {}},
-        {&APrejsnji,              "APrejsnji",           "",                      none,                           QStyle::SP_MediaSeekBackward, 0,        NoMenu, 0,      4, nullptr, nullptr, nullptr,
+        {&APrejsnji,           "APrejsnji",           "",                      none,                               QStyle::SP_MediaSeekBackward, 0,               NoMenu, 0,      41,   nullptr, nullptr, nullptr,
          move(&DataSet::prior), {}},
-        {&ANaslednji,             "ANaslednji",          "",                      none,                           QStyle::SP_MediaSeekForward,  0,        NoMenu, 0,      4, nullptr, nullptr, nullptr,
+        {&ANaslednji,          "ANaslednji",          "",                      none,                               QStyle::SP_MediaSeekForward,  0,               NoMenu, 0,      42,   nullptr, nullptr, nullptr,
          move(&DataSet::next), {}},
-        {&AZadnji,                "AZadnji",             "",                      none,                           QStyle::SP_MediaSkipForward,  0,        NoMenu, 0,      4, nullptr, nullptr, nullptr,
+        {&AZadnji,             "AZadnji",             "",                      none,                               QStyle::SP_MediaSkipForward,  0,               NoMenu, 0,      43,   nullptr, nullptr, nullptr,
          move(&DataSet::last), {}},
     }, {
-        // button        name          slot  action
-        {&BBNov,         "BBNov",      3,    &ANov},
-        {&BBOdpri,       "BBOdpri",    4,    &AOdpri},
-        {&BBZbrisi,      "BBZbrisi",   5,    &AZbrisi},
-        {&BBZapri,       "BBZapri",    1,    &AZapri},
-        {&BBVredu,       "BBVredu",    2,    &AVredu},
-        {&BBPreklici,    "BBPreklici", 1,    nullptr},
+        // button        name          slot  action    hidden
+        {&BBNov,         "BBNov",      3,    &ANov,    false},
+        {&BBOdpri,       "BBOdpri",    4,    &AOdpri,  false},
+        {&BBZbrisi,      "BBZbrisi",   5,    &AZbrisi, false},
+        {&BBZapri,       "BBZapri",    1,    &AZapri,  false},
+        {&BBVredu,       "BBVredu",    2,    &AVredu,  false},
+        {&BBPreklici,    "BBPreklici", 1,    nullptr,  false},
     }, [this] { return buildBody(); });
     // clang-format on
     BBPreklici->setText(QStringLiteral("Prekliči"));
@@ -317,15 +313,6 @@ int TFRM000Sxxx::ShowList(int mode)
     return 0;
 }
 
-void TFRM000Sxxx::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        nameFieldsByLabels(this);
-        FormShow();
-    }
-}
-
 void TFRM000Sxxx::FormShow()
 {
     m_disabled.restore();
@@ -407,8 +394,6 @@ void TFRM000Sxxx::done(int result)
     FormClose();
     QDialog::done(result);
 }
-
-void TFRM000Sxxx::reject() { done(2); }
 
 void TFRM000Sxxx::FormClose()
 {

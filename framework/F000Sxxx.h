@@ -129,14 +129,12 @@ public:
 
 public slots:
     void done(int result) override;
-    void reject() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    virtual void FormShow();
+    void FormShow() override;
     virtual void FormClose();
     // Opens the detail window with operation 0, 1 or 2.
     void OpenDetail(int operation);

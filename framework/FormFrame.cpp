@@ -1,5 +1,6 @@
 #include "FormFrame.h"
 
+#include "fieldnames.h"
 #include "guard.h"
 
 #include <QAction>
@@ -7,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,19 +17,19 @@
 namespace kqz {
 
 namespace {
-// The actions of the rows whose group `groupOf` gives (0: not placed), by group and then in
-// the table's order, a nullptr between two groups.
-template <typename Row, typename GroupOf>
-QList<const Row *> placed(const QList<Row> &rows, GroupOf groupOf)
+// The rows in the order of the places `placeOf` gives them (0: not placed), a nullptr where
+// the tens of the place change.
+template <typename Row, typename PlaceOf>
+QList<const Row *> placed(const QList<Row> &rows, PlaceOf placeOf)
 {
     QList<const Row *> in;
     for (const Row &r : rows)
-        if (groupOf(r) > 0)
+        if (placeOf(r) > 0)
             in << &r;
-    std::stable_sort(in.begin(), in.end(), [&](const Row *a, const Row *b) { return groupOf(*a) < groupOf(*b); });
+    std::stable_sort(in.begin(), in.end(), [&](const Row *a, const Row *b) { return placeOf(*a) < placeOf(*b); });
     QList<const Row *> out;
     for (const Row *r : std::as_const(in)) {
-        if (!out.isEmpty() && groupOf(*out.last()) != groupOf(*r))
+        if (!out.isEmpty() && placeOf(*out.last()) / 10 != placeOf(*r) / 10)
             out << nullptr;
         out << r;
     }
@@ -40,6 +42,17 @@ FormFrame::FormFrame(QWidget *parent)
 {
     setFont(QFont(QStringLiteral("Arial CE"), 8));
 }
+
+void FormFrame::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        nameFieldsByLabels(this);
+        FormShow();
+    }
+}
+
+void FormFrame::reject() { done(2); }
 
 void FormFrame::BuildFrame(QList<ActionRow> actions, const QList<ButtonRow> &buttons, const std::function<QList<BodyRow>()> &body)
 {
@@ -59,7 +72,7 @@ void FormFrame::BuildFrame(QList<ActionRow> actions, const QList<ButtonRow> &but
 
     QList<QAction *> menus[5];
     for (int m = int(Menu::Zapis); m <= int(Menu::Pomoc); ++m)
-        for (const ActionRow *r : placed(m_actions, [m](const ActionRow &a) { return int(a.menu) == m ? a.menuGroup : 0; }))
+        for (const ActionRow *r : placed(m_actions, [m](const ActionRow &a) { return int(a.menu) == m ? a.menuPlace : 0; }))
             menus[m] << (r ? *r->action : nullptr);
     const MainMenus bar = MakeMainMenus(this, menus[int(Menu::Zapis)], menus[int(Menu::Pogled)], menus[int(Menu::Nastavitve)],
                                         menus[int(Menu::Pomoc)]);
@@ -75,9 +88,12 @@ void FormFrame::BuildFrame(QList<ActionRow> actions, const QList<ButtonRow> &but
     PGumbi = MakeButtonRow(this);
     for (const ButtonRow &b : buttons)
         *b.button = MakeRowButton(PGumbi, b.name, b.slot);
-    for (const ButtonRow &b : buttons)
+    for (const ButtonRow &b : buttons) {
         if (b.action)
             BindButton(*b.button, *b.action);
+        if (b.hidden)
+            (*b.button)->hide();
+    }
 
     const StatusPanels status = MakeStatusBar(this);
     PStatus = status.bar;
@@ -116,7 +132,7 @@ void FormFrame::buildToolBar()
 {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    for (const ActionRow *r : placed(m_actions, [](const ActionRow &a) { return a.toolGroup; })) {
+    for (const ActionRow *r : placed(m_actions, [](const ActionRow &a) { return a.toolPlace; })) {
         if (!r) {
             ToolBar1->addSeparator();
             continue;

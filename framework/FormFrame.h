@@ -57,15 +57,23 @@ public:
     QAction *ADodatniGumbi = nullptr;
     QAction *AStatusnaVrstica = nullptr;
 
+public slots:
+    // Closing the window in any other way answers 2, as "Zapri" does.
+    void reject() override;
+
 protected:
     explicit FormFrame(QWidget *parent);
+
+    // Runs FormShow when the program shows the window (not when the system shows it again).
+    void showEvent(QShowEvent *event) override;
+    virtual void FormShow() = 0;
 
     enum class Menu { None, Zapis, Pogled, Nastavitve, Pomoc };
     enum ActionFlag { Checkable = 1, Checked = 2, Hidden = 4, Disabled = 8 };
     static constexpr QStyle::StandardPixmap kNoIcon = QStyle::SP_CustomBase;
 
-    // One action of the window. Within a menu and on the tool bar the actions stand in the
-    // table's order; a separator parts one group from the next.
+    // One action of the window. Its place in its menu and on the tool bar is a number: the
+    // actions stand in the order of their places, and a separator stands where the tens change.
     struct ActionRow {
         QAction **action;                 // the window's member that holds it
         const char *name;                 // object name
@@ -74,8 +82,8 @@ protected:
         QStyle::StandardPixmap icon;      // kNoIcon: none
         int flags;                        // ActionFlag
         Menu menu;
-        int menuGroup;
-        int toolGroup;                    // 0: not on the tool bar
+        int menuPlace;
+        int toolPlace;                    // 0: not on the tool bar
         QToolButton **toolButton;         // a named tool button of its own, or nullptr for the bar's
         const char *toolButtonName;
         const char *shows;                // object name of the row a view switch shows and hides
@@ -88,6 +96,7 @@ protected:
         const char *name;
         int slot;
         QAction **action;
+        bool hidden;                      // until the window shows it
     };
     // A row of the window's own between the tool bar and the button row, with its stretch.
     using BodyRow = QPair<QWidget *, int>;
