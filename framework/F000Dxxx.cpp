@@ -8,22 +8,14 @@
 #include "Uporabnk.h"
 #include "Ushrani.h"
 #include "dialogs.h"
-#include "fieldnames.h"
 #include "guard.h"
 #include "help.h"
 #include "records.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace kqz {
 
@@ -50,136 +42,73 @@ void fillColour(QWidget *w, const QColor &c)
 bool editing(const DataSet *ds) { return ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert); }
 } // namespace
 
-TFRM000Dxxx::TFRM000Dxxx(QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+TFRM000Dxxx::TFRM000Dxxx(QWidget *parent) : FormFrame(parent)
 {
     setObjectName(QStringLiteral("FRM000Dxxx"));
     setWindowTitle(QStringLiteral("FRM000Dxxx"));
-    setFont(QFont(QStringLiteral("Arial CE"), 8));
 
-    ANov = MakeAction(this, "ANov", QStringLiteral("Nov"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    AOdpri = MakeAction(this, "AOdpri", QStringLiteral("Odpri ..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    AShrani = MakeAction(this, "AShrani", QStringLiteral("Shrani"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    AZbrisi = MakeAction(this, "AZbrisi", QStringLiteral("Zbriši"));
-    ANatisni = MakeAction(this, "ANatisni", QStringLiteral("Natisni"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    APredogled = MakeAction(this, "APredogled", QStringLiteral("Predogled tiskanja"));
-    APripravaStrani = MakeAction(this, "APripravaStrani", QStringLiteral("Priprava strani"));
-    AZapri = MakeAction(this, "AZapri", QStringLiteral("Zapri"));
-    AOrodnaVrstica = MakeAction(this, "AOrodnaVrstica", QStringLiteral("Orodna vrstica"));
-    AVrsticaZOpisom = MakeAction(this, "AVrsticaZOpisom", QStringLiteral("Vrstica z opisom"));
-    ADodatniGumbi = MakeAction(this, "ADodatniGumbi", QStringLiteral("Dodatni gumbi"));
-    AStatusnaVrstica = MakeAction(this, "AStatusnaVrstica", QStringLiteral("Statusna vrstica"));
-    ANovObShrani = MakeAction(this, "ANovObShrani", QStringLiteral("Nov zapis ob potrditvi"));
-    APomoc = MakeAction(this, "APomoc", QStringLiteral("Teme pomoči"), QKeySequence(Qt::Key_F1));
-    for (QAction *a : {AOrodnaVrstica, AVrsticaZOpisom, ADodatniGumbi, AStatusnaVrstica, ANovObShrani})
-        a->setCheckable(true);
-    for (QAction *a : {AOrodnaVrstica, AVrsticaZOpisom, ADodatniGumbi, AStatusnaVrstica})
-        a->setChecked(true);
-    AOdpri->setVisible(false);
-    APripravaStrani->setVisible(false);
+    const auto untouchedNew = [this] { return m_table && m_table->state() == DataSetState::Insert && !m_changed; };
+    const QKeySequence none;
+    constexpr Menu Zapis = Menu::Zapis, Pogled = Menu::Pogled, Nastavitve = Menu::Nastavitve, Pomoc = Menu::Pomoc;
+    constexpr int Switch = Checkable | Checked;
     // Printing is the derived windows' own: without their handler the commands stay off.
-    ANatisni->setEnabled(false);
-    APredogled->setEnabled(false);
-    APripravaStrani->setEnabled(false);
-
-    const MainMenus menus = MakeMainMenus(this, {ANov, AOdpri, AShrani, AZbrisi, nullptr, ANatisni, APredogled, APripravaStrani, nullptr, AZapri},
-                                          {AOrodnaVrstica, AVrsticaZOpisom, ADodatniGumbi, AStatusnaVrstica}, {ANovObShrani}, {APomoc});
-    MainMenu = menus.bar;
-    MIZapis = menus.zapis;
-    MIPogled = menus.pogled;
-    MINastavitve = menus.nastavitve;
-    MIPomoc = menus.pomoc;
-
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    TBNov = toolButton("TBNov", ANov);
-    TBOdpri = toolButton("TBOdpri", AOdpri);
-    TBShrani = toolButton("TBShrani", AShrani);
-    TBBrisi = toolButton("TBBrisi", AZbrisi);
-    ToolBar1->addSeparator();
-    TBNatisni = toolButton("TBNatisni", ANatisni);
-    TBPredogled = toolButton("TBPredogled", APredogled);
-    ToolBar1->addSeparator();
-    TBNovObShrani = toolButton("TBNovObShrani", ANovObShrani);
-    TBPomoc = toolButton("TBPomoc", APomoc);
-
-    POpis = new QLabel(this);
-    POpis->setObjectName(QStringLiteral("POpis"));
-    POpis->hide();
-    POsnova = new QWidget(this);
-    POsnova->setObjectName(QStringLiteral("POsnova"));
-    const QColor main(255, 206, 157);
-    fillColour(POsnova, main);
-    fillColour(POpis, descriptionColour(main, palette().color(QPalette::Button)));
-
-    PGumbi = MakeButtonRow(this);
-    BBZapri = MakeRowButton(PGumbi, "BBZapri", 1);
-    BBShrani = MakeRowButton(PGumbi, "BBShrani", 2);
-    BBNov = MakeRowButton(PGumbi, "BBNov", 4);
-    BBOdpri = MakeRowButton(PGumbi, "BBOdpri", 5);
-    BBZbrisi = MakeRowButton(PGumbi, "BBZbrisi", 6);
-    BindButton(BBZapri, AZapri);
-    BindButton(BBShrani, AShrani);
-    BindButton(BBNov, ANov);
-    BindButton(BBOdpri, AOdpri);
-    BindButton(BBZbrisi, AZbrisi);
-    BBOdpri->hide();
-
-    const StatusPanels status = MakeStatusBar(this);
-    PStatus = status.bar;
-    PStatusStanje = status.stanje;
-    PStatusOpombe = status.opombe;
-    PStatusFirma = status.firma;
-    PStatusUporabnik = status.uporabnik;
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(MainMenu);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(POpis);
-    layout->addWidget(POsnova, 1);
-    layout->addWidget(PGumbi);
-    layout->addWidget(PStatus);
-
-    ConnectGuarded(ANov, this, &TFRM000Dxxx::ANovExecute);
-    ConnectGuarded(AOdpri, this, &TFRM000Dxxx::AOdpriExecute);
-    // Every control hands over what it holds before any save handler runs: a tool button or
-    // Ctrl+S takes no focus from the edit that was typed into.
-    connect(AShrani, &QAction::triggered, this, [this] {
-        guarded(this, [this] {
-            HandOverEdits();
-            AShraniExecute();
-        });
+    // clang-format off
+    BuildFrame({
+        // action             name                caption                   shortcut                            icon     flags               menu, place  tool  own button                      view row
+        {&ANov,               "ANov",             "Nov",                    QKeySequence(Qt::CTRL | Qt::Key_N), kNoIcon, 0,                  Zapis, 10,      10, &TBNov, "TBNov",             nullptr,
+         [this] { ANovExecute(); },
+         [this, untouchedNew] { return MayInsert(this) && !untouchedNew(); }},
+        {&AOdpri,             "AOdpri",           "Odpri ...",              QKeySequence(Qt::CTRL | Qt::Key_O), kNoIcon, Hidden,             Zapis, 11,      11, &TBOdpri, "TBOdpri",         nullptr,
+         [this] { AOdpriExecute(); },
+         [this] { return OpenAllowed; }},
+        {&AShrani,            "AShrani",          "Shrani",                 QKeySequence(Qt::CTRL | Qt::Key_S), kNoIcon, 0,                  Zapis, 12,      12, &TBShrani, "TBShrani",       nullptr,
+         // Every control hands over what it holds before any save handler runs: a tool button
+         // or Ctrl+S takes no focus from the edit that was typed into.
+         [this] {
+             HandOverEdits();
+             AShraniExecute();
+         },
+         [this] { return m_changed && MaySave(); }},
+        {&AZbrisi,            "AZbrisi",          "Zbriši",                 none,                               kNoIcon, 0,                  Zapis, 13,      13, &TBBrisi, "TBBrisi",         nullptr,
+         [this] { AZbrisiExecute(); },
+         [this, untouchedNew] { return MayDelete(this) && !untouchedNew(); }},
+        {&ANatisni,           "ANatisni",         "Natisni",                QKeySequence(Qt::CTRL | Qt::Key_P), kNoIcon, Disabled,           Zapis, 20,      20, &TBNatisni, "TBNatisni",     nullptr, {}, {}},
+        {&APredogled,         "APredogled",       "Predogled tiskanja",     none,                               kNoIcon, Disabled,           Zapis, 21,      21, &TBPredogled, "TBPredogled", nullptr, {}, {}},
+        {&APripravaStrani,    "APripravaStrani",  "Priprava strani",        none,                               kNoIcon, Hidden | Disabled,  Zapis, 22,      0, nullptr, nullptr,            nullptr, {}, {}},
+        {&AZapri,             "AZapri",           "Zapri",                  none,                               kNoIcon, 0,                  Zapis, 30,      0, nullptr, nullptr,            nullptr,
+         [this] { AZapriExecute(); }, {}},
+        {&AOrodnaVrstica,     "AOrodnaVrstica",   "Orodna vrstica",         none,                               kNoIcon, Switch,             Pogled, 10,     0, nullptr, nullptr,            "ToolBar1", {}, {}},
+        {&AVrsticaZOpisom,    "AVrsticaZOpisom",  "Vrstica z opisom",       none,                               kNoIcon, Switch,             Pogled, 11,     0, nullptr, nullptr,            "POpis", {}, {}},
+        {&ADodatniGumbi,      "ADodatniGumbi",    "Dodatni gumbi",          none,                               kNoIcon, Switch,             Pogled, 12,     0, nullptr, nullptr,            "PGumbi", {}, {}},
+        {&AStatusnaVrstica,   "AStatusnaVrstica", "Statusna vrstica",       none,                               kNoIcon, Switch,             Pogled, 13,     0, nullptr, nullptr,            "PStatus", {}, {}},
+        {&ANovObShrani,       "ANovObShrani",     "Nov zapis ob potrditvi", none,                               kNoIcon, Checkable,          Nastavitve, 10, 30, &TBNovObShrani, "TBNovObShrani", nullptr, {}, {}},
+        {&APomoc,             "APomoc",           "Teme pomoči",            QKeySequence(Qt::Key_F1),           kNoIcon, 0,                  Pomoc, 10,      31, &TBPomoc, "TBPomoc",         nullptr,
+         [this] { APomocExecute(); }, {}},
+    }, {
+        // button      name         slot  action    hidden
+        {&BBZapri,     "BBZapri",   1,    &AZapri,  false},
+        {&BBShrani,    "BBShrani",  2,    &AShrani, false},
+        {&BBNov,       "BBNov",     4,    &ANov,    false},
+        {&BBOdpri,     "BBOdpri",   5,    &AOdpri,  true},
+        {&BBZbrisi,    "BBZbrisi",  6,    &AZbrisi, false},
+    }, [this]() -> QList<BodyRow> {
+        POpis = new QLabel(this);
+        POpis->setObjectName(QStringLiteral("POpis"));
+        POpis->hide();
+        POsnova = new QWidget(this);
+        POsnova->setObjectName(QStringLiteral("POsnova"));
+        const QColor main(255, 206, 157);
+        fillColour(POsnova, main);
+        fillColour(POpis, descriptionColour(main, palette().color(QPalette::Button)));
+        return {{POpis, 0}, {POsnova, 1}};
     });
-    ConnectGuarded(AZbrisi, this, &TFRM000Dxxx::AZbrisiExecute);
-    ConnectGuarded(AZapri, this, &TFRM000Dxxx::AZapriExecute);
-    ConnectGuarded(APomoc, this, &TFRM000Dxxx::APomocExecute);
-    connect(AOrodnaVrstica, &QAction::toggled, ToolBar1, &QWidget::setVisible);
-    connect(AVrsticaZOpisom, &QAction::toggled, POpis, &QWidget::setVisible);
-    connect(ADodatniGumbi, &QAction::toggled, PGumbi, &QWidget::setVisible);
-    connect(AStatusnaVrstica, &QAction::toggled, PStatus, &QWidget::setVisible);
+    // clang-format on
 
-    new EnterMovesFocus(this);
-    KeepButtonRowLaidOut(PGumbi, kRowButtonWidth, kRowButtonGap);
     UpdateActions();
     resize(640, 480);
 }
 
 TFRM000Dxxx::~TFRM000Dxxx() = default;
-
-QToolButton *TFRM000Dxxx::toolButton(const char *name, QAction *action)
-{
-    auto *b = new QToolButton(ToolBar1);
-    b->setObjectName(QLatin1String(name));
-    b->setDefaultAction(action);
-    b->setFocusPolicy(Qt::NoFocus);
-    ToolBar1->addWidget(b)->setVisible(true);
-    // a hidden action hides its tool button with it
-    connect(action, &QAction::changed, b, [b, action] { b->setVisible(action->isVisible()); });
-    b->setVisible(action->isVisible());
-    return b;
-}
 
 QList<ViewSwitch> TFRM000Dxxx::ViewSwitches() const
 {
@@ -264,15 +193,6 @@ int TFRM000Dxxx::ShowRecordNoIdent(bool modal, int operation)
     return ShowRecord(modal, 0, 0);
 }
 
-void TFRM000Dxxx::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        nameFieldsByLabels(this);
-        FormShow();
-    }
-}
-
 void TFRM000Dxxx::FormShow()
 {
     m_disabled.restore();
@@ -284,10 +204,7 @@ void TFRM000Dxxx::FormShow()
         if (!m_shownOnce) {
             PStatusFirma->setText(CurrentFirmName());
             PStatusUporabnik->setText(CurrentUserName());
-            ToolBar1->setVisible(AOrodnaVrstica->isChecked());
-            POpis->setVisible(AVrsticaZOpisom->isChecked());
-            PGumbi->setVisible(ADodatniGumbi->isChecked());
-            PStatus->setVisible(AStatusnaVrstica->isChecked());
+            ShowViewRows();
             m_shownOnce = true;
         }
         if (!m_table)
@@ -337,8 +254,6 @@ void TFRM000Dxxx::done(int result)
     QDialog::done(result);
 }
 
-void TFRM000Dxxx::reject() { done(2); }
-
 void TFRM000Dxxx::FormClose()
 {
     SetScreenCursor(Qt::WaitCursor);
@@ -367,14 +282,7 @@ void TFRM000Dxxx::SetShrani(bool on)
     UpdateActions();
 }
 
-void TFRM000Dxxx::UpdateActions()
-{
-    AShrani->setEnabled(m_changed && MaySave());
-    const bool untouchedNew = m_table && m_table->state() == DataSetState::Insert && !m_changed;
-    ANov->setEnabled(MayInsert(this) && !untouchedNew);
-    AZbrisi->setEnabled(MayDelete(this) && !untouchedNew);
-    AOdpri->setEnabled(OpenAllowed);
-}
+void TFRM000Dxxx::UpdateActions() { UpdateEnabled(); }
 
 void TFRM000Dxxx::layoutButtons() { LayoutButtonRow(PGumbi, kRowButtonWidth, kRowButtonGap); }
 

@@ -6,20 +6,15 @@
 // controls on POsnova, runs its own checks before calling the base's save, and may guard the
 // delete.
 
-#include "FormSupport.h"
+#include "FormFrame.h"
 #include "errors.h"
 #include "records.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <functional>
 
 class QAction;
-class QLabel;
-class QMenu;
-class QMenuBar;
 class QPushButton;
-class QToolBar;
 class QToolButton;
 
 
@@ -32,7 +27,7 @@ public:
     explicit EF000Dxxx(QString message) : Error(std::move(message), QStringLiteral("EF000Dxxx")) {}
 };
 
-class TFRM000Dxxx : public QDialog {
+class TFRM000Dxxx : public FormFrame {
     Q_OBJECT
 public:
     explicit TFRM000Dxxx(QWidget *parent = nullptr);
@@ -77,14 +72,8 @@ public:
     // The handler of the message the window posts to itself to delete after it appeared.
     void WMBrisanje();
 
-    QMenuBar *MainMenu = nullptr;
-    QMenu *MIZapis = nullptr;
-    QMenu *MIPogled = nullptr;
-    QMenu *MINastavitve = nullptr;
-    QMenu *MIPomoc = nullptr;
+    // Controls and actions by their design names, besides the frame's.
     QWidget *POsnova = nullptr;
-    QLabel *POpis = nullptr;
-    QToolBar *ToolBar1 = nullptr;
     QToolButton *TBNov = nullptr;
     QToolButton *TBOdpri = nullptr;
     QToolButton *TBShrani = nullptr;
@@ -93,42 +82,17 @@ public:
     QToolButton *TBPredogled = nullptr;
     QToolButton *TBNovObShrani = nullptr;
     QToolButton *TBPomoc = nullptr;
-    QWidget *PGumbi = nullptr;
-    QPushButton *BBZapri = nullptr;
     QPushButton *BBShrani = nullptr;
-    QPushButton *BBNov = nullptr;
-    QPushButton *BBOdpri = nullptr;
-    QPushButton *BBZbrisi = nullptr;
-    QWidget *PStatus = nullptr;
-    QLabel *PStatusStanje = nullptr;
-    QLabel *PStatusOpombe = nullptr;
-    QLabel *PStatusFirma = nullptr;
-    QLabel *PStatusUporabnik = nullptr;
 
-    QAction *ANov = nullptr;
-    QAction *AOdpri = nullptr;
     QAction *AShrani = nullptr;
-    QAction *AZbrisi = nullptr;
-    QAction *ANatisni = nullptr;
-    QAction *APredogled = nullptr;
-    QAction *APripravaStrani = nullptr;
-    QAction *AZapri = nullptr;
-    QAction *AOrodnaVrstica = nullptr;
-    QAction *AVrsticaZOpisom = nullptr;
-    QAction *ADodatniGumbi = nullptr;
-    QAction *AStatusnaVrstica = nullptr;
     QAction *ANovObShrani = nullptr;
-    QAction *APomoc = nullptr;
 
 public slots:
     // Asks before unsaved changes are lost; "&Ne" keeps the window open.
     void done(int result) override;
-    void reject() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-
-    virtual void FormShow();
+    void FormShow() override;
     virtual void FormClose();
     // Posts the record; deletes the current row.
     virtual void ZapisPotrdi(DataSet &table);
@@ -139,7 +103,6 @@ protected:
     QList<ViewSwitch> ViewSwitches() const;
 
 private:
-    QToolButton *toolButton(const char *name, QAction *action);
     void showOperation();
     void leavePendingEdits();
     bool reloadOn(double ident);

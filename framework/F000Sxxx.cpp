@@ -10,7 +10,6 @@
 #include "Uzlijsql.h"
 #include "dbwidgets.h"
 #include "dialogs.h"
-#include "fieldnames.h"
 #include "guard.h"
 #include "help.h"
 #include "records.h"
@@ -26,15 +25,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
-#include <QToolBar>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace kqz {
@@ -75,68 +70,109 @@ const ListPrinting &InstalledListPrinting() { return printingSlot(); }
 
 // ---------------------------------------------------------------------------------------------
 
-TFRM000Sxxx::TFRM000Sxxx(QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+TFRM000Sxxx::TFRM000Sxxx(QWidget *parent) : FormFrame(parent)
 {
     setObjectName(QStringLiteral("FStdSObr"));
     setWindowTitle(QStringLiteral("FStdSObr - Seznam"));
-    setFont(QFont(QStringLiteral("Arial CE"), 8));
 
-    ANov = MakeAction(this, "ANov", QStringLiteral("Nov"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    AOdpri = MakeAction(this, "AOdpri", QStringLiteral("Odpri"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    AZbrisi = MakeAction(this, "AZbrisi", QStringLiteral("Zbriši"));
-    AVredu = MakeAction(this, "AVredu", QStringLiteral("V redu"), QKeySequence(Qt::Key_F10));
-    AZapri = MakeAction(this, "AZapri", QStringLiteral("Zapri"));
-    AOsvezi = MakeAction(this, "AOsvezi", QStringLiteral("Osveži"));
-    AOsvezuj = MakeAction(this, "AOsvezuj", QStringLiteral("Osvežuj na zahtevo"));
-    APodrobnosti = MakeAction(this, "APodrobnosti", QStringLiteral("Prikazuj podrobnosti"));
-    AOrodnaVrstica = MakeAction(this, "AOrodnaVrstica", QStringLiteral("Orodna vrstica"));
-    AVrsticaZaLociranje = MakeAction(this, "AVrsticaZaLociranje", QStringLiteral("Vrstica za lociranje"));
-    AVrsticaZOpisom = MakeAction(this, "AVrsticaZOpisom", QStringLiteral("Vrstica z opisom"));
-    ADodatniGumbi = MakeAction(this, "ADodatniGumbi", QStringLiteral("Dodatni gumbi"));
-    AStatusnaVrstica = MakeAction(this, "AStatusnaVrstica", QStringLiteral("Statusna vrstica"));
-    AKriterij = MakeAction(this, "AKriterij", QStringLiteral("Kriterij"));
-    ANatisni = MakeAction(this, "ANatisni", QStringLiteral("Natisni"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    APredogled = MakeAction(this, "APredogled", QStringLiteral("Predogled tiskanja"));
-    APripravaStrani = MakeAction(this, "APripravaStrani", QStringLiteral("Priprava strani"));
-    APomoc = MakeAction(this, "APomoc", QStringLiteral("Teme pomoči"), QKeySequence(Qt::Key_F1));
-    APrvi = MakeAction(this, "APrvi", QString());
-    APrejsnji = MakeAction(this, "APrejsnji", QString());
-    ANaslednji = MakeAction(this, "ANaslednji", QString());
-    AZadnji = MakeAction(this, "AZadnji", QString());
-    APrvi->setIcon(StandardIcon(this, QStyle::SP_MediaSkipBackward));
-    APrejsnji->setIcon(StandardIcon(this, QStyle::SP_MediaSeekBackward));
-    ANaslednji->setIcon(StandardIcon(this, QStyle::SP_MediaSeekForward));
-    AZadnji->setIcon(StandardIcon(this, QStyle::SP_MediaSkipForward));
+    const auto open = [this] { return m_query && m_query->active(); };
+    const auto rows = [this, open] { return open() && !m_query->isEmpty(); };
+    const auto select = [this] { return Mode == 2; };
+    const auto printing = [open] { return open() && bool(InstalledListPrinting().print); };
+    const auto move = [this](void (DataSet::*step)()) {
+        return [this, step] {
+            if (m_query && m_query->active())
+                (m_query->*step)();
+        };
+    };
+    const QKeySequence none;
+    constexpr Menu Zapis = Menu::Zapis, Pogled = Menu::Pogled, Nastavitve = Menu::Nastavitve, Pomoc = Menu::Pomoc, NoMenu = Menu::None;
+    constexpr int Switch = Checkable | Checked;
+    // clang-format off
+    BuildFrame({
+        // action              name                   caption                  shortcut                            icon                          flags            menu, place  tool  own button     view row
+        //                     handler; when enabled
+        {&ANov,                "ANov",                "Nov",                   QKeySequence(Qt::CTRL | Qt::Key_N), kNoIcon,                      Hidden,          Zapis, 10,      10,   nullptr, nullptr, nullptr,
+         [this] { ANovExecute(); },
+         [this, open, select] { return open() && !(select() && !NewInSelectMode) && MayInsert(this); }},
+        {&AOdpri,              "AOdpri",              "Odpri",                 QKeySequence(Qt::CTRL | Qt::Key_O), kNoIcon,                      Hidden,          Zapis, 11,      11,   nullptr, nullptr, nullptr,
+         [this] { AOdpriExecute(); },
+         [this, rows, select] { return rows() && !(select() && !OpenInSelectMode); }},
+        {&AZbrisi,             "AZbrisi",             "Zbriši",                none,                               kNoIcon,                      Hidden,          Zapis, 12,      12,   nullptr, nullptr, nullptr,
+         [this] { AZbrisiExecute(); },
+         [this, rows, select] { return rows() && !(select() && !NewInSelectMode) && MayDelete(this); }},
+        {&AVredu,              "AVredu",              "V redu",                QKeySequence(Qt::Key_F10),          kNoIcon,                      0,               NoMenu, 0,       0,    nullptr, nullptr, nullptr,
+         [this] { AVreduExecute(); }, rows},
+        {&AZapri,              "AZapri",              "Zapri",                 none,                               kNoIcon,                      0,               Zapis, 30,      0,    nullptr, nullptr, nullptr,
+         [this] { AZapriExecute(); }, {}},
+        {&AOsvezi,             "AOsvezi",             "Osveži",                none,                               kNoIcon,                      0,               Pogled, 40,     31,   nullptr, nullptr, nullptr,
+         [this] { IzvediQuery(); }, {}},
+        {&AOsvezuj,            "AOsvezuj",            "Osvežuj na zahtevo",    none,                               kNoIcon,                      Checkable,       Nastavitve, 10, 32,   nullptr, nullptr, nullptr,
+         // turned off with a refresh pending: the list is run now
+         [this] {
+             if (!AOsvezuj->isChecked() && m_refreshPending)
+                 IzvediQuery();
+         }, {}},
+        {&APodrobnosti,        "APodrobnosti",        "Prikazuj podrobnosti",  none,                               kNoIcon,                      Switch | Hidden, Pogled, 20,     0,    nullptr, nullptr, nullptr,
+         [this] { IzvediQuery(); }, {}},
+        {&AOrodnaVrstica,      "AOrodnaVrstica",      "Orodna vrstica",        none,                               kNoIcon,                      Switch,          Pogled, 30,     0,    nullptr, nullptr, "ToolBar1", {}, {}},
+        {&AVrsticaZaLociranje, "AVrsticaZaLociranje", "Vrstica za lociranje",  none,                               kNoIcon,                      Switch,          Pogled, 31,     0,    nullptr, nullptr, "PLokator", {}, {}},
+        {&AVrsticaZOpisom,     "AVrsticaZOpisom",     "Vrstica z opisom",      none,                               kNoIcon,                      Switch,          Pogled, 32,     0,    nullptr, nullptr, "POpis", {}, {}},
+        {&ADodatniGumbi,       "ADodatniGumbi",       "Dodatni gumbi",         none,                               kNoIcon,                      Switch,          Pogled, 33,     0,    nullptr, nullptr, "PGumbi", {}, {}},
+        {&AStatusnaVrstica,    "AStatusnaVrstica",    "Statusna vrstica",      none,                               kNoIcon,                      Switch,          Pogled, 34,     0,    nullptr, nullptr, "PStatus", {}, {}},
+        {&AKriterij,           "AKriterij",           "Kriterij",              none,                               kNoIcon,                      Hidden,          Pogled, 10,     30,   nullptr, nullptr, nullptr,
+         [this] { AKriterijExecute(); }, {}},
+        {&ANatisni,            "ANatisni",            "Natisni",               QKeySequence(Qt::CTRL | Qt::Key_P), kNoIcon,                      0,               Zapis, 20,      20,   nullptr, nullptr, nullptr,
+         [this] { ANatisniExecute(); }, printing},
+        {&APredogled,          "APredogled",          "Predogled tiskanja",    none,                               kNoIcon,                      0,               Zapis, 21,      21,   nullptr, nullptr, nullptr,
+         [this] { APredogledExecute(); }, printing},
+        {&APripravaStrani,     "APripravaStrani",     "Priprava strani",       none,                               kNoIcon,                      Hidden,          Zapis, 22,      0,    nullptr, nullptr, nullptr,
+         [this] {
+             if (InstalledListPrinting().pageSetup)
+                 InstalledListPrinting().pageSetup(this);
+         }, {}},
+        {&APomoc,              "APomoc",              "Teme pomoči",           QKeySequence(Qt::Key_F1),           kNoIcon,                      0,               Pomoc, 10,      50,   nullptr, nullptr, nullptr,
+         [this] { APomocExecute(); }, {}},
+        {&APrvi,               "APrvi",               "",                      none,                               QStyle::SP_MediaSkipBackward, 0,               NoMenu, 0,      40,   nullptr, nullptr, nullptr,
+         move(&DataSet::first), {}},
+        {&APrejsnji,           "APrejsnji",           "",                      none,                               QStyle::SP_MediaSeekBackward, 0,               NoMenu, 0,      41,   nullptr, nullptr, nullptr,
+         move(&DataSet::prior), {}},
+        {&ANaslednji,          "ANaslednji",          "",                      none,                               QStyle::SP_MediaSeekForward,  0,               NoMenu, 0,      42,   nullptr, nullptr, nullptr,
+         move(&DataSet::next), {}},
+        {&AZadnji,             "AZadnji",             "",                      none,                               QStyle::SP_MediaSkipForward,  0,               NoMenu, 0,      43,   nullptr, nullptr, nullptr,
+         move(&DataSet::last), {}},
+    }, {
+        // button        name          slot  action    hidden
+        {&BBNov,         "BBNov",      3,    &ANov,    false},
+        {&BBOdpri,       "BBOdpri",    4,    &AOdpri,  false},
+        {&BBZbrisi,      "BBZbrisi",   5,    &AZbrisi, false},
+        {&BBZapri,       "BBZapri",    1,    &AZapri,  false},
+        {&BBVredu,       "BBVredu",    2,    &AVredu,  false},
+        {&BBPreklici,    "BBPreklici", 1,    nullptr,  false},
+    }, [this] { return buildBody(); });
+    // clang-format on
+    BBPreklici->setText(QStringLiteral("Prekliči"));
+    BBPreklici->setProperty("ModalResult", 2);
+    connect(BBPreklici, &QPushButton::clicked, this, [this] { done(2); });
 
-    for (QAction *a : {AOsvezuj, APodrobnosti, AOrodnaVrstica, AVrsticaZaLociranje, AVrsticaZOpisom, ADodatniGumbi, AStatusnaVrstica})
-        a->setCheckable(true);
-    for (QAction *a : {APodrobnosti, AOrodnaVrstica, AVrsticaZaLociranje, AVrsticaZOpisom, ADodatniGumbi, AStatusnaVrstica})
-        a->setChecked(true);
-    for (QAction *a : {ANov, AOdpri, AZbrisi, APodrobnosti, AKriterij, APripravaStrani})
-        a->setVisible(false);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kSearchDelayMs);
+    Timer1->setSingleShot(true);
 
-    const MainMenus menus = MakeMainMenus(this, {ANov, AOdpri, AZbrisi, nullptr, ANatisni, APredogled, APripravaStrani, nullptr, AZapri},
-                                          {AKriterij, nullptr, APodrobnosti, nullptr, AOrodnaVrstica, AVrsticaZaLociranje,
-                                           AVrsticaZOpisom, ADodatniGumbi, AStatusnaVrstica, nullptr, AOsvezi},
-                                          {AOsvezuj}, {APomoc});
-    MainMenu = menus.bar;
-    MIZapis = menus.zapis;
-    MIPogled = menus.pogled;
-    MINastavitve = menus.nastavitve;
-    MIPomoc = menus.pomoc;
+    connect(CBUredi, &QComboBox::activated, this, [this] { guarded(this, [this] { sortBoxChosen(); }); });
+    connect(DBGTabela->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { guarded(this, [this, section] { headerClicked(section); }); });
+    connect(EPoisci, &QLineEdit::textChanged, Timer1, [this] { Timer1->start(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { guarded(this, [this] { Timer1Timer(); }); });
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    for (QAction *a : {ANov, AOdpri, AZbrisi, static_cast<QAction *>(nullptr), ANatisni, APredogled, static_cast<QAction *>(nullptr), AKriterij,
-                       AOsvezi, AOsvezuj, static_cast<QAction *>(nullptr), APrvi, APrejsnji, ANaslednji, AZadnji,
-                       static_cast<QAction *>(nullptr), APomoc}) {
-        if (a)
-            ToolBar1->addAction(a);
-        else
-            ToolBar1->addSeparator();
-    }
+    ArrangeButtons();
+    resize(600, 400);
+}
 
+// The locator row, the description row and the grid.
+QList<FormFrame::BodyRow> TFRM000Sxxx::buildBody()
+{
     PLokator = new QWidget(this);
     PLokator->setObjectName(QStringLiteral("PLokator"));
     LUredi = new QLabel(QStringLiteral("Uredi po"), PLokator);
@@ -181,92 +217,7 @@ TFRM000Sxxx::TFRM000Sxxx(QWidget *parent)
     }
     DBGTabela->installEventFilter(this);
     DBGTabela->viewport()->installEventFilter(this);
-
-    PGumbi = MakeButtonRow(this);
-    BBNov = MakeRowButton(PGumbi, "BBNov", 3);
-    BBOdpri = MakeRowButton(PGumbi, "BBOdpri", 4);
-    BBZbrisi = MakeRowButton(PGumbi, "BBZbrisi", 5);
-    BBZapri = MakeRowButton(PGumbi, "BBZapri", 1);
-    BBVredu = MakeRowButton(PGumbi, "BBVredu", 2);
-    BBPreklici = MakeRowButton(PGumbi, "BBPreklici", 1);
-    BBPreklici->setText(QStringLiteral("Prekliči"));
-    BBPreklici->setProperty("ModalResult", 2);
-    BindButton(BBNov, ANov);
-    BindButton(BBOdpri, AOdpri);
-    BindButton(BBZbrisi, AZbrisi);
-    BindButton(BBZapri, AZapri);
-    BindButton(BBVredu, AVredu);
-    connect(BBPreklici, &QPushButton::clicked, this, [this] { done(2); });
-
-    const StatusPanels status = MakeStatusBar(this);
-    PStatus = status.bar;
-    PStatusStanje = status.stanje;
-    PStatusOpombe = status.opombe;
-    PStatusFirma = status.firma;
-    PStatusUporabnik = status.uporabnik;
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(MainMenu);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(PLokator);
-    layout->addWidget(POpis);
-    layout->addWidget(DBGTabela, 1);
-    layout->addWidget(PGumbi);
-    layout->addWidget(PStatus);
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kSearchDelayMs);
-    Timer1->setSingleShot(true);
-
-    ConnectGuarded(ANov, this, &TFRM000Sxxx::ANovExecute);
-    ConnectGuarded(AOdpri, this, &TFRM000Sxxx::AOdpriExecute);
-    ConnectGuarded(AZbrisi, this, &TFRM000Sxxx::AZbrisiExecute);
-    ConnectGuarded(AVredu, this, &TFRM000Sxxx::AVreduExecute);
-    ConnectGuarded(AZapri, this, &TFRM000Sxxx::AZapriExecute);
-    ConnectGuarded(AOsvezi, this, &TFRM000Sxxx::IzvediQuery);
-    ConnectGuarded(APodrobnosti, this, &TFRM000Sxxx::IzvediQuery);
-    ConnectGuarded(AKriterij, this, &TFRM000Sxxx::AKriterijExecute);
-    ConnectGuarded(ANatisni, this, &TFRM000Sxxx::ANatisniExecute);
-    ConnectGuarded(APredogled, this, &TFRM000Sxxx::APredogledExecute);
-    ConnectGuarded(APomoc, this, &TFRM000Sxxx::APomocExecute);
-    connect(AOsvezuj, &QAction::triggered, this, [this](bool on) {
-        if (!on && m_refreshPending)
-            guarded(this, [this] { IzvediQuery(); });
-    });
-    connect(APripravaStrani, &QAction::triggered, this, [this] {
-        if (InstalledListPrinting().pageSetup)
-            guarded(this, [this] { InstalledListPrinting().pageSetup(this); });
-    });
-    auto move = [this](QAction *a, void (DataSet::*f)()) {
-        connect(a, &QAction::triggered, this, [this, f] {
-            if (m_query && m_query->active())
-                guarded(this, [this, f] { (m_query->*f)(); });
-        });
-    };
-    move(APrvi, &DataSet::first);
-    move(APrejsnji, &DataSet::prior);
-    move(ANaslednji, &DataSet::next);
-    move(AZadnji, &DataSet::last);
-
-    connect(AOrodnaVrstica, &QAction::toggled, ToolBar1, &QWidget::setVisible);
-    connect(AVrsticaZaLociranje, &QAction::toggled, PLokator, &QWidget::setVisible);
-    connect(AVrsticaZOpisom, &QAction::toggled, POpis, &QWidget::setVisible);
-    connect(ADodatniGumbi, &QAction::toggled, PGumbi, &QWidget::setVisible);
-    connect(AStatusnaVrstica, &QAction::toggled, PStatus, &QWidget::setVisible);
-
-    connect(CBUredi, &QComboBox::activated, this, [this] { guarded(this, [this] { sortBoxChosen(); }); });
-    connect(DBGTabela->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int section) { guarded(this, [this, section] { headerClicked(section); }); });
-    connect(EPoisci, &QLineEdit::textChanged, Timer1, [this] { Timer1->start(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { guarded(this, [this] { Timer1Timer(); }); });
-
-    new EnterMovesFocus(this);
-    KeepButtonRowLaidOut(PGumbi, kRowButtonWidth, kRowButtonGap);
-    ArrangeButtons();
-    resize(600, 400);
+    return {{PLokator, 0}, {POpis, 0}, {DBGTabela, 1}};
 }
 
 TFRM000Sxxx::~TFRM000Sxxx() = default;
@@ -362,15 +313,6 @@ int TFRM000Sxxx::ShowList(int mode)
     return 0;
 }
 
-void TFRM000Sxxx::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        nameFieldsByLabels(this);
-        FormShow();
-    }
-}
-
 void TFRM000Sxxx::FormShow()
 {
     m_disabled.restore();
@@ -393,11 +335,7 @@ void TFRM000Sxxx::FormShow()
             SelectedIdent = 0;
             PStatusFirma->setText(CurrentFirmName());
             PStatusUporabnik->setText(CurrentUserName());
-            ToolBar1->setVisible(AOrodnaVrstica->isChecked());
-            PLokator->setVisible(AVrsticaZaLociranje->isChecked());
-            POpis->setVisible(AVrsticaZOpisom->isChecked());
-            PGumbi->setVisible(ADodatniGumbi->isChecked());
-            PStatus->setVisible(AStatusnaVrstica->isChecked());
+            ShowViewRows();
             m_shownOnce = true;
             IzvediQuery();
         } else {
@@ -456,8 +394,6 @@ void TFRM000Sxxx::done(int result)
     FormClose();
     QDialog::done(result);
 }
-
-void TFRM000Sxxx::reject() { done(2); }
 
 void TFRM000Sxxx::FormClose()
 {
@@ -577,16 +513,7 @@ void TFRM000Sxxx::shapeColumns()
 
 void TFRM000Sxxx::UpdateActions()
 {
-    const bool open = m_query && m_query->active();
-    const bool rows = open && !m_query->isEmpty();
-    const bool select = Mode == 2;
-    AVredu->setEnabled(rows);
-    AOdpri->setEnabled(rows && !(select && !OpenInSelectMode));
-    AZbrisi->setEnabled(rows && !(select && !NewInSelectMode) && MayDelete(this));
-    ANov->setEnabled(open && !(select && !NewInSelectMode) && MayInsert(this));
-    const bool printing = bool(InstalledListPrinting().print);
-    ANatisni->setEnabled(open && printing);
-    APredogled->setEnabled(open && printing);
+    UpdateEnabled();
     ArrangeButtons();
 }
 

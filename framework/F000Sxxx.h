@@ -6,10 +6,9 @@
 // and opens the detail window for a new, opened or deleted row, or hands back the chosen row
 // when it is shown to select one.
 
-#include "FormSupport.h"
+#include "FormFrame.h"
 #include "errors.h"
 
-#include <QDialog>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -18,11 +17,8 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
-class QMenuBar;
 class QPushButton;
 class QTimer;
-class QToolBar;
 
 namespace kqz {
 
@@ -56,7 +52,7 @@ struct ListPrinting {
 void InstallListPrinting(ListPrinting printing);
 const ListPrinting &InstalledListPrinting();
 
-class TFRM000Sxxx : public QDialog {
+class TFRM000Sxxx : public FormFrame {
     Q_OBJECT
 public:
     explicit TFRM000Sxxx(QWidget *parent = nullptr);
@@ -109,52 +105,23 @@ public:
     // The incremental search (the search timer's handler).
     void Timer1Timer();
 
-    // Controls and actions by their design names.
-    QMenuBar *MainMenu = nullptr;
-    QMenu *MIZapis = nullptr;
-    QMenu *MIPogled = nullptr;
-    QMenu *MINastavitve = nullptr;
-    QMenu *MIPomoc = nullptr;
-    QToolBar *ToolBar1 = nullptr;
+    // Controls and actions by their design names, besides the frame's.
     QWidget *PLokator = nullptr;
     QLabel *LUredi = nullptr;
     QComboBox *CBUredi = nullptr;
     QLabel *LPoisci = nullptr;
     QLineEdit *EPoisci = nullptr;
-    QLabel *POpis = nullptr;
     DBGrid *DBGTabela = nullptr;
-    QWidget *PGumbi = nullptr;
-    QPushButton *BBNov = nullptr;
-    QPushButton *BBOdpri = nullptr;
-    QPushButton *BBZbrisi = nullptr;
-    QPushButton *BBZapri = nullptr;
     QPushButton *BBVredu = nullptr;
     QPushButton *BBPreklici = nullptr;
-    QWidget *PStatus = nullptr;
-    QLabel *PStatusStanje = nullptr;
-    QLabel *PStatusOpombe = nullptr;
-    QLabel *PStatusFirma = nullptr;
-    QLabel *PStatusUporabnik = nullptr;
     QTimer *Timer1 = nullptr;
 
-    QAction *ANov = nullptr;
-    QAction *AOdpri = nullptr;
-    QAction *AZbrisi = nullptr;
     QAction *AVredu = nullptr;
-    QAction *AZapri = nullptr;
     QAction *AOsvezi = nullptr;
     QAction *AOsvezuj = nullptr;
     QAction *APodrobnosti = nullptr;
-    QAction *AOrodnaVrstica = nullptr;
     QAction *AVrsticaZaLociranje = nullptr;
-    QAction *AVrsticaZOpisom = nullptr;
-    QAction *ADodatniGumbi = nullptr;
-    QAction *AStatusnaVrstica = nullptr;
     QAction *AKriterij = nullptr;
-    QAction *ANatisni = nullptr;
-    QAction *APredogled = nullptr;
-    QAction *APripravaStrani = nullptr;
-    QAction *APomoc = nullptr;
     QAction *APrvi = nullptr;
     QAction *APrejsnji = nullptr;
     QAction *ANaslednji = nullptr;
@@ -162,14 +129,12 @@ public:
 
 public slots:
     void done(int result) override;
-    void reject() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    virtual void FormShow();
+    void FormShow() override;
     virtual void FormClose();
     // Opens the detail window with operation 0, 1 or 2.
     void OpenDetail(int operation);
@@ -186,6 +151,7 @@ protected:
     virtual void CurrentKeyToSelected();
 
 private:
+    QList<BodyRow> buildBody();
     void buildSortOrders();
     void shapeColumns();
     // Widens the window so that its criterion line and its columns' headers show whole.
