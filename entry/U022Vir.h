@@ -33,7 +33,7 @@ struct KindAmount {
     QString label;          // the field's display label (the checks' messages name it); empty: the field name
     QString control;        // "DBEdit2"
     QString caption;        // the caption above the box, "Dohodek"
-    QString ruleColumn;     // "Z8"; empty: always shown
+    QString ruleColumn{};   // "Z8"; empty: always shown
     // The income rule: "X" shown, required and not 0; "T" shown and required. Any other rule
     // column shows its box only for "T".
     bool incomeRule = false;
@@ -54,8 +54,8 @@ struct KindColumn {
     QString title;          // grid title or list label ("Naziv;NazIz,NazZa,Sifra;0" declares an order)
     int width = 0;          // grid: pixels; list: display width in characters; 0: as it comes
     bool visible = true;
-    QString expression;     // list: the SELECT expression, empty: "vir." + field
-    QString format;         // display format of a number
+    QString expression{};   // list: the SELECT expression, empty: "vir." + field
+    QString format{};       // display format of a number
 };
 
 enum class DuplicateOutcome {

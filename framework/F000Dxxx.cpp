@@ -234,7 +234,7 @@ void TFRM000Dxxx::FormShow()
             });
         }
     } catch (...) {
-        m_disabled.disable(this);
+        m_disabled.disable(this, DisableDetailForm);
         SetScreenCursor(-1);
         layoutButtons();
         throw;

@@ -347,7 +347,7 @@ void TFRM000Sxxx::FormShow()
         UpdateActions();
         DBGTabela->setFocus(Qt::OtherFocusReason);
     } catch (...) {
-        m_disabled.disable(this);
+        m_disabled.disable(this, DisableForm);
         SetScreenCursor(-1);
         throw;
     }

@@ -320,7 +320,7 @@ StatusPanels MakeStatusBar(QWidget *window)
 
 // ---------------------------------------------------------------------------------------------
 
-void DisabledWindow::disable(QWidget *window)
+void DisabledWindow::disable(QWidget *window, void (*disableAll)(QWidget *))
 {
     for (QWidget *w : window->findChildren<QWidget *>())
         if (!w->testAttribute(Qt::WA_ForceDisabled))
@@ -328,7 +328,7 @@ void DisabledWindow::disable(QWidget *window)
     for (QAction *a : window->findChildren<QAction *>())
         if (a->isEnabled())
             m_actions << a;
-    DisableForm(window);
+    disableAll(window);
 }
 
 void DisabledWindow::restore()

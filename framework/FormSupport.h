@@ -125,7 +125,8 @@ StatusPanels MakeStatusBar(QWidget *window);
 // was enabled before, so a window that is created once stays usable.
 class DisabledWindow {
 public:
-    void disable(QWidget *window);
+    // Notes what is enabled now, then lets disableAll disable the window's controls.
+    void disable(QWidget *window, void (*disableAll)(QWidget *));
     void restore();
 
 private:

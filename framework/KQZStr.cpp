@@ -116,8 +116,6 @@ int NotationOrderVersion()
 
 void SelectNotation(int table) { build(table == 1 ? kAlternative : kDefault); }
 
-const TNotacija &CurrentNotation() { return current().table; }
-
 QString DeleteFirst(const QString &sub, const QString &text)
 {
     const qsizetype p = sub.isEmpty() ? -1 : text.indexOf(sub, 0, Qt::CaseSensitive);

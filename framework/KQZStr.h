@@ -16,7 +16,6 @@ struct TNotacija {
 
 // Makes a copy of the alternative table (1) or of the default table (any other number) current.
 void SelectNotation(int table);
-const TNotacija &CurrentNotation();
 
 QString DeleteFirst(const QString &sub, const QString &text);
 QString TrimCharLeft(const QString &text, QChar c);

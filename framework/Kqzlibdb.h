@@ -19,6 +19,7 @@ void SetDataControlsReadOnly(QWidget *window);
 // "STORNO" excepted) must not be empty as text: the first empty one is named in an information
 // box and the save stops silently (SilentAbort). Raises Error for a dataset that is no table.
 void CheckMandatoryFields(DataSet &table);
+// A window whose showing failed: every control, menu item and tool button disabled.
 void DisableDetailForm(QWidget *window);
 // While the table is edited or inserted: "ID_UPRBNK" the user, "DAT_ZAPISA" the time as text,
 // "STORNO" 0, each only where the table has the column.

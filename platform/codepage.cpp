@@ -216,12 +216,4 @@ bool hasControlChars(QStringView text)
     return false;
 }
 
-bool hasControlBytes(QByteArrayView bytes)
-{
-    for (char c : bytes)
-        if (quint8(c) < 0x20 || quint8(c) == 0x7F)
-            return true;
-    return false;
-}
-
 } // namespace kqz

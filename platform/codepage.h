@@ -38,7 +38,5 @@ QString unfitCharacters(const QString &text, bool allByCodePoint = false);
 // and the line and paragraph separators.
 bool isControlChar(QChar ch);
 bool hasControlChars(QStringView text);
-// The same for bytes of code page 1250 (below 0x20 and 0x7F).
-bool hasControlBytes(QByteArrayView bytes);
 
 } // namespace kqz

@@ -287,8 +287,6 @@ QDate Field::asDate() const
     return v.isNull() ? QDate() : v.toDate();
 }
 
-bool Field::asBoolean() const { return value().toBool(); }
-
 QVariant Field::fromEngine(const QVariant &v) const
 {
     if (v.isNull())

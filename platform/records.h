@@ -133,7 +133,6 @@ public:
     double asFloat() const;                 // null reads as 0
     qint64 asInteger() const;               // null reads as 0
     QDate asDate() const;
-    bool asBoolean() const;
     void setAsFloat(double v) { setValue(v); }
 
     // Converts to the stored form of this field's type (strings cut to Size, '' as null; text

@@ -98,7 +98,7 @@ void addVir5900Rows(test::MainWindowFixture &x)
 }
 
 // The VIR5900 list as "Pregled VIR5900" shows it.
-TFRM000Sxxx *showVir5900(test::MainWindowFixture &x)
+TFRM000Sxxx *showVir5900(test::MainWindowFixture &)
 {
     const KindRow *kind = KindTable::instance().kind(QStringLiteral("VIR5900.DAT"));
     kind->PocistiKriterij();

@@ -25,7 +25,7 @@ Message clickHint(test::TestEnvironment &env, const QString &row, const QString 
     form.show();
     QTest::mouseClick(b, Qt::LeftButton);
     if (env.dialogs.messages.size() != 1)
-        return Message{MessageKind::Error, QString(), QStringLiteral("%1 boxes").arg(env.dialogs.messages.size()), {}};
+        return Message{MessageKind::Error, QString(), QStringLiteral("%1 boxes").arg(env.dialogs.messages.size()), {}, Button::None, QString()};
     return env.dialogs.messages.first();
 }
 } // namespace

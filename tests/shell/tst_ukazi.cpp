@@ -481,7 +481,7 @@ private slots:
         Program p(env);
         TestKind &k = p.add(QStringLiteral("VIROBR.DAT")); // its windows stand in for a register's
         QVERIFY(!test::topMenu(p.window, QStringLiteral("Evidence"))->isVisible());
-        KindTable::instance().addRegister(RegisterRow{QStringLiteral("Skupnosti"), &k.list, &k.entry});
+        KindTable::instance().addRegister(RegisterRow{QStringLiteral("Skupnosti"), &k.list, &k.entry, {}});
         p.window->UpdateMenu();
         QVERIFY(test::topMenu(p.window, QStringLiteral("Evidence"))->isVisible());
         const QStringList r = test::reachable(p.window->menuBar());
@@ -581,7 +581,7 @@ private slots:
 
         // a register waits the same way
         int registerBuilds = 0;
-        RegisterRow reg{QStringLiteral("Skupnosti")};
+        RegisterRow reg{QStringLiteral("Skupnosti"), nullptr, nullptr, {}};
         reg.windows = [&](RegisterRow &r) {
             ++registerBuilds;
             r.list = &obr.list;
@@ -828,7 +828,7 @@ private slots:
                                    "TRPT022SPon", "TRPT022SVodivO", "TRPT022SPdz1"})
             KindTable::instance().addReport(ReportRow{QLatin1String(report), &any.data.QRpt, [] {}});
         for (const char *reg : {"Zavezanci", "Izplacevalci", "Skupnosti"})
-            KindTable::instance().addRegister(RegisterRow{QLatin1String(reg), &any.list, &any.entry});
+            KindTable::instance().addRegister(RegisterRow{QLatin1String(reg), &any.list, &any.entry, {}});
         KindTable::instance().importWindow = [](QWidget *, int, int) {};
         KindTable::instance().withdrawal = [](bool) {};
         p.window->UpdateMenu();
