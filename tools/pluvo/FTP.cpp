@@ -168,7 +168,7 @@ void TU_FTP::CloseTransfer()
 
 // ---------------------------------------------------------------------------------------------
 
-TFTPMedium::TFTPMedium(const TFTPConnection &connection, bool writing, const QString &path) : m_writing(writing)
+TFTPMedium::TFTPMedium(const TFTPConnection &connection, bool writing, const QString &path)
 {
     QString name = path;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));

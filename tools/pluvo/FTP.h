@@ -63,7 +63,6 @@ public:
     void finish() override;
 
 private:
-    bool m_writing;
     bool m_open = true;
     TU_FTP m_ftp;
 };

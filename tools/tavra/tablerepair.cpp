@@ -26,7 +26,7 @@ namespace {
 // One prepared statement, finalised on every path.
 class Statement {
 public:
-    Statement(sqlite3 *h, const QString &sql) : m_h(h)
+    Statement(sqlite3 *h, const QString &sql)
     {
         const QByteArray text = sql.toUtf8();
         m_rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &m_stmt, nullptr);
@@ -49,7 +49,6 @@ public:
     void bind(int index, sqlite3_int64 value) { sqlite3_bind_int64(m_stmt, index, value); }
 
 private:
-    sqlite3 *m_h;
     sqlite3_stmt *m_stmt = nullptr;
     int m_rc = SQLITE_OK;
 };
