@@ -12,11 +12,13 @@ TRPT022SPdz1 *RPT022SPdz1 = nullptr;
 
 namespace {
 
-// The summaries of the table, in its order; like the globals, they live until UniciIzpise.
+// The summaries of the table, in its order; like the globals, they live until UniciIzpise. The
+// list itself is never destroyed, so that it still holds them when UniciIzpise runs late in the
+// program's end, as a global pointer would.
 QList<TRPT022Povzetek *> &tabela()
 {
-    static QList<TRPT022Povzetek *> created;
-    return created;
+    static auto *created = new QList<TRPT022Povzetek *>;
+    return *created;
 }
 
 // Every created summary: the table's, then VIRPON.DAT's.
