@@ -20,7 +20,7 @@
 #include "U022Katalog.h"
 #include "database.h"
 #include "pairedratio.h"
-#include "tablerepair.h"
+#include "F015TVRA.h"
 #include "tables.h"
 
 #include <QCoreApplication>
@@ -182,11 +182,7 @@ void writeAt(const QString &file, qint64 offset, const QByteArray &bytes)
 void repairAsTavra(const QString &dir)
 {
     TableRepair t1(dir);
-    for (const CatalogueTable &c : SchemaCatalogue())
-        t1.KnownTables.append({c.definition.name, createStatements(c.definition), true});
-    t1.KnownTables.append({markerTableName(),
-                           {QStringLiteral("CREATE TABLE x (table_name TEXT NOT NULL PRIMARY KEY, version INTEGER NOT NULL, description TEXT, locale INTEGER) STRICT")},
-                           false});
+    t1.KnownTables = knownTables();
     QStringList tables;
     try {
         tables = t1.tables();

@@ -6,7 +6,7 @@
 #include "TextCollations.h"
 #include "database.h"
 #include "dbdamage.h"
-#include "tablerepair.h"
+#include "F015TVRA.h"
 #include "tables.h"
 #include "testenv.h"
 
@@ -151,11 +151,7 @@ void writeAt(const QString &file, qint64 offset, const QByteArray &bytes)
 void repairAsTavra(const QString &dir, QStringList *log)
 {
     TableRepair t1(dir);
-    for (const CatalogueTable &c : SchemaCatalogue())
-        t1.KnownTables.append({c.definition.name, createStatements(c.definition), true});
-    t1.KnownTables.append({markerTableName(),
-                           {QStringLiteral("CREATE TABLE x (table_name TEXT NOT NULL PRIMARY KEY, version INTEGER NOT NULL, description TEXT, locale INTEGER) STRICT")},
-                           false});
+    t1.KnownTables = knownTables();
     t1.OnRepairLog = [log](const QString &m) { *log << m; };
     QStringList tables;
     try {

@@ -56,6 +56,17 @@ bool isDamage(int code)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
 }
 
+QString pluvoExecutable()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("Pluvo.exe");
+#else
+    return QStringLiteral("pluvo");
+#endif
+}
+
+} // namespace
+
 // The tables of Morvik2013's database as the program builds them; the table of schema markers
 // is recognised but left empty, so that the program checks every table anew at its next start.
 QList<TableRepair::KnownTable> knownTables()
@@ -69,17 +80,6 @@ QList<TableRepair::KnownTable> knownTables()
                 false});
     return out;
 }
-
-QString pluvoExecutable()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("Pluvo.exe");
-#else
-    return QStringLiteral("pluvo");
-#endif
-}
-
-} // namespace
 
 TFRM015TVRA::TFRM015TVRA(QWidget *parent) : QDialog(parent)
 {

@@ -21,6 +21,9 @@ namespace kqz {
 
 class DataDirectoryLock;
 
+// The tables of Morvik2013's database, as a repair rebuilds them.
+QList<TableRepair::KnownTable> knownTables();
+
 class TFRM015TVRA : public QDialog {
     Q_OBJECT
 public:
