@@ -32,8 +32,9 @@ namespace {
 // The text of a .reg file: UTF-16LE or UTF-8 after their byte-order marks, code page 1250 for
 // REGEDIT4, and otherwise UTF-8 when the bytes are valid UTF-8, else code page 1250 (a version
 // 5.00 file saved by an editor in the system's 8-bit code page). NUL bytes without a byte-order
-// mark are an encoding we do not know (UTF-16 without its mark).
-QString decodeRegText(const QByteArray &bytes, bool &unknownEncoding)
+// mark are an encoding we do not know (UTF-16 without its mark), except in the store's own file,
+// which is never written in UTF-16: there they are damage, and the lines around them are read.
+QString decodeRegText(const QByteArray &bytes, bool ownFile, bool &unknownEncoding)
 {
     unknownEncoding = false;
     if (bytes.startsWith("\xFF\xFE")) {
@@ -44,7 +45,7 @@ QString decodeRegText(const QByteArray &bytes, bool &unknownEncoding)
         return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("REGEDIT4"))
         return fromCp1250(bytes);
-    if (bytes.contains('\0')) {
+    if (bytes.contains('\0') && !ownFile) {
         unknownEncoding = true;
         return QString();
     }
@@ -100,6 +101,10 @@ QString quote(const QString &s)
         }
         if (c == QLatin1Char('\r')) {
             r += QStringLiteral("\\r");
+            continue;
+        }
+        if (c.unicode() == 0) {
+            r += QStringLiteral("\\0");
             continue;
         }
         r += c;
@@ -280,7 +285,7 @@ QString valueNameOf(const QString &trimmed)
 
 } // namespace
 
-RegParseResult parseRegFile(const QByteArray &bytes, bool withoutHeader)
+RegParseResult parseRegFile(const QByteArray &bytes, bool storeFile)
 {
     RegParseResult res;
     if (bytes.trimmed().isEmpty()) {
@@ -289,7 +294,7 @@ RegParseResult parseRegFile(const QByteArray &bytes, bool withoutHeader)
         return res;
     }
     bool unknownEncoding = false;
-    const QString text = decodeRegText(bytes, unknownEncoding);
+    const QString text = decodeRegText(bytes, storeFile, unknownEncoding);
     if (unknownEncoding) {
         res.fault = RegFileFault::UnknownEncoding;
         res.problems << QStringLiteral("datoteka ni zapisana v znanem kodiranju (na primer UTF-16 brez oznake BOM)");
@@ -318,7 +323,7 @@ RegParseResult parseRegFile(const QByteArray &bytes, bool withoutHeader)
         res.problems << QStringLiteral("vrstica %1: to ni datoteka registra (manjka glava \"REGEDIT4\" ali \"Windows Registry Editor "
                                        "Version 5.00\")")
                             .arg(i + 1);
-        if (!withoutHeader)
+        if (!storeFile)
             return res;
         // a damaged header line is not read again as a line of its own
         if (i < lines.size() && !lines[i].trimmed().startsWith(QLatin1Char('[')) && !lines[i].trimmed().startsWith(QLatin1Char('"')) &&
@@ -334,6 +339,10 @@ RegParseResult parseRegFile(const QByteArray &bytes, bool withoutHeader)
     for (; i < lines.size(); ++i) {
         const int lineNo = i + 1;
         QString line = lines[i];
+        if (storeFile && line.contains(QChar(0))) {
+            res.problems << QStringLiteral("vrstica %1: poškodovana vrstica (ničelni bajti)").arg(lineNo);
+            continue;
+        }
         const QString first = line.trimmed();
         bool toTheEnd = false; // the value runs into the last line of the file
         if (first.endsWith(QLatin1Char('\\')) && !first.startsWith(QLatin1Char('[')) && first.contains(QLatin1String("=hex"), Qt::CaseInsensitive)) {
@@ -369,6 +378,11 @@ RegParseResult parseRegFile(const QByteArray &bytes, bool withoutHeader)
                 continue;
             }
             QString k = t.mid(1, t.size() - 2);
+            // a key line has no escapes: a NUL in it is damage, and the store could not write it back
+            if (k.contains(QChar(0))) {
+                res.problems << QStringLiteral("vrstica %1: nepravilna vrstica ključa").arg(lineNo);
+                continue;
+            }
             bool del = k.startsWith(QLatin1Char('-'));
             if (del)
                 k = k.mid(1);

@@ -45,9 +45,10 @@ struct RegParseResult {
 // Parses the text of a .reg file (bytes as stored: REGEDIT4 in code page 1250, version 5.00
 // in UTF-16LE with BOM or UTF-8; 8-bit text that is not UTF-8 is read as code page 1250).
 // Lines that do not parse are left out and named in problems; so is a hex value that the file
-// does not finish, and a key nested deeper than kMaxKeyDepth. withoutHeader reads a file whose
-// header is damaged as far as it can (the store's own file, to save what it holds).
-RegParseResult parseRegFile(const QByteArray &bytes, bool withoutHeader = false);
+// does not finish, and a key nested deeper than kMaxKeyDepth. storeFile reads the store's own
+// file, to save what it holds: a damaged header does not end the reading, and NUL bytes (which
+// the store never writes) mark the lines they fall in as damaged instead of the whole file.
+RegParseResult parseRegFile(const QByteArray &bytes, bool storeFile = false);
 
 // "\Software\KQZ\X\" and "HKEY_CURRENT_USER\Software\KQZ\X" both become "Software\KQZ\X".
 // Returns an empty string for the root itself.

@@ -13,6 +13,13 @@ using namespace kqz;
 class TestRegistry : public QObject {
     Q_OBJECT
 
+    // A literal with the NUL bytes it holds.
+    template <size_t N>
+    static QByteArray raw(const char (&s)[N])
+    {
+        return QByteArray(s, N - 1);
+    }
+
     static void writeFile(const QString &path, const QByteArray &bytes)
     {
         QFile f(path);
@@ -279,6 +286,44 @@ private slots:
         QCOMPARE(env.dialogs.messages.size(), 1);
     }
 
+    // A block of the store's file zeroed (as a crash of the disk's cache leaves it): the lines
+    // it falls in are lost, every other setting is read; the file is kept aside as above.
+    void zeroedBlockLosesOnlyItsLines()
+    {
+        test::TestEnvironment env;
+        const QString alias = QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Alias");
+        const QString pluvo = QStringLiteral("\\Software\\KQZ\\Pluvo");
+        {
+            Registry w(env.registryFile());
+            QVERIFY(w.writeString(alias, QStringLiteral("PATH"), QStringLiteral("/srv/podatki")));
+            QVERIFY(w.writeString(pluvo, QStringLiteral("Arhiv"), QStringLiteral("/srv/arhiv")));
+            QVERIFY(w.writeString(pluvo, QStringLiteral("Podatki"), QStringLiteral("/srv/p")));
+        }
+        QFile f(env.registryFile());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qsizetype at = bytes.indexOf("/srv/arhiv");
+        QVERIFY(at > 0);
+        bytes.replace(at, 4, QByteArray(4, '\0'));
+        QVERIFY(f.seek(0));
+        f.write(bytes);
+        f.close();
+        const int line = int(bytes.left(at).count('\n')) + 1;
+
+        Registry r(env.registryFile());
+        QCOMPARE(r.readString(alias, QStringLiteral("PATH")).value_or(QString()), QStringLiteral("/srv/podatki"));
+        QCOMPARE(r.readString(pluvo, QStringLiteral("Podatki")).value_or(QString()), QStringLiteral("/srv/p"));
+        QVERIFY(!r.valueExists(pluvo, QStringLiteral("Arhiv")));
+        const QStringList aside = QDir(env.root()).entryList({QStringLiteral("registry.ini.poskodovana-*")});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(env.dialogs.messages.size(), 1);
+        QVERIFY2(env.dialogs.messages.at(0).text.endsWith(QStringLiteral("Ni bilo mogoče prebrati:\nvrstica %1: poškodovana vrstica (ničelni bajti)").arg(line)),
+                 qPrintable(env.dialogs.messages.at(0).text));
+        Registry again(env.registryFile());
+        QCOMPARE(again.readString(alias, QStringLiteral("PATH")).value_or(QString()), QStringLiteral("/srv/podatki"));
+        QCOMPARE(env.dialogs.messages.size(), 1);
+    }
+
     // A store that cannot be read at all is never written over.
     void unreadableStoreIsNotOverwritten()
     {
@@ -353,6 +398,48 @@ private slots:
         Registry fresh(env.registryFile());
         QCOMPARE(fresh.subKeyNames(QStringLiteral("\\Software\\KQZ")), held);
         QCOMPARE(fresh.readString(QStringLiteral("\\Software\\KQZ\\") + held.first(), QStringLiteral("V")).value_or(QString()), QStringLiteral("1"));
+        QVERIFY(env.dialogs.messages.isEmpty());
+    }
+
+    // A NUL in an imported file (REGEDIT4 reads every byte as a letter): in a value's name or text
+    // it is held and stored, and the store's file reads back the same at the next start; a key
+    // line has no way to write it, so such a key is refused and named, and the rest is taken.
+    void nulCharactersReadBackEqual_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");     // empty: refused
+        QTest::addColumn<QString>("problem");
+        const QString x = QStringLiteral("\\Software\\KQZ\\X");
+        QTest::newRow("in a value's name") << raw("[HKEY_CURRENT_USER\\Software\\KQZ\\X]\r\n\"A\0B\"=\"1\"\r\n")
+                                           << x << QStringLiteral("A") + QChar(0) + QStringLiteral("B") << QStringLiteral("1") << QString();
+        QTest::newRow("in a value's text") << raw("[HKEY_CURRENT_USER\\Software\\KQZ\\X]\r\n\"V\"=\"a\0b\"\r\n")
+                                           << x << QStringLiteral("V") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << QString();
+        QTest::newRow("in a key") << raw("[HKEY_CURRENT_USER\\Software\\KQZ\\Y\0Z]\r\n\"V\"=\"1\"\r\n")
+                                  << QStringLiteral("\\Software\\KQZ\\Y") + QChar(0) + QStringLiteral("Z") << QStringLiteral("V") << QString()
+                                  << QStringLiteral("vrstica 3: nepravilna vrstica ključa");
+    }
+
+    void nulCharactersReadBackEqual()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, key);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, problem);
+        test::TestEnvironment env;
+        const QString file = env.root() + QStringLiteral("/nul.reg");
+        writeFile(file, "REGEDIT4\r\n\r\n" + lines + "[HKEY_CURRENT_USER\\Software\\KQZ\\Po]\r\n\"P\"=\"2\"\r\n");
+        Registry &r = Registry::instance();
+        const RegImportReport rep = importRegFile(file, r);
+        QCOMPARE(rep.problems.value(0), problem);
+        QCOMPARE(r.readString(QStringLiteral("\\Software\\KQZ\\Po"), QStringLiteral("P")).value_or(QString()), QStringLiteral("2"));
+        QCOMPARE(r.readString(key, name).value_or(QString()), text);
+        Registry fresh(env.registryFile());
+        QCOMPARE(fresh.readString(key, name).value_or(QString()), text);
+        QCOMPARE(fresh.readString(QStringLiteral("\\Software\\KQZ\\Po"), QStringLiteral("P")).value_or(QString()), QStringLiteral("2"));
+        QVERIFY(QDir(env.root()).entryList({QStringLiteral("*.poskodovana-*")}).isEmpty());
         QVERIFY(env.dialogs.messages.isEmpty());
     }
 
