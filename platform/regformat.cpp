@@ -34,7 +34,7 @@ namespace {
 // 5.00 file saved by an editor in the system's 8-bit code page). NUL bytes without a byte-order
 // mark are an encoding we do not know (UTF-16 without its mark), except in the store's own file,
 // which is never written in UTF-16: there they are damage, and the lines around them are read.
-QString decodeRegText(const QByteArray &bytes, bool ownFile, bool &unknownEncoding)
+QString decodeRegText(const QByteArray &bytes, bool storeFile, bool &unknownEncoding)
 {
     unknownEncoding = false;
     if (bytes.startsWith("\xFF\xFE")) {
@@ -45,7 +45,7 @@ QString decodeRegText(const QByteArray &bytes, bool ownFile, bool &unknownEncodi
         return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("REGEDIT4"))
         return fromCp1250(bytes);
-    if (bytes.contains('\0') && !ownFile) {
+    if (bytes.contains('\0') && !storeFile) {
         unknownEncoding = true;
         return QString();
     }
