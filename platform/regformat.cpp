@@ -29,12 +29,11 @@ QString withoutLoneSurrogates(QString s)
 
 namespace {
 
-// The text of a .reg file: UTF-16LE or UTF-8 after their byte-order marks, code page 1250 for
-// REGEDIT4, and otherwise UTF-8 when the bytes are valid UTF-8, else code page 1250 (a version
-// 5.00 file saved by an editor in the system's 8-bit code page). NUL bytes without a byte-order
-// mark are an encoding we do not know (UTF-16 without its mark), except in the store's own file,
-// which is never written in UTF-16: there they are damage, and the lines around them are read.
-QString decodeRegText(const QByteArray &bytes, bool storeFile, bool &unknownEncoding)
+// The text of an imported .reg file: UTF-16LE or UTF-8 after their byte-order marks, code page
+// 1250 for REGEDIT4, and otherwise UTF-8 when the bytes are valid UTF-8, else code page 1250 (a
+// version 5.00 file saved by an editor in the system's 8-bit code page). NUL bytes without a
+// byte-order mark are an encoding we do not know (UTF-16 without its mark).
+QString decodeRegText(const QByteArray &bytes, bool &unknownEncoding)
 {
     unknownEncoding = false;
     if (bytes.startsWith("\xFF\xFE")) {
@@ -45,13 +44,106 @@ QString decodeRegText(const QByteArray &bytes, bool storeFile, bool &unknownEnco
         return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("REGEDIT4"))
         return fromCp1250(bytes);
-    if (bytes.contains('\0') && !storeFile) {
+    if (bytes.contains('\0')) {
         unknownEncoding = true;
         return QString();
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
     return utf8.hasError() ? fromCp1250(bytes) : text;
+}
+
+// What damage a line of the store's own file shows. The store writes only UTF-8, never a NUL
+// byte, and ends every line with CR LF.
+struct LineDamage {
+    enum Kind { None, Nul, Invalid, Joined, Cut };
+    Kind kind = None;
+    qsizetype first = -1;            // the first and the last damaged byte of the line
+    qsizetype last = -1;
+};
+
+// The length in bytes of the UTF-8 sequence that starts at p, or 0 when it is none (an overlong
+// form, a surrogate, beyond U+10FFFF, a byte out of place, or cut by the end).
+int utf8SequenceAt(const uchar *p, qsizetype left)
+{
+    const uchar b = p[0];
+    if (b < 0x80)
+        return 1;
+    auto cont = [&](qsizetype i, uchar lo = 0x80, uchar hi = 0xBF) { return i < left && p[i] >= lo && p[i] <= hi; };
+    if (b >= 0xC2 && b <= 0xDF)
+        return cont(1) ? 2 : 0;
+    if (b >= 0xE0 && b <= 0xEF) {
+        const uchar lo = b == 0xE0 ? 0xA0 : 0x80;
+        const uchar hi = b == 0xED ? 0x9F : 0xBF;
+        return cont(1, lo, hi) && cont(2) ? 3 : 0;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        const uchar lo = b == 0xF0 ? 0x90 : 0x80;
+        const uchar hi = b == 0xF4 ? 0x8F : 0xBF;
+        return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// One line of the store's own file as text. A byte that is not part of valid UTF-8, or a NUL,
+// is damage: it is read as U+FFFD and noted, so the line can be judged as a whole.
+QString decodeStoreLine(QByteArrayView line, LineDamage &damage)
+{
+    const auto *p = reinterpret_cast<const uchar *>(line.data());
+    const qsizetype n = line.size();
+    QString out;
+    out.reserve(n);
+    qsizetype start = 0; // of the valid run not yet taken
+    auto mark = [&](qsizetype i, LineDamage::Kind kind) {
+        if (damage.kind != LineDamage::Nul)
+            damage.kind = kind;
+        if (damage.first < 0)
+            damage.first = i;
+        damage.last = i;
+    };
+    for (qsizetype i = 0; i < n;) {
+        const int len = p[i] == 0 ? 0 : utf8SequenceAt(p + i, n - i);
+        if (len > 0) {
+            i += len;
+            continue;
+        }
+        out += QString::fromUtf8(line.sliced(start, i - start));
+        out += QChar(QChar::ReplacementCharacter);
+        mark(i, p[i] == 0 ? LineDamage::Nul : LineDamage::Invalid);
+        start = ++i;
+    }
+    out += QString::fromUtf8(line.sliced(start));
+    return out;
+}
+
+// The lines of the store's own file, each decoded on its own: a damaged byte costs its line
+// only, never the letters of the others.
+QStringList storeLines(const QByteArray &bytes, QList<LineDamage> &damage)
+{
+    QByteArrayView all(bytes);
+    if (all.startsWith("\xEF\xBB\xBF"))
+        all = all.sliced(3);
+    QStringList lines;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype nl = all.indexOf('\n', from);
+        QByteArrayView line = all.sliced(from, (nl < 0 ? all.size() : nl) - from);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        LineDamage d;
+        lines << decodeStoreLine(line, d);
+        // the store writes a CR only before its LF: one inside a line is a line end that was lost
+        if (d.kind == LineDamage::None && line.contains('\r'))
+            d.kind = LineDamage::Joined;
+        // The store ends every line: a last line without its end is what is left of a cut file.
+        if (nl < 0 && d.kind == LineDamage::None && !lines.last().trimmed().isEmpty())
+            d.kind = LineDamage::Cut;
+        damage << d;
+        if (nl < 0)
+            break;
+        from = nl + 1;
+    }
+    return lines;
 }
 
 bool parseQuoted(const QString &s, int &pos, QString &out)
@@ -285,6 +377,82 @@ QString valueNameOf(const QString &trimmed)
 
 } // namespace
 
+namespace {
+
+// A value line ("name"=data or @=data) as its step; false with the reason (for "vrstica N: ")
+// when it is none. headOk tells whether the name and the "=" were read.
+bool parseValueLine(const QString &t, bool unicodeFile, RegValue &v, bool &isDelete, QString &problem, bool &headOk)
+{
+    headOk = false;
+    QString name;
+    int pos = 0;
+    if (t.startsWith(QLatin1Char('@'))) {
+        pos = 1;
+    } else if (t.startsWith(QLatin1Char('"'))) {
+        if (!parseQuoted(t, pos, name)) {
+            problem = QStringLiteral("nepravilno ime vrednosti");
+            return false;
+        }
+    } else {
+        problem = QStringLiteral("neprepoznana vrstica");
+        return false;
+    }
+    while (pos < t.size() && t[pos].isSpace())
+        ++pos;
+    if (pos >= t.size() || t[pos] != QLatin1Char('=')) {
+        problem = QStringLiteral("manjka znak \"=\"");
+        return false;
+    }
+    headOk = true;
+    v = RegValue();
+    v.name = name;
+    QString why;
+    if (!parseData(t.mid(pos + 1).trimmed(), unicodeFile, v, isDelete, why)) {
+        problem = why;
+        return false;
+    }
+    return true;
+}
+
+// A line break and the shortest key line the store writes ("\n[HKEY_CURRENT_USER\X]\r\n"):
+// damage that spans fewer bytes cannot have hidden a key line.
+constexpr qsizetype kShortestHiddenKeyLine = 24;
+
+// Whether a damaged line of the store's file is one value line that lost bytes inside it,
+// rather than what is left of lines run together (a zeroed block, a lost line end), which may
+// have held a key line. Only the first keeps the key of the lines around it.
+bool damageWithinOneValueLine(const QString &line, const LineDamage &d, bool unicodeFile)
+{
+    if (d.kind == LineDamage::Cut || d.kind == LineDamage::Joined || d.last - d.first + 1 >= kShortestHiddenKeyLine)
+        return false;
+    if (line.contains(QLatin1Char('\r')))
+        return false;
+    RegValue v;
+    bool isDelete = false;
+    bool headOk = false;
+    QString problem;
+    return parseValueLine(line.trimmed(), unicodeFile, v, isDelete, problem, headOk);
+}
+
+QString damageText(const LineDamage &d)
+{
+    switch (d.kind) {
+    case LineDamage::Nul:
+        return QStringLiteral("poškodovana vrstica (ničelni bajti)");
+    case LineDamage::Invalid:
+        return QStringLiteral("poškodovana vrstica (neveljavni bajti)");
+    case LineDamage::Joined:
+        return QStringLiteral("poškodovana vrstica (manjka konec vrstice)");
+    case LineDamage::Cut:
+        return QStringLiteral("nedokončana vrstica (datoteka se konča sredi vrstice)");
+    case LineDamage::None:
+        break;
+    }
+    return QString();
+}
+
+} // namespace
+
 RegParseResult parseRegFile(const QByteArray &bytes, bool storeFile)
 {
     RegParseResult res;
@@ -293,23 +461,30 @@ RegParseResult parseRegFile(const QByteArray &bytes, bool storeFile)
         res.problems << QStringLiteral("datoteka je prazna");
         return res;
     }
-    bool unknownEncoding = false;
-    const QString text = decodeRegText(bytes, storeFile, unknownEncoding);
-    if (unknownEncoding) {
-        res.fault = RegFileFault::UnknownEncoding;
-        res.problems << QStringLiteral("datoteka ni zapisana v znanem kodiranju (na primer UTF-16 brez oznake BOM)");
-        return res;
+    QStringList lines;
+    QList<LineDamage> damage; // the store's own file only
+    if (storeFile) {
+        lines = storeLines(bytes, damage);
+    } else {
+        bool unknownEncoding = false;
+        const QString text = decodeRegText(bytes, unknownEncoding);
+        if (unknownEncoding) {
+            res.fault = RegFileFault::UnknownEncoding;
+            res.problems << QStringLiteral("datoteka ni zapisana v znanem kodiranju (na primer UTF-16 brez oznake BOM)");
+            return res;
+        }
+        lines = text.split(QLatin1Char('\n'));
+        for (QString &l : lines)
+            if (l.endsWith(QLatin1Char('\r')))
+                l.chop(1);
+        damage.resize(lines.size());
     }
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
 
     int i = 0;
     while (i < lines.size() && lines[i].trimmed().isEmpty())
         ++i;
     bool unicodeFile = true;
-    if (i < lines.size()) {
+    if (i < lines.size() && damage[i].kind == LineDamage::None) {
         const QString h = lines[i].trimmed();
         if (h == QLatin1String("REGEDIT4")) {
             res.headerOk = true;
@@ -318,6 +493,22 @@ RegParseResult parseRegFile(const QByteArray &bytes, bool storeFile)
             res.headerOk = true;
         }
     }
+
+    QString currentKey;
+    bool haveKey = false;
+    bool keyDeleted = false;
+    // The damaged line after which the key of the values is not known, until the next key line.
+    int keyLostAt = 0;
+    // In the store's own file every line that cannot be read is damage, and damage may have
+    // taken a key line with it.
+    auto loseKey = [&](int lineNo) {
+        if (!storeFile)
+            return;
+        haveKey = false;
+        currentKey = QString();
+        keyLostAt = lineNo;
+    };
+
     if (!res.headerOk) {
         res.fault = RegFileFault::NoHeader;
         res.problems << QStringLiteral("vrstica %1: to ni datoteka registra (manjka glava \"REGEDIT4\" ali \"Windows Registry Editor "
@@ -327,20 +518,21 @@ RegParseResult parseRegFile(const QByteArray &bytes, bool storeFile)
             return res;
         // a damaged header line is not read again as a line of its own
         if (i < lines.size() && !lines[i].trimmed().startsWith(QLatin1Char('[')) && !lines[i].trimmed().startsWith(QLatin1Char('"')) &&
-            !lines[i].trimmed().startsWith(QLatin1Char('@')))
+            !lines[i].trimmed().startsWith(QLatin1Char('@'))) {
+            loseKey(i + 1);
             ++i;
+        }
     } else {
         ++i;
     }
 
-    QString currentKey;
-    bool haveKey = false;
-    bool keyDeleted = false;
     for (; i < lines.size(); ++i) {
         const int lineNo = i + 1;
         QString line = lines[i];
-        if (storeFile && line.contains(QChar(0))) {
-            res.problems << QStringLiteral("vrstica %1: poškodovana vrstica (ničelni bajti)").arg(lineNo);
+        if (damage[i].kind != LineDamage::None) {
+            res.problems << QStringLiteral("vrstica %1: ").arg(lineNo) + damageText(damage[i]);
+            if (!damageWithinOneValueLine(line, damage[i], unicodeFile))
+                loseKey(lineNo);
             continue;
         }
         const QString first = line.trimmed();
@@ -351,7 +543,7 @@ RegParseResult parseRegFile(const QByteArray &bytes, bool storeFile)
             line = first;
             while (line.endsWith(QLatin1Char('\\'))) {
                 line.chop(1);
-                const QString next = i + 1 < lines.size() ? lines[i + 1].trimmed() : QString();
+                const QString next = i + 1 < lines.size() && damage[i + 1].kind == LineDamage::None ? lines[i + 1].trimmed() : QString();
                 if (!isHexContinuation(next)) {
                     unfinished = true;
                     break;
@@ -364,23 +556,37 @@ RegParseResult parseRegFile(const QByteArray &bytes, bool storeFile)
                 res.problems << QStringLiteral("vrstica %1: vrednost \"%2\" je nedokončana (datoteka se konča sredi vrednosti)")
                                     .arg(lineNo)
                                     .arg(valueNameOf(first));
+                loseKey(lineNo);
                 continue;
             }
         }
         const QString t = line.trimmed();
-        if (t.isEmpty() || t.startsWith(QLatin1Char(';')))
+        if (t.isEmpty())
             continue;
+        if (t.startsWith(QLatin1Char(';'))) {
+            // The store writes no comments: in its file this is a key or value line whose first
+            // byte was damaged.
+            if (storeFile) {
+                res.problems << QStringLiteral("vrstica %1: neprepoznana vrstica").arg(lineNo);
+                loseKey(lineNo);
+            }
+            continue;
+        }
         if (t.startsWith(QLatin1Char('['))) {
             haveKey = false;
             currentKey = QString();
+            keyLostAt = 0;
             if (!t.endsWith(QLatin1Char(']'))) {
                 res.problems << QStringLiteral("vrstica %1: nepravilna vrstica ključa").arg(lineNo);
+                loseKey(lineNo);
                 continue;
             }
             QString k = t.mid(1, t.size() - 2);
-            // a key line has no escapes: a NUL in it is damage, and the store could not write it back
-            if (k.contains(QChar(0))) {
+            // a key line has no escapes: a NUL or a CR in it is damage, and the store could not
+            // write it back
+            if (k.contains(QChar(0)) || k.contains(QLatin1Char('\r'))) {
                 res.problems << QStringLiteral("vrstica %1: nepravilna vrstica ključa").arg(lineNo);
+                loseKey(lineNo);
                 continue;
             }
             bool del = k.startsWith(QLatin1Char('-'));
@@ -405,43 +611,35 @@ RegParseResult parseRegFile(const QByteArray &bytes, bool storeFile)
             keyDeleted = del;
             continue;
         }
-        // value line
-        QString name;
-        int pos = 0;
-        if (t.startsWith(QLatin1Char('@'))) {
-            pos = 1;
-        } else if (t.startsWith(QLatin1Char('"'))) {
-            if (!parseQuoted(t, pos, name)) {
-                res.problems << QStringLiteral("vrstica %1: nepravilno ime vrednosti").arg(lineNo);
-                continue;
-            }
-        } else {
-            res.problems << QStringLiteral("vrstica %1: neprepoznana vrstica").arg(lineNo);
+        RegValue v;
+        bool isDelete = false;
+        bool headOk = false;
+        QString why;
+        const bool parsed = parseValueLine(t, unicodeFile, v, isDelete, why, headOk);
+        if (!headOk) {
+            res.problems << QStringLiteral("vrstica %1: ").arg(lineNo) + why;
+            loseKey(lineNo);
             continue;
         }
-        while (pos < t.size() && t[pos].isSpace())
-            ++pos;
-        if (pos >= t.size() || t[pos] != QLatin1Char('=')) {
-            res.problems << QStringLiteral("vrstica %1: manjka znak \"=\"").arg(lineNo);
-            continue;
-        }
-        const QString data = t.mid(pos + 1).trimmed();
         if (!haveKey) {
-            res.problems << QStringLiteral("vrstica %1: vrednost zunaj sprejetega ključa").arg(lineNo);
+            if (keyLostAt > 0)
+                res.problems << QStringLiteral("vrstica %1: vrednost \"%2\" ni prebrana, ker za poškodovano vrstico %3 ni znano, v katerem ključu je")
+                                    .arg(lineNo)
+                                    .arg(v.name)
+                                    .arg(keyLostAt);
+            else
+                res.problems << QStringLiteral("vrstica %1: vrednost zunaj sprejetega ključa").arg(lineNo);
             continue;
         }
         if (keyDeleted) {
             res.problems << QStringLiteral("vrstica %1: vrednost izbrisanega ključa").arg(lineNo);
             continue;
         }
-        RegValue v;
-        v.name = name;
-        bool isDelete = false;
-        QString why;
-        if (!parseData(data, unicodeFile, v, isDelete, why)) {
+        if (!parsed) {
             if (toTheEnd)
                 why = QStringLiteral("je nedokončana (datoteka se konča sredi vrednosti)");
-            res.problems << QStringLiteral("vrstica %1: vrednost \"%2\" %3").arg(lineNo).arg(name, why);
+            res.problems << QStringLiteral("vrstica %1: vrednost \"%2\" %3").arg(lineNo).arg(v.name, why);
+            loseKey(lineNo);
             continue;
         }
         RegOperation op;

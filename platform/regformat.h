@@ -45,9 +45,14 @@ struct RegParseResult {
 // Parses the text of a .reg file (bytes as stored: REGEDIT4 in code page 1250, version 5.00
 // in UTF-16LE with BOM or UTF-8; 8-bit text that is not UTF-8 is read as code page 1250).
 // Lines that do not parse are left out and named in problems; so is a hex value that the file
-// does not finish, and a key nested deeper than kMaxKeyDepth. storeFile reads the store's own
-// file, to save what it holds: a damaged header does not end the reading, and NUL bytes (which
-// the store never writes) mark the lines they fall in as damaged instead of the whole file.
+// does not finish, and a key nested deeper than kMaxKeyDepth.
+// storeFile reads the store's own file, to save what it holds. It is always UTF-8 with CR LF
+// line ends, so each line is decoded on its own: a line with a byte that is not UTF-8 or a NUL
+// byte, a last line without its end (a cut file), and a damaged header are named and left out,
+// and every other line is read. A line that cannot be read there may have been, or hidden, a
+// key line: the values after it belong to no key until the next key line and are named as
+// unread. Only a line that is plainly one value line with some bytes damaged inside it keeps
+// the key going.
 RegParseResult parseRegFile(const QByteArray &bytes, bool storeFile = false);
 
 // "\Software\KQZ\X\" and "HKEY_CURRENT_USER\Software\KQZ\X" both become "Software\KQZ\X".

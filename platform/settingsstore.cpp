@@ -13,9 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -58,6 +59,52 @@ Registry &Registry::instance()
     return *reg;
 }
 
+bool Registry::lockStore(QLockFile &lock, QString *why)
+{
+    lock.setStaleLockTime(10000);
+    if (lock.tryLock(5000))
+        return true;
+    const int e = errno;
+    if (lock.error() == QLockFile::LockFailedError) {
+        m_lastError = QStringLiteral("datoteko z nastavitvami %1 ima zaklenjeno drug program").arg(QDir::toNativeSeparators(m_filePath));
+        return false;
+    }
+    // The lock file could not be made: the folder's own trouble, often a full disk.
+    QString reason = fileErrorText(e);
+    if (e != ENOSPC && e != EACCES && e != EPERM && e != EROFS) {
+        const QStorageInfo disk(QFileInfo(m_filePath).absolutePath());
+        reason = disk.isValid() && disk.bytesAvailable() == 0 ? fileErrorText(ENOSPC) : QStringLiteral("Napaka pri pisanju.");
+    }
+    m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(m_filePath), reason);
+    if (why)
+        *why = reason;
+    return false;
+}
+
+bool Registry::readStore(QByteArray &bytes)
+{
+    QFile f(m_filePath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče prebrati: %2").arg(QDir::toNativeSeparators(m_filePath), fileErrorText(f));
+        return false;
+    }
+    bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče prebrati: %2").arg(QDir::toNativeSeparators(m_filePath), fileErrorText(f));
+        return false;
+    }
+    return true;
+}
+
+RegParseResult Registry::load(const QByteArray &bytes)
+{
+    m_keys.clear();
+    const RegParseResult r = parseRegFile(bytes, true);
+    for (const RegOperation &op : r.operations)
+        applyOne(m_keys, op);
+    return r;
+}
+
 void Registry::refresh()
 {
     const QByteArray stamp = fileStamp(m_filePath);
@@ -68,57 +115,86 @@ void Registry::refresh()
     m_unreadable = false;
     if (stamp.isEmpty())
         return;
-    QFile f(m_filePath);
-    if (!f.open(QIODevice::ReadOnly)) {
-        // Never written over: what it holds is the user's.
+    QByteArray bytes;
+    if (!readStore(bytes)) {
+        // Never written over: what it holds is the user's. What was read before a read error
+        // is used, never stored.
         m_unreadable = true;
-        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče prebrati: %2").arg(QDir::toNativeSeparators(m_filePath), fileErrorText(f));
+        load(bytes);
         return;
     }
-    const QByteArray bytes = f.readAll();
-    const RegParseResult r = parseRegFile(bytes, true);
-    for (const RegOperation &op : r.operations)
-        applyOne(m_keys, op);
-    if (!r.headerOk || !r.problems.isEmpty())
-        recover(r.problems);
-}
+    RegParseResult r = load(bytes);
+    if (r.headerOk && r.problems.isEmpty())
+        return;
 
-void Registry::recover(const QStringList &problems)
-{
-    // A store that cannot be read whole is put aside under a dated name, and what could be
-    // read from it becomes the store; the user is told where the old file is.
+    // A damaged file is mended under the lock, from the bytes as they are then: another program
+    // may have written the store since.
     std::unique_ptr<QLockFile> lock;
     if (!m_holdsLock) {
         lock = std::make_unique<QLockFile>(m_filePath + QStringLiteral(".lock"));
-        lock->setStaleLockTime(10000);
-        if (!lock->tryLock(5000)) {
+        QString why;
+        if (!lockStore(*lock, &why)) {
+            m_unreadable = true;
+            // Another program holding the store mends it itself; anything else is said.
+            if (!why.isEmpty())
+                tellDamage(notMendedText(why), r.problems);
+            return;
+        }
+        QByteArray now;
+        m_stamp = fileStamp(m_filePath);
+        if (!readStore(now)) {
             m_unreadable = true;
             return;
         }
+        if (now != bytes) {
+            bytes = now;
+            r = load(bytes);
+            if (r.headerOk && r.problems.isEmpty())
+                return;
+        }
     }
+    recover(bytes, r.problems);
+}
+
+void Registry::recover(const QByteArray &bytes, const QStringList &problems)
+{
+    // A store that cannot be read whole is first kept aside, as the bytes that were read, under
+    // a dated name; only then does what could be read from it become the store, and the user is
+    // told where the old file is. Without the copy on the disk the store is not written.
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = m_filePath + QStringLiteral(".poskodovana-") + stamp;
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = m_filePath + QStringLiteral(".poskodovana-%1-%2").arg(stamp).arg(n);
     QString text;
-    if (QFile::copy(m_filePath, aside)) {
-        QSaveFile out(m_filePath);
-        if (out.open(QIODevice::WriteOnly) && out.write(serialise(m_keys)) >= 0 && out.commit()) {
-            QFile::setPermissions(m_filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString why;
+    if (writePrivateFileWhole(aside, bytes, &why)) {
+        if (writePrivateFileWhole(m_filePath, serialise(m_keys), &why)) {
             m_stamp = fileStamp(m_filePath);
             text = QStringLiteral("Datoteka z nastavitvami\n%1\nje poškodovana. Program je iz nje prebral vse nastavitve, ki jih je bilo "
                                   "mogoče prebrati, in jih zapisal znova.\nPoškodovana datoteka je shranjena kot\n%2")
                        .arg(QDir::toNativeSeparators(m_filePath), QDir::toNativeSeparators(aside));
         } else {
+            // the store is as it was, and so the copy is not needed
             QFile::remove(aside);
         }
     }
     if (text.isEmpty()) {
         m_unreadable = true;
-        text = QStringLiteral("Datoteka z nastavitvami\n%1\nje poškodovana, na stran pa je ni mogoče shraniti. Program iz nje bere, kar "
-                              "se da prebrati, vanjo pa ne piše.")
-                   .arg(QDir::toNativeSeparators(m_filePath));
+        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(m_filePath), why);
+        text = notMendedText(why);
     }
+    tellDamage(text, problems);
+}
+
+QString Registry::notMendedText(const QString &why) const
+{
+    return QStringLiteral("Datoteka z nastavitvami\n%1\nje poškodovana, na stran pa je ni mogoče shraniti. Program iz nje bere, kar se "
+                          "da prebrati, vanjo pa ne piše.\n%2")
+        .arg(QDir::toNativeSeparators(m_filePath), why);
+}
+
+void Registry::tellDamage(QString text, const QStringList &problems)
+{
     QStringList unread = problems.mid(0, 10);
     if (problems.size() > 10)
         unread << QStringLiteral("...");
@@ -236,11 +312,8 @@ bool Registry::modify(const std::function<void(QMap<QString, Key> &)> &change)
         return false;
     }
     QLockFile lock(m_filePath + QStringLiteral(".lock"));
-    lock.setStaleLockTime(10000);
-    if (!lock.tryLock(5000)) {
-        m_lastError = QStringLiteral("datoteko z nastavitvami %1 ima zaklenjeno drug program").arg(QDir::toNativeSeparators(m_filePath));
+    if (!lockStore(lock))
         return false;
-    }
     m_stamp.clear();
     m_holdsLock = true;
     refresh();
@@ -252,12 +325,13 @@ bool Registry::modify(const std::function<void(QMap<QString, Key> &)> &change)
     }
     QMap<QString, Key> keys = m_keys;
     change(keys);
-    QSaveFile f(m_filePath);
-    if (!f.open(QIODevice::WriteOnly) || f.write(serialise(keys)) < 0 || !f.commit()) {
-        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(m_filePath), fileErrorText(f));
+    // Whole or not at all: every byte written and on the disk before the new file takes the
+    // old one's place; on any failure the old file stays as it was.
+    QString why;
+    if (!writePrivateFileWhole(m_filePath, serialise(keys), &why)) {
+        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(m_filePath), why);
         return false;
     }
-    QFile::setPermissions(m_filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_keys = keys;
     m_stamp = fileStamp(m_filePath);
     return true;

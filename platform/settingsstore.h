@@ -6,8 +6,9 @@
 // On Linux the store is a text file in the .reg format (UTF-8), by default
 // $XDG_CONFIG_HOME/KQZ/registry.ini; the environment variable KQZ_REGISTRY names another file.
 // Every read picks up what another program wrote; every write goes to the file at once and
-// says whether it got there. A file that cannot be read whole is never written over: it is
-// kept aside under a dated name, what could be read from it becomes the store, and the user is
+// says whether it got there: whole, on the disk and in the old file's place, or not at all.
+// A file that cannot be read whole is never written over: the bytes read from it are kept
+// aside under a dated name, then what could be read from it becomes the store, and the user is
 // told where the old file is.
 
 #include "regformat.h"
@@ -17,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+class QLockFile;
 
 namespace kqz {
 
@@ -61,7 +64,12 @@ private:
     };
 
     void refresh();
-    void recover(const QStringList &problems);
+    bool lockStore(QLockFile &lock, QString *why = nullptr); // false with m_lastError; why: a reason other than another holder
+    bool readStore(QByteArray &bytes);           // false with the reason; bytes holds what was read
+    RegParseResult load(const QByteArray &bytes);
+    void recover(const QByteArray &bytes, const QStringList &problems);
+    QString notMendedText(const QString &why) const;
+    void tellDamage(QString text, const QStringList &problems);
     bool modify(const std::function<void(QMap<QString, Key> &)> &change);
     static void applyOne(QMap<QString, Key> &keys, const RegOperation &op);
     static void ensureKey(QMap<QString, Key> &keys, const QString &path);

@@ -3,6 +3,8 @@
 #include "regimport.h"
 #include "testenv.h"
 
+#include "../delivery/smalldisk.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
@@ -25,6 +27,80 @@ class TestRegistry : public QObject {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+    }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+
+    // A store such as the program leaves: the data directory in a folder with a Slovene name,
+    // and many keys with Slovene letters in their values, so that a damage of 4 KB falls among
+    // whole keys.
+    static QString dataDirectory(const QString &root) { return root + QStringLiteral("/Plače in prispevki/PODATKI"); }
+    static QList<RegOperation> slovenianStore(const QString &root)
+    {
+        QList<RegOperation> ops;
+        auto set = [&](const QString &key, const QString &name, const QString &text) {
+            RegOperation op;
+            op.kind = RegOperation::SetValue;
+            op.key = normaliseKeyPath(key);
+            op.value.name = name;
+            op.value.text = text;
+            ops << op;
+        };
+        auto dword = [&](const QString &key, const QString &name, quint32 n) {
+            RegOperation op;
+            op.kind = RegOperation::SetValue;
+            op.key = normaliseKeyPath(key);
+            op.value.name = name;
+            op.value.type = RegType::DWord;
+            op.value.rawType = 4;
+            op.value.number = n;
+            ops << op;
+        };
+        const QString program = QStringLiteral("\\Software\\KQZ\\MORVIK2013");
+        set(program + QStringLiteral("\\Alias"), QStringLiteral("PATH"), dataDirectory(root));
+        set(program + QStringLiteral("\\Alias"), QStringLiteral("TYPE"), QStringLiteral("PARADOX"));
+        set(program + QStringLiteral("\\Direktoriji"), QStringLiteral("Podatki"), dataDirectory(root));
+        set(program + QStringLiteral("\\Direktoriji"), QStringLiteral("Skupni"), root + QStringLiteral("/Plače in prispevki"));
+        set(program + QStringLiteral("\\Nastavitve"), QStringLiteral("Leto"), QStringLiteral("2013"));
+        for (int i = 0; i < 40; ++i) {
+            const QString key = program + QStringLiteral("\\Pogledi\\Okno%1").arg(i, 2, 10, QLatin1Char('0'));
+            set(key, QStringLiteral("Opis"), QStringLiteral("Obračun št. %1: čiščenje žlebov, šivanje, Ćiril Đurić, ŽIGA ČEŠNOVAR – prispevki "
+                                                            "za pokojninsko in invalidsko zavarovanje")
+                                                 .arg(i));
+            set(key, QStringLiteral("Pot"), root + QStringLiteral("/Izvoz/Plače/%1/Dohodnina čez leto").arg(i));
+            dword(key, QStringLiteral("Sirina"), quint32(600 + i));
+            set(key, QStringLiteral("Zadnji"), QStringLiteral("Šuster Žan, Čuk Ana, Đorđević Šime"));
+        }
+        return ops;
+    }
+
+    // The byte offsets of each line of the file (0-based lines), with its line end.
+    static QList<QPair<qsizetype, qsizetype>> lineRanges(const QByteArray &bytes)
+    {
+        QList<QPair<qsizetype, qsizetype>> out;
+        qsizetype from = 0;
+        while (from <= bytes.size()) {
+            const qsizetype nl = bytes.indexOf('\n', from);
+            const qsizetype end = nl < 0 ? bytes.size() : nl + 1;
+            out.append({from, end});
+            if (nl < 0)
+                break;
+            from = end;
+        }
+        return out;
+    }
+
+    static qsizetype offsetOfLine(const QByteArray &bytes, const QString &key, const QString &name)
+    {
+        const QByteArray keyLine = "[HKEY_CURRENT_USER\\" + normaliseKeyPath(key).toUtf8() + "]\r\n";
+        const qsizetype k = bytes.indexOf(keyLine);
+        if (k < 0 || name.isEmpty())
+            return k;
+        return bytes.indexOf("\n\"" + name.toUtf8() + "\"=", k) + 1;
     }
 
 private slots:
@@ -441,6 +517,345 @@ private slots:
         QCOMPARE(fresh.readString(QStringLiteral("\\Software\\KQZ\\Po"), QStringLiteral("P")).value_or(QString()), QStringLiteral("2"));
         QVERIFY(QDir(env.root()).entryList({QStringLiteral("*.poskodovana-*")}).isEmpty());
         QVERIFY(env.dialogs.messages.isEmpty());
+    }
+
+    // A write that does not reach the disk whole is refused: the store stays byte for byte as it
+    // was, and the caller hears why, as every writer of the program names a full disk.
+    void fullDiskWriteIsRefused_data()
+    {
+        QTest::addColumn<qint64>("free");
+        QTest::newRow("a page left") << qint64(4096);
+        QTest::newRow("nothing left") << qint64(0);
+    }
+
+    void fullDiskWriteIsRefused()
+    {
+        QFETCH(qint64, free);
+        test::TestEnvironment env;
+        test::SmallDisk disk(256);
+        if (!disk.ok())
+            QSKIP("no small file system can be mounted here");
+        const QString file = disk.path(QStringLiteral("registry.ini"));
+        const QString alias = QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Alias");
+        QVERIFY(Registry(file).apply(slovenianStore(env.root())));
+        const QByteArray before = readFile(file);
+        QVERIFY(before.size() > 8192);
+        QVERIFY(disk.fillLeaving(free));
+
+        const QString expected = QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: Na disku ni več prostora.").arg(file);
+        Registry r(file);
+        QVERIFY(!r.writeString(alias, QStringLiteral("Opomba"), QString(20000, QChar(0x10D))));
+        QCOMPARE(r.lastError(), expected);
+        QCOMPARE(readFile(file), before);
+        QVERIFY(!r.valueExists(alias, QStringLiteral("Opomba")));
+        QCOMPARE(r.readString(alias, QStringLiteral("PATH")).value_or(QString()), dataDirectory(env.root()));
+        // nothing half-written is left beside it
+        QCOMPARE(QDir(disk.path(QString())).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 (QStringList{QStringLiteral("filler"), QStringLiteral("registry.ini")}));
+
+        // an import, as the first start runs it: its report says so
+        const QString reg = env.root() + QStringLiteral("/u.reg");
+        writeFile(reg, "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\KQZ\\MORVIK2013\\Direktoriji]\r\n\"URLVerzija\"=\"" +
+                           QByteArray(20000, 'x') + "\"\r\n");
+        const RegImportReport rep = importRegFile(reg, r);
+        QVERIFY(!rep.ok());
+        QCOMPARE(rep.problems, QStringList{QStringLiteral("nastavitev ni bilo mogoče zapisati: ") + expected});
+        QCOMPARE(readFile(file), before);
+
+        // room again: the same write goes through, and every value is there
+        QVERIFY(QFile::remove(disk.path(QStringLiteral("filler"))));
+        QVERIFY(r.writeString(alias, QStringLiteral("Opomba"), QStringLiteral("čž")));
+        Registry fresh(file);
+        QCOMPARE(fresh.readString(alias, QStringLiteral("Opomba")).value_or(QString()), QStringLiteral("čž"));
+        QCOMPARE(fresh.readString(alias, QStringLiteral("PATH")).value_or(QString()), dataDirectory(env.root()));
+        QVERIFY(env.dialogs.messages.isEmpty());
+    }
+
+    // A damaged store on a full disk: its bytes cannot be kept aside, so it is not written over;
+    // the program reads what it can and says why it cannot mend the file. With room again the
+    // bytes that were read are kept aside first, then the store is mended.
+    void damagedStoreOnFullDiskIsNotRewritten()
+    {
+        test::TestEnvironment env;
+        test::SmallDisk disk(256);
+        if (!disk.ok())
+            QSKIP("no small file system can be mounted here");
+        const QString file = disk.path(QStringLiteral("registry.ini"));
+        const QString alias = QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Alias");
+        const QString okno = QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Pogledi\\Okno07");
+        QVERIFY(Registry(file).apply(slovenianStore(env.root())));
+        QByteArray bytes = readFile(file);
+        const qsizetype at = offsetOfLine(bytes, okno, QStringLiteral("Opis")) + 12;
+        bytes[at] = char(0xFF);
+        writeFile(file, bytes);
+        const int line = int(bytes.left(at).count('\n')) + 1;
+        QVERIFY(disk.fillLeaving(0));
+
+        Registry r(file);
+        QCOMPARE(r.readString(alias, QStringLiteral("PATH")).value_or(QString()), dataDirectory(env.root()));
+        QVERIFY(!r.valueExists(okno, QStringLiteral("Opis")));
+        QCOMPARE(r.readString(okno, QStringLiteral("Zadnji")).value_or(QString()), QStringLiteral("Šuster Žan, Čuk Ana, Đorđević Šime"));
+        QCOMPARE(readFile(file), bytes);
+        QCOMPARE(env.dialogs.texts(), QStringList{QStringLiteral("Datoteka z nastavitvami\n%1\nje poškodovana, na stran pa je ni mogoče shraniti. Program "
+                                                                 "iz nje bere, kar se da prebrati, vanjo pa ne piše.\nNa disku ni več prostora.\n"
+                                                                 "Ni bilo mogoče prebrati:\nvrstica %2: poškodovana vrstica (neveljavni bajti)")
+                                                      .arg(file)
+                                                      .arg(line)});
+        QVERIFY(!r.writeString(alias, QStringLiteral("TYPE"), QStringLiteral("X")));
+        QCOMPARE(r.lastError(), QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: Na disku ni več prostora.").arg(file));
+        QCOMPARE(readFile(file), bytes);
+        QCOMPARE(QDir(disk.path(QString())).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 (QStringList{QStringLiteral("filler"), QStringLiteral("registry.ini")}));
+
+        QVERIFY(QFile::remove(disk.path(QStringLiteral("filler"))));
+        env.dialogs.clear();
+        Registry again(file);
+        QCOMPARE(again.readString(alias, QStringLiteral("PATH")).value_or(QString()), dataDirectory(env.root()));
+        const QStringList aside = QDir(disk.path(QString())).entryList({QStringLiteral("registry.ini.poskodovana-*")});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readFile(disk.path(aside.first())), bytes);
+        QCOMPARE(env.dialogs.messages.size(), 1);
+        QVERIFY(readFile(file) != bytes);
+    }
+
+    // Damage in a store whose values hold Slovene letters. Each line is decoded on its own, so
+    // the damaged lines are lost and every other value reads back exactly, letters and data
+    // directory included. Damage that may have hidden a key line (a zeroed block) also costs
+    // the values after it up to the next key line: their key is not known, and they are named
+    // as unread, never read into the key before the block.
+    void damageLosesOnlyItsLines_data()
+    {
+        QTest::addColumn<QString>("key");      // the line where the damage starts: a key line,
+        QTest::addColumn<QString>("name");     // or the value of that name in the key
+        QTest::addColumn<QByteArray>("within"); // from the first byte of these in the line ("" = line start)
+        QTest::addColumn<int>("shift");        // bytes on from there
+        QTest::addColumn<int>("length");
+        QTest::addColumn<char>("fill");
+        QTest::addColumn<bool>("keyGoesOn");   // the damage stays within one value line
+        const QString okno = QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Pogledi\\Okno%1");
+        QTest::newRow("0xFF in a value") << okno.arg(QStringLiteral("07")) << QStringLiteral("Opis") << QByteArray("Obra") << 2 << 1
+                                         << char(0xFF) << true;
+        QTest::newRow("0xFF in the second byte of a letter")
+            << okno.arg(QStringLiteral("09")) << QStringLiteral("Zadnji") << QByteArray("Čuk") << 1 << 1 << char(0xFF) << true;
+        QTest::newRow("0xFF in the first byte of a letter")
+            << okno.arg(QStringLiteral("11")) << QStringLiteral("Pot") << QByteArray("če") << 0 << 1 << char(0xFF) << true;
+        QTest::newRow("NUL in a value") << okno.arg(QStringLiteral("13")) << QStringLiteral("Opis") << QByteArray("ŽIGA") << 0 << 1 << char(0)
+                                        << true;
+        QTest::newRow("4 KB zeroed from a line start") << okno.arg(QStringLiteral("05")) << QStringLiteral("Pot") << QByteArray() << 0
+                                                       << 4096 << char(0) << false;
+        QTest::newRow("4 KB zeroed from a key line's start") << okno.arg(QStringLiteral("15")) << QString() << QByteArray() << 0 << 4096
+                                                             << char(0) << false;
+        QTest::newRow("4 KB zeroed from inside a two-byte letter")
+            << okno.arg(QStringLiteral("12")) << QStringLiteral("Opis") << QByteArray("čiščenje") << 1 << 4096 << char(0) << false;
+        QTest::newRow("4 KB zeroed over a key line")
+            << okno.arg(QStringLiteral("20")) << QStringLiteral("Zadnji") << QByteArray("Đor") << 0 << 4096 << char(0) << false;
+        QTest::newRow("100 bytes zeroed over a key line")
+            << okno.arg(QStringLiteral("25")) << QStringLiteral("Zadnji") << QByteArray("Ana") << 0 << 100 << char(0) << false;
+        QTest::newRow("4 KB of 0xFF from a line start") << okno.arg(QStringLiteral("27")) << QStringLiteral("Opis") << QByteArray() << 0
+                                                        << 4096 << char(0xFF) << false;
+        QTest::newRow("the line end before a key line lost")
+            << okno.arg(QStringLiteral("34")) << QStringLiteral("Zadnji") << QByteArray("\r\n\r\n") << 3 << 1 << char(' ') << false;
+    }
+
+    void damageLosesOnlyItsLines()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, within);
+        QFETCH(int, shift);
+        QFETCH(int, length);
+        QFETCH(char, fill);
+        QFETCH(bool, keyGoesOn);
+        test::TestEnvironment env;
+        QVERIFY(Registry(env.registryFile()).apply(slovenianStore(env.root())));
+        const QByteArray original = readFile(env.registryFile());
+        const RegParseResult written = parseRegFile(original, true);
+        QCOMPARE(written.problems, QStringList());
+
+        // where the damage goes
+        const qsizetype lineAt = offsetOfLine(original, key, name);
+        QVERIFY(lineAt > 0);
+        const qsizetype at = (within.isEmpty() ? lineAt : original.indexOf(within, lineAt)) + shift;
+        QVERIFY(at >= lineAt && at + length < original.size());
+        QByteArray bytes = original;
+        bytes.replace(at, length, QByteArray(length, fill));
+        QCOMPARE(bytes.size(), original.size());
+        writeFile(env.registryFile(), bytes);
+
+        // The lines the damage touches (0-based): those with a damaged byte, and the one after a
+        // line whose end it took. The values up to the next whole key line follow when the
+        // damage may have hidden one.
+        const auto ranges = lineRanges(original);
+        int firstTouched = -1, lastTouched = -1;
+        for (int l = 0; l < ranges.size(); ++l)
+            if (ranges[l].first < at + length && ranges[l].second > at) {
+                if (firstTouched < 0)
+                    firstTouched = l;
+                lastTouched = l;
+            }
+        if (original[ranges[lastTouched].second - 1] == '\n' && ranges[lastTouched].second - 1 < at + length)
+            ++lastTouched;
+        int nextKeyLine = int(ranges.size());
+        for (const RegOperation &op : written.operations)
+            if (op.kind == RegOperation::CreateKey && op.line - 1 > lastTouched) {
+                nextKeyLine = op.line - 1;
+                break;
+            }
+
+        Registry r(env.registryFile());
+        int read = 0, lost = 0, unread = 0;
+        QStringList keysOfLost;
+        for (const RegOperation &op : written.operations) {
+            const int l = op.line - 1;
+            const bool touched = l >= firstTouched && l <= lastTouched;
+            if (op.kind == RegOperation::CreateKey) {
+                // a key is there when its line is, or when a subkey's line is
+                if (!touched)
+                    QVERIFY2(r.keyExists(op.key), qPrintable(op.key));
+                continue;
+            }
+            const auto v = r.value(op.key, op.value.name);
+            if (touched) {
+                QVERIFY2(!v, qPrintable(QStringLiteral("line %1 was damaged: %2").arg(op.line).arg(op.value.name)));
+                ++lost;
+            } else if (l > lastTouched && l < nextKeyLine && !keyGoesOn) {
+                QVERIFY2(!v, qPrintable(QStringLiteral("line %1 is read under a key it may not be in").arg(op.line)));
+                ++unread;
+            } else {
+                QVERIFY2(v, qPrintable(QStringLiteral("line %1: %2 is lost").arg(op.line).arg(op.value.name)));
+                QCOMPARE(v->type, op.value.type);
+                QCOMPARE(v->text, op.value.text);
+                QCOMPARE(v->number, op.value.number);
+                ++read;
+            }
+        }
+        QVERIFY(lost + unread >= 1);
+        QVERIFY(read > 100);
+        if (!keyGoesOn && nextKeyLine > lastTouched + 1)
+            QVERIFY(unread >= 1);
+        // nothing is read that was not written, under the key it was written to
+        int held = 0;
+        std::function<void(const QString &)> walk = [&](const QString &k) {
+            for (const QString &n : r.valueNames(k)) {
+                ++held;
+                bool found = false;
+                for (const RegOperation &op : written.operations)
+                    if (op.kind == RegOperation::SetValue && op.key.compare(normaliseKeyPath(k), Qt::CaseInsensitive) == 0 && op.value.name == n)
+                        found = r.value(k, n)->text == op.value.text && r.value(k, n)->number == op.value.number;
+                QVERIFY2(found, qPrintable(k + QStringLiteral(" / ") + n));
+            }
+            for (const QString &s : r.subKeyNames(k))
+                walk(k.isEmpty() ? s : k + QLatin1Char('\\') + s);
+        };
+        walk(QString());
+        QCOMPARE(held, read);
+
+        // the user is told once, with the damaged line and the unread values; the bytes read are
+        // kept aside as they were
+        const int firstLine = int(bytes.left(at).count('\n')) + 1;
+        QCOMPARE(env.dialogs.messages.size(), 1);
+        const QString text = env.dialogs.messages.at(0).text;
+        QVERIFY2(text.startsWith(QStringLiteral("Datoteka z nastavitvami\n%1\nje poškodovana. Program je iz nje prebral vse nastavitve").arg(env.registryFile())),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\nNi bilo mogoče prebrati:\nvrstica %1: poškodovana vrstica (").arg(firstLine)), qPrintable(text));
+        const RegParseResult damaged = parseRegFile(bytes, true);
+        QCOMPARE(damaged.problems.filter(QStringLiteral(" ni prebrana, ker za poškodovano vrstico ")).size(), unread);
+        const QStringList aside = QDir(env.root()).entryList({QStringLiteral("registry.ini.poskodovana-*")});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readFile(env.root() + QLatin1Char('/') + aside.first()), bytes);
+
+        // The data directory reads back as it was written, also from the mended store, which
+        // reads back whole and without a word.
+        const QString alias = QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Alias");
+        const QString dirs = QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Direktoriji");
+        Registry mended(env.registryFile());
+        QCOMPARE(mended.readString(alias, QStringLiteral("PATH")).value_or(QString()), dataDirectory(env.root()));
+        QCOMPARE(mended.readString(dirs, QStringLiteral("Podatki")).value_or(QString()), dataDirectory(env.root()));
+        QVERIFY(readFile(env.registryFile()).contains("\"PATH\"=\"" + dataDirectory(env.root()).toUtf8() + "\"\r\n"));
+        QVERIFY(mended.writeString(QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Nastavitve"), QStringLiteral("Leto"), QStringLiteral("2012")));
+        QCOMPARE(Registry(env.registryFile()).readString(alias, QStringLiteral("PATH")).value_or(QString()), dataDirectory(env.root()));
+        const RegParseResult again = parseRegFile(readFile(env.registryFile()), true);
+        QCOMPARE(again.problems, QStringList());
+        QCOMPARE(env.dialogs.messages.size(), 1);
+    }
+
+    // An imported file keeps its rules: REGEDIT4 is code page 1250, a version 5.00 file that is
+    // not UTF-8 is too, while the store's own file is read as UTF-8 line by line, so a line in
+    // code page 1250 there is a damaged line and its neighbours keep their letters.
+    void storeFileIsUtf8LineByLine()
+    {
+        const QByteArray head = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\KQZ\\X]\r\n";
+        const QByteArray bytes = head + "\"A\"=\"Pla\xC4\x8D" "e\"\r\n\"B\"=\"Pla\xE8" "e\"\r\n\"C\"=\"\xC5\xBDiga\"\r\n";
+        const RegParseResult imported = parseRegFile(bytes);
+        QCOMPARE(imported.problems, QStringList());
+        QCOMPARE(imported.operations.at(1).value.text, QStringLiteral("PlaÄŤe"));
+        QCOMPARE(imported.operations.at(2).value.text, QStringLiteral("Plače"));
+
+        const RegParseResult store = parseRegFile(bytes, true);
+        QCOMPARE(store.problems, QStringList{QStringLiteral("vrstica 5: poškodovana vrstica (neveljavni bajti)")});
+        QCOMPARE(store.operations.size(), 3);
+        QCOMPARE(store.operations.at(1).value.text, QStringLiteral("Plače"));
+        QCOMPARE(store.operations.at(2).value.name, QStringLiteral("C"));
+        QCOMPARE(store.operations.at(2).value.text, QStringLiteral("Žiga"));
+    }
+
+    // Forms of damage that hold no invalid byte: the store writes CR LF after every line, no
+    // comments, and never a cut line, so each of these is damage and may have taken a key line.
+    void storeLinesOutOfShape_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<QStringList>("problems");
+        QTest::addColumn<QStringList>("read");   // values read from key Y, as name=text
+        const QByteArray y = "[HKEY_CURRENT_USER\\Software\\KQZ\\Y]\r\n";
+        QTest::newRow("a line end lost between key lines")
+            << QByteArray("\"A\"=\"1\"\r\n[HKEY_CURRENT_USER\\Software\\KQZ\\W]\r [HKEY_CURRENT_USER\\Software\\KQZ\\Z]\r\n\"B\"=\"2\"\r\n" + y +
+                          "\"C\"=\"3\"\r\n")
+            << QStringList{QStringLiteral("vrstica 5: poškodovana vrstica (manjka konec vrstice)"),
+                           QStringLiteral("vrstica 6: vrednost \"B\" ni prebrana, ker za poškodovano vrstico 5 ni znano, v katerem ključu je")}
+            << QStringList{QStringLiteral("C=3")};
+        QTest::newRow("a key line's bracket damaged into a comment")
+            << QByteArray("\"A\"=\"1\"\r\n;HKEY_CURRENT_USER\\Software\\KQZ\\Z]\r\n\"B\"=\"2\"\r\n" + y + "\"C\"=\"3\"\r\n")
+            << QStringList{QStringLiteral("vrstica 5: neprepoznana vrstica"),
+                           QStringLiteral("vrstica 6: vrednost \"B\" ni prebrana, ker za poškodovano vrstico 5 ni znano, v katerem ključu je")}
+            << QStringList{QStringLiteral("C=3")};
+        QTest::newRow("a key line without its bracket")
+            << QByteArray("\"A\"=\"1\"\r\n[HKEY_CURRENT_USER\\Software\\KQZ\\Z\r\n\"B\"=\"2\"\r\n" + y + "\"C\"=\"3\"\r\n")
+            << QStringList{QStringLiteral("vrstica 5: nepravilna vrstica ključa"),
+                           QStringLiteral("vrstica 6: vrednost \"B\" ni prebrana, ker za poškodovano vrstico 5 ni znano, v katerem ključu je")}
+            << QStringList{QStringLiteral("C=3")};
+        QTest::newRow("the file cut in its last line")
+            << QByteArray(y + "\"C\"=\"3\"\r\n\"D\"=dword:0000002")
+            << QStringList{QStringLiteral("vrstica 6: nedokončana vrstica (datoteka se konča sredi vrstice)")}
+            << QStringList{QStringLiteral("C=3")};
+        QTest::newRow("the file cut after a whole line") << QByteArray(y + "\"C\"=\"3\"\r\n\"D\"=\"4\"") << QStringList{
+            QStringLiteral("vrstica 6: nedokončana vrstica (datoteka se konča sredi vrstice)")} << QStringList{QStringLiteral("C=3")};
+        QTest::newRow("a value line that lost its end") << QByteArray(y + "\"C\"=\"3\"\r \"D\"=\"4\"\r\n\"E\"=\"5\"\r\n")
+                                                        << QStringList{QStringLiteral("vrstica 5: poškodovana vrstica (manjka konec vrstice)"),
+                                                                       QStringLiteral("vrstica 6: vrednost \"E\" ni prebrana, ker za poškodovano "
+                                                                                      "vrstico 5 ni znano, v katerem ključu je")}
+                                                        << QStringList();
+    }
+
+    void storeLinesOutOfShape()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(QStringList, problems);
+        QFETCH(QStringList, read);
+        const QByteArray bytes = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\KQZ\\X]\r\n" + tail;
+        const RegParseResult r = parseRegFile(bytes, true);
+        QCOMPARE(r.problems, problems);
+        QStringList got;
+        for (const RegOperation &op : r.operations) {
+            if (op.kind != RegOperation::SetValue)
+                continue;
+            if (op.key == QLatin1String("Software\\KQZ\\X"))
+                QCOMPARE(op.value.name, QStringLiteral("A"));
+            else if (op.key == QLatin1String("Software\\KQZ\\Y"))
+                got << op.value.name + QLatin1Char('=') + (op.value.type == RegType::String ? op.value.text : QString::number(op.value.number));
+            else
+                QFAIL(qPrintable(op.key));
+        }
+        QCOMPARE(got, read);
     }
 
     void codePage1250RoundTrip()
