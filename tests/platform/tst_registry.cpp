@@ -524,27 +524,37 @@ private slots:
     void fullDiskWriteIsRefused_data()
     {
         QTest::addColumn<qint64>("free");
-        QTest::newRow("a page left") << qint64(4096);
-        QTest::newRow("nothing left") << qint64(0);
+        QTest::addColumn<int>("views");   // further keys with long values: the store's size
+        QTest::newRow("a page left") << qint64(4096) << 0;
+        QTest::newRow("nothing left") << qint64(0) << 0;
+        QTest::newRow("40 KB left, a store of 120 KB") << qint64(40960) << 250;
     }
 
     void fullDiskWriteIsRefused()
     {
         QFETCH(qint64, free);
+        QFETCH(int, views);
         test::TestEnvironment env;
-        test::SmallDisk disk(256);
+        test::SmallDisk disk(512);
         if (!disk.ok())
             QSKIP("no small file system can be mounted here");
         const QString file = disk.path(QStringLiteral("registry.ini"));
         const QString alias = QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Alias");
-        QVERIFY(Registry(file).apply(slovenianStore(env.root())));
+        QList<RegOperation> ops = slovenianStore(env.root());
+        for (int i = 0; i < views; ++i) {
+            RegOperation op = ops.last();
+            op.key = QStringLiteral("Software\\KQZ\\MORVIK2013\\Pogledi\\Dodatno%1").arg(i);
+            op.value.text = QString(200, QChar(0x17E));
+            ops << op;
+        }
+        QVERIFY(Registry(file).apply(ops));
         const QByteArray before = readFile(file);
-        QVERIFY(before.size() > 8192);
+        QVERIFY(before.size() > 8192 + views * 400);
         QVERIFY(disk.fillLeaving(free));
 
         const QString expected = QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: Na disku ni več prostora.").arg(file);
         Registry r(file);
-        QVERIFY(!r.writeString(alias, QStringLiteral("Opomba"), QString(20000, QChar(0x10D))));
+        QVERIFY(!r.writeString(alias, QStringLiteral("Opomba"), QString(views ? 10 : 20000, QChar(0x10D))));
         QCOMPARE(r.lastError(), expected);
         QCOMPARE(readFile(file), before);
         QVERIFY(!r.valueExists(alias, QStringLiteral("Opomba")));
