@@ -5,7 +5,12 @@
 #include "F000Dxxx.h"
 #include "F000Kxxx.h"
 #include "F000Sxxx.h"
+#include "F022KPrp.h"
 #include "F022KVir.h"
+#include "F022Napake.h"
+#include "F022Uvoz.h"
+#include "UfrmUmik.h"
+#include "uDMUmik.h"
 #include "F022XLeto.h"
 #include "U022Evidence.h"
 #include "U022Viri.h"
@@ -21,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSet>
 
 using namespace kqz;
@@ -228,6 +234,38 @@ private slots:
             QWidget *field = window->findChild<QWidget *>(QLatin1String(k.field));
             QVERIFY2(field, k.field);
             QCOMPARE(accessibleNameOf(field), QString::fromUtf8(k.name));
+        }
+    }
+
+    // The windows without labels for their texts and tables: each is read by the caption it is
+    // shown under (the window's title, its page's tab), the wizard's path box by its row's label.
+    void textsAndTablesAreReadByTheirCaptions()
+    {
+        test::MainWindowFixture x;
+        TDMUmik dm;
+        TfrmUmik umik(dm);
+        TFRM022Uvoz vir(nullptr, 0, 0);
+        TFRM022Uvoz vdc(nullptr, 0, 7);
+        TFrm022KPrp prenos;
+        const struct {
+            QWidget *window, *widget;
+            QString name;
+        } cases[] = {{&umik, umik.dbgPregled, QStringLiteral("Pregled")},
+                     {&umik, umik.ELokacija, QStringLiteral("Lokacija podatkov:")}, // Qt reads a buddy's label whole
+                     {&vir, vir.Memo1, QStringLiteral("Uvoz podatkov VIR.DAT")},
+                     {&vdc, vdc.Memo2, QStringLiteral("Uvoz podatkov VIRVDC.DAT")},
+                     {&prenos, prenos.Memo1, QStringLiteral("Prepis starih podatkov v novo podatkovno bazo")},
+                     {FRM022Napake, FRM022Napake->MNapake,
+                      QStringLiteral("FRM022Napake - Pri izvajanju operacije je prišlo do naslednjih napak ...")}};
+        for (const auto &c : cases) {
+            c.window->show();
+            QCoreApplication::processEvents();
+            const QString name = accessibleNameOf(c.widget);
+            QCOMPARE(name, c.name);
+            // a caption the user sees where the widget stands (the path box: on its own page)
+            QVERIFY2(captionsSeen(c.window).contains(spoken(name)) || captionsSeen(c.widget->parentWidget()).contains(spoken(name)),
+                     qPrintable(name));
+            c.window->hide();
         }
     }
 };
