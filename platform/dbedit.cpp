@@ -6,6 +6,7 @@
 #include "guard.h"
 
 #include <QFocusEvent>
+#include <algorithm>
 #include <QValidator>
 
 namespace kqz {
@@ -52,10 +53,16 @@ DBEdit::DBEdit(QWidget *parent)
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (!m_settingField)
             m_showsField = false;
+        m_heldLength = int(text().size());
     });
 }
 
-int DBEdit::sizeFor() const { return m_settingField ? 0 : m_maxLength; }
+int DBEdit::sizeFor() const
+{
+    // A value longer than the size (a negative amount of nine digits in its edit form) stays
+    // whole, but grows no further.
+    return m_settingField ? 0 : std::max(m_maxLength, m_heldLength);
+}
 
 void DBEdit::showField(const QString &text)
 {

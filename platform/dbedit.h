@@ -42,6 +42,7 @@ private:
     int m_maxLength = 32767;
     bool m_settingField = false;   // the text being set is the field's own
     bool m_showsField = false;     // the text shown is the field's, unchanged since
+    int m_heldLength = 0;          // the length of the text before the change being validated
 };
 
 } // namespace kqz

@@ -593,6 +593,8 @@ private slots:
         QTest::newRow("ten million") << 12345678.91 << QStringLiteral("12.345.678,91") << QStringLiteral("12345678,91");
         QTest::newRow("largest") << 999999999.99 << QStringLiteral("999.999.999,99") << QStringLiteral("999999999,99");
         QTest::newRow("negative") << -99999999.99 << QStringLiteral("-99.999.999,99") << QStringLiteral("-99999999,99");
+        // longer than the size even as typed: shown whole, and it grows no further
+        QTest::newRow("negative largest") << -999999999.99 << QStringLiteral("-999.999.999,99") << QStringLiteral("-999999999,99");
     }
 
     void sizeLimitsTypingNeverTheDisplayForm()
@@ -625,7 +627,7 @@ private slots:
         QCOMPARE(edit->text(), typed);
         edit->end(false);
         QTest::keyClicks(edit, QStringLiteral("99"));
-        QCOMPARE(edit->text(), (typed + QStringLiteral("99")).left(12));
+        QCOMPARE(edit->text(), (typed + QStringLiteral("99")).left(std::max(12, int(typed.size()))));
         other->setFocus();
         QCOMPARE(edit->text(), znesek.asString());
         ds.cancel();
