@@ -147,6 +147,9 @@ TFRM022Uvoz::TFRM022Uvoz(QWidget *owner, int payer, int kind) : QDialog(owner), 
     connect(BPreklici, &QPushButton::clicked, this, &QDialog::reject);
 
     NastaviVrsto(kind);
+    // each text fills the window it is shown in: a screen reader reads it by that caption
+    Memo1->setAccessibleName(QStringLiteral("Uvoz podatkov VIR.DAT"));
+    Memo2->setAccessibleName(QStringLiteral("Uvoz podatkov VIRVDC.DAT"));
     m_poseba = new TPoseba(this);
     m_poseba->SetBaza(QStringLiteral("MORVIK"));
 }

@@ -95,6 +95,8 @@ TfrmUmik::TfrmUmik(TDMUmik &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     dbgPregled->setDataSet(&m_dm.queryPregledUmik);
     pregled->addWidget(dbgPregled);
     PageControl->addTab(tsPregled, QStringLiteral("Pregled"));
+    // the table fills its page: a screen reader reads it by the page's tab
+    dbgPregled->setAccessibleName(QStringLiteral("Pregled"));
 
     // The entry page.
     tsVnos = new QWidget;
@@ -140,7 +142,10 @@ TfrmUmik::TfrmUmik(TDMUmik &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     pot->addWidget(BPrebrskaj);
     dostava->addRow(QStringLiteral("Zavezanec za dajanje podatkov:"), dblucbDostava);
     dostava->addRow(QStringLiteral("Tip vira:"), cbTipDostava);
-    dostava->addRow(QStringLiteral("Lokacija podatkov:"), pot);
+    // the row's label stands for the path box beside the button
+    auto *lokacija = new QLabel(QStringLiteral("Lokacija podatkov:"), tsDostava);
+    lokacija->setBuddy(ELokacija);
+    dostava->addRow(lokacija, pot);
     PageControl->addTab(tsDostava, QStringLiteral("Dostava"));
 
     // The user does not switch the pages: the buttons lead through them.

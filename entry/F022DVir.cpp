@@ -114,7 +114,8 @@ void TFRM022DVir::buildControls()
         titleLabel = label(title, panel, labelName);
         grid->addWidget(titleLabel, 0, 0, 1, 3);
         grid->addWidget(label(QStringLiteral("Davčna številka"), panel), 1, 0);
-        grid->addWidget(label(nameCaption, panel), 1, 1);
+        QLabel *nameLabel = label(nameCaption, panel);
+        grid->addWidget(nameLabel, 1, 1);
         edit = new ExitEdit(panel);
         edit->setObjectName(QLatin1String(editName));
         edit->setMaxLength(8);
@@ -130,6 +131,8 @@ void TFRM022DVir::buildControls()
         grid->addWidget(button, 2, 2);
         grid->setColumnStretch(1, 1);
         titleLabel->setBuddy(edit);
+        // the lookup is read by the caption over it, never by its column
+        nameLabel->setBuddy(combo);
         panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         main->addWidget(panel);
         return Person{panel, grid};

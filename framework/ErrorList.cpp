@@ -78,9 +78,13 @@ void ErrorList::odstrani(const QString &name)
 void ErrorList::pozeni(const QString &name, const std::function<void()> &check)
 {
     odstrani(name);
-    const QString outer = std::exchange(m_running, name);
+    // The check is over however it ends: what comes after it is no longer its own.
+    struct Restore {
+        QString &running;
+        QString outer;
+        ~Restore() { running = std::move(outer); }
+    } restore{m_running, std::exchange(m_running, name)};
     check();
-    m_running = outer;
 }
 
 void ErrorList::Preveri(const QString &name, const std::function<void()> &check)

@@ -41,6 +41,7 @@ TFRM022Napake::TFRM022Napake(QWidget *parent)
     MNapake = new QPlainTextEdit(this);
     MNapake->setObjectName(QStringLiteral("MNapake"));
     MNapake->setReadOnly(true);
+    MNapake->setAccessibleName(windowTitle());   // the text fills the window: read by its caption
     // A message longer than the window wraps at its width, words kept whole, so its end (a tax
     // number, a code) is never out of sight; copied, each message is still one line.
     MNapake->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -48,7 +48,9 @@ void FormFrame::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         nameFieldsByLabels(this);
-        FormShow();
+        // A showing that fails has told the user and left the window as it must be (disabled);
+        // its exception goes no further than here, never through Qt's event code.
+        guarded(this, [this] { FormShow(); });
     }
 }
 

@@ -6,6 +6,7 @@
 #include "guard.h"
 
 #include <QFocusEvent>
+#include <algorithm>
 #include <QValidator>
 
 namespace kqz {
@@ -18,7 +19,7 @@ public:
     explicit ComposingValidator(DBEdit *edit) : QValidator(edit), m_edit(edit) {}
     State validate(QString &input, int &pos) const override
     {
-        composeAndFit(input, pos, m_edit->maxLength());
+        composeAndFit(input, pos, m_edit->sizeFor());
         return Acceptable;
     }
 
@@ -35,7 +36,7 @@ DBEdit::DBEdit(QWidget *parent)
               Field *f = m_link.field();
               if (f && f->DataType == FieldType::String && f->Size > 0)
                   setMaxLength(f->Size);
-              setText(!f ? QString() : (hasFocus() ? f->editText() : f->asString()));
+              showField(!f ? QString() : (hasFocus() ? f->editText() : f->asString()));
               setAlignment(f ? (f->Alignment | Qt::AlignVCenter) : Qt::AlignLeft | Qt::AlignVCenter);
               QLineEdit::setReadOnly(m_readOnly || (m_link.dataSet() && !m_link.changeable()));
           },
@@ -48,6 +49,27 @@ DBEdit::DBEdit(QWidget *parent)
     setValidator(new ComposingValidator(this));
     // every change the user makes (typed, pasted, dropped, undone), and nothing else
     connect(this, &QLineEdit::textEdited, this, [this] { guarded(this, [this] { userEdited(); }); });
+    // any text but the field's own, however it came
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!m_settingField)
+            m_showsField = false;
+        m_heldLength = int(text().size());
+    });
+}
+
+int DBEdit::sizeFor() const
+{
+    // A value longer than the size (a negative amount of nine digits in its edit form) stays
+    // whole, but grows no further.
+    return m_settingField ? 0 : std::max(m_maxLength, m_heldLength);
+}
+
+void DBEdit::showField(const QString &text)
+{
+    m_settingField = true;
+    setText(text);
+    m_settingField = false;
+    m_showsField = true;
 }
 
 void DBEdit::userEdited()
@@ -72,8 +94,16 @@ void DBEdit::userEdited()
 void DBEdit::setMaxLength(int length)
 {
     m_maxLength = length;
-    if (text().size() > length)
-        setText(text());   // cut by the validator
+    if (m_showsField)
+        return;
+    // The line edit validates only a text that changed: the cut is made here.
+    QString fitted = text();
+    int cursor = cursorPosition();
+    composeAndFit(fitted, cursor, length);
+    if (fitted != text()) {
+        setText(fitted);
+        setCursorPosition(cursor);
+    }
 }
 
 void DBEdit::setReadOnly(bool on)
@@ -87,7 +117,7 @@ void DBEdit::focusInEvent(QFocusEvent *e)
     QLineEdit::focusInEvent(e);
     if (!m_link.dirty())
         if (Field *f = m_link.field())
-            setText(f->editText());
+            showField(f->editText());
 }
 
 void DBEdit::focusOutEvent(QFocusEvent *e)
@@ -99,7 +129,7 @@ void DBEdit::focusOutEvent(QFocusEvent *e)
     const bool stored = guarded(this, [this] { m_link.storeNow(); });
     if (stored) {
         if (Field *f = m_link.field())
-            setText(f->asString());
+            showField(f->asString());
         emit exited();
     }
     m_inExit = false;

@@ -2,7 +2,9 @@
 
 #include "dbwidgets.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QGroupBox>
 #include <QLabel>
 #include <QHash>
 #include <QPair>
@@ -17,12 +19,9 @@ namespace {
 // the window set itself.
 constexpr char kGivenName[] = "_kqz_given_accessible_name";
 
-// The label's text as it is read: without mnemonics, markup, line breaks and the closing colon.
-QString spokenText(const QLabel *label)
+// A caption as it is read: without mnemonics, line breaks and the closing colon.
+QString spokenText(const QString &text)
 {
-    QString text = label->text();
-    if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
-        text = QTextDocumentFragment::fromHtml(text).toPlainText();
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -34,6 +33,15 @@ QString spokenText(const QLabel *label)
     while (out.endsWith(QLatin1Char(':')))
         out.chop(1);
     return out.trimmed();
+}
+
+// A label's text likewise, without its markup.
+QString spokenText(const QLabel *label)
+{
+    QString text = label->text();
+    if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+        text = QTextDocumentFragment::fromHtml(text).toPlainText();
+    return spokenText(text);
 }
 
 // The display label of a field as a user reads it: a sort declaration ("Naziv;P_Oseba") and the
@@ -76,6 +84,59 @@ void giveWithProxies(QWidget *field, const QString &name)
     }
 }
 
+// What the control says of itself in its own caption (a check box's text, a radio group's
+// title) or a name the window gave it; not what Qt makes up for it (a combo's current entry, the
+// title of the group box it stands in).
+QString ownCaption(const QWidget *w)
+{
+    if (const auto *b = qobject_cast<const QAbstractButton *>(w))
+        if (!b->text().isEmpty())
+            return b->text();
+    if (const auto *g = qobject_cast<const QGroupBox *>(w))
+        if (!g->title().isEmpty())
+            return g->title();
+    return ownName(w) ? w->accessibleName() : QString();
+}
+
+// The field a control shows, so that two controls of one field (an edit and its date picker)
+// count as one; any other control is its own.
+QString fieldKey(const QWidget *control)
+{
+    if (const auto *link = control->findChild<FieldLink *>(QString(), Qt::FindDirectChildrenOnly); link && link->dataSet())
+        return QString::number(quintptr(link->dataSet()), 16) + QLatin1Char('.') + link->fieldName().toLower();
+    return QString::number(quintptr(control), 16);
+}
+
+// The title of the nearest group box the widget stands in, below the window.
+QString groupTitle(const QWidget *w, const QWidget *window)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (const auto *g = qobject_cast<const QGroupBox *>(p); g && !g->title().isEmpty())
+            return spokenText(g->title());
+    return QString();
+}
+
+struct Naming {
+    QWidget *control;
+    QString name;
+};
+
+// Two fields whose labels read alike ("Količina" of the acquisition and of the disposal) are told
+// apart by the titles of the group boxes they stand in, as the user tells them apart.
+void tellApart(QList<Naming> &names, const QWidget *window)
+{
+    QHash<QString, QSet<QString>> fields;
+    for (const Naming &n : std::as_const(names))
+        fields[n.name].insert(fieldKey(n.control));
+    for (Naming &n : names) {
+        if (fields.value(n.name).size() < 2)
+            continue;
+        const QString title = groupTitle(n.control, window);
+        if (!title.isEmpty() && title != n.name)
+            n.name = title + QStringLiteral(": ") + n.name;
+    }
+}
+
 } // namespace
 
 void nameFieldsByLabels(QWidget *window)
@@ -83,40 +144,41 @@ void nameFieldsByLabels(QWidget *window)
     if (!window)
         return;
     QSet<const QWidget *> labelled;
+    QList<Naming> names;
     const QList<QLabel *> labels = window->findChildren<QLabel *>();
     for (QLabel *label : labels) {
         QWidget *buddy = label->buddy();
-        if (!buddy)
+        if (!buddy || labelled.contains(buddy))
             continue;
         const QString name = spokenText(label);
         if (name.isEmpty())
             continue;
-        giveWithProxies(buddy, name);
+        names << Naming{buddy, name};
         labelled.insert(buddy);
     }
+    tellApart(names, window);
     // Data-aware fields without a label: a date picker beside the edit of the same date takes
     // that edit's label; any other, its field's display label.
+    QHash<QString, QString> byField;
+    for (const Naming &n : std::as_const(names))
+        byField.insert(fieldKey(n.control), ownName(n.control) ? n.control->accessibleName() : n.name);
     const QList<FieldLink *> links = window->findChildren<FieldLink *>();
-    QHash<QPair<const DataSet *, QString>, QString> byField;
-    for (FieldLink *link : links) {
-        auto *control = qobject_cast<QWidget *>(link->parent());
-        if (control && labelled.contains(control) && link->dataSet())
-            byField.insert({link->dataSet(), link->fieldName().toLower()}, control->accessibleName());
-    }
     for (FieldLink *link : links) {
         auto *control = qobject_cast<QWidget *>(link->parent());
         if (!control || labelled.contains(control))
             continue;
         // A check box or a radio group says what it is in its own caption.
-        if (!accessibleNameOf(control).isEmpty() && !control->property(kGivenName).isValid())
+        if (!ownCaption(control).isEmpty())
             continue;
-        QString name = byField.value({link->dataSet(), link->fieldName().toLower()});
+        QString name = byField.value(fieldKey(control));
         if (name.isEmpty()) {
             const Field *field = link->dataSet() ? link->dataSet()->findField(link->fieldName()) : nullptr;
             name = field ? spokenFieldName(field) : link->fieldName();
         }
-        giveWithProxies(control, name);
+        names << Naming{control, name};
     }
+    for (const Naming &n : std::as_const(names))
+        giveWithProxies(n.control, n.name);
 }
 
 QString accessibleNameOf(QWidget *widget)

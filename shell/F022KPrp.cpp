@@ -125,6 +125,7 @@ TFrm022KPrp::TFrm022KPrp(QWidget *owner)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    Memo1->setAccessibleName(windowTitle());   // read by the caption it is shown under
     Memo1->setPlainText(QStringLiteral("Program je našel podatke o izplačevalcih in zavezancih iz lanskega leta.\n"
                                        "Lahko jih prepiše v letošnjo podatkovno bazo, da vam jih ne bo treba\n"
                                        "ponovno vnašati."));

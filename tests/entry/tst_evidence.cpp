@@ -20,6 +20,7 @@
 #include "OAppl.h"
 #include "bandreport.h"
 #include "database.h"
+#include "guard.h"
 #include "registry.h"
 #include "registerfixture.h"
 #include "../framework/testwindows.h"
@@ -567,6 +568,25 @@ private slots:
         FRM022DIzp->ShowRecord(true, 2, pon + 1);
         QCOMPARE(p.env.dialogs.texts(), QStringList{QStringLiteral("Želite zbrisati zapis oziroma podatke? ")});
         QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+
+    // A payer that no longer exists: the window tells the user through the program's handler and
+    // stays shown but disabled; the failure never unwinds through Qt's event code.
+    void missingPayerDisablesTheWindow()
+    {
+        Program p;
+        TAppl appl(nullptr);
+        appl.install();
+        auto restore = qScopeGuard([] { setExceptionHandler({}); });
+        const int escaped = GuardedApplication::escapedExceptions();
+        QCOMPARE(FRM022DIzp->ShowRecord(false, 1, 9999), 0);
+        QCOMPARE(GuardedApplication::escapedExceptions(), escaped);
+        QCOMPARE(p.env.dialogs.texts(), QStringList{QStringLiteral("EF000Dxxx: Ni ustreznega zapisa")});
+        QVERIFY(FRM022DIzp->isVisible());
+        QVERIFY(!FRM022DIzp->DBENaziv->isEnabled());
+        QVERIFY(!FRM022DIzp->BBZapri->isEnabled());
+        FRM022DIzp->reject();
+        QVERIFY(!FRM022DIzp->isVisible());
     }
 
     // The person lookup's new payer: the register opens on a new payer with the number filled in.

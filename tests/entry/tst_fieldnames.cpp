@@ -5,7 +5,12 @@
 #include "F000Dxxx.h"
 #include "F000Kxxx.h"
 #include "F000Sxxx.h"
+#include "F022KPrp.h"
 #include "F022KVir.h"
+#include "F022Napake.h"
+#include "F022Uvoz.h"
+#include "UfrmUmik.h"
+#include "uDMUmik.h"
 #include "F022XLeto.h"
 #include "U022Evidence.h"
 #include "U022Viri.h"
@@ -16,9 +21,12 @@
 
 #include <QAbstractButton>
 #include <QDateEdit>
+#include <QGroupBox>
+#include <QTabWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSet>
 
 using namespace kqz;
@@ -42,6 +50,61 @@ QStringList unnamedFields(QWidget *window)
                            + QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(')');
     }
     return unnamed;
+}
+
+// A caption as a screen reader reads it: no mnemonic, no closing colon, blanks simplified.
+QString spoken(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    text = text.simplified();
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+// Every caption the user sees in the window: its labels, group titles, buttons' and tabs' texts,
+// its title, and a label under the title of the group it stands in.
+QSet<QString> captionsSeen(QWidget *window)
+{
+    QSet<QString> seen{spoken(window->windowTitle())};
+    for (QLabel *l : window->findChildren<QLabel *>()) {
+        if (!l->isVisibleTo(window))
+            continue;
+        seen << spoken(l->text());
+        for (QWidget *p = l->parentWidget(); p && p != window; p = p->parentWidget())
+            if (auto *g = qobject_cast<QGroupBox *>(p); g && !g->title().isEmpty()) {
+                seen << spoken(g->title()) + QStringLiteral(": ") + spoken(l->text());
+                break;
+            }
+    }
+    for (QGroupBox *g : window->findChildren<QGroupBox *>())
+        if (g->isVisibleTo(window))
+            seen << spoken(g->title());
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(window))
+            seen << spoken(b->text());
+    for (QTabWidget *t : window->findChildren<QTabWidget *>())
+        for (int i = 0; i < t->count(); ++i)
+            seen << spoken(t->tabText(i));
+    seen.remove(QString());
+    return seen;
+}
+
+// Every data-aware field shown in the window whose name is no caption the user sees there (a
+// column's name, say): "window/widget: name".
+QStringList namesNotSeen(QWidget *window)
+{
+    const QSet<QString> seen = captionsSeen(window);
+    QStringList wrong;
+    for (FieldLink *link : window->findChildren<FieldLink *>()) {
+        auto *w = qobject_cast<QWidget *>(link->parent());
+        if (!w || !w->isVisibleTo(window) || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        const QString name = accessibleNameOf(w->focusProxy() ? w->focusProxy() : w);
+        if (!seen.contains(name))
+            wrong << window->objectName() + QLatin1Char('/') + w->objectName() + QStringLiteral(": ") + name;
+    }
+    return wrong;
 }
 
 } // namespace
@@ -113,6 +176,7 @@ private slots:
         QVERIFY(windows.size() > 40);
 
         QStringList unnamed;
+        QStringList notSeen;
         QStringList checked;
         for (QWidget *w : std::as_const(windows)) {
             auto *entry = qobject_cast<TFRM000Dxxx *>(w);
@@ -121,6 +185,7 @@ private slots:
                 entry->ShowRecord(false, 0, 0);
             QCoreApplication::processEvents();
             unnamed += unnamedFields(w);
+            notSeen += namesNotSeen(w);
             if (w == vir5900)
                 test::screenshot(w, "seznam_vir5900");
             checked << w->objectName();
@@ -129,6 +194,7 @@ private slots:
             w->hide();
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
+        QVERIFY2(notSeen.isEmpty(), qPrintable(notSeen.join(QLatin1Char('\n'))));
 
         // the fields the users missed, by their labels
         const struct {
@@ -142,7 +208,23 @@ private slots:
                      {"FRM022DVirPn2", "DTPDatIzstopaZav", "Datum izstopa"},
                      {"FRM022DVirPn2", "DTPDatIzstopa", "Datum izstopa"},
                      {"FRM022DVPon", "DTPDatum", "Datum izplačila"},
-                     {"FRM022DVPon", "DBEDatum", "Datum izplačila"}};
+                     {"FRM022DVPon", "DBEDatum", "Datum izplačila"},
+                     // the persons by the captions over them, never by their columns
+                     {"FRM022DVdh", "DBComboIzplacevalec", "Naziv"},
+                     {"FRM022DVdh", "DBComboZavezanec", "Priimek in ime"},
+                     {"FRM022DVobr", "DBComboIzplacevalec", "Naziv"},
+                     {"FRM022DVobr", "DBComboZavezanec", "Priimek in ime"},
+                     {"FRM022DV41", "DBLCIzplacevalec", "Naziv"},
+                     {"FRM022DV41", "DBLCZavezanec", "Priimek in ime"},
+                     {"FRM022DVirPn2", "DBLCNazivDel", "Naziv"},
+                     {"FRM022DVirPn2", "DBLCNazivZav", "Priimek in ime"},
+                     // the two quantities by the groups they stand in
+                     {"FRM022DV41", "DBEKolNabave", "Pridobitev: Količina"},
+                     {"FRM022DV41", "DBEKolProdaje", "Odsvojitev: Količina"},
+                     {"FRM022DV5900", "DBEKolProdaje", "Odkup: Količina"},
+                     // a picker in a group takes its edit's label, not the group's title
+                     {"FRM022DV41", "DTPDatumNabave", "Datum pridobitve"},
+                     {"FRM022DV41", "DTPDatumProdaje", "Datum odsvojitve"}};
         for (const auto &k : known) {
             QWidget *window = nullptr;
             for (QWidget *w : std::as_const(windows))
@@ -152,6 +234,38 @@ private slots:
             QWidget *field = window->findChild<QWidget *>(QLatin1String(k.field));
             QVERIFY2(field, k.field);
             QCOMPARE(accessibleNameOf(field), QString::fromUtf8(k.name));
+        }
+    }
+
+    // The windows without labels for their texts and tables: each is read by the caption it is
+    // shown under (the window's title, its page's tab), the wizard's path box by its row's label.
+    void textsAndTablesAreReadByTheirCaptions()
+    {
+        test::MainWindowFixture x;
+        TDMUmik dm;
+        TfrmUmik umik(dm);
+        TFRM022Uvoz vir(nullptr, 0, 0);
+        TFRM022Uvoz vdc(nullptr, 0, 7);
+        TFrm022KPrp prenos;
+        const struct {
+            QWidget *window, *widget;
+            QString name;
+        } cases[] = {{&umik, umik.dbgPregled, QStringLiteral("Pregled")},
+                     {&umik, umik.ELokacija, QStringLiteral("Lokacija podatkov:")}, // Qt reads a buddy's label whole
+                     {&vir, vir.Memo1, QStringLiteral("Uvoz podatkov VIR.DAT")},
+                     {&vdc, vdc.Memo2, QStringLiteral("Uvoz podatkov VIRVDC.DAT")},
+                     {&prenos, prenos.Memo1, QStringLiteral("Prepis starih podatkov v novo podatkovno bazo")},
+                     {FRM022Napake, FRM022Napake->MNapake,
+                      QStringLiteral("FRM022Napake - Pri izvajanju operacije je prišlo do naslednjih napak ...")}};
+        for (const auto &c : cases) {
+            c.window->show();
+            QCoreApplication::processEvents();
+            const QString name = accessibleNameOf(c.widget);
+            QCOMPARE(name, c.name);
+            // a caption the user sees where the widget stands (the path box: on its own page)
+            QVERIFY2(captionsSeen(c.window).contains(spoken(name)) || captionsSeen(c.widget->parentWidget()).contains(spoken(name)),
+                     qPrintable(name));
+            c.window->hide();
         }
     }
 };

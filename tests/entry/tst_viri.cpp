@@ -340,6 +340,46 @@ private slots:
         QVERIFY(f->findChild<QLineEdit *>(QStringLiteral("EOprostitev"))->text().startsWith(QStringLiteral("Dividende, izplačane")));
     }
 
+    // An amount of ten million or more is shown whole while its box has no focus, and typed in
+    // its edit form with it: the box's size limits what is typed, never what is shown.
+    void largeAmountsShownWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed");
+        for (const char *file : {"VIROPR.DAT", "VIROBR.DAT", "VIRODIV.DAT", "VIR6600.DAT"}) {
+            QTest::addRow("%s ten million", file) << QString::fromLatin1(file) << 12345678.91 << QStringLiteral("12.345.678,91")
+                                                  << QStringLiteral("12345678,91");
+            QTest::addRow("%s largest", file) << QString::fromLatin1(file) << 999999999.99 << QStringLiteral("999.999.999,99")
+                                              << QStringLiteral("999999999,99");
+        }
+    }
+
+    void largeAmountsShownWhole()
+    {
+        QFETCH(QString, file);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        Kinds x;
+        x.open(file);
+        TFRM022DVir *f = x.entry(file);
+        QVERIFY(test::activate(f));
+        DBEdit *box = f->Zneski.value(QStringLiteral("Znesek"));
+        QVERIFY(box && box->isVisible());
+        f->EditIzpDs->setFocus();
+        x.t(file).fieldByName(QStringLiteral("Znesek")).setValue(value);
+        QCOMPARE(box->text(), shown);
+        test::screenshot(f, qPrintable(QStringLiteral("znesek_%1_%2").arg(file.section(QLatin1Char('.'), 0, 0)).arg(qint64(value))));
+        box->setFocus();
+        QCOMPARE(box->text(), typed);
+        f->EditIzpDs->setFocus();
+        QCOMPARE(box->text(), shown);
+        x.t(file).cancel();
+        f->hide();
+    }
+
     // The taxpayers offered: VIRAPS, VIROBR and VIRINVA leave out the "00000000" ones; typed,
     // "00000000" is refused as a payer's number would be, and the taxpayer is cleared.
     void taxpayersOffered_data()

@@ -5,6 +5,7 @@
 #include "database.h"
 #include "dbwidgets.h"
 #include "errors.h"
+#include "guard.h"
 #include "help.h"
 #include "paths.h"
 #include "registry.h"
@@ -192,18 +193,37 @@ private slots:
         QVERIFY(f.env.dialogs.messages.isEmpty());
     }
 
-    // An ident that no row has: the window reports it and stays disabled; the next showing works.
+    // An ident that no row has, shown modally or not: the window's own guard reports it (never
+    // Qt's event code) and the window stays disabled; the next showing works.
+    void missingRecord_data()
+    {
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("modal") << true;
+        QTest::newRow("not modal") << false;
+    }
+
     void missingRecord()
     {
+        QFETCH(bool, modal);
         Fixture f;
         auto *d = f.detail.get();
         bool enabledNazivAfterFailure = true, enabledZapri = true;
-        test::onModal(f.env.dialogs, [&](QDialog *) {
+        const int escaped = GuardedApplication::escapedExceptions();
+        if (modal) {
+            test::onModal(f.env.dialogs, [&](QDialog *) {
+                enabledNazivAfterFailure = d->ENaziv->isEnabled();
+                enabledZapri = d->BBZapri->isEnabled();
+                d->reject(); // the window's own close box
+            });
+            QCOMPARE(d->ShowRecord(true, 1, 99), 2);
+        } else {
+            QCOMPARE(d->ShowRecord(false, 1, 99), 0);
+            QVERIFY(d->isVisible());
             enabledNazivAfterFailure = d->ENaziv->isEnabled();
             enabledZapri = d->BBZapri->isEnabled();
-            d->reject(); // the window's own close box
-        });
-        QCOMPARE(d->ShowRecord(true, 1, 99), 2);
+            d->reject();
+        }
+        QCOMPARE(GuardedApplication::escapedExceptions(), escaped);
         QCOMPARE(f.errors, QStringList{QStringLiteral("EF000Dxxx: Ni ustreznega zapisa")});
         QVERIFY(!enabledNazivAfterFailure);
         QVERIFY(!enabledZapri);

@@ -5,6 +5,7 @@
 #include "database.h"
 #include "dbwidgets.h"
 #include "errors.h"
+#include "guard.h"
 #include "help.h"
 #include "paths.h"
 #include "registry.h"
@@ -517,17 +518,38 @@ private slots:
         QVERIFY(!list.ANov->isVisible());
     }
 
-    // A failed showing leaves the window disabled; the next showing brings it back.
+    // A failed showing (its table gone, a criterion that names a column the table lacks) is
+    // reported by the window's own guard, never through Qt's event code, and leaves the window
+    // disabled; the next showing brings it back.
+    void failedShowingDisablesTheWindow_data()
+    {
+        QTest::addColumn<bool>("criterion");
+        QTest::newRow("table missing") << false;
+        QTest::newRow("criterion names a missing column") << true;
+    }
+
     void failedShowingDisablesTheWindow()
     {
+        QFETCH(bool, criterion);
         Fixture f;
-        execSql(QStringLiteral("ALTER TABLE Oseba RENAME TO Ostalo"));
+        if (criterion) {
+            f.list->SetKriterij(f.criterion.get());
+            f.criterion->Conditions = QStringList{QStringLiteral("WHERE Obcina='Ljubljana'")};
+        } else {
+            execSql(QStringLiteral("ALTER TABLE Oseba RENAME TO Ostalo"));
+        }
+        const int escaped = GuardedApplication::escapedExceptions();
         f.list->ShowList(0);
+        QCOMPARE(GuardedApplication::escapedExceptions(), escaped);
         QCOMPARE(f.errors.size(), 1);
+        QVERIFY(f.list->isVisible());
         QVERIFY(!f.list->DBGTabela->isEnabled());
         QVERIFY(!f.list->AZapri->isEnabled());
         f.list->hide();
-        execSql(QStringLiteral("ALTER TABLE Ostalo RENAME TO Oseba"));
+        if (criterion)
+            f.criterion->Conditions.clear();
+        else
+            execSql(QStringLiteral("ALTER TABLE Ostalo RENAME TO Oseba"));
         f.list->ShowList(0);
         QCOMPARE(f.errors.size(), 1);
         QVERIFY(f.list->DBGTabela->isEnabled());

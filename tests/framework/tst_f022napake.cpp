@@ -1,4 +1,5 @@
 #include "F022Napake.h"
+#include "errors.h"
 #include "testenv.h"
 
 #include <QClipboard>
@@ -161,6 +162,33 @@ private slots:
         f->PonoviPreverbe();
         QVERIFY(!f->ImaOpozorila && !f->ImaNapake);
         QCOMPARE(f->Besedilo(), QString());
+    }
+
+    // A check that raises (a query that failed) is over: the lines that come after it are no
+    // longer its own, so its next run does not take them away. Nested checks likewise.
+    void aCheckThatRaisesOwnsNoLaterLine()
+    {
+        TFRM022Napake *f = FRM022Napake;
+        f->Pocisti();
+        bool fail = true;
+        const auto check = [&] {
+            f->DodajOpozorilo(QStringLiteral("Količina je manjša od 1."));
+            if (fail)
+                throw Error(QStringLiteral("no such table: vir41"));
+        };
+        QVERIFY_THROWS_EXCEPTION(Error, f->Preveri(QStringLiteral("Kolicini"), check));
+        f->DodajNapako(QStringLiteral("Polje Vrsta ne sme biti prazno!"));
+        QVERIFY_THROWS_EXCEPTION(Error, f->Preveri(QStringLiteral("Datum"), [&] {
+            f->Preveri(QStringLiteral("Kolicini"), check);
+        }));
+        f->DodajVrstico(QStringLiteral("konec"));
+        fail = false;
+        f->Preveri(QStringLiteral("Kolicini"), check);
+        f->Preveri(QStringLiteral("Datum"), [] {});
+        QCOMPARE(f->Besedilo(), QStringLiteral("NAPAKA: Polje Vrsta ne sme biti prazno!\nkonec\n"
+                                               "OPOZORILO: Količina je manjša od 1."));
+        QVERIFY(f->ImaNapake && f->ImaOpozorila);
+        f->Pocisti();
     }
 
     // A long message wraps at the window's width with its words whole, so nothing needs sideways

@@ -582,6 +582,84 @@ private slots:
         QCOMPARE(db.scalar("SELECT Znesek FROM Oseba WHERE ID_Oseba=1").toDouble(), 7.0);
     }
 
+    // The size limits what the user types, never the field's value as the edit shows it: an
+    // amount of ten million or more is shown whole without the focus, typed in its edit form
+    // with it, and a keystroke past the size is refused.
+    void sizeLimitsTypingNeverTheDisplayForm_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("ten million") << 12345678.91 << QStringLiteral("12.345.678,91") << QStringLiteral("12345678,91");
+        QTest::newRow("largest") << 999999999.99 << QStringLiteral("999.999.999,99") << QStringLiteral("999999999,99");
+        QTest::newRow("negative") << -99999999.99 << QStringLiteral("-99.999.999,99") << QStringLiteral("-99999999,99");
+        // longer than the size even as typed: shown whole, and it grows no further
+        QTest::newRow("negative largest") << -999999999.99 << QStringLiteral("-999.999.999,99") << QStringLiteral("-999999999,99");
+    }
+
+    void sizeLimitsTypingNeverTheDisplayForm()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        Db db;
+        QSqlQuery(db.db).exec(QStringLiteral("UPDATE Oseba SET Znesek=%1 WHERE ID_Oseba=2").arg(value, 0, 'f', 2));
+        DataSet ds(DataSet::Kind::Table);
+        ds.TableName = QStringLiteral("Oseba");
+        ds.open();
+        Field &znesek = ds.fieldByName(QStringLiteral("Znesek"));
+        znesek.DisplayFormat = QStringLiteral("#,###,###,##0.00");
+        znesek.EditFormat = QStringLiteral("#########0.00");
+        QWidget w;
+        auto *edit = new DBEdit(&w);
+        auto *other = new QLineEdit(&w);
+        edit->setMaxLength(12);
+        edit->bind(&ds, QStringLiteral("Znesek"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        other->setFocus();
+        QVERIFY(ds.locateKey(2));
+        QCOMPARE(edit->text(), shown);
+        // a size set again while the value shows keeps it whole
+        edit->setMaxLength(12);
+        QCOMPARE(edit->text(), shown);
+        edit->setFocus();
+        QCOMPARE(edit->text(), typed);
+        edit->end(false);
+        QTest::keyClicks(edit, QStringLiteral("99"));
+        QCOMPARE(edit->text(), (typed + QStringLiteral("99")).left(std::max(12, int(typed.size()))));
+        other->setFocus();
+        QCOMPARE(edit->text(), znesek.asString());
+        ds.cancel();
+        QCOMPARE(edit->text(), shown);
+    }
+
+    // A size set on an edit that already holds a longer text cuts it, whether the program put it
+    // there or the user typed it.
+    void aSizeCutsTheTextTheEditHolds()
+    {
+        Db db;
+        DataSet ds(DataSet::Kind::Table);
+        ds.TableName = QStringLiteral("Oseba");
+        ds.open();
+        QWidget w;
+        auto *plain = new DBEdit(&w);
+        plain->setText(QStringLiteral("Čebelica"));
+        plain->setMaxLength(4);
+        QCOMPARE(plain->text(), QStringLiteral("Čebe"));
+        auto *bound = new DBEdit(&w);
+        bound->bind(&ds, QStringLiteral("Naziv"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        bound->setFocus();
+        bound->selectAll();
+        QTest::keyClicks(bound, QStringLiteral("Cmrlj"));
+        bound->setMaxLength(3);
+        QCOMPARE(bound->text(), QStringLiteral("Cmr"));
+        ds.post();
+        QCOMPARE(db.scalar("SELECT Naziv FROM Oseba WHERE ID_Oseba=1").toString(), QStringLiteral("Cmr"));
+    }
+
     // A post takes what every changed control holds, each in turn, also past one whose text the
     // field refuses: the refusal reaches the caller of post() (never through Qt's signal code),
     // the record stays in edit with every other control's value in its field, nothing is

@@ -1,5 +1,6 @@
 #include "F015OMni.h"
 #include "F015TVRA.h"
+#include "fieldnames.h"
 #include "U022Katalog.h"
 #include "tables.h"
 #include "TextCollations.h"
@@ -203,6 +204,9 @@ private slots:
             QVERIFY(w->CLBIzbira->isEnabled());
             QCOMPARE(w->PageControl1->currentWidget(), w->TS1);
             QVERIFY(w->LTabela->isHidden() && w->Label3->isHidden() && w->LPrekini->isHidden());
+            // a screen reader reads each list by the tab of its page
+            QCOMPARE(accessibleNameOf(w->LBRezultati), w->PageControl1->tabText(0));
+            QCOMPARE(accessibleNameOf(w->LBPodrobnosti), w->PageControl1->tabText(1));
         });
     }
 

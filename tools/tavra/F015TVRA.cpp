@@ -112,6 +112,9 @@ TFRM015TVRA::TFRM015TVRA(QWidget *parent) : QDialog(parent)
     }
     PageControl1->addTab(TS1, QStringLiteral("Rezultati"));
     PageControl1->addTab(TS2, QStringLiteral("Podrobnosti"));
+    // each list fills its page: a screen reader reads it by the page's tab
+    LBRezultati->setAccessibleName(QStringLiteral("Rezultati"));
+    LBPodrobnosti->setAccessibleName(QStringLiteral("Podrobnosti"));
 
     GBStatus = new QGroupBox(QStringLiteral("Status"), this);
     GBStatus->setObjectName(QStringLiteral("GBStatus"));
