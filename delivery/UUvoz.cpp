@@ -491,23 +491,20 @@ void TUvoz::koncajPorocila()
 {
     // Whatever an undone batch appended is cut off; then the files are forgotten. A file this
     // run did not append to since its last commit holds what its record says. A failure to cut
-    // (a missing file included: its medium may be away) leaves the record, so the next import
-    // or start tries again.
-    bool cut = true;
+    // (a missing file included: its medium may be away) leaves that file's record, so the next
+    // import or start tries again.
     for (Porocilo &p : m_porocila) {
         p.cakajoce.clear();
         if (p.nepotrjeno && truncateAndSync(p.pot, p.dolzina))
             p.nepotrjeno = false;
-        cut = cut && !p.nepotrjeno;
-    }
-    if (!cut)
-        return;
-    try {
-        // Only this run's files: others may still wait for their repair.
-        execSql(m_dm->db(), QStringLiteral("DELETE FROM kqz_uvoz_porocila WHERE pot IN (?, ?, ?)"),
-                {m_porocila[0].pot, m_porocila[1].pot, m_porocila[2].pot});
-    } catch (const Error &) {
-        // the record only asks the next import to cut to lengths the files already have
+        if (p.nepotrjeno)
+            continue;
+        try {
+            // Only this run's files: others may still wait for their repair.
+            execSql(m_dm->db(), QStringLiteral("DELETE FROM kqz_uvoz_porocila WHERE pot = ?"), {p.pot});
+        } catch (const Error &) {
+            // the record only asks the next import to cut to a length the file already has
+        }
     }
 }
 
