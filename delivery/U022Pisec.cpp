@@ -608,6 +608,8 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
     // tell).
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Error(QStringLiteral("Datoteke %1 ni mogoče ustvariti: %2").arg(file, fileErrorText(out)));
+    // Closed to others before it holds a byte, whatever rights an earlier file of that name had.
+    keepPrivate(out);
     int lines = -1;
     try {
         lines = Zapisi(query, out, napake, izplacevalec);
@@ -647,7 +649,9 @@ int TDM022Pisec::Zapisi(DataSet &query, QIODevice &out, ErrorList &napake, int i
     napake.Pocisti();
     m_errorString.clear();
     m_manjkajoci.clear();
+    m_vDatoteki = 0;
     int lines = 0;
+    int prazna = 0;   // the line of an empty selection, which is not counted
     const auto &preverjanje = m_opis.Preverjanje;
     // The override is read once a file; the test itself always runs, so its findings are seen.
     const bool pisiV = preverjanje.Preveri && BeriPisiV();
@@ -735,6 +739,11 @@ int TDM022Pisec::Zapisi(DataSet &query, QIODevice &out, ErrorList &napake, int i
     };
     const QList<bool> poljaVrstice = izbor(m_opis.PoljaVrstice);
     const QList<bool> poljaGlave = izbor(m_opis.PoljaGlave);
+    // The fields a totals line writes: only their sums must fit.
+    QList<bool> poljaVsote(nv, m_opis.PoljaVsotneVrstice.isEmpty());
+    for (int i : m_opis.PoljaVsotneVrstice)
+        if (i >= 1 && i <= nv)
+            poljaVsote[i - 1] = true;
     const QByteArray konecVrstice = toCp1250(m_opis.KonecVrstice);
     const QByteArray konecVsote = toCp1250(m_opis.KonecVsotneVrstice);
     const QByteArray konecGlave = toCp1250(m_opis.KonecGlave);
@@ -886,6 +895,7 @@ int TDM022Pisec::Zapisi(DataSet &query, QIODevice &out, ErrorList &napake, int i
         } else if (!ima && m_opis.PraznaVrstica) {
             // Not a line of the data: it is not counted.
             tek.izhod.append(toCp1250(m_opis.PraznaVrstica(izplacevalec))).append("\r\n", 2);
+            prazna = 1;
         }
         while (ima) {
             zacniSkupino();
@@ -923,7 +933,7 @@ int TDM022Pisec::Zapisi(DataSet &query, QIODevice &out, ErrorList &napake, int i
                     } else if (p.Stevilcno && tek.sestet.at(i)) {
                         c.Bajti.resize(0);
                         dodajStevilo(c.Bajti, m_vsote.Sume.at(r).at(i));
-                        if (c.Bajti.size() > p.Dolzina - p.Rezerva)
+                        if (poljaVsote.at(i) && c.Bajti.size() > p.Dolzina - p.Rezerva)
                             napake.DodajNapako(QStringLiteral("Vsota ne gre v polje! Izplačevalec: ") + besediloVsote(r, payerField)
                                                + QStringLiteral(", ") + p.Opis + QLatin1Char('=') + QString::number(m_vsote.Sume.at(r).at(i)));
                     } else if (m_vsote.Nastavljeno.at(r).at(i)) {
@@ -954,6 +964,7 @@ int TDM022Pisec::Zapisi(DataSet &query, QIODevice &out, ErrorList &napake, int i
         throw;
     }
     close();
+    m_vDatoteki = lines + prazna;
     return lines;
 }
 

@@ -181,10 +181,15 @@ public:
     int Zapisi(DataSet &query, QIODevice &device, ErrorList &napake, int izplacevalec = 0);
     // Why the last run's device refused a write.
     QString errorString() const { return m_errorString; }
+    // The lines the last run put on its device: those it answered and the line of an empty
+    // selection. 0 when it wrote none (an empty selection, or every line left out by its test):
+    // such a file holds nothing to deliver.
+    int VrsticVDatoteki() const { return m_vDatoteki; }
 
     // Writes the file as Zapisi does, into the error list's window, which is shown afterwards,
-    // and answers the number of lines written. An existing file is replaced; a file that cannot
-    // be written raises Error and leaves an earlier file of that name as it was.
+    // and answers the number of lines written. The file is its owner's alone (0600): it holds
+    // names, tax numbers and amounts. An existing file is replaced; a file that cannot be
+    // written raises Error and leaves an earlier file of that name as it was.
     int PripraviDatoteko(DataSet &query, const QString &file);
     // The same for the payer chosen in the criterion (the key; 0 for none).
     int PripraviDatoteko(DataSet &query, const QString &file, int izplacevalec);
@@ -223,6 +228,7 @@ private:
     QSet<QString> m_manjkajoci;
     Tek *m_tek = nullptr;   // the run under way
     QString m_errorString;
+    int m_vDatoteki = 0;
 };
 
 } // namespace kqz

@@ -361,6 +361,7 @@ namespace {
 struct Popravilo {
     QStringList nepopravljene;   // paths
     QStringList razlogi;         // one line a file
+    QStringList manjkajoce;      // of them, those that are not there
 };
 
 Popravilo popravi(const QSqlDatabase &db)
@@ -382,17 +383,24 @@ Popravilo popravi(const QSqlDatabase &db)
         }
         out.nepopravljene << pot;
         out.razlogi << QDir::toNativeSeparators(pot) + QStringLiteral(" (") + why + QLatin1Char(')');
+        if (!QFileInfo::exists(pot))
+            out.manjkajoce << pot;
     }
     return out;
 }
 
-QString besediloPopravila(const Popravilo &p)
+// The text of the files that wait, leaving out those named.
+QString besediloPopravila(const Popravilo &p, const QStringList &brez = {})
 {
-    if (p.nepopravljene.isEmpty())
+    QStringList razlogi;
+    for (qsizetype i = 0; i < p.nepopravljene.size(); ++i)
+        if (!brez.contains(p.nepopravljene.at(i)))
+            razlogi << p.razlogi.at(i);
+    if (razlogi.isEmpty())
         return QString();
     return QStringLiteral("Datotek poročil prekinjenega uvoza ni bilo mogoče popraviti, zato lahko še naštevajo zapise, "
                           "ki jih v bazi ni:\n")
-           + p.razlogi.join(QLatin1Char('\n'))
+           + razlogi.join(QLatin1Char('\n'))
            + QStringLiteral("\nProgram jih bo popravil ob naslednjem uvozu ali zagonu, ko bodo dosegljive.");
 }
 
@@ -405,16 +413,24 @@ void TUvoz::zacniPorocila()
     const QSqlDatabase db = m_dm->db();
     const Popravilo popravilo = popravi(db);
     // A file of this run that still waits to be cut would get its record replaced by the length
-    // it has now, and its lost lines would stay in it for good: the run does not begin.
-    for (const Porocilo &p : m_porocila)
-        if (popravilo.nepopravljene.contains(p.pot))
+    // it has now, and its lost lines would stay in it for good: the run does not begin. One that
+    // is missing is gone for good (the input stands in its folder, so no medium is away): its
+    // record gives way to this run's.
+    QStringList nadomescene;
+    for (const Porocilo &p : m_porocila) {
+        if (!popravilo.nepopravljene.contains(p.pot))
+            continue;
+        if (!popravilo.manjkajoce.contains(p.pot))
             throw Error(besediloPopravila(popravilo));
-    NepopravljenaPorocila = besediloPopravila(popravilo);
+        nadomescene << p.pot;
+    }
+    NepopravljenaPorocila = besediloPopravila(popravilo, nadomescene);
     execSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS kqz_uvoz_porocila (pot TEXT NOT NULL PRIMARY KEY, dolzina INTEGER NOT NULL)"));
     Transaction t(db);
     for (Porocilo &p : m_porocila) {
         p.dolzina = fileLength(p.pot);
         p.cakajoce.clear();
+        p.nepotrjeno = false;
         execSql(db, QStringLiteral("INSERT OR REPLACE INTO kqz_uvoz_porocila (pot, dolzina) VALUES (?, ?)"), {p.pot, p.dolzina});
     }
     t.commit();
@@ -438,11 +454,17 @@ void TUvoz::potrdiPaket(std::unique_ptr<Transaction> &batch)
         if (p.cakajoce.isEmpty())
             continue;
         QString why;
-        if (!korak(koraki[i]))
+        if (!korak(koraki[i])) {
             why = fileErrorText(ENOSPC);
-        else if (appendAndSync(p.pot, p.cakajoce, &why))
-            continue;
-        truncateAndSync(p.pot, p.dolzina);
+        } else {
+            p.nepotrjeno = true;
+            if (appendAndSync(p.pot, p.cakajoce, &why))
+                continue;
+        }
+        // What the failed append left is cut off; when that fails too, the end of the run tries
+        // again and, failing, keeps the file's record.
+        if (!p.nepotrjeno || truncateAndSync(p.pot, p.dolzina))
+            p.nepotrjeno = false;
         if (i == Uvozenih)   // the batch is undone and the run ends (the caller cuts back the rest)
             throw Error(QStringLiteral("Datoteke ") + QDir::toNativeSeparators(p.pot) + QStringLiteral(" ni mogoče zapisati: ") + why);
         // The warnings and errors files are written inside a guard: the file stays as it was.
@@ -454,32 +476,35 @@ void TUvoz::potrdiPaket(std::unique_ptr<Transaction> &batch)
     batch.reset();
     korak(Korak::Potrjeno);
     for (Porocilo &p : m_porocila) {
+        if (p.cakajoce.isEmpty())
+            continue;   // not appended to, or what a failed append left is still to be cut
         p.dolzina += p.cakajoce.size();
         p.cakajoce.clear();
+        p.nepotrjeno = false;
     }
     m_uvozeno += m_uvozenoVPaketu;
     m_uvozenoVPaketu = 0;
     m_vPaketu = 0;
 }
 
-void TUvoz::koncajPorocila(bool committed)
+void TUvoz::koncajPorocila()
 {
-    // Whatever an undone batch appended is cut off; then the files are forgotten. A failure to
-    // cut leaves the record, so the next import tries again.
-    bool cut = true;
+    // Whatever an undone batch appended is cut off; then the files are forgotten. A file this
+    // run did not append to since its last commit holds what its record says. A failure to cut
+    // (a missing file included: its medium may be away) leaves that file's record, so the next
+    // import or start tries again.
     for (Porocilo &p : m_porocila) {
         p.cakajoce.clear();
-        if (!committed)
-            cut = truncateAndSync(p.pot, p.dolzina) && cut;
-    }
-    if (!cut)
-        return;
-    try {
-        // Only this run's files: others may still wait for their repair.
-        execSql(m_dm->db(), QStringLiteral("DELETE FROM kqz_uvoz_porocila WHERE pot IN (?, ?, ?)"),
-                {m_porocila[0].pot, m_porocila[1].pot, m_porocila[2].pot});
-    } catch (const Error &) {
-        // the record only asks the next import to cut to lengths the files already have
+        if (p.nepotrjeno && truncateAndSync(p.pot, p.dolzina))
+            p.nepotrjeno = false;
+        if (p.nepotrjeno)
+            continue;
+        try {
+            // Only this run's files: others may still wait for their repair.
+            execSql(m_dm->db(), QStringLiteral("DELETE FROM kqz_uvoz_porocila WHERE pot = ?"), {p.pot});
+        } catch (const Error &) {
+            // the record only asks the next import to cut to a length the file already has
+        }
     }
 }
 
@@ -497,8 +522,10 @@ int TUvoz::UvoziDatoteko(const QString &path, int payer)
     ImaNapake = ImaOpozorila = false;
     NepopravljenaPorocila.clear();
     m_uvozeno = m_uvozenoVPaketu = m_vPaketu = 0;
-    for (Porocilo &p : m_porocila)
+    for (Porocilo &p : m_porocila) {
         p.cakajoce.clear();
+        p.nepotrjeno = false;
+    }
     m_cakajoce.clear();
 
     DavStIzp = m_dm->DavStIzplacevalca(payer);
@@ -535,14 +562,13 @@ int TUvoz::UvoziDatoteko(const QString &path, int payer)
 
     zacniPorocila();
     std::unique_ptr<Transaction> batch;
-    bool ended = false;
     auto end = qScopeGuard([&] {
-        // A run that ends on an error: the open batch is undone, and what it appended to the
-        // report files is cut off again.
+        // However the run ends: a batch still open (the run ends on an error) is undone, what it
+        // appended to the report files is cut off again, and the files are forgotten.
         batch.reset();
         m_uvozenoVPaketu = 0;
         m_cakajoce.clear();
-        koncajPorocila(ended);
+        koncajPorocila();
         if (PB1) {
             PB1->setValue(PB1->maximum());
             PB1->repaint();
@@ -597,7 +623,6 @@ int TUvoz::UvoziDatoteko(const QString &path, int payer)
     }
     if (batch)
         potrdiPaket(batch);
-    ended = true;
     return m_uvozeno;
 }
 

@@ -153,9 +153,10 @@ public:
 
     // Cuts the report files of an import that was stopped before it ended back to what the
     // database holds, and forgets each file once it is cut. A file that cannot be reached now
-    // (its folder away, no right to write) keeps its record for the next import or start; the
-    // answer then tells the user which files wait, in one text (empty when none waits). The
-    // start and every import run it.
+    // (missing, its folder away or an empty mount point, no right to write) keeps its record for
+    // the next import or start; the answer then tells the user which files wait, in one text
+    // (empty when none waits). The start and every import run it; an import replaces the
+    // record of a report file of its own that is missing, since its input stands in that folder.
     static QString PopraviPorocila(const QSqlDatabase &db);
     // What the repair before this run could not cut (the answer of PopraviPorocila), for the
     // summary; the run went on, since none of them is a report file of its own.
@@ -203,12 +204,14 @@ private:
         QString pot;
         qint64 dolzina = 0;
         QByteArray cakajoce;
+        // An append was tried since the last commit: the file may hold more than its length.
+        bool nepotrjeno = false;
     };
     enum { Uvozenih, Opozoril, Napak, Porocil };
 
     void zacniPorocila();
     void potrdiPaket(std::unique_ptr<Transaction> &batch);
-    void koncajPorocila(bool committed);
+    void koncajPorocila();
     bool korak(Korak k) const { return !Kontrola || Kontrola(k); }
     void dodajPorocilo(QByteArray &to, const char *what, const QByteArray &raw, const QStringList &messages);
     // A line's entries: the imported line, its warnings and its errors.

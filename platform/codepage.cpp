@@ -64,15 +64,22 @@ bool appendCp1250(QByteArray &out, QStringView text)
     out.resize(at + text.size());
     char *p = out.data() + at;
     bool all = true;
-    for (QChar ch : text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text[i];
         const int b = encodeChar(ch.unicode());
-        if (b < 0) {
-            *p++ = '?';
-            all = false;
-        } else {
+        if (b >= 0) {
             *p++ = char(b);
+            continue;
         }
+        // One character is one position, also outside the Basic Multilingual Plane, where it
+        // takes two UTF-16 units.
+        if (ch.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate())
+            ++i;
+        *p++ = '?';
+        all = false;
     }
+    out.resize(p - out.data());
     return all;
 }
 

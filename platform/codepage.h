@@ -6,10 +6,11 @@
 
 namespace kqz {
 
-// A character that code page 1250 cannot hold becomes "?", so fixed widths hold.
+// A character that code page 1250 cannot hold becomes one "?", so fixed widths hold: one byte
+// for every character, a character outside the Basic Multilingual Plane (two UTF-16 units)
+// included.
 QByteArray toCp1250(const QString &text, bool *lossless = nullptr);
-// The same appended to `out`, one byte for every UTF-16 unit of the text; true when nothing
-// was lost.
+// The same appended to `out`; true when nothing was lost.
 bool appendCp1250(QByteArray &out, QStringView text);
 QString fromCp1250(const QByteArray &bytes);
 bool fitsCp1250(const QString &text);

@@ -88,6 +88,7 @@ void setWhy(QString *why, const QString &text)
 }
 
 QString kFolderMissing() { return QStringLiteral("Mapa datoteke ne obstaja ali ni dosegljiva."); }
+QString kFileMissing() { return QStringLiteral("Datoteke ni; morda je na nosilcu podatkov, ki ni priključen."); }
 
 // Whether the folder that holds `path` is there (following links).
 bool folderExists(const QString &path)
@@ -200,10 +201,9 @@ bool writeWhole(const QString &path, QByteArrayView bytes, QString *why, bool ow
         return false;
     }
     // The new file is closed to others before it holds a byte; it takes the place of the old
-    // one with these rights, whatever the old one had. A file system without rights of its own
-    // (FAT) refuses this and is no worse for it.
+    // one with these rights, whatever the old one had.
     if (ownerOnly)
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        keepPrivate(f);
     if (!writeAll(f, bytes, why) || !syncWritten(f, why)) {
         f.cancelWriting();
         return false;
@@ -217,6 +217,8 @@ bool writeWhole(const QString &path, QByteArrayView bytes, QString *why, bool ow
 }
 } // namespace
 
+void keepPrivate(QFileDevice &file) { file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); }
+
 bool writeFileWhole(const QString &path, QByteArrayView bytes, QString *why) { return writeWhole(path, bytes, why, false); }
 
 bool writePrivateFileWhole(const QString &path, QByteArrayView bytes, QString *why) { return writeWhole(path, bytes, why, true); }
@@ -227,11 +229,9 @@ bool truncateAndSync(const QString &path, qint64 length, QString *why)
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
-        // A missing file has nothing to cut, but only where its folder is there to tell: a folder
-        // that is away (a stick or a share not mounted yet) may hold the file again later.
-        if (e == ENOENT && folderExists(path))
-            return true;
-        setWhy(why, e == ENOENT ? kFolderMissing() : fileErrorText(e));
+        // A missing file is not cut: its folder may be away (a stick or a share not mounted yet,
+        // or a mount point that is there and empty without its medium) and hold it again later.
+        setWhy(why, e != ENOENT ? fileErrorText(e) : folderExists(path) ? kFileMissing() : kFolderMissing());
         return false;
     }
     struct stat st;
@@ -245,9 +245,7 @@ bool truncateAndSync(const QString &path, qint64 length, QString *why)
 #else
     QFile f(path);
     if (!f.exists()) {
-        if (folderExists(path))
-            return true;
-        setWhy(why, kFolderMissing());
+        setWhy(why, folderExists(path) ? kFileMissing() : kFolderMissing());
         return false;
     }
     if (f.size() <= length)

@@ -32,12 +32,17 @@ bool writeFileWhole(const QString &path, QByteArrayView bytes, QString *why = nu
 // others could read it.
 bool writePrivateFileWhole(const QString &path, QByteArrayView bytes, QString *why = nullptr);
 
+// Closes a file just opened for writing (a QSaveFile's new file before its first byte) to all
+// but its owner (0600), as every file that holds third parties' tax data is. A file system
+// without rights of its own (FAT) refuses this and is no worse for it.
+void keepPrivate(QFileDevice &file);
+
 // Appends the bytes to the file (created when missing) and waits until they are on the disk.
 // False, with the reason in *why, when any of it failed: the file may then hold a part of them.
 bool appendAndSync(const QString &path, QByteArrayView bytes, QString *why = nullptr);
 // Cuts the file back to `length` bytes and waits until that is on the disk. A shorter file is
-// left as it is, and so is a missing file in a folder that is there; a missing folder is a
-// failure (the file may be back when the folder is).
+// left as it is. A missing file is a failure, whether its folder is there or not: an empty
+// folder may be the mount point of a medium that is away, and the file is back with it.
 bool truncateAndSync(const QString &path, qint64 length, QString *why = nullptr);
 // The file's length; 0 when it is missing.
 qint64 fileLength(const QString &path);

@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <limits>
 
 #include <zip.h>
 
@@ -45,19 +48,34 @@ ZipResult zipSingleFile(const QString &file, const QString &archive)
         return result;
     }
 
-    int code = 0;
-    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_EXCL, &code);
-    if (!za) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        result.error = zipErrorText(&error);
+    // The archive is made in memory and written as a file of its owner's alone (it holds what
+    // the delivery file holds): libzip would give a file of its own the rights of the umask.
+    zip_error_t error;
+    zip_error_init(&error);
+    auto failed = [&](zip_error_t *e) {
+        result.error = zipErrorText(e);
+        return result;
+    };
+    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer) {
+        failed(&error);
         zip_error_fini(&error);
         return result;
     }
-    auto fail = [&](zip_error_t *error) {
-        result.error = zipErrorText(error);
+    zip_t *za = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (!za) {
+        failed(&error);
+        zip_error_fini(&error);
+        zip_source_free(buffer);
+        return result;
+    }
+    zip_error_fini(&error);
+    // The buffer outlives the archive, which hands its bytes over to it when closed.
+    zip_source_keep(buffer);
+    const auto releaseBuffer = qScopeGuard([buffer] { zip_source_free(buffer); });
+    auto fail = [&](zip_error_t *e) {
+        failed(e);
         zip_discard(za);
-        QFile::remove(archive);
         return result;
     };
 
@@ -75,10 +93,26 @@ ZipResult zipSingleFile(const QString &file, const QString &archive)
     if (zip_close(za) < 0)
         return fail(zip_get_error(za));
 
-    result.size = QFileInfo(archive).size();
-    result.ok = result.size >= 0;
-    if (!result.ok)
-        result.error = QStringLiteral("Arhiva %1 ni.").arg(archive);
+    // The archive's bytes, as zip_close left them in the buffer.
+    QByteArray bytes;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(buffer, &st) < 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > zip_uint64_t(std::numeric_limits<qsizetype>::max() / 2)
+        || zip_source_open(buffer) < 0)
+        return failed(zip_source_error(buffer));
+    bytes.resize(qsizetype(st.size));
+    const zip_int64_t read = zip_source_read(buffer, bytes.data(), st.size);
+    zip_source_close(buffer);
+    if (read < 0 || zip_uint64_t(read) != st.size)
+        return failed(zip_source_error(buffer));
+
+    QString why;
+    if (!writePrivateFileWhole(archive, bytes, &why)) {
+        result.error = why;
+        return result;
+    }
+    result.size = bytes.size();
+    result.ok = true;
     return result;
 }
 

@@ -420,6 +420,13 @@ void TFrm022KPrp::PrepisiPosebe(QStringList &log)
     napake->DodajVrstico(QStringLiteral(" "));
     napake->DodajOpozorilo(QStringLiteral("Zapisi označeni z \"OPOZORILO\", so bili prenešeni, vendar pa so potrebni "
                                           "kontrole podatkov!"));
+}
+
+void TFrm022KPrp::PrikaziPorocilo()
+{
+    TFRM022Napake *napake = FRM022Napake;
+    if (!napake)
+        return;
     if (napake->ImaOpozorila) {
         // A report, never the question: a previous caller may have left the list asking.
         napake->NastaviNacin(0);
@@ -520,10 +527,28 @@ void TFrm022KPrp::BtnOKClick()
     } closeAfter{this};
 
     QStringList log;
-    if (CBPosebe->isChecked())
-        PrepisiPosebe(log);
-    if (CBViri->isChecked())
-        PrepisiVire(log);
+    const bool posebe = CBPosebe->isChecked();
+    TFRM022Napake *napake = FRM022Napake;
+    // The persons, the rows the user chose and their marks are kept together or not at all;
+    // what is reported and logged is what was kept.
+    try {
+        Transaction tr(openConnection(ImeBaze));
+        if (posebe)
+            PrepisiPosebe(log);
+        if (CBViri->isChecked())
+            PrepisiVire(log);
+        tr.commit();
+    } catch (const DatabaseError &e) {
+        if (napake)
+            napake->Pocisti();
+        throw Error(newDatabaseFailed(e));
+    } catch (...) {
+        if (napake)
+            napake->Pocisti();
+        throw;
+    }
+    if (posebe)
+        PrikaziPorocilo();
     if (log.size() > 4)
         m_logFile = writeLog(log);
 }

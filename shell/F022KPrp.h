@@ -6,9 +6,12 @@
 // "PrepisMorvik2013.log".
 //
 // Last year's database is opened read-only as the connection "StaraBaza" and is never written.
-// Each part of the copy is one transaction of this year's database: a copy that cannot be
-// finished (last year's file damaged or cut short, this year's database failing) leaves this
-// year's register as it was, so the offer comes back at the next start.
+// The persons and the income rows the user chose are one transaction of this year's database,
+// and the report and the log follow it: a copy that cannot be finished (last year's file
+// damaged or cut short, this year's database failing, the program stopped) leaves this year's
+// database as it was, so the offer comes back at the next start. Carried in parts, a stop
+// between them would leave the persons without their rows for good: the offer comes only while
+// the register is empty.
 
 #include <QDialog>
 #include <QList>
@@ -67,7 +70,8 @@ public:
     // "Prepiši označene podatke".
     void BtnOKClick();
     // The two copies; each appends its lines to the log. Raise Error when the copy cannot be
-    // done at all (nothing of that part is kept then).
+    // done at all (nothing of that part is kept then). The persons' copy leaves its report in
+    // the error list, to be shown once the copy is kept (PrikaziPorocilo).
     void PrepisiPosebe(QStringList &log);
     void PrepisiVire(QStringList &log);
 
@@ -83,6 +87,8 @@ public slots:
     void done(int result) override;
 
 private:
+    // Shows the persons' report that the error list holds, then empties the list.
+    void PrikaziPorocilo();
     void setStatusPanel(int index, const QString &text);
     void startProgress(qint64 maximum);
     void stepProgress();

@@ -454,7 +454,11 @@ void TFRM022XMni::Dostava(const QString &file)
                     empty = true;
                     return;
                 }
-                k.writer(*k.query, target, input);
+                // Every line left out by its test: nothing to deliver, as for an empty selection.
+                if (!k.writer(*k.query, target, input)) {
+                    empty = true;
+                    return;
+                }
                 const QFileInfo info(target);
                 const QString zip = info.dir().filePath(info.completeBaseName() + QStringLiteral(".zip"));
                 if (traits.zipWithoutPreview) {

@@ -160,9 +160,10 @@ void DodajPisca(KindRow &row)
     if (!writer)
         return;
     row.query = &writer->QVdh;
-    // The main window has no use for the number of lines written.
+    // The main window has no use for the number of lines written, only for whether there is one.
     row.writer = [writer](DataSet &query, const QString &file, const WriterInput &input) {
         writer->PripraviDatoteko(query, file, input.payer);
+        return writer->VrsticVDatoteki() > 0;
     };
 }
 

@@ -33,6 +33,7 @@
 //   a WriterInput: the payer chosen in the criterion (the key, 0 when none or when the row has
 //   no payer control), the condition lines and the description. It must not rely on anything
 //   else of the criterion dialog. The caller closes the query and puts its SQL back afterwards.
+//   It answers whether the file holds a line: a file without one is delivered no further.
 
 #include <QHash>
 #include <QList>
@@ -96,8 +97,9 @@ struct KindRow {
     TFRM000Kxxx *criterion = nullptr;
     DataSet *query = nullptr;        // the delivery data module's query (QVdh, QVir41, ...)
     bool canDeliver() const { return query && writer; }
-    // Writes the delivery file from the opened query (PripraviDatoteko).
-    std::function<void(DataSet &query, const QString &file, const WriterInput &input)> writer;
+    // Writes the delivery file from the opened query (PripraviDatoteko); false when the file
+    // holds no line to deliver (every row left out by its test), true when it holds one.
+    std::function<bool(DataSet &query, const QString &file, const WriterInput &input)> writer;
 
     // The criterion dialog's own operations.
     std::function<void()> PocistiKriterij;

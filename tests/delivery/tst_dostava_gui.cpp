@@ -30,13 +30,22 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using namespace kqz;
 
 namespace {
 
 using test::screenshot;
+
+// The file's rights as `ls -l` shows them (0644), -1 when it is missing.
+int fileMode(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
 
 struct Program : test::RegisterFixture {
     Program()
@@ -110,8 +119,18 @@ private slots:
     void deliverFromTheMainWindow()
     {
         QFETCH(bool, online);
+        // The file and its zip hold names, tax numbers and amounts: only their owner reads them,
+        // whatever the umask, also where a file of that name was there before.
+        const mode_t umaskBefore = ::umask(022);
+        const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
         Program p;
         p.online(online);
+        for (const char *earlier : {"VIR.DAT", "VIR.zip"}) {
+            QFile old(p.out.filePath(QLatin1String(earlier)));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        p.env.dialogs.answer(Button::Yes);   // "... že obstaja. Ali jo želite prepisati?"
         const double izp = p.addPerson(QStringLiteral("P"), QStringLiteral("Podjetje d.o.o."), QString(), QStringLiteral("12345679"));
         const double zav = p.addPerson(QStringLiteral("Z"), QStringLiteral("JANEZ"), QStringLiteral("NOVAK"), QStringLiteral("76543218"));
         const int code = selectValue(p.db(), QStringLiteral("SELECT ID_VrstaDoh FROM VrstaDoh WHERE Sifra = '1101'")).toInt();
@@ -169,18 +188,63 @@ private slots:
                                    "13" "12345679" "0000002" "        " "                    " "                    " "1101"
                                    "00000123456 " + zero + "00000010000 " "00000025050 " " " " " + zero + "              \r\n"));
         QCOMPARE(previewed.size(), 2);
+        QCOMPARE(fileMode(p.file()), 0600);
 
         const QString zip = p.out.filePath(QStringLiteral("VIR.zip"));
         if (online) {
+            QCOMPARE(fileMode(zip), 0600);
             const auto entries = test::zipEntries(zip);
             QCOMPARE(entries.size(), 1);
             QCOMPARE(entries.at(0).name, QStringLiteral("VIR.DAT"));
             QCOMPARE(entries.at(0).data, bytes);
             QCOMPARE(p.opened, QStringList{TFRM022ULMO::PortalLogin});
         } else {
-            QVERIFY(!QFileInfo::exists(zip));
+            QCOMPARE(fileMode(zip), 0644);   // an earlier delivery's, untouched
             QVERIFY(p.opened.isEmpty());
         }
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+
+    // Every line refused by its test before it is written: the list says why, then the delivery
+    // says that there is nothing to deliver, as for an empty selection; the file is written empty,
+    // nothing is previewed or zipped and the portal stays closed.
+    void deliveryWithEveryLineRefusedDeliversNothing()
+    {
+        Program p;
+        p.online(true);
+        const double izp = p.addPerson(QStringLiteral("P"), QStringLiteral("Podjetje d.o.o."), QString(), QStringLiteral("12345679"));
+        const double ana = p.addPerson(QStringLiteral("P"), QStringLiteral("ANA"), QString(), QStringLiteral("30000001"));
+        p.addRow(QStringLiteral("VirObr"), {{QStringLiteral("LL"), QStringLiteral("2013")}, {QStringLiteral("ID_POsebe"), izp},
+                                            {QStringLiteral("ID_Zavezanec"), ana}, {QStringLiteral("ID_VrstaObr"), 1},
+                                            {QStringLiteral("Znesek"), 12.5}});
+        const KindRow *kind = KindTable::instance().kind(QStringLiteral("VIROBR.DAT"));
+        QVERIFY(kind);
+        QStringList order;
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            order << d->objectName();
+            QTest::mouseClick(FRM022ULMO->BVredu, Qt::LeftButton);
+        });
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            order << d->objectName();
+            QVERIFY(kind->controls.payer->setKeyValue(izp));
+            QTest::mouseClick(kind->criterion->BitBtn1, Qt::LeftButton);
+        });
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            order << d->objectName();
+            if (d == FRM022Napake)
+                QTest::mouseClick(FRM022Napake->BBNapake, Qt::LeftButton);
+            else
+                d->reject();
+        });
+        p.window->HandlerAction(QStringLiteral("DostavaVirObrClick"))->trigger();
+
+        QCOMPARE(order, (QStringList{FRM022ULMO->objectName(), kind->criterion->objectName(), QStringLiteral("FRM022Napake")}));
+        QCOMPARE(p.env.dialogs.texts(), QStringList{QStringLiteral("Ni podatkov za prenos!")});
+        QVERIFY(QFileInfo::exists(p.out.filePath(QStringLiteral("VIROBR.DAT"))));
+        QCOMPARE(QFileInfo(p.out.filePath(QStringLiteral("VIROBR.DAT"))).size(), 0);
+        QVERIFY(!QFileInfo::exists(p.out.filePath(QStringLiteral("VIROBR.zip"))));
+        QVERIFY(p.opened.isEmpty());
+        QCOMPARE(kind->criterion->BitBtn1->text(), QStringLiteral("V redu"));
         QCOMPARE(p.env.dialogs.unexpected, 0);
     }
 

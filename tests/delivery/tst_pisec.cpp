@@ -116,11 +116,15 @@ private slots:
         // A letter the code page does not have is written as "?", so the widths hold.
         f.income(izp, f.taxpayer(QStringLiteral("Жана"), QStringLiteral("Šuštar"), QStringLiteral("76543218")), QStringLiteral("1101"),
                  amounts(1));
+        // One beyond the Basic Multilingual Plane is one character, and one "?".
+        f.income(izp, f.taxpayer(QStringLiteral("\U0001F600Ana"), QStringLiteral("Ko\U0001F600\U0001F600"), QStringLiteral("88888881")),
+                 QStringLiteral("1101"), amounts(1));
         f.write();
         const QList<QByteArray> lines = f.lines();
-        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.size(), 4);
         QCOMPARE(lines.at(0).mid(25, 40), padded("Toma\x9e", 20) + padded("\xc8" "eba\x9a" "ek", 20));
         QCOMPARE(lines.at(1).mid(25, 40), padded("????", 20) + padded("\x8au\x9atar", 20));
+        QCOMPARE(lines.at(2).mid(25, 40), padded("?Ana", 20) + padded("Ko??", 20));
         for (const QByteArray &l : lines)
             QCOMPARE(l.size(), 146);   // 145 and the CR
     }

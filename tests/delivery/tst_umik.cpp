@@ -29,14 +29,23 @@
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using namespace kqz;
 
 namespace {
 
 using test::screenshot;
+
+// The file's rights as `ls -l` shows them (0644), -1 when it is missing.
+int fileMode(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
 
 struct Wizard : test::RegisterFixture {
     Wizard()
@@ -402,6 +411,10 @@ private slots:
     void writesVirUmik()
     {
         QFETCH(bool, online);
+        // The requests name the payer by its tax number: the file and its zip are its owner's
+        // alone, whatever the umask and whatever rights an earlier file had.
+        const mode_t umaskBefore = ::umask(022);
+        const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
         Wizard w;
         w.request(w.payer, QStringLiteral("VIROPR"), 1105);
         w.request(w.payer, QStringLiteral("VIROPR"), 1101);
@@ -413,6 +426,7 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
         old.close();
+        QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         w.env.dialogs.answer(Button::Yes);
         w.run(online, [&] {
             auto *f = frmUmik;
@@ -430,8 +444,10 @@ private slots:
                                    "13123456790000002UMIK  VIROPR              1105\r\n"));
         QCOMPARE(w.previewed, QStringList({QStringLiteral("13123456790000001UMIK  VIROPR              1101"),
                                            QStringLiteral("13123456790000002UMIK  VIROPR              1105")}));
+        QCOMPARE(fileMode(w.out.filePath(QStringLiteral("VIRUMIK.DAT"))), 0600);
         const QString zip = w.out.filePath(QStringLiteral("VIRUMIK.zip"));
         if (online) {
+            QCOMPARE(fileMode(zip), 0600);
             const auto entries = test::zipEntries(zip);
             QCOMPARE(entries.size(), 1);
             QCOMPARE(entries.at(0).name, QStringLiteral("VIRUMIK.DAT"));

@@ -808,6 +808,83 @@ private slots:
         QVERIFY(records().isEmpty());
     }
 
+    // The folder of an interrupted import's report file is there but empty (a fixed mount point
+    // whose medium is away): a file that is missing has not been cut. Its record stays and the
+    // start-up notice names it; with the medium back the file is cut to what the database knows;
+    // a file that is gone for good is forgotten by the next import of the file it reports on.
+    void aMissingFileKeepsItsRecord()
+    {
+        Fixture f;
+        QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("USB")));
+        const QString imported = f.path(QStringLiteral("USB/VIR_uvozeni.dat"));
+        execSql(f.db(), QStringLiteral("CREATE TABLE kqz_uvoz_porocila (pot TEXT NOT NULL PRIMARY KEY, dolzina INTEGER NOT NULL)"));
+        auto record = [&](qint64 length) {
+            execSql(f.db(), QStringLiteral("INSERT INTO kqz_uvoz_porocila (pot, dolzina) VALUES (?, ?)"), {imported, length});
+        };
+        auto records = [&] {
+            QStringList out;
+            QSqlQuery q = execSql(f.db(), QStringLiteral("SELECT pot, dolzina FROM kqz_uvoz_porocila ORDER BY pot"));
+            while (q.next())
+                out << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+            return out;
+        };
+        for (const qint64 length : {qint64(10), qint64(0)}) {
+            record(length);
+            const QString said = TUvoz::PopraviPorocila(f.db());
+            QCOMPARE(said, QStringLiteral("Datotek poročil prekinjenega uvoza ni bilo mogoče popraviti, zato lahko še naštevajo "
+                                          "zapise, ki jih v bazi ni:\n")
+                               + QDir::toNativeSeparators(imported)
+                               + QStringLiteral(" (Datoteke ni; morda je na nosilcu podatkov, ki ni priključen.)\n"
+                                                "Program jih bo popravil ob naslednjem uvozu ali zagonu, ko bodo dosegljive."));
+            QCOMPARE(records(), QStringList{imported + QLatin1Char(' ') + QString::number(length)});
+            QCOMPARE(TUvoz::PopraviPorocila(f.db()), said);   // said again at the next start
+
+            // The medium is back with the lines of the batch the database lost.
+            writeFile(imported, "0123456789abcdefghij");
+            QCOMPARE(TUvoz::PopraviPorocila(f.db()), QString());
+            QCOMPARE(readAll(imported), QByteArray("0123456789").left(length));
+            QVERIFY(records().isEmpty());
+            QVERIFY(QFile::remove(imported));
+        }
+
+        // Gone for good: the next import of VIR.DAT in that folder replaces the record, and its
+        // summary names nothing that waits.
+        record(10);
+        const QString file = f.path(QStringLiteral("USB/VIR.DAT"));
+        writeFile(file, crlf({Vir().text()}));
+        {
+            TUvozVirDat e;
+            QCOMPARE(e.UvoziDatoteko(file, int(f.izp)), 1);
+            QCOMPARE(e.NepopravljenaPorocila, QString());
+        }
+        QCOMPARE(readAll(imported), crlf({Vir().text()}));
+        QVERIFY(records().isEmpty());
+        QCOMPARE(TUvoz::PopraviPorocila(f.db()), QString());
+    }
+
+    // An import that ends on an error before it wrote a report file leaves no record of it: a
+    // file it never touched waits for no repair, and no start names it.
+    void aRunThatWroteNoReportLeavesNoRecord()
+    {
+        Fixture f;
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, crlf({Vir().text(), Vir().text()}));
+        TUvozVirDat e;
+        e.VelikostPaketa = 1;
+        e.CasPaketaMs = 1000000;
+        // The first batch's rows are there, and the run ends before its report lines are.
+        e.Kontrola = [](TUvoz::Korak k) {
+            if (k == TUvoz::Korak::VrsticeVBazi)
+                throw Error(QStringLiteral("ustavljeno"));
+            return true;
+        };
+        QCOMPARE(errorOf([&] { e.UvoziDatoteko(file, int(f.izp)); }), QStringLiteral("ustavljeno"));
+        QCOMPARE(f.count(QStringLiteral("VirDoh")), 0);
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("VIR_uvozeni.dat"))));
+        QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT COUNT(*) FROM kqz_uvoz_porocila")).toInt(), 0);
+        QCOMPARE(TUvoz::PopraviPorocila(f.db()), QString());
+    }
+
     // A report file's append fails as on a full disk: when it is the file of imported lines, the
     // batch is undone with it and the run ends; the warnings and errors files are only left as
     // they were.

@@ -252,8 +252,17 @@ private slots:
         w.ELokacija->setText(p.file(QStringLiteral("X.DAT")));
         QCOMPARE(w.IzvediUvoz(), QStringLiteral("V bazo je do napake uvoženo zapisov: 0 iz datoteke ") + p.file(QStringLiteral("X.DAT"))
                                      + QStringLiteral("\rNapaka: \r") + waiting.mid(2).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        // Once the way is clear the file is missing, which is no file cut (its folder could be
+        // an empty mount point): it still waits, until X.DAT, whose folder that is, is imported
+        // again; then nothing is said.
         w.ELokacija->setText(p.file());
         QVERIFY(QDir(p.out.path()).rmdir(QStringLiteral("X_uvozeni.dat")));
+        QCOMPARE(w.IzvediUvoz(), plain + QString(waiting).replace(QStringLiteral("Ime pripada mapi, ne datoteki."),
+                                                                  QStringLiteral("Datoteke ni; morda je na nosilcu podatkov, ki ni priključen.")));
+        w.ELokacija->setText(p.file(QStringLiteral("X.DAT")));
+        QVERIFY(w.IzvediUvoz().startsWith(QStringLiteral("V bazo uvoženo zapisov: 1\riz datoteke ") + p.file(QStringLiteral("X.DAT"))
+                                          + QStringLiteral(" . \r")));
+        w.ELokacija->setText(p.file());
         QCOMPARE(w.IzvediUvoz(), plain);
     }
 };

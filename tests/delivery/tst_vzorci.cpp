@@ -459,6 +459,38 @@ private slots:
         QCOMPARE(f.lines(QStringLiteral("VIRSKUPKM.DAT")), QList<QByteArray>{blanks(2) + blanks(8) + "0000001" + blanks(49) + zeros("", 12) + "  G"});
     }
 
+    // The totals line writes the sum of the shares, never the payments summed over the members:
+    // a sum of payments that its field could not hold is no fault of the file, and is not
+    // reported. A share sum that does not fit still is.
+    void virSkupKmReportsOnlyTotalsItWrites()
+    {
+        Fixture f;
+        f.expectErrorList();
+        const double izp = f.payer(QString::fromLatin1(kIzp));
+        const double sku = f.addCommunity(QStringLiteral("SKUPNOST"), QStringLiteral("100200300"));
+        auto members = [&](int count, double delez) {
+            for (int i = 0; i < count; ++i)
+                f.addRow(QStringLiteral("VirSkupKm"),
+                         {{QStringLiteral("LL"), QStringLiteral("2013")}, {QStringLiteral("ID_POsebe"), izp},
+                          {QStringLiteral("ID_Skupnosti"), sku},
+                          {QStringLiteral("ID_Zavezanec"), f.taxpayer(QStringLiteral("IME"), QStringLiteral("PRIIMEK"), QStringLiteral("3%1").arg(i, 7, 10, QLatin1Char('0')))},
+                          {QStringLiteral("Delez"), delez}, {QStringLiteral("Znesek"), 9000000000.0}, {QStringLiteral("Rezident"), QStringLiteral("R")}});
+        };
+        // A payment of twelve digits in cents on each of two members: 1800000000000 summed.
+        members(2, 50);
+        QCOMPARE(f.write(QStringLiteral("VIRSKUPKM.DAT")), 4);
+        QCOMPARE(f.lines(QStringLiteral("VIRSKUPKM.DAT")).at(0).mid(66, 12), QByteArray("900000000000"));
+        QCOMPARE(f.lines(QStringLiteral("VIRSKUPKM.DAT")).at(3).mid(74, 5), QByteArray("10000"));
+        QCOMPARE(f.lists, QStringList());
+
+        // Shares summed beyond five digits are a total the file writes: reported.
+        execSql(f.db(), QStringLiteral("DELETE FROM VirSkupKm"));
+        members(11, 100);
+        QCOMPARE(f.write(QStringLiteral("VIRSKUPKM.DAT")), 13);
+        QCOMPARE(f.lists, QStringList{QStringLiteral("NAPAKA: Vsota ne gre v polje! Izplačevalec: ") + QString::fromLatin1(kIzp)
+                                      + QStringLiteral(", Delež=110000")});
+    }
+
     // A negative payment is warned about with every member line written, and the closing error follows.
     void virSkupKmNegativePayment()
     {

@@ -586,7 +586,7 @@ private slots:
         kinds.addReport({QStringLiteral("TRPT022SPdz1"), &query, [&ran] { ran = true; }});
         KindRow row = *kinds.kind(QStringLiteral("VIRPN2.DAT"));
         row.query = &query;
-        row.writer = [&ran](DataSet &, const QString &, const WriterInput &) { ran = true; };
+        row.writer = [&ran](DataSet &, const QString &, const WriterInput &) { return ran = true; };
         kinds.addKind(row);
         kinds.delivery.prepare = [&ran](const QString &, int) { ran = true; };
         kinds.delivery.IzberiDatoteko = [&ran] { return ran = true; };

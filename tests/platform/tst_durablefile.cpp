@@ -97,8 +97,8 @@ private slots:
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("mapa"))).isDir());
     }
 
-    // Cutting a file back: a longer file is cut, a shorter one and a missing one in a folder
-    // that is there are done; a missing folder is no success (the file may come back with it).
+    // Cutting a file back: a longer file is cut, a shorter one is done; a missing file is no
+    // success, in a folder that is there (an empty mount point) or not: it may come back.
     void cuttingBackAFile_data()
     {
         QTest::addColumn<QString>("name");
@@ -108,7 +108,7 @@ private slots:
         QTest::newRow("longer") << QStringLiteral("VIR_uvozeni.dat") << QByteArray("0123456789abcdefghij") << true << QByteArray("0123456789");
         QTest::newRow("as long") << QStringLiteral("VIR_uvozeni.dat") << QByteArray("0123456789") << true << QByteArray("0123456789");
         QTest::newRow("shorter") << QStringLiteral("VIR_uvozeni.dat") << QByteArray("01234") << true << QByteArray("01234");
-        QTest::newRow("missing file") << QStringLiteral("VIR_uvozeni.dat") << QByteArray("<missing>") << true << QByteArray("<missing>");
+        QTest::newRow("missing file") << QStringLiteral("VIR_uvozeni.dat") << QByteArray("<missing>") << false << QByteArray("<missing>");
         QTest::newRow("missing folder") << QStringLiteral("USB/VIR_uvozeni.dat") << QByteArray("<missing>") << false << QByteArray("<missing>");
     }
     void cuttingBackAFile()
@@ -126,8 +126,10 @@ private slots:
         QCOMPARE(readAll(file), after);
         if (done)
             QVERIFY(why.isEmpty());
-        else
+        else if (name.contains(QLatin1Char('/')))
             QCOMPARE(why, QStringLiteral("Mapa datoteke ne obstaja ali ni dosegljiva."));
+        else
+            QCOMPARE(why, QStringLiteral("Datoteke ni; morda je na nosilcu podatkov, ki ni priključen."));
     }
 
     // A device that takes only a part of each write is given the rest; its refusal ends the

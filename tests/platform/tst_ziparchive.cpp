@@ -5,7 +5,9 @@
 #include "ziptools.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using namespace kqz;
 using kqz::test::zipEntries;
@@ -17,14 +19,25 @@ void writeFile(const QString &path, const QByteArray &data)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(data);
 }
+
+// The file's rights as `ls -l` shows them (0644), -1 when it is missing.
+int fileMode(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
 } // namespace
 
 class TestZipArchive : public QObject {
     Q_OBJECT
 
 private slots:
+    // The archive holds what the delivery file holds: only its owner may read it, whatever the
+    // umask.
     void packsOneFileDeflated()
     {
+        const mode_t umaskBefore = ::umask(022);
+        const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("VIR.DAT"));
         QByteArray text;
@@ -40,6 +53,7 @@ private slots:
         QCOMPARE(entries.at(0).name, QStringLiteral("VIR.DAT"));
         QCOMPARE(entries.at(0).method, int(ZIP_CM_DEFLATE));
         QCOMPARE(entries.at(0).data, text);
+        QCOMPARE(fileMode(dir.filePath(QStringLiteral("VIR.zip"))), 0600);
     }
 
     void aSecondPackingHoldsOnlyItsOwnFile()

@@ -612,6 +612,31 @@ private slots:
         QVERIFY(!QFileInfo::exists(elsewhere));
     }
 
+    // Restored data is third parties' tax data: the directories a restore makes and the files it
+    // creates are their owner's alone, whatever the umask; a file that was there keeps the rights
+    // it had.
+    void restoredFilesArePrivate()
+    {
+        const mode_t umaskBefore = ::umask(022);
+        const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        writeArchive(dir.filePath(QStringLiteral("A121326")),
+                     buildArchive({{data + QStringLiteral("/Podatki/morvik.db"), "DB"}, {data + QStringLiteral("/obstojeca.dat"), "NOVA"}}));
+        writeFile(data + QStringLiteral("/obstojeca.dat"), "STARA");
+        QVERIFY(QFile::setPermissions(data + QStringLiteral("/obstojeca.dat"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        Engine r(dir.path());
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RestoreRoots = {data};
+        QCOMPARE(r.Restore(), 0);
+        QCOMPARE(readAll(data + QStringLiteral("/Podatki/morvik.db")), QByteArray("DB"));
+        QCOMPARE(fileMode(data + QStringLiteral("/Podatki")), 0700);
+        QCOMPARE(fileMode(data + QStringLiteral("/Podatki/morvik.db")), 0600);
+        QCOMPARE(readAll(data + QStringLiteral("/obstojeca.dat")), QByteArray("NOVA"));
+        QCOMPARE(fileMode(data + QStringLiteral("/obstojeca.dat")), 0644);
+    }
+
     // A link below the directory restored to is refused.
     void linkRefusedBelowTheRoot()
     {

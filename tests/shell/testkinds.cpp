@@ -133,6 +133,7 @@ TestKind::TestKind(const QString &f) : file(f)
             throw Error(QStringLiteral("cannot write ") + target);
         for (q.first(); !q.eof(); q.next())
             out.write(q.fieldByName(QStringLiteral("Znesek")).asString().toUtf8() + "\r\n");
+        return !writesNothing;
     };
     TFRMTestKVir *k = &criterion;
     row.PocistiKriterij = [k] { k->PocistiKriterij(); };

@@ -101,6 +101,8 @@ struct TestKind {
     QList<WriterInput> inputs;
     // The writer raises this error when it is not empty.
     QString failWith;
+    // The writer answers that its file holds no line (every row left out by its test).
+    bool writesNothing = false;
 };
 
 } // namespace kqz::test

@@ -633,6 +633,49 @@ private slots:
                                     QString(), QString()}));
     }
 
+    // The persons and the income rows the user chose are carried together or not at all: a copy
+    // that fails between them keeps neither (the offer would never come again for the rows once
+    // the register holds persons), shows no report of persons that were not kept and writes no
+    // log; the offer comes back.
+    void aFailureBetweenPersonsAndRowsKeepsNeither_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("last year's income table missing") << "missing";
+        QTest::newRow("this year's income table failing") << "failing";
+    }
+    void aFailureBetweenPersonsAndRowsKeepsNeither()
+    {
+        QFETCH(QString, how);
+        TestEnvironment env;
+        Program p(env);
+        makeLastYearDatabase(p.oldDir, {payer(1, QStringLiteral("KQZ"), QStringLiteral("12345679"), 5.0),
+                                        taxpayer(2, QStringLiteral("Ana"), QStringLiteral("Kovač"), QStringLiteral("23456787"))},
+                             {{1.0, "2012", 1.0, 2.0, 10.0, 1000.5, 10.0, 200.25, 5.0, 300.0, "2012-05-03", "U", "R"}});
+        if (how == QLatin1String("missing"))
+            runOnFile(p.oldFile(), {QStringLiteral("DROP TABLE virdoh")});
+        else
+            // A failure of the database itself, not a refused row: the copy cannot go on.
+            execSql(openConnection(ImeBaze), QStringLiteral("ALTER TABLE virdoh RENAME TO virdoh_drugje"));
+        registerLastYear(p.oldDir);
+
+        const Offer r = runOffer(env.dialogs, [](TFrm022KPrp *k) {
+            k->CBViri->setChecked(true);
+            clickCopy(k);
+        });
+        QVERIFY(r.shown);
+        QVERIFY(!r.visibleAfter);
+        QVERIFY(!r.errorListShown);
+        QCOMPARE(r.messages.size(), 1);
+        QVERIFY2(r.messages.first().contains(QStringLiteral("ni bil prenesen noben zapis.")), qPrintable(r.messages.first()));
+        if (how == QLatin1String("failing"))
+            execSql(openConnection(ImeBaze), QStringLiteral("ALTER TABLE virdoh_drugje RENAME TO virdoh"));
+        QVERIFY(persons().isEmpty());
+        QCOMPARE(selectValue(openConnection(ImeBaze), QStringLiteral("SELECT COUNT(*) FROM virdoh")).toInt(), 0);
+        QVERIFY(!QFileInfo::exists(p.appLog()));
+        QVERIFY(!FRM022Napake->ImaOpozorila && FRM022Napake->Besedilo().isEmpty());
+        QVERIFY(runOffer(env.dialogs, clickClose).shown);
+    }
+
     void mainWindowMakesTheOfferAtActivation()
     {
         TestEnvironment env;

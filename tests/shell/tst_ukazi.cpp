@@ -246,20 +246,24 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("written");
-        QTest::newRow("VIROBR") << "VIROBR.DAT" << false;
-        QTest::newRow("VIRPON writes a file all the same") << "VIRPON.DAT" << true;
+        QTest::addColumn<bool>("refused");   // the selection has rows, and the writer left every one out
+        QTest::newRow("VIROBR") << "VIROBR.DAT" << false << false;
+        QTest::newRow("VIRPON writes a file all the same") << "VIRPON.DAT" << true << false;
+        QTest::newRow("VIROBR, every line refused") << "VIROBR.DAT" << true << true;
     }
 
     void deliveryOfNothing()
     {
         QFETCH(QString, file);
         QFETCH(bool, written);
+        QFETCH(bool, refused);
         test::TestEnvironment env;
         Program p(env);
         TestKind &k = p.add(file);
+        k.writesNothing = refused;
         p.online(true);
         env.dialogs.onDialog([&](QDialog *d) {
-            k.criterion.nothing = true;
+            k.criterion.nothing = !refused;
             k.criterion.DBLIzp->setKeyValue(5);
             d->done(1);
             return 1;
@@ -274,7 +278,7 @@ private slots:
             QCOMPARE(k.inputs[0].description, QStringLiteral("Leto : 2013"));
         }
         QCOMPARE(QFile::exists(p.log.file), written);
-        if (written) {
+        if (written && !refused) {
             QVERIFY(env.dialogs.messages.isEmpty());
             QCOMPARE(lines(p.log.file), QStringList());
             QCOMPARE(p.log.previews.size(), 1);

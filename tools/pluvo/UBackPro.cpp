@@ -1,4 +1,5 @@
 #include "UBackPro.h"
+#include "durablefile.h"
 
 #include "codepage.h"
 #include "dialogs.h"
@@ -1078,12 +1079,17 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
                 QDir().mkdir(m, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
         // Written beside the target and put in its place only when whole and checked.
+        const bool isNew = !QFileInfo::exists(target);
         out = std::make_unique<QSaveFile>(target);
         out->setDirectWriteFallback(false);
         if (!out->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             failure = std::make_exception_ptr(EUB_FileWriteError(QStringLiteral("File I/O error (#") + QString::number(int(out->error()))
                                                                  + QStringLiteral(") during ") + QStringLiteral("creation of temporary file")));
             out.reset();
+        } else if (isNew) {
+            // Restored data is third parties' tax data: a file the restore creates is its owner's
+            // alone, like the directories it makes; one that was there keeps its rights.
+            keepPrivate(*out);
         }
     }
     quint32 crc = 0xFFFFFFFFu;
