@@ -3,6 +3,8 @@
 #include <QSqlQuery>
 #include <QSqlError>
 #include <algorithm>
+#include <sqlite3.h>
+#include <vector>
 
 namespace kqz {
 
@@ -270,7 +272,8 @@ Carried carried(const FieldDef &f, const QString &oldName, bool notNull)
     return out;
 }
 
-// Rowid ranges of about `size` rows each, in rowid order.
+// Rowid ranges that together hold every row, in rowid order, each about `size` rowids wide (wider
+// where rowids are sparse, so that there are never many).
 QList<QPair<qint64, qint64>> rowidRanges(const QSqlDatabase &db, const QString &table, qint64 size)
 {
     QList<QPair<qint64, qint64>> out;
@@ -279,14 +282,22 @@ QList<QPair<qint64, qint64>> rowidRanges(const QSqlDatabase &db, const QString &
         return out;
     qint64 from = first.value(0).toLongLong() - 1;
     const qint64 last = first.value(1).toLongLong();
-    const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ? ORDER BY rowid LIMIT 1 OFFSET %2").arg(q(table)).arg(size - 1);
+    const qint64 width = std::max<qint64>(size, (last - from) / 200 + 1);
     while (from < last) {
-        QSqlQuery next = execSql(db, sql, {from});
-        const qint64 to = next.next() ? next.value(0).toLongLong() : last;
+        const qint64 to = last - from > width ? from + width : last;
         out.append({from, to});
         from = to;
     }
     return out;
+}
+
+// Collects the rowids of the rows that the copy leaves to the trigger, in the same pass.
+void noteUncertain(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const bool certain = sqlite3_value_int(argv[1]) != 0;
+    if (!certain)
+        static_cast<std::vector<qint64> *>(sqlite3_user_data(context))->push_back(sqlite3_value_int64(argv[0]));
+    sqlite3_result_int(context, certain ? 1 : 0);
 }
 
 constexpr qint64 kRowsPerStep = 20000;
@@ -399,26 +410,37 @@ QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def
     qint64 done = 0;
     if (progress)
         progress(0, total);
+    // the rows that the copy leaves to the trigger, noted while it reads them
+    std::vector<qint64> uncertain;
     bool copied = false;
     if (!newCols.isEmpty()) {
+        sqlite3 *handle = sqliteHandle(db);
+        const char *note = "kqz_rebuild_note";
+        if (sqlite3_create_function(handle, note, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, &uncertain, noteUncertain, nullptr, nullptr) != SQLITE_OK)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)), sqlite3_extended_errcode(handle));
         // What the engine would refuse is left to the copy one by one; should it refuse a row
         // all the same, the whole table goes that way.
         try {
             Transaction fast(db);
-            const QString copy = QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT rowid, %3 FROM %4 WHERE rowid > ? AND rowid <= ? AND %5 = 1 ORDER BY rowid")
-                                     .arg(q(def.name), newCols.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), q(old), certain);
-            // each range but the last holds kRowsPerStep rows
-            for (const auto &[from, to] : rowidRanges(db, old, kRowsPerStep)) {
+            const QString copy = QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT rowid, %3 FROM %4 WHERE rowid > ? AND rowid <= ? AND %5(rowid, %6) = 1 ORDER BY rowid")
+                                     .arg(q(def.name), newCols.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), q(old),
+                                          QString::fromLatin1(note), certain);
+            const QList<QPair<qint64, qint64>> ranges = rowidRanges(db, old, kRowsPerStep);
+            const qint64 first = ranges.isEmpty() ? 0 : ranges.first().first, span = ranges.isEmpty() ? 1 : ranges.last().second - first;
+            for (const auto &[from, to] : ranges) {
                 execSql(db, copy, {from, to});
-                done = std::min(done + kRowsPerStep, total);
+                // how far, told by the rowids passed: rows are spread over them about evenly
+                done = std::min(total, qint64(double(total) * double(to - first) / double(span)));
                 if (progress)
                     progress(done, total);
             }
             fast.commit();
             copied = true;
         } catch (const DatabaseError &) {
+            uncertain.clear();
             done = 0;
         }
+        sqlite3_create_function(handle, note, 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr);
     }
     for (qsizetype i = 1; i < statements.size(); ++i)
         execSql(db, statements.at(i));
@@ -436,20 +458,31 @@ QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def
     QList<int> oldIndex;
     for (const QString &o : std::as_const(oldCols))
         oldIndex << int(quotedOld.indexOf(o));
-    QSqlQuery rest(db);
-    rest.setForwardOnly(true);
-    const QString restSql = QStringLiteral("SELECT rowid, %1 FROM %2%3 ORDER BY rowid")
-                                .arg(quotedOld.join(QStringLiteral(", ")), q(old), copied ? QStringLiteral(" WHERE %1 = 0").arg(certain) : QString());
-    if (!rest.exec(restSql))
-        throw toDatabaseError(rest.lastError(), {}, restSql);
+    const QString read = QStringLiteral("SELECT rowid, %1 FROM %2").arg(quotedOld.join(QStringLiteral(", ")), q(old));
     QList<QVariantList> rows;
-    while (rest.next()) {
-        QVariantList row;
-        for (int i = 0; i <= oldFields.size(); ++i)
-            row << rest.value(i);
-        rows << row;
+    const auto take = [&rows, &oldFields](QSqlQuery &query) {
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i <= oldFields.size(); ++i)
+                row << query.value(i);
+            rows << row;
+        }
+    };
+    if (copied) {
+        std::sort(uncertain.begin(), uncertain.end());
+        QSqlQuery one(db);
+        if (!one.prepare(read + QStringLiteral(" WHERE rowid = ?")))
+            throw toDatabaseError(one.lastError(), {}, read);
+        for (qint64 rowid : uncertain) {
+            one.bindValue(0, rowid);
+            if (!one.exec())
+                throw toDatabaseError(one.lastError(), {rowid}, read);
+            take(one);
+        }
+    } else {
+        QSqlQuery all = execSql(db, read + QStringLiteral(" ORDER BY rowid"));
+        take(all);
     }
-    rest = QSqlQuery();
     for (const QVariantList &row : std::as_const(rows)) {
         RefusedRow r;
         bool kept = false;
@@ -472,8 +505,6 @@ QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def
                 r.values << asText(row.at(i));
             refused << r;
         }
-        if (progress && (++done % kRowsPerStep) == 0)
-            progress(std::min(done, total), total);
     }
     execSql(db, QStringLiteral("DROP TABLE %1").arg(q(old)));
     if (progress)
