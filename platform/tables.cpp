@@ -318,6 +318,14 @@ QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def
     QStringList oldFields;
     for (const OldColumn &o : std::as_const(oldColumns))
         oldFields << o.name;
+    if (!selectValue(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(q(def.name))).toBool()) {
+        // no row to carry: the table is simply made anew
+        execSql(db, QStringLiteral("DROP TABLE %1").arg(q(def.name)));
+        createTable(db, def);
+        if (progress)
+            progress(0, 0);
+        return {};
+    }
 
     // Its key, when a unique index of the old table holds it: the copy then meets no key twice.
     QStringList keyFields;
@@ -360,7 +368,16 @@ QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def
         execSql(db, sql);
     const QString old = def.name + QStringLiteral("__old");
     execSql(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(q(old)));
-    execSql(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(q(def.name), q(old)));
+    // Nothing refers to the table any more (its own indexes and triggers are gone, no other
+    // object names it), so the rename need not read and rewrite the rest of the schema.
+    execSql(db, QStringLiteral("PRAGMA legacy_alter_table = ON"));
+    try {
+        execSql(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(q(def.name), q(old)));
+    } catch (const DatabaseError &) {
+        execSql(db, QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+        throw;
+    }
+    execSql(db, QStringLiteral("PRAGMA legacy_alter_table = OFF"));
 
     // The new table takes the rows before its indexes and triggers, as a plain copy does: a
     // row's index entries are then made once, in order, and the trigger never runs for them.

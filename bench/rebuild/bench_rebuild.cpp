@@ -19,7 +19,7 @@
 // rounds' ratios, with its spread.
 //
 //   bench_rebuild [rounds] [work directory] [VIR.DAT rows, comma-separated (76000,380000: about 40 and 200 MB)]
-//                 [trigger rows (1000000)]
+//                 [trigger rows (1000000)] [cases: rebuild,triggers,start]
 // Run it offscreen (QT_QPA_PLATFORM=offscreen) or under Xvfb.
 
 #include "D022Osnova.h"
@@ -224,6 +224,7 @@ void rebuildCase(const QString &work, int income, int rounds)
     std::printf("  %-54s %8.2f s\n", "program: preparing the database (every table rebuilt)", median(program));
     std::printf("  %-54s %8.2f s\n", "sqlite3 library: INSERT INTO new SELECT, indexes after", median(floor));
     std::printf("  ratio %s   (%s)\n", qPrintable(ratio.text()), qPrintable(ratio.verdict(2)));
+    std::fflush(stdout);
     std::printf("  the rebuilt tables hold the rows the library's copy holds: %s\n\n",
                 sameRows(QDir(dirA).filePath(databaseFileName()), QDir(dirB).filePath(databaseFileName())) ? "yes" : "NO");
 }
@@ -489,11 +490,14 @@ int main(int argc, char **argv)
             sizes << s.toInt();
     }
     const int triggerRows = args.size() > 4 ? args.at(4).toInt() : 1000000;
+    const QStringList cases = args.size() > 5 ? args.at(5).split(QLatin1Char(',')) : QStringList{"rebuild", "triggers", "start"};
     QDir().mkpath(work);
-    for (int income : sizes)
-        rebuildCase(work, income, rounds);
-    if (triggerRows > 0)
+    if (cases.contains(QLatin1String("rebuild")))
+        for (int income : sizes)
+            rebuildCase(work, income, rounds);
+    if (cases.contains(QLatin1String("triggers")))
         triggerCase(work, triggerRows, rounds);
-    startCase(work, sizes.last(), rounds);
+    if (cases.contains(QLatin1String("start")))
+        startCase(work, sizes.last(), rounds);
     return 0;
 }
