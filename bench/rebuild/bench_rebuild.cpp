@@ -13,13 +13,13 @@
 //    ended, with the process's peak memory;
 //  - the fitting triggers: one million single-row inserts into the income table, and one
 //    million single-row updates of it, with the program's triggers against the same table
-//    without them.
+//    without them; and saves as the program makes them, each statement with its commit.
 //
 // The cases run in rounds, each round starting with another; each ratio is the median of the
 // rounds' ratios, with its spread.
 //
 //   bench_rebuild [rounds] [work directory] [VIR.DAT rows, comma-separated (76000,380000: about 40 and 200 MB)]
-//                 [trigger rows (1000000)] [cases: rebuild,triggers,start]
+//                 [trigger rows (1000000)] [cases: rebuild,triggers,saves,start]
 // Run it offscreen (QT_QPA_PLATFORM=offscreen) or under Xvfb.
 
 #include "D022Osnova.h"
@@ -290,6 +290,43 @@ void triggerCase(const QString &work, int rows, int rounds)
                 qPrintable(PairedRatio(upd[0], upd[1]).text()));
 }
 
+// A save as the program makes it: one statement and its commit, each waiting for the disk.
+void saveCase(const QString &work, int saves, int rounds)
+{
+    const TableDef &def = FindCatalogueTable(QStringLiteral("virdoh"))->definition;
+    const auto run = [&](bool triggers) {
+        const QString dir = work + QStringLiteral("/saves");
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        double s = 0;
+        {
+            QSqlDatabase db = openDatabase(QStringLiteral("saves"), dir);
+            for (const QString &sql : createStatements(def))
+                if (triggers || !sql.startsWith(QLatin1String("CREATE TRIGGER")))
+                    execSql(db, sql);
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 1; i <= saves; ++i) {
+                Transaction t(db);
+                execSql(db, QStringLiteral("INSERT INTO virdoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, Znesek, Rezident) VALUES (?, '2013', 1, 2, 3, ?, 'R')"),
+                        {double(i), i * 1.25});
+                t.commit();
+                Transaction u(db);
+                execSql(db, QStringLiteral("UPDATE virdoh SET Znesek = ?, Rezident = 'N' WHERE ID_VIRDOH = ?"), {i * 2.5, double(i)});
+                u.commit();
+            }
+            s = seconds(clock);
+        }
+        closeDatabase(QStringLiteral("saves"));
+        return s;
+    };
+    PerRound with = perRound(rounds), without = perRound(rounds);
+    interleave(rounds, {[&](int r) { with[r] = run(true); }, [&](int r) { without[r] = run(false); }});
+    std::printf("saves as the program makes them (statement and commit), %d inserts and %d updates; load %s\n", saves, saves, qPrintable(loadAverage()));
+    std::printf("  %8.2f s with triggers, %8.2f s without; ratio %s\n\n", median(with), median(without), qPrintable(PairedRatio(with, without).text()));
+    std::fflush(stdout);
+}
+
 // ---- the program's start -----------------------------------------------------------------------
 
 // In the child: the main window exposed, then the check of the whole file ended.
@@ -490,13 +527,15 @@ int main(int argc, char **argv)
             sizes << s.toInt();
     }
     const int triggerRows = args.size() > 4 ? args.at(4).toInt() : 1000000;
-    const QStringList cases = args.size() > 5 ? args.at(5).split(QLatin1Char(',')) : QStringList{"rebuild", "triggers", "start"};
+    const QStringList cases = args.size() > 5 ? args.at(5).split(QLatin1Char(',')) : QStringList{"rebuild", "triggers", "saves", "start"};
     QDir().mkpath(work);
     if (cases.contains(QLatin1String("rebuild")))
         for (int income : sizes)
             rebuildCase(work, income, rounds);
     if (cases.contains(QLatin1String("triggers")))
         triggerCase(work, triggerRows, rounds);
+    if (cases.contains(QLatin1String("saves")))
+        saveCase(work, 500, rounds);
     if (cases.contains(QLatin1String("start")))
         startCase(work, sizes.last(), rounds);
     return 0;
