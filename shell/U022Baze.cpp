@@ -11,15 +11,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QProgressBar>
-#include <QVBoxLayout>
-#include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringConverter>
 #include <QTextStream>
+#include <QVBoxLayout>
 #include <memory>
 #include <optional>
 
@@ -73,8 +73,6 @@ public:
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_shownAt = m_clock.elapsed();
     }
-
-    QWidget *window() const { return m_window.get(); }
 
 private:
     void create()
