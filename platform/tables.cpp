@@ -435,6 +435,12 @@ QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def
         const char *note = "kqz_rebuild_note";
         if (sqlite3_create_function(handle, note, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, &uncertain, noteUncertain, nullptr, nullptr) != SQLITE_OK)
             throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)), sqlite3_extended_errcode(handle));
+        // the function goes with the list it fills, however the copy ends
+        struct Unregister {
+            sqlite3 *handle;
+            const char *name;
+            ~Unregister() { sqlite3_create_function(handle, name, 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr); }
+        } unregister{handle, note};
         // What the engine would refuse is left to the copy one by one; should it refuse a row
         // all the same, the whole table goes that way.
         try {
@@ -457,7 +463,6 @@ QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def
             uncertain.clear();
             done = 0;
         }
-        sqlite3_create_function(handle, note, 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr);
     }
     for (qsizetype i = 1; i < statements.size(); ++i)
         execSql(db, statements.at(i));
