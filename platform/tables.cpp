@@ -2,6 +2,9 @@
 
 #include <QSqlQuery>
 #include <QSqlError>
+#include <algorithm>
+#include <sqlite3.h>
+#include <vector>
 
 namespace kqz {
 
@@ -205,17 +208,152 @@ void insertRows(const QSqlDatabase &db, const TableDef &def, const QList<QVarian
     }
 }
 
-QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def)
+namespace {
+
+// SQLite's affinity of a declared column type.
+enum class Affinity { Integer, Text, Blob, Real, Numeric };
+Affinity affinityOf(const QString &declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return Affinity::Integer;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+        return Affinity::Text;
+    if (t.contains(QLatin1String("BLOB")) || t.isEmpty())
+        return Affinity::Blob;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+        return Affinity::Real;
+    return Affinity::Numeric;
+}
+
+struct OldColumn {
+    QString name;
+    Affinity affinity;
+};
+
+// One field that the old and the new table share: what the copy stores for it, and when a row's
+// value certainly goes in as that. A row whose value may be refused, or needs what only the
+// engine's own conversion decides, is copied one by one through the fitting trigger instead.
+struct Carried {
+    QString column;   // the old column, quoted
+    QString value;    // what the copy stores, fitted as the trigger would fit it
+    QString plain;    // the condition under which `value` goes in unrefused
+};
+
+Carried carried(const FieldDef &f, const QString &oldName, bool notNull)
+{
+    const QString c = q(oldName);
+    Carried out{c, c, QString()};
+    switch (f.type) {
+    case FieldType::String:
+        out.value = QStringLiteral("CASE WHEN length(%1) = 0 THEN NULL WHEN length(%1) > %2 THEN substr(%1, 1, %2) ELSE %1 END").arg(c).arg(f.size);
+        if (notNull)
+            out.plain = QStringLiteral("length(%1) > 0").arg(c);
+        break;
+    case FieldType::Date:
+    case FieldType::Memo:
+        out.value = QStringLiteral("CASE WHEN length(%1) = 0 THEN NULL ELSE %1 END").arg(c);
+        if (notNull)
+            out.plain = QStringLiteral("length(%1) > 0").arg(c);
+        break;
+    case FieldType::Float:
+        out.plain = notNull ? QStringLiteral("typeof(%1) IN ('integer', 'real')").arg(c)
+                            : QStringLiteral("typeof(%1) IN ('integer', 'real', 'null')").arg(c);
+        break;
+    case FieldType::Integer:
+    case FieldType::Boolean:
+        out.plain = notNull ? QStringLiteral("typeof(%1) = 'integer'").arg(c) : QStringLiteral("typeof(%1) IN ('integer', 'null')").arg(c);
+        break;
+    case FieldType::Blob:
+        if (notNull)
+            out.plain = QStringLiteral("%1 IS NOT NULL").arg(c);
+        break;
+    }
+    return out;
+}
+
+// Rowid ranges that together hold every row, in rowid order, each about `size` rowids wide (wider
+// where rowids are sparse, so that there are never many).
+QList<QPair<qint64, qint64>> rowidRanges(const QSqlDatabase &db, const QString &table, qint64 size)
+{
+    QList<QPair<qint64, qint64>> out;
+    QSqlQuery first = execSql(db, QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(q(table)));
+    if (!first.next() || first.value(0).isNull())
+        return out;
+    qint64 from = first.value(0).toLongLong() - 1;
+    const qint64 last = first.value(1).toLongLong();
+    const qint64 width = std::max<qint64>(size, (last - from) / 200 + 1);
+    while (from < last) {
+        const qint64 to = last - from > width ? from + width : last;
+        out.append({from, to});
+        from = to;
+    }
+    return out;
+}
+
+// Collects the rowids of the rows that the copy leaves to the trigger, in the same pass.
+void noteUncertain(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const bool certain = sqlite3_value_int(argv[1]) != 0;
+    if (!certain)
+        static_cast<std::vector<qint64> *>(sqlite3_user_data(context))->push_back(sqlite3_value_int64(argv[0]));
+    sqlite3_result_int(context, certain ? 1 : 0);
+}
+
+constexpr qint64 kRowsPerStep = 20000;
+
+} // namespace
+
+QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def, const RebuildProgress &progress)
 {
     // What the old table holds.
-    QStringList oldFields;
+    QList<OldColumn> oldColumns;
     {
         QSqlQuery info = execSql(db, QStringLiteral("PRAGMA table_info(%1)").arg(q(def.name)));
         while (info.next())
-            oldFields << info.value(1).toString();
+            oldColumns.append({info.value(1).toString(), affinityOf(info.value(2).toString())});
     }
-    if (oldFields.isEmpty())
+    if (oldColumns.isEmpty())
         throw DatabaseError(QStringLiteral("Table '%1' does not exist").arg(def.name));
+    QStringList oldFields;
+    for (const OldColumn &o : std::as_const(oldColumns))
+        oldFields << o.name;
+    if (!selectValue(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(q(def.name))).toBool()) {
+        // no row to carry: the table is simply made anew
+        execSql(db, QStringLiteral("DROP TABLE %1").arg(q(def.name)));
+        createTable(db, def);
+        if (progress)
+            progress(0, 0);
+        return {};
+    }
+
+    // Its key, when a unique index of the old table holds it: the copy then meets no key twice.
+    QStringList keyFields;
+    for (const IndexDef &ix : def.indexes)
+        if (ix.kind == IndexKind::Primary)
+            keyFields << ix.fields;
+    bool keysUnique = false;
+    {
+        QSqlQuery list = execSql(db, QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE \"unique\" = 1"), {def.name});
+        QStringList uniques;
+        while (list.next())
+            uniques << list.value(0).toString();
+        for (const QString &ix : std::as_const(uniques)) {
+            QStringList cols;
+            QSqlQuery info = execSql(db, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {ix});
+            while (info.next())
+                cols << info.value(0).toString();
+            bool same = !keyFields.isEmpty() && cols.size() == keyFields.size();
+            for (qsizetype i = 0; same && i < cols.size(); ++i) {
+                same = cols.at(i).compare(keyFields.at(i), Qt::CaseInsensitive) == 0;
+                // a text that looks like a number was stored as one in such a column
+                for (const OldColumn &o : std::as_const(oldColumns))
+                    if (same && o.name.compare(cols.at(i), Qt::CaseInsensitive) == 0)
+                        same = o.affinity == Affinity::Real || o.affinity == Affinity::Integer || o.affinity == Affinity::Numeric;
+            }
+            keysUnique = keysUnique || same;
+        }
+    }
 
     // Its indexes and triggers go first, so that the new ones can take their names.
     QStringList drops;
@@ -230,69 +368,169 @@ QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def
         execSql(db, sql);
     const QString old = def.name + QStringLiteral("__old");
     execSql(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(q(old)));
-    execSql(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(q(def.name), q(old)));
-    createTable(db, def);
+    // Nothing refers to the table any more (its own indexes and triggers are gone, no other
+    // object names it), so the rename need not read and rewrite the rest of the schema.
+    execSql(db, QStringLiteral("PRAGMA legacy_alter_table = ON"));
+    try {
+        execSql(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(q(def.name), q(old)));
+    } catch (const DatabaseError &) {
+        execSql(db, QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+        throw;
+    }
+    execSql(db, QStringLiteral("PRAGMA legacy_alter_table = OFF"));
 
-    QStringList newCols, oldCols;
-    for (const FieldDef &f : def.fields)
+    // The new table takes the rows before its indexes and triggers, as a plain copy does: a
+    // row's index entries are then made once, in order, and the trigger never runs for them.
+    const QStringList statements = createStatements(def);
+    execSql(db, statements.first());
+
+    QStringList newCols, oldCols, values, plain;
+    bool missingRequired = false;
+    for (const FieldDef &f : def.fields) {
+        const bool notNull = f.required || keyFields.contains(f.name, Qt::CaseInsensitive);
+        bool found = false;
         for (const QString &o : std::as_const(oldFields))
             if (o.compare(f.name, Qt::CaseInsensitive) == 0) {
+                const Carried c = carried(f, o, notNull);
                 newCols << q(f.name);
-                oldCols << q(o);
+                oldCols << c.column;
+                values << c.value;
+                if (!c.plain.isEmpty())
+                    plain << c.plain;
+                found = true;
+                break;
             }
-
-    QList<RefusedRow> refused;
-    const QString into = QStringLiteral("INSERT INTO %1 (%2) ").arg(q(def.name), newCols.join(QStringLiteral(", ")));
-    bool copied = false;
-    if (!newCols.isEmpty()) {
-        try {
-            execSql(db, into + QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(oldCols.join(QStringLiteral(", ")), q(old)));
-            copied = true;
-        } catch (const DatabaseError &) {
-            // below, row by row
+        // every row would be refused for the field it lacks
+        missingRequired = missingRequired || (!found && notNull);
+    }
+    if (missingRequired)
+        plain = QStringList{QStringLiteral("0")};
+    if (!keysUnique) {
+        // A key that two rows share leaves both to the row by row copy, which keeps the first
+        // one the table takes, as a copy in rowid order does.
+        QStringList cast, same;
+        for (const QString &k : std::as_const(keyFields)) {
+            cast << QStringLiteral("CAST(%1 AS REAL)").arg(q(k));
+            same << QStringLiteral("CAST(d.%1 AS REAL) = CAST(%2.%1 AS REAL)").arg(q(k), q(old));
+        }
+        bool allThere = !keyFields.isEmpty();
+        for (const QString &k : std::as_const(keyFields))
+            allThere = allThere && oldFields.contains(k, Qt::CaseInsensitive);
+        if (allThere) {
+            execSql(db, QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(q(old + QStringLiteral("_key")), q(old), cast.join(QStringLiteral(", "))));
+            plain << QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 AS d WHERE %2 AND d.rowid <> %1.rowid)").arg(q(old), same.join(QStringLiteral(" AND ")));
         }
     }
-    if (!copied) {
-        // Row by row, to keep every row the new table takes and name the ones it refuses.
-        QStringList quotedOld;
-        for (const QString &o : std::as_const(oldFields))
-            quotedOld << q(o);
-        QList<QVariantList> rows;
-        {
-            QSqlQuery all = execSql(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(quotedOld.join(QStringLiteral(", ")), q(old)));
-            while (all.next()) {
-                QVariantList row;
-                for (int i = 0; i < oldFields.size(); ++i)
-                    row << all.value(i);
-                rows << row;
+    const QString certain = plain.isEmpty() ? QStringLiteral("1") : QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(plain.join(QStringLiteral(" AND ")));
+
+    const qint64 total = selectValue(db, QStringLiteral("SELECT count(*) FROM %1").arg(q(old))).toLongLong();
+    qint64 done = 0;
+    if (progress)
+        progress(0, total);
+    // the rows that the copy leaves to the trigger, noted while it reads them
+    std::vector<qint64> uncertain;
+    bool copied = false;
+    if (!newCols.isEmpty()) {
+        sqlite3 *handle = sqliteHandle(db);
+        const char *note = "kqz_rebuild_note";
+        if (sqlite3_create_function(handle, note, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, &uncertain, noteUncertain, nullptr, nullptr) != SQLITE_OK)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)), sqlite3_extended_errcode(handle));
+        // the function goes with the list it fills, however the copy ends
+        struct Unregister {
+            sqlite3 *handle;
+            const char *name;
+            ~Unregister() { sqlite3_create_function(handle, name, 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr); }
+        } unregister{handle, note};
+        // What the engine would refuse is left to the copy one by one; should it refuse a row
+        // all the same, the whole table goes that way.
+        try {
+            Transaction fast(db);
+            const QString copy = QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT rowid, %3 FROM %4 WHERE rowid > ? AND rowid <= ? AND %5(rowid, %6) = 1 ORDER BY rowid")
+                                     .arg(q(def.name), newCols.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), q(old),
+                                          QString::fromLatin1(note), certain);
+            const QList<QPair<qint64, qint64>> ranges = rowidRanges(db, old, kRowsPerStep);
+            const qint64 first = ranges.isEmpty() ? 0 : ranges.first().first, span = ranges.isEmpty() ? 1 : ranges.last().second - first;
+            for (const auto &[from, to] : ranges) {
+                execSql(db, copy, {from, to});
+                // how far, told by the rowids passed: rows are spread over them about evenly
+                done = std::min(total, qint64(double(total) * double(to - first) / double(span)));
+                if (progress)
+                    progress(done, total);
+            }
+            fast.commit();
+            copied = true;
+        } catch (const DatabaseError &) {
+            uncertain.clear();
+            done = 0;
+        }
+    }
+    for (qsizetype i = 1; i < statements.size(); ++i)
+        execSql(db, statements.at(i));
+
+    // The rest one by one through the trigger, to keep every row the new table takes and name
+    // the ones it refuses.
+    QList<RefusedRow> refused;
+    QStringList quotedOld;
+    for (const QString &o : std::as_const(oldFields))
+        quotedOld << q(o);
+    QStringList marks{QStringLiteral("?")};
+    for (qsizetype i = 0; i < newCols.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString insert = QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (%3)").arg(q(def.name), newCols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    QList<int> oldIndex;
+    for (const QString &o : std::as_const(oldCols))
+        oldIndex << int(quotedOld.indexOf(o));
+    const QString read = QStringLiteral("SELECT rowid, %1 FROM %2").arg(quotedOld.join(QStringLiteral(", ")), q(old));
+    QList<QVariantList> rows;
+    const auto take = [&rows, &oldFields](QSqlQuery &query) {
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i <= oldFields.size(); ++i)
+                row << query.value(i);
+            rows << row;
+        }
+    };
+    if (copied) {
+        std::sort(uncertain.begin(), uncertain.end());
+        QSqlQuery one(db);
+        if (!one.prepare(read + QStringLiteral(" WHERE rowid = ?")))
+            throw toDatabaseError(one.lastError(), {}, read);
+        for (qint64 rowid : uncertain) {
+            one.bindValue(0, rowid);
+            if (!one.exec())
+                throw toDatabaseError(one.lastError(), {rowid}, read);
+            take(one);
+        }
+    } else {
+        QSqlQuery all = execSql(db, read + QStringLiteral(" ORDER BY rowid"));
+        take(all);
+    }
+    for (const QVariantList &row : std::as_const(rows)) {
+        RefusedRow r;
+        bool kept = false;
+        if (newCols.isEmpty()) {
+            r.reason = QStringLiteral("No field of the row exists in the new structure");
+        } else {
+            QVariantList values{row.at(0)};
+            for (int at : std::as_const(oldIndex))
+                values << row.at(at + 1);
+            try {
+                execSql(db, insert, values);
+                kept = true;
+            } catch (const DatabaseError &e) {
+                r.reason = e.message();
             }
         }
-        QStringList marks;
-        for (int i = 0; i < newCols.size(); ++i)
-            marks << QStringLiteral("?");
-        const QString insert = into + QStringLiteral("VALUES (%1)").arg(marks.join(QStringLiteral(", ")));
-        for (const QVariantList &row : std::as_const(rows)) {
-            RefusedRow r;
-            if (newCols.isEmpty()) {
-                r.reason = QStringLiteral("No field of the row exists in the new structure");
-            } else {
-                QVariantList values;
-                for (const QString &o : std::as_const(oldCols))
-                    values << row.at(quotedOld.indexOf(o));
-                try {
-                    execSql(db, insert, values);
-                    continue;
-                } catch (const DatabaseError &e) {
-                    r.reason = e.message();
-                }
-            }
+        if (!kept) {
             r.fields = oldFields;
-            for (const QVariant &v : row)
-                r.values << asText(v);
+            for (qsizetype i = 1; i < row.size(); ++i)
+                r.values << asText(row.at(i));
             refused << r;
         }
     }
     execSql(db, QStringLiteral("DROP TABLE %1").arg(q(old)));
+    if (progress)
+        progress(total, total);
     return refused;
 }
 

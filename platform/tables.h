@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 namespace kqz {
@@ -73,10 +74,15 @@ std::optional<TableMarker> readMarker(const QSqlDatabase &db, const QString &nam
 void writeMarker(const QSqlDatabase &db, const QString &name, const TableMarker &marker);
 // Appends rows, each giving every field in field order.
 void insertRows(const QSqlDatabase &db, const TableDef &def, const QList<QVariantList> &rows);
+// How far a rebuild is: rows copied of all the table holds (equal once the rows are in, while
+// the indexes are made).
+using RebuildProgress = std::function<void(qint64 done, qint64 total)>;
 // Brings an existing table to the definition, keeping its rows: builds the new table beside
 // it, copies every row field by field (by name; fields that no longer exist are left behind),
-// then drops the old one. Rows that the new table refuses are returned, never dropped silently.
-// Writes no marker.
-QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def);
+// then drops the old one. Every row is stored as the fitting trigger would store it (strings
+// cut, '' as NULL) and keeps its rowid; rows that the new table refuses are returned, never
+// dropped silently. Rows that surely fit go in one statement a step before the indexes and
+// triggers are made; the others go one by one through the trigger. Writes no marker.
+QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def, const RebuildProgress &progress = {});
 
 } // namespace kqz

@@ -43,6 +43,8 @@ public:
     // never ran to its end in this run leaves the end unclean, so the next start checks before
     // it writes; after kCheckGiveWays it is not tried again in this run.
     void CheckPendingInBackground(std::function<void(const std::optional<Error> &damage)> done);
+    // Whether that check is under way (until its end has been taken back on this thread).
+    bool CheckRunning() const { return m_checkThread.joinable(); }
     // How often this run's check gave way to a write of the program.
     int CheckGaveWay() const { return m_gaveWay; }
     static constexpr int kCheckGiveWays = 5;

@@ -4,16 +4,23 @@
 #include "database.h"
 #include "dialogs.h"
 #include "durablefile.h"
+#include "numbers.h"
 #include "tables.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QLabel>
+#include <QProgressBar>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringConverter>
 #include <QTextStream>
+#include <QVBoxLayout>
+#include <memory>
 #include <optional>
 
 namespace kqz {
@@ -27,6 +34,79 @@ std::function<void(const QString &)> &hook()
     static std::function<void(const QString &)> h;
     return h;
 }
+
+// While tables of the user's data are rebuilt at start, a small window says which table and how
+// far, so that a long start is not taken for a program that hangs. Nothing else shows then: it
+// is drawn between the steps of the copy, with no user input taken.
+class RebuildWindow {
+public:
+    explicit RebuildWindow(int tables) : m_tables(tables) {}
+
+    void table(const QString &fileName)
+    {
+        ++m_table;
+        m_file = fileName;
+        m_shownAt = -1;
+    }
+
+    void show(qint64 done, qint64 total)
+    {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return;
+        // at most a few times a second, always at a table's start and once its rows are in
+        const bool edge = done == 0 || done == total;
+        if (m_window && !edge && m_clock.isValid() && m_clock.elapsed() - m_shownAt < 200)
+            return;
+        if (!m_window)
+            create();
+        const QLocale &sl = sloveneLocale();
+        m_label->setText(QStringLiteral("Tabela %1 se prenaša v novo obliko (%2. od %3).\n%4")
+                             .arg(m_file)
+                             .arg(m_table)
+                             .arg(m_tables)
+                             .arg(total == 0     ? QStringLiteral("Tabela nima zapisov.")
+                                  : done >= total ? QStringLiteral("Vsi zapisi (%1) so preneseni, tabela se ureja.").arg(sl.toString(total))
+                                                  : QStringLiteral("Prenesenih je %1 od %2 zapisov.").arg(sl.toString(done), sl.toString(total))));
+        m_bar->setRange(0, int(std::min<qint64>(total, 1 << 30)));
+        m_bar->setValue(int(std::min<qint64>(done, 1 << 30)));
+        m_window->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_shownAt = m_clock.elapsed();
+    }
+
+private:
+    void create()
+    {
+        m_clock.start();
+        m_window = std::make_unique<QWidget>(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+        m_window->setObjectName(QStringLiteral("FRM022Obnova"));
+        m_window->setWindowTitle(QStringLiteral("Morvik2013 - priprava podatkov"));
+        m_window->setAttribute(Qt::WA_ShowWithoutActivating);
+        auto *layout = new QVBoxLayout(m_window.get());
+        auto *intro = new QLabel(QStringLiteral("Program prenaša podatke v novo obliko tabel. To lahko traja nekaj minut.\n"
+                                                "Počakajte, da se prenos konča, in programa medtem ne zapirajte."),
+                                 m_window.get());
+        intro->setObjectName(QStringLiteral("lblUvod"));
+        m_label = new QLabel(m_window.get());
+        m_label->setObjectName(QStringLiteral("lblTabela"));
+        m_bar = new QProgressBar(m_window.get());
+        m_bar->setObjectName(QStringLiteral("pbPrenos"));
+        m_bar->setMinimumWidth(420);
+        m_bar->setTextVisible(false);
+        layout->addWidget(intro);
+        layout->addWidget(m_label);
+        layout->addWidget(m_bar);
+    }
+
+    int m_tables = 0;
+    int m_table = 0;
+    QString m_file;
+    std::unique_ptr<QWidget> m_window;
+    QLabel *m_label = nullptr;
+    QProgressBar *m_bar = nullptr;
+    QElapsedTimer m_clock;
+    qint64 m_shownAt = -1;
+};
 
 // Creates the table, appends its built-in rows and writes its marker last.
 void build(const QSqlDatabase &db, const CatalogueTable &t)
@@ -122,8 +202,17 @@ Found readFound(const QSqlDatabase &db)
 // A table's work runs in a transaction of its own, inside the one of the whole build: a table
 // that fails is undone whole, the ones before it stay. `messages` receives what the user is told
 // once the build is committed.
+// Whether the start brings this table of the user's data to the current definition with its rows.
+bool rebuildsKeepingRows(const CatalogueTable &t, const Found &found)
+{
+    if (t.rebuiltAtEveryStart || !t.holdsUserData() || !found.has(t.definition.name))
+        return false;
+    const std::optional<TableMarker> marker = found.marker(t.definition.name);
+    return !marker || marker->version != t.definition.marker.version;
+}
+
 void check(const QSqlDatabase &db, const QString &dataDir, const CatalogueTable &t, const Found &found, QStringList &messages,
-           std::optional<Transaction> &all)
+           std::optional<Transaction> &all, RebuildWindow &window)
 {
     // The build's transaction begins with its first write: a start that changes nothing takes
     // no write lock.
@@ -171,7 +260,8 @@ void check(const QSqlDatabase &db, const QString &dataDir, const CatalogueTable 
     // A table of the user's data is brought to the current definition with its rows.
     begin();
     Transaction tr(db);
-    const QList<RefusedRow> refused = rebuildKeepingRows(db, t.definition);
+    window.table(t.fileName);
+    const QList<RefusedRow> refused = rebuildKeepingRows(db, t.definition, [&window](qint64 done, qint64 total) { window.show(done, total); });
     QString report;
     if (!refused.isEmpty())
         report = writeRefused(dataDir, t, refused);
@@ -201,9 +291,13 @@ bool PripraviBaze(const QString &dataDir)
     std::optional<Transaction> all;
     QStringList messages;
     const Found found = readFound(db);
+    int rebuilt = 0;
+    for (const CatalogueTable &t : SchemaCatalogue())
+        rebuilt += rebuildsKeepingRows(t, found) ? 1 : 0;
+    auto window = std::make_unique<RebuildWindow>(rebuilt);
     for (const CatalogueTable &t : SchemaCatalogue()) {
         try {
-            check(db, dataDir, t, found, messages, all);
+            check(db, dataDir, t, found, messages, all, *window);
         } catch (const Error &e) {
             // The failed table's own work is undone by now; the tables before it are kept. A
             // failure that took the whole transaction with it (a full disk) leaves nothing to keep.
@@ -219,6 +313,7 @@ bool PripraviBaze(const QString &dataDir)
     }
     if (all)
         all->commit();
+    window.reset();
     for (const QString &m : std::as_const(messages))
         showMessage(MessageKind::Warning, m);
     return true;

@@ -33,6 +33,10 @@ TableDef sampleTable()
     return t;
 }
 
+// A row of the sample table as text, NULL shown as <null>.
+const QString rowText = QStringLiteral("SELECT coalesce(ID_Vzorec, '<null>') || '|' || coalesce(Ime, '<null>') || '|' || coalesce(Opis, '<null>') || '|' || "
+                                       "coalesce(Datum, '<null>') || '|' || coalesce(Leto, '<null>') || '|' || coalesce(Znesek, '<null>')");
+
 QStringList column(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q = execSql(db, sql);
@@ -514,6 +518,115 @@ private slots:
         QCOMPARE(refused.at(1).values.at(0), QStringLiteral("3"));
         QVERIFY2(refused.at(1).reason.contains(QLatin1String("is not a valid floating point value")), qPrintable(refused.at(1).reason));
         QCOMPARE(column(db, QStringLiteral("SELECT Ime || Znesek FROM Vzorec")), QStringList{QStringLiteral("Ana5.0")});
+    }
+
+    // Every row comes over as the fitting trigger stores it (strings cut to their size, '' as
+    // NULL, a number field refusing text), or is named with the reason the engine gives, whether
+    // the old table held its key unique or not.
+    void rebuildFitsEveryRow_data()
+    {
+        QTest::addColumn<bool>("uniqueKey");
+        QTest::addColumn<QVariantList>("row");      // ID_Vzorec, Ime, Opis, Datum, Leto, Znesek
+        QTest::addColumn<QString>("stored");        // as rowText gives it, or empty when refused
+        QTest::addColumn<QString>("reason");
+        const QVariant null;
+        struct Case {
+            const char *name;
+            QVariantList row;
+            QString stored, reason;
+        };
+        const QList<Case> cases{
+            {"fits as it is", {1, "Ana", "abc", "2013-01-02", 2013, 5.5}, "1.0|Ana|abc|2013-01-02|2013|5.5", {}},
+            {"strings cut by characters", {2, "ČŠŽčšžx", "predolgo", null, null, null}, "2.0|ČŠŽčš|pre|<null>|<null>|<null>", {}},
+            {"empty strings and date stored as NULL", {3, "Bor", "", "", null, 0}, "3.0|Bor|<null>|<null>|<null>|0.0", {}},
+            {"number in a string field", {4, 1234567, 12.25, null, null, null}, "4.0|12345|12.|<null>|<null>|<null>", {}},
+            {"number as text in number fields", {"5", "Cene", null, null, "2013", "12.5"}, "5.0|Cene|<null>|<null>|2013|12.5", {}},
+            {"whole real in an integer field", {6, "Dana", null, null, 2013.0, 7}, "6.0|Dana|<null>|<null>|2013|7.0", {}},
+            {"empty required string", {7, "", "x", null, null, null}, {}, "Field 'Ime' must have a value"},
+            {"missing required string", {8, null, "x", null, null, null}, {}, "Field 'Ime' must have a value"},
+            {"missing key", {null, "Eva", null, null, null, null}, {}, "Field 'ID_Vzorec' must have a value"},
+            {"text in a float field", {10, "Franc", null, null, null, "veliko"}, {}, "'veliko' is not a valid floating point value for field 'Znesek'"},
+            {"text in an integer field", {11, "Gal", null, null, "dve", null}, {}, "'dve' is not a valid integer value for field 'Leto'"},
+            {"fraction in an integer field", {12, "Hana", null, null, 2013.5, null}, {}, "'2013.5' is not a valid integer value for field 'Leto'"},
+            {"empty text in a float field", {13, "Iva", null, null, null, ""}, {}, "'' is not a valid floating point value for field 'Znesek'"},
+        };
+        for (bool unique : {true, false})
+            for (const Case &c : cases)
+                QTest::addRow("%s, %s", c.name, unique ? "unique key" : "no key index") << unique << c.row << c.stored << c.reason;
+    }
+
+    void rebuildFitsEveryRow()
+    {
+        QFETCH(bool, uniqueKey);
+        QFETCH(QVariantList, row);
+        QFETCH(QString, stored);
+        QFETCH(QString, reason);
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        execSql(db, uniqueKey ? QStringLiteral("CREATE TABLE Vzorec (ID_Vzorec REAL PRIMARY KEY, Ime, Opis, Datum, Leto, Znesek)")
+                              : QStringLiteral("CREATE TABLE Vzorec (ID_Vzorec, Ime, Opis, Datum, Leto, Znesek)"));
+        // rows that fit on both sides of the one under test
+        execSql(db, QStringLiteral("INSERT INTO Vzorec VALUES (100, 'Prvi', NULL, NULL, 1, 1)"));
+        execSql(db, QStringLiteral("INSERT INTO Vzorec VALUES (?, ?, ?, ?, ?, ?)"), row);
+        execSql(db, QStringLiteral("INSERT INTO Vzorec VALUES (101, 'Konec', NULL, NULL, 2, 2)"));
+        const QList<RefusedRow> refused = rebuildKeepingRows(db, sampleTable());
+        const QStringList rows = column(db, rowText + QStringLiteral(" FROM Vzorec ORDER BY rowid"));
+        QStringList want{QStringLiteral("100.0|Prvi|<null>|<null>|1|1.0")};
+        if (!stored.isEmpty())
+            want << stored;
+        want << QStringLiteral("101.0|Konec|<null>|<null>|2|2.0");
+        QCOMPARE(rows, want);
+        if (reason.isEmpty()) {
+            QVERIFY(refused.isEmpty());
+        } else {
+            QCOMPARE(refused.size(), 1);
+            QCOMPARE(refused.at(0).reason, reason);
+            QCOMPARE(refused.at(0).fields, (QStringList{"ID_Vzorec", "Ime", "Opis", "Datum", "Leto", "Znesek"}));
+            QCOMPARE(refused.at(0).values.at(1), row.at(1).toString());
+        }
+        // the values are stored with the types a save through the trigger gives them
+        QCOMPARE(column(db, QStringLiteral("SELECT DISTINCT typeof(ID_Vzorec) || typeof(Znesek) FROM Vzorec WHERE Znesek IS NOT NULL")),
+                 QStringList{QStringLiteral("realreal")});
+        QCOMPARE(column(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE tbl_name = 'Vzorec' AND type IN ('index', 'trigger') "
+                                           "AND sql IS NOT NULL")),
+                 QStringList{QStringLiteral("4")});
+    }
+
+    // A key that two rows share keeps the first row that the new table takes, in the old order.
+    void rebuildKeepsTheFirstOfTwoKeys()
+    {
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        execSql(db, QStringLiteral("CREATE TABLE Vzorec (ID_Vzorec, Ime, Leto)"));
+        execSql(db, QStringLiteral("INSERT INTO Vzorec VALUES (1, 'Ana', 1), (2, NULL, 2), (1, 'Bor', 3), (2.0, 'Cene', 4), ('3', 'Dana', 5), "
+                                   "(3, 'Eva', 6), (4, 'Franc', 7)"));
+        const QList<RefusedRow> refused = rebuildKeepingRows(db, sampleTable());
+        QCOMPARE(column(db, QStringLiteral("SELECT ID_Vzorec || ':' || Ime FROM Vzorec ORDER BY rowid")),
+                 (QStringList{"1.0:Ana", "2.0:Cene", "3.0:Dana", "4.0:Franc"}));
+        QCOMPARE(refused.size(), 3);
+        QCOMPARE(refused.at(0).reason, QStringLiteral("Field 'Ime' must have a value"));
+        QCOMPARE(refused.at(1).values.at(1), QStringLiteral("Bor"));
+        QVERIFY2(refused.at(1).reason.contains(QLatin1String("UNIQUE")), qPrintable(refused.at(1).reason));
+        QCOMPARE(refused.at(2).values.at(1), QStringLiteral("Eva"));
+    }
+
+    // A rebuild says how far it is, from none to all of the rows, never going back.
+    void rebuildReportsHowFar()
+    {
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        execSql(db, QStringLiteral("CREATE TABLE Vzorec (ID_Vzorec REAL PRIMARY KEY, Ime TEXT)"));
+        execSql(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 45000) "
+                                   "INSERT INTO Vzorec SELECT i, CASE WHEN i % 1000 = 0 THEN '' ELSE 'Ime' || i END FROM n"));
+        QList<QPair<qint64, qint64>> steps;
+        const QList<RefusedRow> refused = rebuildKeepingRows(db, sampleTable(), [&](qint64 done, qint64 total) { steps.append({done, total}); });
+        QCOMPARE(refused.size(), 45);
+        QVERIFY(steps.size() >= 3);
+        QCOMPARE(steps.first(), (QPair<qint64, qint64>(0, 45000)));
+        QCOMPARE(steps.last(), (QPair<qint64, qint64>(45000, 45000)));
+        for (qsizetype i = 1; i < steps.size(); ++i)
+            QVERIFY(steps.at(i).first >= steps.at(i - 1).first && steps.at(i).second == 45000);
+        QCOMPARE(selectValue(db, QStringLiteral("SELECT count(*) FROM Vzorec")).toInt(), 44955);
     }
 
     void rebuildWithoutCommonFieldsRefusesEveryRow()

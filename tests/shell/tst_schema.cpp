@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QApplication>
+#include <QLabel>
 
 using namespace kqz;
 
@@ -373,6 +375,38 @@ private slots:
         QCOMPARE(selectValue(db(), QStringLiteral("SELECT group_concat(ID_POsebe || P_Oseba || Priimek || Sedez || DavSt || PF || ID_davcna, '|') FROM posebe")).toString(), before);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE tbl_name = 'posebe' AND type = 'index'")), 5);
         QVERIFY(env.dialogs.messages.isEmpty());
+    }
+
+    // A start that rebuilds tables of the user's data (markers gone, as after a repair) says
+    // which table and how far in a window of its own, gone once the start goes on; every row
+    // comes over.
+    void rebuildShowsWhichTableAndHowFar()
+    {
+        Environment env;
+        const QString dir = env.dataDir();
+        StartDatabase(dir);
+        for (int i = 1; i <= 3; ++i)
+            execSql(db(), QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF) VALUES (?, ?, 'Čuk', 'Kraj', ?, 'Z')"),
+                    {i, QStringLiteral("Ime %1").arg(i), QStringLiteral("1234567%1").arg(i)});
+        const QString before = selectValue(db(), QStringLiteral("SELECT group_concat(ID_POsebe || P_Oseba || Priimek || Sedez || DavSt || PF, '|') FROM posebe")).toString();
+        execSql(db(), QStringLiteral("DELETE FROM kqz_tables WHERE lower(table_name) IN ('posebe', 'virdoh')"));
+        QStringList seen;
+        SetTableBuildHook([&](const QString &table) {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("FRM022Obnova") && w->isVisible())
+                    seen << table + QLatin1Char(':') + w->findChild<QLabel *>(QStringLiteral("lblTabela"))->text();
+        });
+        restart(dir);
+        QCOMPARE(seen, (QStringList{QStringLiteral("virdoh:Tabela virdoh.dat se prenaša v novo obliko (1. od 2).\nTabela nima zapisov."),
+                                    QStringLiteral("posebe:Tabela posebe.dat se prenaša v novo obliko (2. od 2).\nVsi zapisi (3) so preneseni, tabela se ureja.")}));
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(w->objectName() != QLatin1String("FRM022Obnova"));
+        QCOMPARE(selectValue(db(), QStringLiteral("SELECT group_concat(ID_POsebe || P_Oseba || Priimek || Sedez || DavSt || PF, '|') FROM posebe")).toString(), before);
+        QCOMPARE(readMarker(db(), QStringLiteral("posebe"))->version, 0);
+        // the next start rebuilds nothing and shows no window
+        seen.clear();
+        restart(dir);
+        QVERIFY(seen.isEmpty());
     }
 
     // A communities-income table left by a build that stored version 0: brought to version 1;

@@ -1,0 +1,542 @@
+// A register of the program's own shape (VIR.DAT rows, a quarter as many persons and VIRVDC rows)
+// as it is after a repair that lost the tables' schema markers, against its floors measured side
+// by side in the same run:
+//
+//  - rebuild: the program's own preparation of the database at start (PripraviBaze), which then
+//    rebuilds every table with its rows, against the sqlite3 library copying the same rows of
+//    the three large tables into the same schema without triggers (INSERT INTO new SELECT ...,
+//    indexes created after), both in one transaction on a fresh copy of the file;
+//  - start-up: the program's first start (runMorvik2013, the function main() calls) after the
+//    repair of one zeroed leaf page of the income table, as Tavra repairs it, on the file as
+//    Tavra leaves it and on the same file with every marker gone, against the same register's
+//    normal start; each until its main window is exposed and its check of the whole file has
+//    ended, with the process's peak memory;
+//  - the fitting triggers: one million single-row inserts into the income table, and one
+//    million single-row updates of it, with the program's triggers against the same table
+//    without them; and saves as the program makes them, each statement with its commit.
+//
+// The cases run in rounds, each round starting with another; each ratio is the median of the
+// rounds' ratios, with its spread.
+//
+//   bench_rebuild [rounds] [work directory] [VIR.DAT rows, comma-separated (76000,380000: about 40 and 200 MB)]
+//                 [trigger rows (1000000)] [cases: rebuild,triggers,saves,start]
+// Run it offscreen (QT_QPA_PLATFORM=offscreen) or under Xvfb.
+
+#include "D022Osnova.h"
+#include "F015TVRA.h"
+#include "F022XMni.h"
+#include "Morvik2013.h"
+#include "TextCollations.h"
+#include "U022Baze.h"
+#include "U022Katalog.h"
+#include "database.h"
+#include "benchmemory.h"
+#include "pairedratio.h"
+#include "tables.h"
+#include "tablerepair.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace kqz;
+using namespace kqz::bench;
+
+namespace {
+
+QElapsedTimer g_clock;
+bool g_child = false;
+bool g_done = false;
+
+double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
+}
+
+const QStringList kLarge{QStringLiteral("virdoh"), QStringLiteral("posebe"), QStringLiteral("VirVdc")};
+
+// ---- the register ------------------------------------------------------------------------------
+
+// What a row of the table holds, as SQL over the row number x: keys, amounts, dates and strings
+// filled to their size (with Slovene letters), as a full register holds them.
+QString generated(const TableDef &def)
+{
+    QStringList values;
+    int k = 0;
+    for (const FieldDef &f : def.fields) {
+        ++k;
+        switch (f.type) {
+        case FieldType::Float: values << (k == 1 ? QStringLiteral("x") : QStringLiteral("x * 10.25 + %1").arg(k)); break;
+        case FieldType::Integer: values << QStringLiteral("x % 1000 + %1").arg(k); break;
+        case FieldType::Date: values << QStringLiteral("date('2013-01-01', '+' || (x % 365) || ' days')"); break;
+        case FieldType::String:
+            values << QStringLiteral("substr('Šč' || x || '-' || '%1', 1, %2)").arg(QString(f.size, QChar(u'a' + k % 26))).arg(f.size);
+            break;
+        default: values << QStringLiteral("NULL"); break;
+        }
+    }
+    return values.join(QStringLiteral(", "));
+}
+
+void makeRegister(const QString &file, int income)
+{
+    QFile::remove(file);
+    QSqlDatabase db = openDatabaseFile(QStringLiteral("make"), file);
+    execSql(db, QStringLiteral("PRAGMA synchronous = OFF"));
+    {
+        Transaction t(db);
+        for (const CatalogueTable &c : SchemaCatalogue()) {
+            const QStringList statements = createStatements(c.definition);
+            execSql(db, statements.first());
+            if (!c.builtInRows.isEmpty())
+                insertRows(db, c.definition, c.builtInRows);
+            const int rows = c.definition.name == kLarge.at(0) ? income : kLarge.contains(c.definition.name) ? income / 4 : 0;
+            if (rows > 0)
+                execSql(db, QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) INSERT INTO %2 SELECT %3 FROM n")
+                                .arg(rows)
+                                .arg(quoteIdentifier(c.definition.name), generated(c.definition)));
+            for (qsizetype i = 1; i < statements.size(); ++i)
+                execSql(db, statements.at(i));
+            writeMarker(db, c.definition.name, c.definition.marker);
+        }
+        t.commit();
+    }
+    db = QSqlDatabase();
+    closeDatabase(QStringLiteral("make"));
+}
+
+void removeMarkers(const QString &file)
+{
+    {
+        QSqlDatabase db = openDatabaseFile(QStringLiteral("markers"), file);
+        execSql(db, QStringLiteral("DELETE FROM kqz_tables"));
+    }
+    closeDatabase(QStringLiteral("markers"));
+}
+
+void copyFile(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    QFile::remove(to + QStringLiteral("-journal"));
+    if (!QFile::copy(from, to)) {
+        std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(from), qPrintable(to));
+        std::exit(1);
+    }
+}
+
+// ---- rebuild against the library's copy ---------------------------------------------------------
+
+double programRebuild(const QString &dir)
+{
+    QElapsedTimer t;
+    t.start();
+    {
+        openDatabase(ImeBaze, dir);
+        PripraviBaze(dir);
+    }
+    const double s = seconds(t);
+    closeDatabase(ImeBaze);
+    return s;
+}
+
+// The same rows of the three large tables into the same schema, without triggers, indexes after.
+double libraryCopy(const QString &dir)
+{
+    QElapsedTimer t;
+    t.start();
+    {
+        QSqlDatabase db = openDatabase(QStringLiteral("floor"), dir);
+        Transaction all(db);
+        for (const QString &name : kLarge) {
+            const TableDef &def = FindCatalogueTable(name)->definition;
+            const QString fresh = name + QStringLiteral("__new");
+            QStringList statements = createStatements(def);
+            QStringList columns;
+            for (const FieldDef &f : def.fields)
+                columns << quoteIdentifier(f.name);
+            execSql(db, statements.first().replace(quoteIdentifier(name), quoteIdentifier(fresh)));
+            execSql(db, QStringLiteral("INSERT INTO %1 SELECT %2 FROM %3").arg(quoteIdentifier(fresh), columns.join(QStringLiteral(", ")), quoteIdentifier(name)));
+            execSql(db, QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(name)));
+            execSql(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(fresh), quoteIdentifier(name)));
+            for (const QString &s : statements)
+                if (s.startsWith(QLatin1String("CREATE INDEX")))
+                    execSql(db, s);
+        }
+        all.commit();
+    }
+    const double s = seconds(t);
+    closeDatabase(QStringLiteral("floor"));
+    return s;
+}
+
+bool sameRows(const QString &a, const QString &b)
+{
+    bool same = true;
+    {
+        QSqlDatabase da = openDatabaseFile(QStringLiteral("a"), a), dbb = openDatabaseFile(QStringLiteral("b"), b);
+        for (const QString &name : kLarge) {
+            const QString sql = QStringLiteral("SELECT count(*), total(ID_%1), group_concat(length(%2)) FROM %3")
+                                    .arg(name == QLatin1String("virdoh") ? QStringLiteral("VIRDOH") : name == QLatin1String("posebe") ? QStringLiteral("POsebe") : QStringLiteral("VirVdc"))
+                                    .arg(quoteIdentifier(FindCatalogueTable(name)->definition.fields.at(1).name), quoteIdentifier(name));
+            same = same && selectValue(da, sql).toString() == selectValue(dbb, sql).toString() &&
+                   selectValue(da, QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(name)).toLongLong() > 0;
+        }
+    }
+    closeDatabase(QStringLiteral("a"));
+    closeDatabase(QStringLiteral("b"));
+    return same;
+}
+
+void rebuildCase(const QString &work, int income, int rounds)
+{
+    const QString original = work + QStringLiteral("/register.db");
+    makeRegister(original, income);
+    removeMarkers(original);
+    const double mb = double(QFileInfo(original).size()) / 1048576.0;
+    const QString dirA = work + QStringLiteral("/program"), dirB = work + QStringLiteral("/floor");
+    QDir().mkpath(dirA);
+    QDir().mkpath(dirB);
+    PerRound program = perRound(rounds), floor = perRound(rounds);
+    interleave(rounds, {[&](int r) {
+                            copyFile(original, QDir(dirA).filePath(databaseFileName()));
+                            program[r] = programRebuild(dirA);
+                        },
+                        [&](int r) {
+                            copyFile(original, QDir(dirB).filePath(databaseFileName()));
+                            floor[r] = libraryCopy(dirB);
+                        }});
+    const PairedRatio ratio(program, floor);
+    std::printf("register of %.1f MB (%d VIR.DAT rows, %d persons, %d VIRVDC rows), markers gone; load %s\n", mb, income, income / 4, income / 4,
+                qPrintable(loadAverage()));
+    std::printf("  %-54s %8.2f s\n", "program: preparing the database (every table rebuilt)", median(program));
+    std::printf("  %-54s %8.2f s\n", "sqlite3 library: INSERT INTO new SELECT, indexes after", median(floor));
+    std::printf("  ratio %s   (%s)\n", qPrintable(ratio.text()), qPrintable(ratio.verdict(2)));
+    std::fflush(stdout);
+    std::printf("  the rebuilt tables hold the rows the library's copy holds: %s\n\n",
+                sameRows(QDir(dirA).filePath(databaseFileName()), QDir(dirB).filePath(databaseFileName())) ? "yes" : "NO");
+}
+
+// ---- the fitting triggers --------------------------------------------------------------------
+
+void triggerCase(const QString &work, int rows, int rounds)
+{
+    const TableDef &def = FindCatalogueTable(QStringLiteral("virdoh"))->definition;
+    QStringList columns, marks;
+    for (const FieldDef &f : def.fields) {
+        columns << quoteIdentifier(f.name);
+        marks << QStringLiteral("?");
+    }
+    const auto run = [&](bool triggers, double &insertS, double &updateS) {
+        const QString dir = work + QStringLiteral("/triggers");
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        {
+            QSqlDatabase db = openDatabase(QStringLiteral("trig"), dir);
+            for (const QString &s : createStatements(def))
+                if (triggers || !s.startsWith(QLatin1String("CREATE TRIGGER")))
+                    execSql(db, s);
+            Transaction t(db);
+            QSqlQuery insert(db), update(db);
+            insert.prepare(QStringLiteral("INSERT INTO virdoh (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 1; i <= rows; ++i) {
+                int k = 0;
+                for (const FieldDef &f : def.fields) {
+                    switch (f.type) {
+                    case FieldType::Float: insert.bindValue(k, k == 0 ? double(i) : i * 1.25 + k); break;
+                    case FieldType::String: insert.bindValue(k, QStringLiteral("R")); break;
+                    default: insert.bindValue(k, QVariant()); break;
+                    }
+                    ++k;
+                }
+                if (!insert.exec())
+                    std::exit(2);
+            }
+            insertS = seconds(clock);
+            update.prepare(QStringLiteral("UPDATE virdoh SET Znesek = ?, Rezident = ? WHERE ID_VIRDOH = ?"));
+            clock.start();
+            for (int i = 1; i <= rows; ++i) {
+                update.bindValue(0, i * 2.5);
+                update.bindValue(1, QStringLiteral("N"));
+                update.bindValue(2, double(i));
+                if (!update.exec())
+                    std::exit(3);
+            }
+            updateS = seconds(clock);
+            t.commit();
+        }
+        closeDatabase(QStringLiteral("trig"));
+    };
+    PerRound ins[2] = {perRound(rounds), perRound(rounds)}, upd[2] = {perRound(rounds), perRound(rounds)};
+    interleave(rounds, {[&](int r) { run(true, ins[0][r], upd[0][r]); }, [&](int r) { run(false, ins[1][r], upd[1][r]); }});
+    std::printf("fitting triggers, %d single-row statements on the income table in one transaction; load %s\n", rows, qPrintable(loadAverage()));
+    std::printf("  %-32s %8.2f s with triggers, %8.2f s without; ratio %s\n", "inserts", median(ins[0]), median(ins[1]),
+                qPrintable(PairedRatio(ins[0], ins[1]).text()));
+    std::printf("  %-32s %8.2f s with triggers, %8.2f s without; ratio %s\n\n", "updates by key", median(upd[0]), median(upd[1]),
+                qPrintable(PairedRatio(upd[0], upd[1]).text()));
+}
+
+// A save as the program makes it: one statement and its commit, each waiting for the disk.
+void saveCase(const QString &work, int saves, int rounds)
+{
+    const TableDef &def = FindCatalogueTable(QStringLiteral("virdoh"))->definition;
+    const auto run = [&](bool triggers) {
+        const QString dir = work + QStringLiteral("/saves");
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        double s = 0;
+        {
+            QSqlDatabase db = openDatabase(QStringLiteral("saves"), dir);
+            for (const QString &sql : createStatements(def))
+                if (triggers || !sql.startsWith(QLatin1String("CREATE TRIGGER")))
+                    execSql(db, sql);
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 1; i <= saves; ++i) {
+                Transaction t(db);
+                execSql(db, QStringLiteral("INSERT INTO virdoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, Znesek, Rezident) VALUES (?, '2013', 1, 2, 3, ?, 'R')"),
+                        {double(i), i * 1.25});
+                t.commit();
+                Transaction u(db);
+                execSql(db, QStringLiteral("UPDATE virdoh SET Znesek = ?, Rezident = 'N' WHERE ID_VIRDOH = ?"), {i * 2.5, double(i)});
+                u.commit();
+            }
+            s = seconds(clock);
+        }
+        closeDatabase(QStringLiteral("saves"));
+        return s;
+    };
+    PerRound with = perRound(rounds), without = perRound(rounds);
+    interleave(rounds, {[&](int r) { with[r] = run(true); }, [&](int r) { without[r] = run(false); }});
+    std::printf("saves as the program makes them (statement and commit), %d inserts and %d updates; load %s\n", saves, saves, qPrintable(loadAverage()));
+    std::printf("  %8.2f s with triggers, %8.2f s without; ratio %s\n\n", median(with), median(without), qPrintable(PairedRatio(with, without).text()));
+    std::fflush(stdout);
+}
+
+// ---- the program's start -----------------------------------------------------------------------
+
+// In the child: the main window exposed, then the check of the whole file ended.
+void whenChecked()
+{
+    if (g_done)
+        return;
+    if (DM022Osnova && (DM022Osnova->CheckIsPending() || DM022Osnova->CheckRunning())) {
+        QTimer::singleShot(5, qApp, whenChecked);
+        return;
+    }
+    g_done = true;
+    std::printf("%f %lld\n", g_clock.nsecsElapsed() / 1e6, statusValue("VmHWM:"));
+    std::fflush(stdout);
+    QTimer::singleShot(0, qApp, [] { EndAsExitCommand(); });
+}
+
+class Watcher : public QObject {
+public:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (g_child && !m_shown && e->type() == QEvent::Expose && o->isWindowType() && static_cast<QWindow *>(o)->isExposed() && FRM022XMni &&
+            FRM022XMni->windowHandle() == o) {
+            m_shown = true;
+            QTimer::singleShot(0, qApp, whenChecked);
+        }
+        return false;
+    }
+
+private:
+    bool m_shown = false;
+};
+
+void installWatcher()
+{
+    auto *w = new Watcher;
+    w->setParent(qApp);
+    qApp->installEventFilter(w);
+}
+Q_COREAPP_STARTUP_FUNCTION(installWatcher)
+
+QProcessEnvironment environmentOf(const QString &dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KQZ_REGISTRY"), dir + QStringLiteral("/registry.ini"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir + QStringLiteral("/data"));
+    env.insert(QStringLiteral("HOME"), dir);
+    return env;
+}
+
+double runChild(const QString &dir, double *peakMiB = nullptr)
+{
+    QProcess child;
+    child.setProcessEnvironment(environmentOf(dir));
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
+    if (!child.waitForFinished(3600000)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QString out = QString::fromLatin1(child.readAllStandardOutput()).trimmed();
+    if (child.exitCode() != 0 || out.isEmpty()) {
+        std::fprintf(stderr, "start failed: %s\n", child.readAllStandardError().constData());
+        return std::nan("");
+    }
+    const QStringList last = out.section(QLatin1Char('\n'), -1).split(QLatin1Char(' '));
+    if (peakMiB)
+        *peakMiB = last.value(1).toDouble() / 1024.0;
+    return last.value(0).toDouble() / 1000.0;
+}
+
+QString databaseOf(const QString &dir)
+{
+    QDirIterator it(dir + QStringLiteral("/data"), {databaseFileName()}, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+}
+
+// The repair as Tavra runs it on one data directory.
+void repairAsTavra(const QString &dir)
+{
+    TableRepair t1(dir);
+    t1.KnownTables = knownTables();
+    QStringList tables;
+    try {
+        tables = t1.tables();
+    } catch (const DatabaseError &) {
+        t1.close();
+        t1.salvageFromPages();
+        tables = t1.tables();
+    }
+    t1.close();
+    for (const QString &table : std::as_const(tables)) {
+        try {
+            t1.repair(table);
+            t1.openAndClose(table);
+        } catch (const DatabaseError &e) {
+            std::printf("    table %s: %s\n", qPrintable(table), qPrintable(e.message()));
+        }
+        t1.close();
+    }
+    t1.repairWholeFile();
+}
+
+void startCase(const QString &work, int income, int rounds)
+{
+    const QString env = work + QStringLiteral("/start");
+    QDir(env).removeRecursively();
+    QDir().mkpath(env);
+    runChild(env); // the first start makes the data directory and its registry
+    const QString live = databaseOf(env);
+    if (live.isEmpty()) {
+        std::fprintf(stderr, "the first start made no database in %s\n", qPrintable(env));
+        std::exit(1);
+    }
+    const QString normal = work + QStringLiteral("/normal.db");
+    makeRegister(normal, income);
+    // one leaf page of the income table zeroed, repaired as Tavra repairs it, markers gone
+    const QString scratch = work + QStringLiteral("/repair");
+    QDir(scratch).removeRecursively();
+    QDir().mkpath(scratch);
+    const QString damaged = QDir(scratch).filePath(databaseFileName());
+    copyFile(normal, damaged);
+    int page = 0;
+    {
+        QSqlDatabase db = openDatabaseFile(QStringLiteral("pages"), damaged);
+        QList<int> pages;
+        QSqlQuery q = execSql(db, QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'virdoh' AND pagetype = 'leaf' ORDER BY path"));
+        while (q.next())
+            pages << q.value(0).toInt();
+        page = pages.at(pages.size() / 2);
+    }
+    closeDatabase(QStringLiteral("pages"));
+    {
+        QFile f(damaged);
+        if (f.open(QIODevice::ReadWrite) && f.seek(qint64(page - 1) * 4096))
+            f.write(QByteArray(4096, '\0'));
+    }
+    QElapsedTimer t;
+    t.start();
+    repairAsTavra(scratch);
+    const double repairS = seconds(t);
+    // as Tavra leaves the file, and the same with every marker gone
+    const QString asLeft = work + QStringLiteral("/repaired.db"), repaired = work + QStringLiteral("/repaired-nomarkers.db");
+    copyFile(damaged, asLeft);
+    copyFile(damaged, repaired);
+    removeMarkers(repaired);
+    // the normal file once started, as a register is after its first start
+    copyFile(normal, live);
+    runChild(env);
+    copyFile(live, normal);
+
+    PerRound normalS = perRound(rounds), leftS = perRound(rounds), afterS = perRound(rounds);
+    PerRound normalM = perRound(rounds), leftM = perRound(rounds), afterM = perRound(rounds);
+    interleave(rounds, {[&](int r) {
+                            copyFile(normal, live);
+                            normalS[r] = runChild(env, &normalM[r]);
+                        },
+                        [&](int r) {
+                            copyFile(asLeft, live);
+                            leftS[r] = runChild(env, &leftM[r]);
+                        },
+                        [&](int r) {
+                            copyFile(repaired, live);
+                            afterS[r] = runChild(env, &afterM[r]);
+                        }});
+    const PairedRatio ratio(afterS, normalS), leftRatio(leftS, normalS);
+    std::printf("program start, register of %.1f MB, to the main window with the whole-file check ended; load %s\n",
+                double(QFileInfo(normal).size()) / 1048576.0, qPrintable(loadAverage()));
+    std::printf("  %-54s %8.2f s\n", "Tavra's repair of a zeroed income leaf page", repairS);
+    std::printf("  %-54s %8.2f s %8.1f MiB peak\n", "normal start", median(normalS), median(normalM));
+    std::printf("  %-54s %8.2f s %8.1f MiB peak\n", "first start after the repair, file as Tavra leaves it", median(leftS), median(leftM));
+    std::printf("    ratio %s   (%s)\n", qPrintable(leftRatio.text()), qPrintable(leftRatio.verdict(3)));
+    std::printf("  %-54s %8.2f s %8.1f MiB peak\n", "first start after the repair, every marker gone", median(afterS), median(afterM));
+    std::printf("    ratio %s   (%s)\n\n", qPrintable(ratio.text()), qPrintable(ratio.verdict(3)));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    g_clock.start();
+    if (argc >= 2 && QByteArray(argv[1]) == "--child") {
+        g_child = true;
+        alarm(3000);
+        char *args[] = {argv[0], nullptr};
+        return runMorvik2013(1, args);
+    }
+    QApplication app(argc, argv);
+    installTextCollations();
+    const QStringList args = app.arguments();
+    const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 3;
+    QTemporaryDir temp;
+    const QString work = args.size() > 2 ? args.at(2) : temp.path();
+    QList<int> sizes{76000, 380000};
+    if (args.size() > 3) {
+        sizes.clear();
+        for (const QString &s : args.at(3).split(QLatin1Char(',')))
+            sizes << s.toInt();
+    }
+    const int triggerRows = args.size() > 4 ? args.at(4).toInt() : 1000000;
+    const QStringList cases = args.size() > 5 ? args.at(5).split(QLatin1Char(',')) : QStringList{"rebuild", "triggers", "saves", "start"};
+    QDir().mkpath(work);
+    if (cases.contains(QLatin1String("rebuild")))
+        for (int income : sizes)
+            rebuildCase(work, income, rounds);
+    if (cases.contains(QLatin1String("triggers")))
+        triggerCase(work, triggerRows, rounds);
+    if (cases.contains(QLatin1String("saves")))
+        saveCase(work, 500, rounds);
+    if (cases.contains(QLatin1String("start")))
+        startCase(work, sizes.last(), rounds);
+    return 0;
+}
