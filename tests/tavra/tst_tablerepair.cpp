@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(rowCount(dir, QStringLiteral("Dohodki")), 3000);
         QVERIFY(std::any_of(run.log.cbegin(), run.log.cend(), [](const QString &l) { return l.startsWith(QLatin1String("Napaka v tabeli Osebe")) || l.startsWith(QLatin1String("Tabele Osebe")); }));
         if (!pageOverwritten)
-            QVERIFY(run.log.contains(QStringLiteral("Indeksi tabele Osebe so obnovljeni.")));
+            QVERIFY(run.log.contains(QStringLiteral("Indeksi tabele Osebe bodo zgrajeni v novi bazi.")));
     }
 
     // Damage in the table's own pages: every row that can be read is kept, on both sides of
