@@ -30,7 +30,9 @@ inline QByteArray databaseHash(const QString &dir) { return fileHash(QDir(dir).f
 // `rebuilt` false the database must instead be untouched and no copy kept.
 inline QString keptCopyMismatch(const QString &dir, const QByteArray &given, bool rebuilt = true)
 {
-    const QStringList kept = QDir(dir).entryList({databaseFileName() + QStringLiteral(".pred-obnovo-*")}, QDir::Files);
+    QStringList kept = QDir(dir).entryList({databaseFileName() + QStringLiteral(".pred-obnovo-*")}, QDir::Files);
+    // A journal the damaged file had goes with it.
+    kept.removeIf([](const QString &name) { return name.endsWith(QLatin1String("-journal")); });
     if (!rebuilt) {
         if (!kept.isEmpty())
             return QStringLiteral("a copy was kept of a database that was not rebuilt: ") + kept.join(QStringLiteral(", "));

@@ -427,6 +427,72 @@ private slots:
         QVERIFY(schemaTexts(dir).contains(QStringLiteral("index Osebe_velike: CREATE INDEX Osebe_velike ON Osebe (upper(Ime))")));
     }
 
+    // A write the program did not finish: the journal beside the file is played back in a copy,
+    // never in the file. A file that is sound once the write is undone is left as it is (the
+    // program undoes the write at its start); a damaged one is rebuilt from the undone copy and
+    // kept with its journal.
+    void unfinishedWriteIsUndoneInACopy_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("sound") << false;
+        QTest::newRow("a leaf page of another table damaged") << true;
+    }
+
+    void unfinishedWriteIsUndoneInACopy()
+    {
+        QFETCH(bool, damaged);
+        TestEnvironment env;
+        const QString sound = env.dataDir();
+        const QString dir = env.dataDir();
+        makeSampleDatabase(sound, 3000);
+        const QList<qint64> amounts = keys(sound, QStringLiteral("Dohodki"));
+        // Damaged before the write: opening the copy to damage it would undo the write.
+        const QList<int> pages = leafPages(sound, QStringLiteral("Osebe"));
+        const int lost = damaged ? cellsOnPage(sound, pages.at(7)) : 0;
+        if (damaged)
+            QVERIFY(damagePage(sound, pages.at(7)));
+        {
+            // Killed in the middle of a write that spilled to the file.
+            sqlite3 *h = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(QDir(sound).filePath(databaseFileName())).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            const auto closeDb = qScopeGuard([h] { sqlite3_close(h); });
+            QCOMPARE(sqlite3_exec(h, "PRAGMA cache_size = 1; BEGIN; UPDATE Dohodki SET Znesek = -1, ID = ID + 100000;", nullptr, nullptr, nullptr), SQLITE_OK);
+            for (const QString &name : {databaseFileName(), databaseFileName() + QStringLiteral("-journal")})
+                QVERIFY(QFile::copy(QDir(sound).filePath(name), QDir(dir).filePath(name)));
+            QCOMPARE(sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        const QByteArray given = databaseHash(dir);
+        const QByteArray journal = fileHash(QDir(dir).filePath(databaseFileName() + QStringLiteral("-journal")));
+
+        QString kept;
+        Run run;
+        {
+            TableRepair r(dir);
+            attach(r, run);
+            for (const QString &t : r.tables()) {
+                r.repair(t);
+                r.openAndClose(t);
+            }
+            r.repairWholeFile();
+            kept = r.keptDamagedFile();
+        }
+        const QString log = run.log.join(QLatin1Char('\n'));
+        QVERIFY2(log.contains(QStringLiteral("dnevnik nedokončanega zapisa")), qPrintable(log));
+        if (!damaged) {
+            KQZ_VERIFY_KEPT_COPY(dir, given, false);
+            QCOMPARE(fileHash(QDir(dir).filePath(databaseFileName() + QStringLiteral("-journal"))), journal);
+            QCOMPARE(filesBelow(dir), (QStringList{databaseFileName(), databaseFileName() + QStringLiteral("-journal")}));
+        } else {
+            KQZ_VERIFY_KEPT_COPY(dir, given);
+            QCOMPARE(filesBelow(dir), (QStringList{databaseFileName(), QFileInfo(kept).fileName(), QFileInfo(kept).fileName() + QStringLiteral("-journal")}));
+            QCOMPARE(fileHash(kept + QStringLiteral("-journal")), journal);
+        }
+        // The rows are those before the unfinished write.
+        QCOMPARE(keys(dir, QStringLiteral("Dohodki")), amounts);
+        QCOMPARE(rowCount(dir, QStringLiteral("Osebe")), 3000 - lost);
+        QVERIFY2(integrityProblems(dir).isEmpty(), qPrintable(integrityProblems(dir).join(QLatin1Char('\n'))));
+    }
+
     // The statement check alone: exactly one CREATE of the kind and name its row says.
     void schemaStatementCheck_data()
     {

@@ -173,14 +173,69 @@ int connectionCounter = 0;
 } // namespace
 
 TableRepair::TableRepair(const QString &directory)
-    : m_directory(directory), m_file(QDir(directory).filePath(databaseFileName())),
+    : m_directory(directory), m_target(QDir(directory).filePath(databaseFileName())), m_file(m_target),
       m_connection(QStringLiteral("TableRepair-%1").arg(++connectionCounter))
 {
 }
 
-TableRepair::~TableRepair() { close(); }
+TableRepair::~TableRepair()
+{
+    close();
+    removeUndoneCopy();
+}
 
-bool TableRepair::databaseExists() const { return QFileInfo(m_file).isFile(); }
+QString TableRepair::undoneCopyFile() const { return m_target + QStringLiteral(".obnova-branje"); }
+
+void TableRepair::removeUndoneCopy()
+{
+    QFile::remove(undoneCopyFile());
+    QFile::remove(undoneCopyFile() + QStringLiteral("-journal"));
+    m_file = m_target;
+}
+
+// Copies the file with its journal and lets the engine undo the unfinished write in the copy,
+// which is then read in the file's place; on failure the file is read as it stands.
+void TableRepair::readUndoneCopy()
+{
+    removeUndoneCopy();
+    const QString copy = undoneCopyFile();
+    const QString journal = m_target + QStringLiteral("-journal");
+    bool ok = false;
+    {
+        QFile in(m_target);
+        QFile out(copy);
+        // Only the owner may read the copy, as the database itself.
+        ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        while (ok) {
+            const QByteArray block = in.read(1 << 20);
+            if (block.isEmpty()) {
+                ok = in.atEnd();
+                break;
+            }
+            ok = out.write(block) == block.size();
+        }
+    }
+    ok = ok && QFile::copy(journal, copy + QStringLiteral("-journal"));
+    if (ok) {
+        sqlite3 *h = nullptr;
+        ok = sqlite3_open_v2(QFile::encodeName(copy).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        if (ok)
+            treatSchemaAsData(h);
+        ok = ok && sqlite3_exec(h, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(h);
+        ok = ok && !QFileInfo::exists(copy + QStringLiteral("-journal"));
+    }
+    if (!ok) {
+        removeUndoneCopy();
+        log(QStringLiteral("Nedokončanega zapisa v bazi %1 ni mogoče razveljaviti; baza se bere taka, kot je.").arg(QDir::toNativeSeparators(m_target)));
+        return;
+    }
+    m_file = copy;
+    log(QStringLiteral("Ob bazi %1 je dnevnik nedokončanega zapisa: baza se bere iz kopije, v kateri je ta zapis razveljavljen; baza sama ostane nespremenjena.")
+            .arg(QDir::toNativeSeparators(m_target)));
+}
+
+bool TableRepair::databaseExists() const { return QFileInfo(m_target).isFile(); }
 
 void TableRepair::close() { closeDatabase(m_connection); }
 
@@ -188,11 +243,23 @@ sqlite3 *TableRepair::handle()
 {
     if (!QSqlDatabase::contains(m_connection)) {
         if (!databaseExists())
-            throw DatabaseError(QStringLiteral("Baze %1 ni").arg(QDir::toNativeSeparators(m_file)));
+            throw DatabaseError(QStringLiteral("Baze %1 ni").arg(QDir::toNativeSeparators(m_target)));
         // Read only, and without the program's start-up steps: the damaged file stays as the user
         // had it. The file may come from anywhere: its schema is data, never code (the read-only
         // connection treats it so).
+        // What a run killed while reading an unfinished write left goes first.
+        if (m_file == m_target)
+            removeUndoneCopy();
         openDatabaseFileReadOnly(m_connection, m_file);
+        // A write the program did not finish (a journal beside the file) is undone before the file
+        // is read, as the program would undo it: in a copy, the file itself stays as it is.
+        sqlite3 *h = sqliteHandle(openConnection(m_connection));
+        if (m_file == m_target && sqlite3_exec(h, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK
+            && sqlite3_extended_errcode(h) == SQLITE_READONLY_ROLLBACK) {
+            close();
+            readUndoneCopy();
+            openDatabaseFileReadOnly(m_connection, m_file);
+        }
     }
     return sqliteHandle(openConnection(m_connection));
 }
@@ -248,10 +315,10 @@ QStringList TableRepair::wholeFileProblems()
 
 bool TableRepair::repairWholeFile()
 {
-    log(QStringLiteral("Preverjanje celotne datoteke %1.").arg(QDir::toNativeSeparators(m_file)));
+    log(QStringLiteral("Preverjanje celotne datoteke %1.").arg(QDir::toNativeSeparators(m_target)));
     const QStringList problems = wholeFileProblems();
     if (problems.isEmpty()) {
-        log(QStringLiteral("Datoteka %1 je brez napak.").arg(QDir::toNativeSeparators(m_file)));
+        log(QStringLiteral("Datoteka %1 je brez napak.").arg(QDir::toNativeSeparators(m_target)));
         return false;
     }
     log(QStringLiteral("Datoteka je poškodovana izven tabel (na primer seznam prostih strani), zato je program ne bi odprl."));
@@ -260,9 +327,9 @@ bool TableRepair::repairWholeFile()
     rebuildDatabase();
     const QStringList after = wholeFileProblems();
     if (!after.isEmpty())
-        throw DatabaseError(QStringLiteral("Datoteke %1 ni bilo mogoče obnoviti: %2").arg(QDir::toNativeSeparators(m_file), after.first()),
+        throw DatabaseError(QStringLiteral("Datoteke %1 ni bilo mogoče obnoviti: %2").arg(QDir::toNativeSeparators(m_target), after.first()),
                             SQLITE_CORRUPT);
-    log(QStringLiteral("Datoteka %1 je obnovljena.").arg(QDir::toNativeSeparators(m_file)));
+    log(QStringLiteral("Datoteka %1 je obnovljena.").arg(QDir::toNativeSeparators(m_target)));
     return true;
 }
 
@@ -277,7 +344,7 @@ void TableRepair::logFindings(const QStringList &findings)
 
 void TableRepair::salvageFromPages()
 {
-    log(QStringLiteral("Baze ni mogoče odpreti; vrstice se berejo neposredno s strani datoteke %1.").arg(QDir::toNativeSeparators(m_file)));
+    log(QStringLiteral("Baze ni mogoče odpreti; vrstice se berejo neposredno s strani datoteke %1.").arg(QDir::toNativeSeparators(m_target)));
     close();
     rebuildFromPages();
 }
@@ -754,7 +821,7 @@ void TableRepair::buildReplacement(const QString &encoding, int pageSize, const 
         // Tavra's own and is simply replaced.
         keep = m_kept.isEmpty();
         if (keep) {
-            m_kept = m_file + QStringLiteral(".pred-obnovo-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            m_kept = m_target + QStringLiteral(".pred-obnovo-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
             for (int n = 2; QFileInfo::exists(m_kept); ++n)
                 m_kept = m_kept.section(QLatin1Char('~'), 0, 0) + QLatin1Char('~') + QString::number(n);
         }
@@ -762,8 +829,10 @@ void TableRepair::buildReplacement(const QString &encoding, int pageSize, const 
         // during the swap does not lose it.
         if (OnBeforeReplace)
             OnBeforeReplace();
-        replaceKeeping(m_file, fresh, keep ? m_kept : QString());
+        replaceKeeping(m_target, fresh, keep ? m_kept : QString());
         done = true;
+        // From now on the rebuilt file is the one read.
+        removeUndoneCopy();
         if (keep)
             log(QStringLiteral("Baza je zgrajena na novo; okvarjena baza je shranjena kot %1.").arg(QDir::toNativeSeparators(m_kept)));
         else

@@ -130,8 +130,13 @@ private:
     qint64 copyTable(sqlite3 *h, const QString &table, bool hasRowid);
     qint64 salvageTable(sqlite3 *h, const QString &table, const QStringList &columns, bool hasRowid);
 
+    QString undoneCopyFile() const;
+    void readUndoneCopy();
+    void removeUndoneCopy();
+
     QString m_directory;
-    QString m_file;
+    QString m_target; // the database of the directory, which a rebuild replaces
+    QString m_file;   // the file read: the database, or a copy of it with an unfinished write undone
     QString m_connection;
     QString m_kept;
     QHash<QString, Loss> m_losses;
