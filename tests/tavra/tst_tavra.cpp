@@ -526,9 +526,10 @@ private slots:
         }
         if (!complete || ending != QStringLiteral("Obnova uspešno končana."))
             QVERIFY(!message.contains(QStringLiteral("uspešno")));
-        // Where the file's own schema was read, its tables are in the program's form with their
-        // markers: the program's next start rebuilds none of them.
-        if (complete) {
+        // Where the file's own schema was read whole, its tables are in the program's form with
+        // their markers: the program's next start rebuilds none of them. (A table whose schema
+        // row was lost gets no marker: nothing tells that it was in the program's form.)
+        if (damage == QLatin1String("interior") || damage == QLatin1String("header")) {
             QVERIFY2(markerDifferences(area).isEmpty(), qPrintable(markerDifferences(area).join(QLatin1Char('\n'))));
             QCOMPARE(tablesTheStartRebuilds(area), QStringList());
         }
@@ -538,13 +539,34 @@ private slots:
     // row out of step with its index. Building the indexes in the damaged file would take those
     // pages for new index pages and overwrite the persons; the damaged file is never written:
     // every row comes back, the kept copy is the file as it was, and the program's next start
-    // finds its tables in its own form with their markers.
+    // finds its tables in its own form with their markers. A code list whose marker is of an
+    // older version gets none: the program brings its new rows at its start.
+    void freeListOverLivePagesCostsNoRows_data()
+    {
+        QTest::addColumn<bool>("olderCodeList");
+        QTest::newRow("markers of the program's version") << false;
+        QTest::newRow("a code list of an older version") << true;
+    }
+
     void freeListOverLivePagesCostsNoRows()
     {
+        QFETCH(bool, olderCodeList);
         const QString area = env->dataDir();
         Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
         Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2013"), area);
         makeProgramDatabase(area, 300);
+        QString older;
+        if (olderCodeList) {
+            for (const CatalogueTable &c : SchemaCatalogue())
+                if (older.isEmpty() && !c.holdsUserData() && !c.rebuiltAtEveryStart)
+                    older = c.definition.name;
+            QVERIFY(!older.isEmpty());
+            {
+                QSqlDatabase db = openDatabaseFile(QStringLiteral("raw"), QDir(area).filePath(databaseFileName()));
+                execSql(db, QStringLiteral("UPDATE %1 SET version = version - 1 WHERE table_name = ?").arg(markerTableName()), {older});
+            }
+            closeDatabase(QStringLiteral("raw"));
+        }
         QCOMPARE(rowOutOfStepWithItsIndex(area, QStringLiteral("virdoh")), qint64(7));
         const QHash<QString, QSet<QString>> before = allRows(area);
         QCOMPARE(before.value(QStringLiteral("posebe")).size(), 300);
@@ -564,8 +586,17 @@ private slots:
             QVERIFY2(after.value(t.toLower()) == before.value(t.toLower()), qPrintable(t));
         QVERIFY2(details.contains(QStringLiteral("Napaka v tabeli virdoh")), qPrintable(details));
         QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Obnova uspešno končana.")});
-        QVERIFY2(markerDifferences(area).isEmpty(), qPrintable(markerDifferences(area).join(QLatin1Char('\n'))));
-        QCOMPARE(tablesTheStartRebuilds(area), QStringList());
+        if (!olderCodeList) {
+            QVERIFY2(markerDifferences(area).isEmpty(), qPrintable(markerDifferences(area).join(QLatin1Char('\n'))));
+            QCOMPARE(tablesTheStartRebuilds(area), QStringList());
+        } else {
+            QCOMPARE(markerDifferences(area), QStringList{older + QStringLiteral(": no marker")});
+            const QStringList rebuilt = tablesTheStartRebuilds(area);
+            // That table alone, with its indexes and triggers.
+            QVERIFY(!rebuilt.isEmpty());
+            for (const QString &t : rebuilt)
+                QVERIFY2(t.contains(older, Qt::CaseInsensitive), qPrintable(rebuilt.join(QLatin1Char('\n'))));
+        }
     }
 
     // A table name read from the file is one line of the results and of the report, whatever

@@ -396,7 +396,9 @@ void TableRepair::rebuildFromPages()
     for (auto t = tables.begin(); t != tables.end();) {
         try {
             TableShape shape = TableShape::fromCreateStatement(t->name, t->create);
-            shape.keepRows = t->keep;
+            // The markers the file holds are read (not copied): a table keeps its marker when the
+            // file had the program's own for it.
+            shape.keepRows = t->keep || (fromFile && t->name.compare(markerTableName(), Qt::CaseInsensitive) == 0);
             shapes << shape;
             ++t;
             continue;
@@ -436,6 +438,23 @@ void TableRepair::rebuildFromPages()
     m_pageFile = std::move(file);
     m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema);
     logFindings(m_pageSalvage->findings());
+    m_fileMarkers.clear();
+    if (fromFile) {
+        const int encoding = m_pageFile->encoding();
+        for (const SalvageRow &row : m_pageSalvage->rowsOf(markerTableName())) {
+            if (row.values.size() < 2 || row.values.at(0).type != SalvageValue::Text || row.values.at(1).type != SalvageValue::Integer)
+                continue;
+            const QByteArray &b = row.values.at(0).bytes;
+            QString name;
+            if (encoding == 1) {
+                name = QString::fromUtf8(b);
+            } else {
+                for (qsizetype k = 0; k + 1 < b.size(); k += 2)
+                    name += QChar(encoding == 3 ? char16_t(quint8(b[k]) << 8 | quint8(b[k + 1])) : char16_t(quint8(b[k + 1]) << 8 | quint8(b[k])));
+            }
+            m_fileMarkers.insert(name.toLower(), row.values.at(1).integer);
+        }
+    }
     if (m_pageSalvage->pagesLeftOut() > 0)
         log(QStringLiteral("Izpuščenih strani: %1, na njih vrstic: %2.").arg(m_pageSalvage->pagesLeftOut()).arg(m_pageSalvage->rowsLeftOut()));
     for (const QString &name : std::as_const(dropped)) {
@@ -722,6 +741,12 @@ void TableRepair::rebuildDatabase()
         }
         exec(h, QStringLiteral("COMMIT"));
         guard.attach(m_file, QStringLiteral("okvarjena"));
+        m_fileMarkers.clear();
+        {
+            Statement markers(h, QStringLiteral("SELECT table_name, version FROM okvarjena.%1").arg(quoteIdentifier(markerTableName())));
+            while (markers.ok() && markers.step() == SQLITE_ROW)
+                m_fileMarkers.insert(markers.text(0).toLower(), sqlite3_column_int64(markers.get(), 1));
+        }
         for (const SchemaRow &r : std::as_const(made)) {
             Statement probe(h, QStringLiteral("SELECT rowid FROM okvarjena.") + quoteIdentifier(r.name) + QStringLiteral(" LIMIT 0"));
             const qint64 expected = indexedRowCount(h, QStringLiteral("okvarjena"), r.name);
@@ -897,7 +922,7 @@ void TableRepair::createKnownTable(SchemaGuard &guard, sqlite3 *h, const KnownTa
 }
 
 // The indexes and triggers of the tables the program's statements built, once their rows are
-// in, and the markers of those the file held in the program's own form.
+// in, and the markers of those the file held in the program's own form and version.
 void TableRepair::finishKnownTables(sqlite3 *h)
 {
     for (const KnownTable *known : std::as_const(m_builtKnown)) {
@@ -911,9 +936,14 @@ void TableRepair::finishKnownTables(sqlite3 *h)
     }
     if (m_markerDue.isEmpty())
         return;
+    // Only where the file's marker was the program's own as well: a code list of an older version
+    // with the same statement still gets its new rows at the program's start.
     const QSqlDatabase db = openConnection(m_freshConnection);
-    for (const QString &name : std::as_const(m_markerDue))
-        writeMarker(db, name, *knownTable(name)->marker);
+    for (const QString &name : std::as_const(m_markerDue)) {
+        const TableMarker &marker = *knownTable(name)->marker;
+        if (m_fileMarkers.value(name.toLower(), std::numeric_limits<qint64>::min()) == marker.version)
+            writeMarker(db, name, marker);
+    }
 }
 
 // The columns of a table's rows as the file's pages hold them, by the statement they are read by.

@@ -54,8 +54,8 @@ public:
     // first, then its indexes and triggers): the file is rebuilt by them when its own schema
     // cannot be read. A table whose rows are not wanted back (the program builds it anew) is
     // still named, so that its pages are recognised. A table built by the program's statements
-    // gets its marker when the file held it in the program's own form (the same CREATE), so that
-    // the program's next start finds nothing to rebuild.
+    // gets its marker when the file held it in the program's own form (the same CREATE, its
+    // marker of the same version), so that the program's next start finds nothing to rebuild.
     struct KnownTable {
         QString name;
         QStringList statements;
@@ -144,6 +144,7 @@ private:
     // file statement was the program's own get their marker.
     QList<const KnownTable *> m_builtKnown;
     QStringList m_markerDue;
+    QHash<QString, qint64> m_fileMarkers; // the versions the file's markers give, by table
     QHash<QString, QString> m_sourceSql; // the statement a table's rows are read from its pages by
     QString m_freshConnection;
     QStringList m_dropped;
