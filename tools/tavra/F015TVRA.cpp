@@ -75,11 +75,8 @@ QString shownName(const QString &name)
     for (const QChar c : name) {
         const char16_t u = c.unicode();
         if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029)
-            out += (u < 0x100 ? QStringLiteral("\\x") + QString::number(u, 16).rightJustified(2, QLatin1Char('0'))
-                              : QStringLiteral("\\u") + QString::number(u, 16).rightJustified(4, QLatin1Char('0')))
-                       .toUpper()
-                       .replace(QLatin1String("\\X"), QLatin1String("\\x"))
-                       .replace(QLatin1String("\\U"), QLatin1String("\\u"));
+            out += (u < 0x100 ? QStringLiteral("\\x") : QStringLiteral("\\u"))
+                   + QString::number(u, 16).toUpper().rightJustified(u < 0x100 ? 2 : 4, QLatin1Char('0'));
         else
             out += c;
     }
