@@ -244,12 +244,12 @@ sqlite3 *TableRepair::handle()
     if (!QSqlDatabase::contains(m_connection)) {
         if (!databaseExists())
             throw DatabaseError(QStringLiteral("Baze %1 ni").arg(QDir::toNativeSeparators(m_target)));
-        // Read only, and without the program's start-up steps: the damaged file stays as the user
-        // had it. The file may come from anywhere: its schema is data, never code (the read-only
-        // connection treats it so).
         // What a run killed while reading an unfinished write left goes first.
         if (m_file == m_target)
             removeUndoneCopy();
+        // Read only, and without the program's start-up steps: the damaged file stays as the user
+        // had it. The file may come from anywhere: its schema is data, never code (the read-only
+        // connection treats it so).
         openDatabaseFileReadOnly(m_connection, m_file);
         // A write the program did not finish (a journal beside the file) is undone before the file
         // is read, as the program would undo it: in a copy, the file itself stays as it is.
