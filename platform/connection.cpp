@@ -36,7 +36,9 @@ void prepareConnection(QSqlDatabase &db, bool readOnly)
     sqlite3_busy_handler(h, waitForLock, h);
     check(h, sqlite3_create_collation_v2(h, "SL", SQLITE_UTF16, nullptr, &collateSl, nullptr), "SL");
     check(h, sqlite3_create_collation_v2(h, "SL_CI", SQLITE_UTF16, nullptr, &collateSlCi, nullptr), "SL_CI");
-    const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
+    // Pure functions of their argument: a file's index or view may use them also on a connection
+    // that treats the file's schema as data.
+    const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     check(h, sqlite3_create_function_v2(h, "upper", 1, flags, nullptr, &changeCase<true>, nullptr, nullptr, nullptr), "upper");
     check(h, sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, &changeCase<false>, nullptr, nullptr, nullptr), "lower");
     if (readOnly) {

@@ -6,6 +6,7 @@
 #include "TextCollations.h"
 #include "database.h"
 #include "dbdamage.h"
+#include "keptcopy.h"
 #include "F015TVRA.h"
 #include "tables.h"
 #include "testenv.h"
@@ -251,10 +252,12 @@ private slots:
             writeAt(file, 16, QByteArray(84, char(0xA5)));
         }
         QVERIFY(!startCheckProblems(dir).isEmpty());
+        const QByteArray given = databaseHash(dir);
 
         QStringList log;
         repairAsTavra(dir, &log);
         const QString logText = log.join(QLatin1Char('\n'));
+        KQZ_VERIFY_KEPT_COPY(dir, given);
         QVERIFY2(startCheckProblems(dir).isEmpty(), qPrintable(startCheckProblems(dir).join(QLatin1Char('\n')) + QLatin1Char('\n') + logText));
         for (const QString &t : {kIncome, kPersons}) {
             const QHash<qint64, QString> before = sound.rows.value(t);

@@ -1,6 +1,7 @@
 #include "TextCollations.h"
 #include "database.h"
 #include "dbdamage.h"
+#include "keptcopy.h"
 #include "schemastatement.h"
 #include "tablerepair.h"
 #include "testenv.h"
@@ -95,7 +96,7 @@ private slots:
         TestEnvironment env;
         const QString dir = env.dataDir();
         makeSampleDatabase(dir, 3000);
-        const QByteArray before = QFileInfo(QDir(dir).filePath(databaseFileName())).lastModified().toString().toUtf8();
+        const QByteArray given = databaseHash(dir);
         TableRepair r(dir);
         Run run;
         attach(r, run);
@@ -111,6 +112,7 @@ private slots:
         QVERIFY(run.progressCalls > 0);
         QCOMPARE(run.lastPercent, 100);
         QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{databaseFileName()});
+        KQZ_VERIFY_KEPT_COPY(dir, given, false);
         QCOMPARE(rowCount(dir, QStringLiteral("Osebe")), 3000);
     }
 
@@ -141,6 +143,7 @@ private slots:
             closeDatabase(QStringLiteral("raw"));
         }
         QVERIFY(!integrityProblems(dir).isEmpty());
+        const QByteArray given = databaseHash(dir);
 
         TableRepair r(dir);
         Run run;
@@ -148,12 +151,13 @@ private slots:
         r.repair(QStringLiteral("Osebe"));
         r.openAndClose(QStringLiteral("Osebe"));
         r.close();
+        KQZ_VERIFY_KEPT_COPY(dir, given);
         QVERIFY2(integrityProblems(dir).isEmpty(), qPrintable(integrityProblems(dir).join(QLatin1Char('\n'))));
         QCOMPARE(rowCount(dir, QStringLiteral("Osebe")), 3000);
         QCOMPARE(rowCount(dir, QStringLiteral("Dohodki")), 3000);
         QVERIFY(std::any_of(run.log.cbegin(), run.log.cend(), [](const QString &l) { return l.startsWith(QLatin1String("Napaka v tabeli Osebe")) || l.startsWith(QLatin1String("Tabele Osebe")); }));
         if (!pageOverwritten)
-            QVERIFY(run.log.contains(QStringLiteral("Indeksi tabele Osebe so obnovljeni.")));
+            QVERIFY(run.log.contains(QStringLiteral("Indeksi tabele Osebe bodo zgrajeni v novi bazi.")));
     }
 
     // Damage in the table's own pages: every row that can be read is kept, on both sides of
@@ -177,6 +181,7 @@ private slots:
         QVERIFY(pages.size() > 25);
         for (int at : damaged)
             QVERIFY(damagePage(dir, pages.at(at < 0 ? pages.size() - 1 : at)));
+        const QByteArray given = databaseHash(dir);
 
         TableRepair r(dir);
         Run run;
@@ -186,6 +191,7 @@ private slots:
             r.openAndClose(t);
         }
         r.close();
+        KQZ_VERIFY_KEPT_COPY(dir, given);
         QVERIFY2(integrityProblems(dir).isEmpty(), qPrintable(integrityProblems(dir).join(QLatin1Char('\n'))));
         const QList<qint64> kept = keys(dir, QStringLiteral("Osebe"));
         // A leaf holds some tens of rows: what was lost is about the damaged pages, no more.
@@ -257,6 +263,7 @@ private slots:
         rewriteSchema(dir, {hostile.contains(QLatin1String("%1")) ? hostile.arg(other) : hostile});
         if (path == QLatin1String("engine"))
             QVERIFY(writeHeader(dir, 32, QByteArray::fromHex(QByteArray::number(live, 16).rightJustified(8, '0') + "00000003")));
+        const QByteArray given = databaseHash(dir);
 
         TableRepair r(dir);
         if (catalogue)
@@ -273,6 +280,7 @@ private slots:
         QVERIFY2(!QFileInfo::exists(other), qPrintable(log));
         QCOMPARE(filesBelow(outside), QStringList());
         QCOMPARE(filesBelow(dir), (QStringList{databaseFileName(), QFileInfo(r.keptDamagedFile()).fileName()}));
+        KQZ_VERIFY_KEPT_COPY(dir, given);
         QVERIFY2(integrityProblems(dir).isEmpty(), qPrintable(integrityProblems(dir).join(QLatin1Char('\n'))));
         QCOMPARE(rowCount(dir, QStringLiteral("Dohodki")), 3000);
         const QStringList schema = schemaTexts(dir);
@@ -302,6 +310,187 @@ private slots:
         // The kept damaged file is the user's alone.
         QCOMPARE(QFile::permissions(r.keptDamagedFile()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
                  QFileDevice::Permissions());
+    }
+
+    // A table the program knows is built by the program's statement, never by the file's, and
+    // its rows are copied column by column by name: a sound CREATE in the file with a CHECK that
+    // refuses every row, or with its columns in another order, does not shape the rebuilt file.
+    void knownTableIsBuiltByTheProgramsStatement_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("path");
+        for (const char *path : {"engine", "pages"}) {
+            QTest::addRow("CHECK refusing every row, %s", path) << "check" << path;
+            QTest::addRow("columns in another order, %s", path) << "order" << path;
+        }
+    }
+
+    void knownTableIsBuiltByTheProgramsStatement()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QString, path);
+        TestEnvironment env;
+        const QString dir = env.dataDir();
+        makeSampleDatabase(dir, 3000);
+        const QString rowsQuery = QStringLiteral("SELECT ID || '|' || Ime || '|' || Opis FROM Osebe ORDER BY ID");
+        const auto osebe = [&] {
+            QStringList out;
+            {
+                QSqlDatabase db = openDatabaseFileReadOnly(QStringLiteral("rows"), QDir(dir).filePath(databaseFileName()));
+                QSqlQuery q = execSql(db, rowsQuery);
+                while (q.next())
+                    out << q.value(0).toString();
+            }
+            closeDatabase(QStringLiteral("rows"));
+            return out;
+        };
+        const QStringList before = osebe();
+        if (shape == QLatin1String("check")) {
+            rewriteSchema(dir, {QStringLiteral("UPDATE sqlite_schema SET sql = 'CREATE TABLE Osebe (ID REAL NOT NULL PRIMARY KEY, Ime TEXT COLLATE SL, "
+                                               "Opis TEXT, CHECK (ID < 0))' WHERE name = 'Osebe'")});
+        } else {
+            {
+                QSqlDatabase db = openDatabaseFile(QStringLiteral("raw"), QDir(dir).filePath(databaseFileName()));
+                for (const char *sql : {"CREATE TABLE Osebe2 (Opis TEXT, ID REAL NOT NULL PRIMARY KEY, Ime TEXT COLLATE SL)",
+                                        "INSERT INTO Osebe2 (Opis, ID, Ime) SELECT Opis, ID, Ime FROM Osebe", "DROP TABLE Osebe",
+                                        "ALTER TABLE Osebe2 RENAME TO Osebe", "CREATE INDEX Osebe_Ime ON Osebe (Ime COLLATE SL_CI)"})
+                    execSql(db, QString::fromLatin1(sql));
+            }
+            closeDatabase(QStringLiteral("raw"));
+        }
+        if (path == QLatin1String("engine")) {
+            const int live = leafPages(dir, QStringLiteral("Dohodki")).at(3);
+            QVERIFY(writeHeader(dir, 32, QByteArray::fromHex(QByteArray::number(live, 16).rightJustified(8, '0') + "00000003")));
+        }
+        const QByteArray given = databaseHash(dir);
+
+        TableRepair r(dir);
+        r.KnownTables = sampleCatalogue();
+        Run run;
+        attach(r, run);
+        if (path == QLatin1String("engine"))
+            QVERIFY(r.repairWholeFile());
+        else
+            r.salvageFromPages();
+        r.close();
+        const QString log = run.log.join(QLatin1Char('\n'));
+        KQZ_VERIFY_KEPT_COPY(dir, given);
+        QVERIFY2(integrityProblems(dir).isEmpty(), qPrintable(integrityProblems(dir).join(QLatin1Char('\n'))));
+        const QStringList schema = schemaTexts(dir);
+        QVERIFY2(schema.contains(QStringLiteral("table Osebe: CREATE TABLE Osebe (ID REAL NOT NULL PRIMARY KEY, Ime TEXT COLLATE SL, Opis TEXT)")),
+                 qPrintable(schema.join(QLatin1Char('\n'))));
+        QVERIFY2(schema.contains(QStringLiteral("index Osebe_Ime: CREATE INDEX Osebe_Ime ON Osebe (Ime COLLATE SL_CI)")), qPrintable(schema.join(QLatin1Char('\n'))));
+        QCOMPARE(osebe(), before);
+        QCOMPARE(rowCount(dir, QStringLiteral("Dohodki")), 3000);
+        QVERIFY2(!r.lossOf(QStringLiteral("Osebe")).any(), qPrintable(log));
+        // The rebuilt table takes new rows.
+        {
+            QSqlDatabase db = openDatabaseFile(QStringLiteral("raw"), QDir(dir).filePath(databaseFileName()));
+            execSql(db, QStringLiteral("INSERT INTO Osebe (ID, Ime, Opis) VALUES (5000, 'Nova', 'oseba')"));
+        }
+        closeDatabase(QStringLiteral("raw"));
+        QCOMPARE(rowCount(dir, QStringLiteral("Osebe")), 3001);
+    }
+
+    // The program's own case functions in an index of the file: the connection that treats the
+    // file's schema as data reads and rebuilds it all the same.
+    void indexOnTheProgramsCaseFunction()
+    {
+        TestEnvironment env;
+        const QString dir = env.dataDir();
+        makeSampleDatabase(dir, 3000);
+        {
+            QSqlDatabase db = openDatabaseFile(QStringLiteral("raw"), QDir(dir).filePath(databaseFileName()));
+            execSql(db, QStringLiteral("CREATE INDEX Osebe_velike ON Osebe (upper(Ime))"));
+            execSql(db, QStringLiteral("CREATE INDEX Dohodki_male ON Dohodki (lower(ID_Osebe))"));
+        }
+        closeDatabase(QStringLiteral("raw"));
+        const QList<int> pages = leafPages(dir, QStringLiteral("Osebe"));
+        const int lost = cellsOnPage(dir, pages.at(5));
+        QVERIFY(damagePage(dir, pages.at(5)));
+        const QByteArray given = databaseHash(dir);
+
+        TableRepair r(dir);
+        Run run;
+        attach(r, run);
+        for (const QString &t : r.tables()) {
+            r.repair(t);
+            r.openAndClose(t);
+        }
+        r.close();
+        const QString log = run.log.join(QLatin1Char('\n'));
+        QVERIFY2(!log.contains(QLatin1String("unsafe")), qPrintable(log));
+        KQZ_VERIFY_KEPT_COPY(dir, given);
+        QVERIFY2(integrityProblems(dir).isEmpty(), qPrintable(integrityProblems(dir).join(QLatin1Char('\n'))));
+        QCOMPARE(rowCount(dir, QStringLiteral("Osebe")), 3000 - lost);
+        QCOMPARE(r.lossOf(QStringLiteral("Osebe")).lost, qint64(lost));
+        QVERIFY(schemaTexts(dir).contains(QStringLiteral("index Osebe_velike: CREATE INDEX Osebe_velike ON Osebe (upper(Ime))")));
+    }
+
+    // A write the program did not finish: the journal beside the file is played back in a copy,
+    // never in the file. A file that is sound once the write is undone is left as it is (the
+    // program undoes the write at its start); a damaged one is rebuilt from the undone copy and
+    // kept with its journal.
+    void unfinishedWriteIsUndoneInACopy_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("sound") << false;
+        QTest::newRow("a leaf page of another table damaged") << true;
+    }
+
+    void unfinishedWriteIsUndoneInACopy()
+    {
+        QFETCH(bool, damaged);
+        TestEnvironment env;
+        const QString sound = env.dataDir();
+        const QString dir = env.dataDir();
+        makeSampleDatabase(sound, 3000);
+        const QList<qint64> amounts = keys(sound, QStringLiteral("Dohodki"));
+        // Damaged before the write: opening the copy to damage it would undo the write.
+        const QList<int> pages = leafPages(sound, QStringLiteral("Osebe"));
+        const int lost = damaged ? cellsOnPage(sound, pages.at(7)) : 0;
+        if (damaged)
+            QVERIFY(damagePage(sound, pages.at(7)));
+        {
+            // Killed in the middle of a write that spilled to the file.
+            sqlite3 *h = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(QDir(sound).filePath(databaseFileName())).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            const auto closeDb = qScopeGuard([h] { sqlite3_close(h); });
+            QCOMPARE(sqlite3_exec(h, "PRAGMA cache_size = 1; BEGIN; UPDATE Dohodki SET Znesek = -1, ID = ID + 100000;", nullptr, nullptr, nullptr), SQLITE_OK);
+            for (const QString &name : {databaseFileName(), databaseFileName() + QStringLiteral("-journal")})
+                QVERIFY(QFile::copy(QDir(sound).filePath(name), QDir(dir).filePath(name)));
+            QCOMPARE(sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        const QByteArray given = databaseHash(dir);
+        const QByteArray journal = fileHash(QDir(dir).filePath(databaseFileName() + QStringLiteral("-journal")));
+
+        QString kept;
+        Run run;
+        {
+            TableRepair r(dir);
+            attach(r, run);
+            for (const QString &t : r.tables()) {
+                r.repair(t);
+                r.openAndClose(t);
+            }
+            r.repairWholeFile();
+            kept = r.keptDamagedFile();
+        }
+        const QString log = run.log.join(QLatin1Char('\n'));
+        QVERIFY2(log.contains(QStringLiteral("dnevnik nedokončanega zapisa")), qPrintable(log));
+        if (!damaged) {
+            KQZ_VERIFY_KEPT_COPY(dir, given, false);
+            QCOMPARE(fileHash(QDir(dir).filePath(databaseFileName() + QStringLiteral("-journal"))), journal);
+            QCOMPARE(filesBelow(dir), (QStringList{databaseFileName(), databaseFileName() + QStringLiteral("-journal")}));
+        } else {
+            KQZ_VERIFY_KEPT_COPY(dir, given);
+            QCOMPARE(filesBelow(dir), (QStringList{databaseFileName(), QFileInfo(kept).fileName(), QFileInfo(kept).fileName() + QStringLiteral("-journal")}));
+            QCOMPARE(fileHash(kept + QStringLiteral("-journal")), journal);
+        }
+        // The rows are those before the unfinished write.
+        QCOMPARE(keys(dir, QStringLiteral("Dohodki")), amounts);
+        QCOMPARE(rowCount(dir, QStringLiteral("Osebe")), 3000 - lost);
+        QVERIFY2(integrityProblems(dir).isEmpty(), qPrintable(integrityProblems(dir).join(QLatin1Char('\n'))));
     }
 
     // The statement check alone: exactly one CREATE of the kind and name its row says.
@@ -374,10 +563,11 @@ private slots:
         makeSampleDatabase(dir, 200);
         // Page 1 holds the list of tables.
         QVERIFY(damagePage(dir, 1));
+        const QByteArray given = databaseHash(dir);
         TableRepair r(dir);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, r.tables());
         r.close();
-        QVERIFY(QFileInfo(QDir(dir).filePath(databaseFileName())).size() > 0);
+        KQZ_VERIFY_KEPT_COPY(dir, given, false);
     }
 
     void missingDatabaseIsNotCreated()

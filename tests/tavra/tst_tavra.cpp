@@ -1,5 +1,6 @@
 #include "F015OMni.h"
 #include "F015TVRA.h"
+#include "U022Baze.h"
 #include "fieldnames.h"
 #include "U022Katalog.h"
 #include "tables.h"
@@ -9,6 +10,7 @@
 #include "codepage.h"
 #include "database.h"
 #include "dbdamage.h"
+#include "keptcopy.h"
 #include "registry.h"
 #include "testenv.h"
 
@@ -140,6 +142,130 @@ qint64 rowsOnIntactLeaves(const QString &dir, const QString &table, const QSet<i
     return n;
 }
 
+// The rows of the schema, with the pages their trees begin at: a table built anew has new ones.
+QStringList schemaRows(const QString &dir)
+{
+    QStringList out;
+    {
+        QSqlDatabase db = openDatabaseFileReadOnly(QStringLiteral("schema"), QDir(dir).filePath(databaseFileName()));
+        QSqlQuery q = execSql(db, QStringLiteral("SELECT type || ' ' || name || ' ' || rootpage || ' ' || coalesce(sql, '') FROM sqlite_schema ORDER BY name"));
+        while (q.next())
+            out << q.value(0).toString();
+    }
+    closeDatabase(QStringLiteral("schema"));
+    return out;
+}
+
+// What differs between the markers of the tables in the directory's database and the
+// catalogue's; empty when every table of the catalogue has its marker.
+QStringList markerDifferences(const QString &dir)
+{
+    QStringList out;
+    {
+        QSqlDatabase db = openDatabaseFileReadOnly(QStringLiteral("markers"), QDir(dir).filePath(databaseFileName()));
+        for (const CatalogueTable &c : SchemaCatalogue()) {
+            const std::optional<TableMarker> m = readMarker(db, c.definition.name);
+            const TableMarker &want = c.definition.marker;
+            if (!m)
+                out << c.definition.name + QStringLiteral(": no marker");
+            else if (m->version != want.version || m->description != want.description || m->locale != want.locale)
+                out << c.definition.name + QStringLiteral(": marker %1 '%2' %3").arg(m->version).arg(m->description).arg(m->locale);
+        }
+    }
+    closeDatabase(QStringLiteral("markers"));
+    return out;
+}
+
+// The program's own preparation of its tables, as at its start, on the directory's database:
+// the tables it built or rebuilt (none when the schema stays as it was).
+QStringList tablesTheStartRebuilds(const QString &dir)
+{
+    const QStringList before = schemaRows(dir);
+    QStringList rebuilt;
+    SetTableBuildHook([&rebuilt](const QString &table) { rebuilt << table; });
+    openDatabase(ImeBaze, dir);
+    PripraviBaze(dir);
+    closeDatabase(ImeBaze);
+    SetTableBuildHook({});
+    const QStringList after = schemaRows(dir);
+    for (const QString &row : after)
+        if (!before.contains(row))
+            rebuilt << row.section(QLatin1Char(' '), 0, 1);
+    rebuilt.removeDuplicates();
+    return rebuilt;
+}
+
+// A page added at the end of the file that the free-page list takes for its first trunk page,
+// naming `leaves` as free: pages the engine would hand out for its next writes.
+bool addFreeListTrunk(const QString &dir, const QList<int> &leaves)
+{
+    const int size = pageSize(dir);
+    const int pages = pageCount(dir);
+    const auto be32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            b[i] = char(v >> (24 - 8 * i));
+        return b;
+    };
+    QByteArray trunk = be32(0) + be32(quint32(leaves.size()));
+    for (int leaf : leaves)
+        trunk += be32(quint32(leaf));
+    trunk.resize(size, '\0');
+    QFile f(QDir(dir).filePath(databaseFileName()));
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(qint64(pages) * size) || f.write(trunk) != size)
+        return false;
+    f.close();
+    return writeHeader(dir, 28, be32(quint32(pages + 1)) + be32(quint32(pages + 1)) + be32(quint32(leaves.size() + 1)));
+}
+
+// Makes one row of the table disagree with an index of it: the row's value in an indexed
+// column changes while the engine keeps that index on another column. Answers the row's key.
+qint64 rowOutOfStepWithItsIndex(const QString &dir, const QString &table)
+{
+    const QString file = QDir(dir).filePath(databaseFileName());
+    const TableDef &def = FindCatalogueTable(table)->definition;
+    QString index, sql, column;
+    {
+        QSqlDatabase db = openDatabaseFile(QStringLiteral("raw"), file);
+        QSqlQuery q = execSql(db, QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL "
+                                                 "AND sql NOT LIKE '%UNIQUE%' ORDER BY name LIMIT 1"),
+                              {table});
+        if (!q.next())
+            return -1;
+        index = q.value(0).toString();
+        sql = q.value(1).toString();
+        q.finish();
+        QSqlQuery c = execSql(db, QStringLiteral("SELECT name FROM pragma_index_info(?)"), {index});
+        if (!c.next())
+            return -1;
+        column = c.value(0).toString();
+    }
+    closeDatabase(QStringLiteral("raw"));
+    QString other;
+    for (const FieldDef &f : def.fields)
+        if (f.name.compare(column, Qt::CaseInsensitive) != 0 && f.type == FieldType::String)
+            other = f.name;
+    const FieldDef *changed = def.field(column);
+    if (other.isEmpty() || !changed)
+        return -1;
+    const QString value = changed->type == FieldType::String ? QStringLiteral("'Zz'")
+                          : changed->type == FieldType::Date ? QStringLiteral("'2099-12-31'")
+                                                             : QStringLiteral("%1 + 1000000").arg(quoteIdentifier(column));
+    const auto run = [&](const QStringList &statements) {
+        {
+            QSqlDatabase db = openDatabaseFile(QStringLiteral("raw"), file);
+            for (const QString &s : statements)
+                execSql(db, s).finish();
+        }
+        closeDatabase(QStringLiteral("raw"));
+    };
+    run({QStringLiteral("PRAGMA writable_schema = ON"),
+         QStringLiteral("UPDATE sqlite_schema SET sql = 'CREATE INDEX %1 ON %2 (%3)' WHERE name = '%4'").arg(quoteIdentifier(index), quoteIdentifier(table), quoteIdentifier(other), index)});
+    run({QStringLiteral("UPDATE %1 SET %2 = %3 WHERE rowid = 7").arg(quoteIdentifier(table), quoteIdentifier(column), value)});
+    run({QStringLiteral("PRAGMA writable_schema = ON"), QStringLiteral("UPDATE sqlite_schema SET sql = %1 WHERE name = '%2'").arg(quoteLiteral(sql), index)});
+    return 7;
+}
+
 } // namespace
 
 class TestTavra : public QObject {
@@ -242,8 +368,12 @@ private slots:
         const int onPage = cellsOnPage(areaA, page);
         QVERIFY(onPage > 0);
         QVERIFY(damagePage(areaA, page));
+        const QByteArray givenA = databaseHash(areaA), givenB = databaseHash(areaB);
 
         runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        KQZ_VERIFY_KEPT_COPY(areaA, givenA);
+        // The damaged index is built anew in a new file as well: the file it was in is kept.
+        KQZ_VERIFY_KEPT_COPY(areaB, givenB);
         const QStringList results = items(FRM015TVRA->LBRezultati);
         QCOMPARE(results.size(), 5);
         QVERIFY2(results.at(0).startsWith(QStringLiteral("1. Obnova uspela. Tabela: ")), qPrintable(results.at(0)));
@@ -289,8 +419,10 @@ private slots:
         const int live = leafPages(areaA, QStringLiteral("Osebe")).at(3);
         QVERIFY(writeHeader(areaA, 32, QByteArray::fromHex(QByteArray::number(live, 16).rightJustified(8, '0') + "00000003")));
         QVERIFY(!startCheckProblems(areaA).isEmpty());
+        const QByteArray given = databaseHash(areaA);
 
         runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        KQZ_VERIFY_KEPT_COPY(areaA, given);
         QVERIFY(startCheckProblems(areaA).isEmpty());
         QCOMPARE(rowCount(areaA, QStringLiteral("Osebe")), 3000);
         QCOMPARE(rowCount(areaA, QStringLiteral("Dohodki")), 3000);
@@ -375,8 +507,10 @@ private slots:
         if (damage == QLatin1String("header"))
             QVERIFY(writeHeader(area, 16, QByteArray(84, char(0xA5))));
         QVERIFY(!startCheckProblems(area).isEmpty());
+        const QByteArray given = databaseHash(area);
 
         runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        KQZ_VERIFY_KEPT_COPY(area, given);
         const QString message = env->dialogs.texts().join(QLatin1Char('\n'));
         QVERIFY2(message.contains(ending), qPrintable(message));
         QVERIFY2(startCheckProblems(area).isEmpty(), qPrintable(startCheckProblems(area).join(QLatin1Char('\n'))));
@@ -396,8 +530,135 @@ private slots:
         }
         if (!complete || ending != QStringLiteral("Obnova uspešno končana."))
             QVERIFY(!message.contains(QStringLiteral("uspešno")));
-        // The damaged file is kept as it was.
-        QCOMPARE(QDir(area).entryList({QStringLiteral("morvik.db.pred-obnovo-*")}).size(), 1);
+        // Where the file's own schema was read whole, its tables are in the program's form with
+        // their markers: the program's next start rebuilds none of them. (A table whose schema
+        // row was lost gets no marker: nothing tells that it was in the program's form.)
+        if (damage == QLatin1String("interior") || damage == QLatin1String("header")) {
+            QVERIFY2(markerDifferences(area).isEmpty(), qPrintable(markerDifferences(area).join(QLatin1Char('\n'))));
+            QCOMPARE(tablesTheStartRebuilds(area), QStringList());
+        }
+    }
+
+    // A free-page list whose trunk names live leaves of the persons' register, and one income
+    // row out of step with its index. Building the indexes in the damaged file would take those
+    // pages for new index pages and overwrite the persons; the damaged file is never written:
+    // every row comes back, the kept copy is the file as it was, and the program's next start
+    // finds its tables in its own form with their markers. A code list whose marker is of an
+    // older version gets none: the program brings its new rows at its start.
+    void freeListOverLivePagesCostsNoRows_data()
+    {
+        QTest::addColumn<bool>("olderCodeList");
+        QTest::newRow("markers of the program's version") << false;
+        QTest::newRow("a code list of an older version") << true;
+    }
+
+    void freeListOverLivePagesCostsNoRows()
+    {
+        QFETCH(bool, olderCodeList);
+        const QString area = env->dataDir();
+        Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
+        Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2013"), area);
+        makeProgramDatabase(area, 300);
+        QString older;
+        if (olderCodeList) {
+            for (const CatalogueTable &c : SchemaCatalogue())
+                if (older.isEmpty() && !c.holdsUserData() && !c.rebuiltAtEveryStart)
+                    older = c.definition.name;
+            QVERIFY(!older.isEmpty());
+            {
+                QSqlDatabase db = openDatabaseFile(QStringLiteral("raw"), QDir(area).filePath(databaseFileName()));
+                execSql(db, QStringLiteral("UPDATE %1 SET version = version - 1 WHERE table_name = ?").arg(markerTableName()), {older});
+            }
+            closeDatabase(QStringLiteral("raw"));
+        }
+        QCOMPARE(rowOutOfStepWithItsIndex(area, QStringLiteral("virdoh")), qint64(7));
+        const QHash<QString, QSet<QString>> before = allRows(area);
+        QCOMPARE(before.value(QStringLiteral("posebe")).size(), 300);
+        const QList<int> persons = leafPages(area, QStringLiteral("posebe"));
+        QVERIFY(persons.size() > 3);
+        QVERIFY(addFreeListTrunk(area, persons));
+        QVERIFY(!startCheckProblems(area).isEmpty());
+        const QByteArray given = databaseHash(area);
+
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        KQZ_VERIFY_KEPT_COPY(area, given);
+        const QString details = items(FRM015TVRA->LBPodrobnosti).join(QLatin1Char('\n'));
+        QVERIFY2(startCheckProblems(area).isEmpty(), qPrintable(startCheckProblems(area).join(QLatin1Char('\n')) + QLatin1Char('\n') + details));
+        const QHash<QString, QSet<QString>> after = allRows(area);
+        QCOMPARE(after.value(QStringLiteral("posebe")), before.value(QStringLiteral("posebe")));
+        for (const QString &t : kFilled)
+            QVERIFY2(after.value(t.toLower()) == before.value(t.toLower()), qPrintable(t));
+        QVERIFY2(details.contains(QStringLiteral("Napaka v tabeli virdoh")), qPrintable(details));
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Obnova uspešno končana.")});
+        if (!olderCodeList) {
+            QVERIFY2(markerDifferences(area).isEmpty(), qPrintable(markerDifferences(area).join(QLatin1Char('\n'))));
+            QCOMPARE(tablesTheStartRebuilds(area), QStringList());
+        } else {
+            QCOMPARE(markerDifferences(area), QStringList{older + QStringLiteral(": no marker")});
+            const QStringList rebuilt = tablesTheStartRebuilds(area);
+            // That table alone, with its indexes and triggers.
+            QVERIFY(!rebuilt.isEmpty());
+            for (const QString &t : rebuilt)
+                QVERIFY2(t.contains(older, Qt::CaseInsensitive), qPrintable(rebuilt.join(QLatin1Char('\n'))));
+        }
+    }
+
+    // A table name read from the file is one line of the results and of the report, whatever
+    // control characters it holds.
+    void tableNamesAreShownEscaped()
+    {
+        Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
+        const QString forged = QStringLiteral("x\r\n1. Obnova uspela. Tabela: y");
+        {
+            QSqlDatabase db = openDatabaseFile(QStringLiteral("raw"), QDir(areaA).filePath(databaseFileName()));
+            execSql(db, QStringLiteral("CREATE TABLE %1 (a TEXT)").arg(quoteIdentifier(forged)));
+        }
+        closeDatabase(QStringLiteral("raw"));
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        const QStringList results = items(FRM015TVRA->LBRezultati);
+        QVERIFY2(withoutDates(results).contains(QStringLiteral("3. Obnova uspela. Tabela: ") + sep(areaA) + QStringLiteral("x\\x0D\\x0A1. Obnova uspela. Tabela: y")),
+                 qPrintable(results.join(QLatin1Char('\n'))));
+        for (const QString &line : results + items(FRM015TVRA->LBPodrobnosti))
+            QVERIFY2(!line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')), qPrintable(line));
+        const QByteArray report = readFile(reports + QStringLiteral("/OBNOVAR.TXT"));
+        QCOMPARE(report.count("\r\n"), qsizetype(results.size() - 1));
+        QCOMPARE(report.count('\n'), report.count("\r\n"));
+        QCOMPARE(report.count('\r'), report.count("\r\n"));
+    }
+
+    // A run whose results could not be told after its rebuild (killed after the rebuilt file took
+    // the damaged one's place, or its report not written): the next run reports the loss and
+    // names the kept file, and says it once only.
+    void untoldOutcomeIsReportedByTheNextRun()
+    {
+        Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
+        const QList<int> table = leafPages(areaA, QStringLiteral("Osebe"));
+        const int page = table.at(table.size() / 2);
+        const int onPage = cellsOnPage(areaA, page);
+        QVERIFY(damagePage(areaA, page));
+        // The outcome is noted before the rebuilt file is put in place; the reports of this run
+        // cannot be written, as if it had been killed before them.
+        FRM015TVRA->ReportDirectory = env->root() + QStringLiteral("/ni");
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        const QStringList kept = QDir(areaA).entryList({QStringLiteral("morvik.db.pred-obnovo-*")});
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(QFileInfo::exists(QDir(areaA).filePath(QStringLiteral("morvik.db.obnova-izid"))));
+
+        env->dialogs.messages.clear();
+        FRM015TVRA->ReportDirectory = reports;
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        const QStringList results = withoutDates(items(FRM015TVRA->LBRezultati));
+        QVERIFY2(results.contains(QStringLiteral("1. Obnova uspela, izgubljenih vrstic: %1. Tabela: ").arg(onPage) + sep(areaA) + QStringLiteral("Osebe")),
+                 qPrintable(results.join(QLatin1Char('\n'))));
+        const QString message = env->dialogs.texts().join(QLatin1Char('\n'));
+        QVERIFY2(message.contains(QStringLiteral("izgubljenih vrstic je %1.").arg(onPage)), qPrintable(message));
+        QVERIFY2(message.contains(QDir::toNativeSeparators(QDir(areaA).filePath(kept.first()))), qPrintable(message));
+        QVERIFY(readFile(reports + QStringLiteral("/OBNOVAR.TXT")).contains(QStringLiteral("izgubljenih vrstic: %1.").arg(onPage).toLatin1()));
+        QVERIFY(!QFileInfo::exists(QDir(areaA).filePath(QStringLiteral("morvik.db.obnova-izid"))));
+
+        env->dialogs.messages.clear();
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Obnova uspešno končana.")});
     }
 
     // A file whose schema carries statements besides its own CREATE: none of them runs, the
@@ -433,8 +694,10 @@ private slots:
             const int live = leafPages(area, QStringLiteral("virdoh")).at(1);
             QVERIFY(writeHeader(area, 32, QByteArray::fromHex(QByteArray::number(live, 16).rightJustified(8, '0') + "00000003")));
         }
+        const QByteArray given = databaseHash(area);
 
         runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        KQZ_VERIFY_KEPT_COPY(area, given);
         QVERIFY(!QFileInfo::exists(other));
         QCOMPARE(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList());
         QVERIFY2(startCheckProblems(area).isEmpty(), qPrintable(startCheckProblems(area).join(QLatin1Char('\n'))));
@@ -460,7 +723,9 @@ private slots:
         old.close();
         QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         QVERIFY(damagePage(areaA, leafPages(areaA, QStringLiteral("Osebe")).at(4)));
+        const QByteArray given = databaseHash(areaA);
         runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        KQZ_VERIFY_KEPT_COPY(areaA, given);
         const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                                 | QFileDevice::WriteOther | QFileDevice::ExeOther;
         for (const QString &name : {QStringLiteral("OBNOVAR.TXT"), QStringLiteral("OBNOVAP.TXT")}) {
@@ -512,7 +777,9 @@ private slots:
     void unrepairableDatabaseIsAnError()
     {
         QVERIFY(damagePage(areaB, 1));
+        const QByteArray given = databaseHash(areaB);
         runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        KQZ_VERIFY_KEPT_COPY(areaB, given, false);
         QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Pri obnovi so se pojavile napake.\rPreglejte rezultate.\rPodatkov, ki jih "
                                                                   "ni bilo mogoče obnoviti, ni mogoče rešiti s tem programom: obnovite "
                                                                   "zadnji arhiv podatkov s programom Pluvo.")});
@@ -532,6 +799,7 @@ private slots:
         f.write("prejsnji\r\n");
         f.close();
         QVERIFY(damagePage(areaB, leafPages(areaB, QStringLiteral("Osebe")).first()));
+        const QByteArray given = databaseHash(areaB);
         QString status;
         runDialog([&](TFRM015TVRA *w) {
             QTimer::singleShot(0, w->BBPreklici, [w] { QTest::mouseClick(w->BBPreklici, Qt::LeftButton); });
@@ -546,6 +814,7 @@ private slots:
         QCOMPARE(readFile(reports + QStringLiteral("/OBNOVAR.TXT")), QByteArray("prejsnji\r\n"));
         QVERIFY(!QFileInfo::exists(reports + QStringLiteral("/OBNOVAP.TXT")));
         // Both areas were repaired all the same.
+        KQZ_VERIFY_KEPT_COPY(areaB, given);
         QVERIFY(integrityProblems(areaB).isEmpty());
     }
 

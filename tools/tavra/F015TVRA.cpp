@@ -50,10 +50,45 @@ QString now()
     return formatDate(t.date()) + QLatin1Char(' ') + t.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-bool isDamage(int code)
+// Any failure to open or read the file sends the repair to its pages, but a lock another
+// program holds, a full disk, memory running out or an interruption.
+bool isReadFailure(int code)
 {
-    const int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+    case SQLITE_NOMEM:
+    case SQLITE_INTERRUPT:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// A name read from a file, fit for one line of a list or a report: its control characters
+// (line breaks among them) are shown escaped, never acted on.
+QString shownName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029)
+            out += (u < 0x100 ? QStringLiteral("\\x") : QStringLiteral("\\u"))
+                   + QString::number(u, 16).toUpper().rightJustified(u < 0x100 ? 2 : 4, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Beside the database, from the moment a rebuilt file is about to take its place until the
+// run's reports are written: what the rebuild kept and lost, so that a run cut off after the
+// swap is reported by the next one.
+QString pendingOutcomeFile(const QString &directory)
+{
+    return QDir(QDir::fromNativeSeparators(directory)).filePath(databaseFileName() + QStringLiteral(".obnova-izid"));
 }
 
 QString pluvoExecutable()
@@ -67,17 +102,19 @@ QString pluvoExecutable()
 
 } // namespace
 
-// The tables of Morvik2013's database as the program builds them; the table of schema markers
-// is recognised but left empty, so that the program checks every table anew at its next start.
+// The tables of Morvik2013's database as the program builds them, each with its marker; the
+// table of schema markers is recognised, its rows are written anew.
 QList<TableRepair::KnownTable> knownTables()
 {
     QList<TableRepair::KnownTable> out;
     for (const CatalogueTable &t : SchemaCatalogue())
-        out.append({t.definition.name, createStatements(t.definition), true});
+        out.append({t.definition.name, createStatements(t.definition), true, t.definition.marker});
+    // Its rows are not copied: the repair writes the markers of the tables it built in the
+    // program's own form.
     out.append({markerTableName(),
-                {QStringLiteral("CREATE TABLE %1 (table_name TEXT NOT NULL PRIMARY KEY, version INTEGER NOT NULL, description TEXT, "
-                                "locale INTEGER) STRICT").arg(quoteIdentifier(markerTableName()))},
-                false});
+                {QStringLiteral("CREATE TABLE %1 (table_name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, version INTEGER NOT NULL, "
+                                "description TEXT, locale INTEGER) STRICT").arg(quoteIdentifier(markerTableName()))},
+                false, std::nullopt});
     return out;
 }
 
@@ -258,7 +295,8 @@ void TFRM015TVRA::T1RepairProgress(qint64 record, int percent)
 void TFRM015TVRA::T1RepairLog(const QString &message)
 {
     ++m_vrstica;
-    LBPodrobnosti->addItem(QString::number(m_vrstica) + QStringLiteral(". ") + message);
+    // The findings name tables and carry texts read from the file: one line each, whatever they hold.
+    LBPodrobnosti->addItem(QString::number(m_vrstica) + QStringLiteral(". ") + shownName(message));
     LBPodrobnosti->scrollToBottom();
 }
 
@@ -309,15 +347,15 @@ void TFRM015TVRA::noteLoss(const TableRepair &t1, const TableRepair::Loss &loss)
 
 void TFRM015TVRA::repairTable(TableRepair &t1, const QString &directory, const QString &table)
 {
-    LTabela->setText(table);
+    LTabela->setText(shownName(table));
     ++m_tabela;
     try {
         t1.repair(table);
         t1.openAndClose(table);
-        addResult(successLine(t1.lossOf(table)) + directory + table + QStringLiteral(". Datum: ") + now());
+        addResult(successLine(t1.lossOf(table)) + directory + shownName(table) + QStringLiteral(". Datum: ") + now());
     } catch (const std::exception &e) {
         logError(e);
-        addResult(QString::number(m_tabela) + QStringLiteral(". Napaka pri obnovi tabele: ") + directory + table
+        addResult(QString::number(m_tabela) + QStringLiteral(". Napaka pri obnovi tabele: ") + directory + shownName(table)
                   + QStringLiteral(". Datum: ") + now());
         m_napaka = true;
     }
@@ -335,6 +373,8 @@ void TFRM015TVRA::repairArea(const QString &directory)
     if (!t1.databaseExists())
         return;
     removeUnfinishedRebuild(QDir::fromNativeSeparators(directory));
+    reportCutOffRun(directory);
+    t1.OnBeforeReplace = [this, &t1, directory] { writePendingOutcome(t1, directory); };
     Label3->show();
     LTabela->show();
     LTabela->setText(databaseFileName());
@@ -346,7 +386,7 @@ void TFRM015TVRA::repairArea(const QString &directory)
             // Without its list of tables the engine cannot read the file: its rows are read
             // from its pages, by its own schema where that survives, else by the tables the
             // program knows.
-            if (!isDamage(e.code()))
+            if (!isReadFailure(e.code()))
                 throw;
             logError(e);
             t1.close();
@@ -406,7 +446,7 @@ void TFRM015TVRA::repairArea(const QString &directory)
             continue;
         tables << gone;
         ++m_tabela;
-        addResult(QString::number(m_tabela) + QStringLiteral(". Napaka pri obnovi tabele: ") + directory + gone + QStringLiteral(". Datum: ") + now());
+        addResult(QString::number(m_tabela) + QStringLiteral(". Napaka pri obnovi tabele: ") + directory + shownName(gone) + QStringLiteral(". Datum: ") + now());
         m_napaka = true;
     }
     noteLoss(t1, lossOfAll());
@@ -451,6 +491,7 @@ void TFRM015TVRA::BBIzvediClick()
     m_nicNiOstalo = false;
     m_zavrnjeno = false;
     m_okvarjene.clear();
+    m_earlierOutcome.clear();
     const auto listBack = qScopeGuard([this] {
         m_running = false;
         CLBIzbira->setEnabled(CLBIzbira->count() != 1);
@@ -486,6 +527,10 @@ void TFRM015TVRA::BBIzvediClick()
     LStatus->hide();
     const bool results = writeReport(QStringLiteral("OBNOVAR.TXT"), LBRezultati);
     const bool details = writeReport(QStringLiteral("OBNOVAP.TXT"), LBPodrobnosti);
+    // What the reports now hold needs no telling at the next run.
+    if (results)
+        for (const QString &d : std::as_const(directories))
+            QFile::remove(pendingOutcomeFile(d));
     if (results && details) {
         const QString dir = withSeparator(ReportDirectory);
         addResult(QStringLiteral("Rezultati so v datoteki ") + dir + QStringLiteral("OBNOVAR.TXT"));
@@ -493,6 +538,74 @@ void TFRM015TVRA::BBIzvediClick()
         LBPodrobnosti->scrollToBottom();
     }
     showMessage(m_napaka || m_izgubljeno > 0 || m_neznano || m_nepreverjeno || m_zavrnjeno ? MessageKind::Warning : MessageKind::Information, endMessage());
+}
+
+void TFRM015TVRA::writePendingOutcome(const TableRepair &t1, const QString &directory)
+{
+    // "K<TAB>the kept file" and one "T<TAB>name<TAB>lost<TAB>unknown<TAB>unverified<TAB>refused"
+    // per table, after what a cut-off run before this one left untold (the losses of this run
+    // add up in `t1`, so its own earlier note is replaced).
+    QByteArray bytes = m_earlierOutcome.value(directory);
+    bytes += "K\t" + QDir::toNativeSeparators(t1.keptDamagedFile()).toUtf8() + '\n';
+    for (const QString &table : t1.tablesWithLoss()) {
+        const TableRepair::Loss l = t1.lossOf(table);
+        bytes += QStringLiteral("T\t%1\t%2\t%3\t%4\t%5\n")
+                     .arg(shownName(table))
+                     .arg(l.lost)
+                     .arg(int(l.unknown))
+                     .arg(int(l.unverified))
+                     .arg(int(l.schemaRefused))
+                     .toUtf8();
+    }
+    QString why;
+    if (!writeFileWhole(pendingOutcomeFile(directory), bytes, &why))
+        T1RepairLog(QStringLiteral("Izida obnove ni mogoče zapisati v %1: %2").arg(QDir::toNativeSeparators(pendingOutcomeFile(directory)), why));
+    else
+        QFile::setPermissions(pendingOutcomeFile(directory), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TFRM015TVRA::reportCutOffRun(const QString &directory)
+{
+    const QString path = pendingOutcomeFile(directory);
+    QFile f(path);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return;
+    const QDateTime when = QFileInfo(f).lastModified();
+    // The note is the program's own, but a file in the data directory all the same: read with care.
+    const QByteArray text = f.read(1 << 20);
+    f.close();
+    m_earlierOutcome.insert(directory, text);
+    const QString date = formatDate(when.date()) + QLatin1Char(' ') + when.time().toString(QStringLiteral("HH:mm:ss"));
+    QStringList keptFiles;
+    for (const QByteArray &line : text.split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() == 2 && f.at(0) == "K") {
+            const QString kept = shownName(QString::fromUtf8(f.at(1)));
+            if (!kept.isEmpty() && !keptFiles.contains(kept))
+                keptFiles << kept;
+            continue;
+        }
+        if (f.size() != 6 || f.at(0) != "T")
+            continue;
+        TableRepair::Loss l;
+        l.lost = std::max<qint64>(0, f.at(2).toLongLong());
+        l.unknown = f.at(3) == "1";
+        l.unverified = f.at(4) == "1";
+        l.schemaRefused = f.at(5) == "1";
+        ++m_tabela;
+        addResult(successLine(l) + directory + shownName(QString::fromUtf8(f.at(1))) + QStringLiteral(". Datum: ") + date);
+        m_izgubljeno += l.lost;
+        m_neznano = m_neznano || l.unknown;
+        m_nepreverjeno = m_nepreverjeno || l.unverified;
+        m_zavrnjeno = m_zavrnjeno || l.schemaRefused;
+        if (l.any())
+            for (const QString &kept : std::as_const(keptFiles))
+                if (!m_okvarjene.contains(kept))
+                    m_okvarjene << kept;
+    }
+    T1RepairLog(QStringLiteral("Prejšnja obnova te baze je bila prekinjena, ko je bila obnovljena baza že na mestu okvarjene; njen izid je "
+                               "dodan med rezultate. Okvarjena baza je shranjena kot %1.")
+                    .arg(keptFiles.join(QStringLiteral(", "))));
 }
 
 QString TFRM015TVRA::endMessage() const

@@ -6,6 +6,7 @@
 #include "tablerepair.h"
 
 #include <QDialog>
+#include <QHash>
 #include <memory>
 #include <vector>
 
@@ -82,6 +83,8 @@ private:
     void logError(const std::exception &e);
     QString successLine(const TableRepair::Loss &loss) const;
     void noteLoss(const TableRepair &t1, const TableRepair::Loss &loss);
+    void writePendingOutcome(const TableRepair &t1, const QString &directory);
+    void reportCutOffRun(const QString &directory);
     QString endMessage() const;
 
     bool m_prekini = false;
@@ -95,6 +98,7 @@ private:
     bool m_nicNiOstalo = false;  // a database of which nothing could be kept
     bool m_zavrnjeno = false;    // statements of a file's schema were not run
     QStringList m_okvarjene;     // where the damaged files were kept
+    QHash<QString, QByteArray> m_earlierOutcome; // by area: what a run cut off after its rebuild left untold
 };
 
 extern TFRM015TVRA *FRM015TVRA;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -70,12 +71,26 @@ void exec(sqlite3 *h, const QString &sql)
     }
 }
 
-// Damage, as opposed to a lock, a full disk or a missing permission.
-bool isDamage(int rc)
+// A failure to open or read the damaged file, whatever the engine calls it (damage, a function
+// its schema names that this connection refuses, a journal it cannot roll back read-only): its
+// rows are then read from its pages. Not so a lock another program holds, a full disk, memory
+// running out or an interruption, which reading the pages would not mend.
+bool isReadFailure(int rc)
 {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+    case SQLITE_NOMEM:
+    case SQLITE_INTERRUPT:
+        return false;
+    default:
+        return true;
+    }
 }
+
+// Two texts of one statement, whatever blanks they differ by.
+bool sameStatement(const QString &a, const QString &b) { return a.simplified() == b.simplified(); }
 
 int percentOf(sqlite3_int64 part, sqlite3_int64 whole)
 {
@@ -101,15 +116,23 @@ bool syncFile(const QString &path)
 }
 
 // Keeps the damaged file under a second name and puts the rebuilt one in its place; at no moment
-// is there no database file under the program's name.
+// is there no database file under the program's name. A rollback journal the damaged file left
+// goes with it: beside the rebuilt file it would be played into it. With `kept` empty the file
+// in place is one a rebuild of this run wrote, and it is not kept.
 void replaceKeeping(const QString &target, const QString &replacement, const QString &kept)
 {
+    const QString journal = target + QStringLiteral("-journal");
 #ifdef Q_OS_UNIX
-    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()) != 0 && !QFile::copy(target, kept))
-        throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
-    // The copy holds the same third parties' data as the database: the owner's alone, whatever
-    // rights the damaged file came with.
-    ::chmod(QFile::encodeName(kept).constData(), 0600);
+    if (!kept.isEmpty()) {
+        if (::link(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()) != 0 && !QFile::copy(target, kept))
+            throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
+        // The copy holds the same third parties' data as the database: the owner's alone, whatever
+        // rights the damaged file came with.
+        ::chmod(QFile::encodeName(kept).constData(), 0600);
+        if (QFileInfo::exists(journal)
+            && std::rename(QFile::encodeName(journal).constData(), QFile::encodeName(kept + QStringLiteral("-journal")).constData()) != 0)
+            throw DatabaseError(QStringLiteral("Dnevnika okvarjene baze ni mogoče shraniti kot %1-journal").arg(QDir::toNativeSeparators(kept)));
+    }
     if (std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(target).constData()) != 0)
         throw DatabaseError(QStringLiteral("Obnovljene baze ni mogoče postaviti na mesto %1").arg(QDir::toNativeSeparators(target)));
     const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY);
@@ -118,9 +141,13 @@ void replaceKeeping(const QString &target, const QString &replacement, const QSt
         ::close(dir);
     }
 #else
-    if (!QFile::copy(target, kept))
-        throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
-    QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!kept.isEmpty()) {
+        if (!QFile::copy(target, kept))
+            throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
+        QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (QFileInfo::exists(journal) && !QFile::rename(journal, kept + QStringLiteral("-journal")))
+            throw DatabaseError(QStringLiteral("Dnevnika okvarjene baze ni mogoče shraniti kot %1-journal").arg(QDir::toNativeSeparators(kept)));
+    }
     if (!QFile::remove(target) || !QFile::rename(replacement, target))
         throw DatabaseError(QStringLiteral("Obnovljene baze ni mogoče postaviti na mesto %1").arg(QDir::toNativeSeparators(target)));
 #endif
@@ -146,14 +173,69 @@ int connectionCounter = 0;
 } // namespace
 
 TableRepair::TableRepair(const QString &directory)
-    : m_directory(directory), m_file(QDir(directory).filePath(databaseFileName())),
+    : m_directory(directory), m_target(QDir(directory).filePath(databaseFileName())), m_file(m_target),
       m_connection(QStringLiteral("TableRepair-%1").arg(++connectionCounter))
 {
 }
 
-TableRepair::~TableRepair() { close(); }
+TableRepair::~TableRepair()
+{
+    close();
+    removeUndoneCopy();
+}
 
-bool TableRepair::databaseExists() const { return QFileInfo(m_file).isFile(); }
+QString TableRepair::undoneCopyFile() const { return m_target + QStringLiteral(".obnova-branje"); }
+
+void TableRepair::removeUndoneCopy()
+{
+    QFile::remove(undoneCopyFile());
+    QFile::remove(undoneCopyFile() + QStringLiteral("-journal"));
+    m_file = m_target;
+}
+
+// Copies the file with its journal and lets the engine undo the unfinished write in the copy,
+// which is then read in the file's place; on failure the file is read as it stands.
+void TableRepair::readUndoneCopy()
+{
+    removeUndoneCopy();
+    const QString copy = undoneCopyFile();
+    const QString journal = m_target + QStringLiteral("-journal");
+    bool ok = false;
+    {
+        QFile in(m_target);
+        QFile out(copy);
+        // Only the owner may read the copy, as the database itself.
+        ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        while (ok) {
+            const QByteArray block = in.read(1 << 20);
+            if (block.isEmpty()) {
+                ok = in.atEnd();
+                break;
+            }
+            ok = out.write(block) == block.size();
+        }
+    }
+    ok = ok && QFile::copy(journal, copy + QStringLiteral("-journal"));
+    if (ok) {
+        sqlite3 *h = nullptr;
+        ok = sqlite3_open_v2(QFile::encodeName(copy).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        if (ok)
+            treatSchemaAsData(h);
+        ok = ok && sqlite3_exec(h, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(h);
+        ok = ok && !QFileInfo::exists(copy + QStringLiteral("-journal"));
+    }
+    if (!ok) {
+        removeUndoneCopy();
+        log(QStringLiteral("Nedokončanega zapisa v bazi %1 ni mogoče razveljaviti; baza se bere taka, kot je.").arg(QDir::toNativeSeparators(m_target)));
+        return;
+    }
+    m_file = copy;
+    log(QStringLiteral("Ob bazi %1 je dnevnik nedokončanega zapisa: baza se bere iz kopije, v kateri je ta zapis razveljavljen; baza sama ostane nespremenjena.")
+            .arg(QDir::toNativeSeparators(m_target)));
+}
+
+bool TableRepair::databaseExists() const { return QFileInfo(m_target).isFile(); }
 
 void TableRepair::close() { closeDatabase(m_connection); }
 
@@ -161,9 +243,23 @@ sqlite3 *TableRepair::handle()
 {
     if (!QSqlDatabase::contains(m_connection)) {
         if (!databaseExists())
-            throw DatabaseError(QStringLiteral("Baze %1 ni").arg(QDir::toNativeSeparators(m_file)));
-        // The file may come from anywhere: its schema is data, never code.
-        treatSchemaAsData(sqliteHandle(openDatabaseFile(m_connection, m_file)));
+            throw DatabaseError(QStringLiteral("Baze %1 ni").arg(QDir::toNativeSeparators(m_target)));
+        // What a run killed while reading an unfinished write left goes first.
+        if (m_file == m_target)
+            removeUndoneCopy();
+        // Read only, and without the program's start-up steps: the damaged file stays as the user
+        // had it. The file may come from anywhere: its schema is data, never code (the read-only
+        // connection treats it so).
+        openDatabaseFileReadOnly(m_connection, m_file);
+        // A write the program did not finish (a journal beside the file) is undone before the file
+        // is read, as the program would undo it: in a copy, the file itself stays as it is.
+        sqlite3 *h = sqliteHandle(openConnection(m_connection));
+        if (m_file == m_target && sqlite3_exec(h, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK
+            && sqlite3_extended_errcode(h) == SQLITE_READONLY_ROLLBACK) {
+            close();
+            readUndoneCopy();
+            openDatabaseFileReadOnly(m_connection, m_file);
+        }
     }
     return sqliteHandle(openConnection(m_connection));
 }
@@ -185,13 +281,33 @@ void TableRepair::logEngine(int code, const QString &text)
 
 TableRepair::Loss TableRepair::lossOf(const QString &table) const { return m_losses.value(table.toLower()); }
 
+QStringList TableRepair::tablesWithLoss() const
+{
+    QStringList out;
+    for (auto l = m_losses.cbegin(); l != m_losses.cend(); ++l) {
+        if (!l.value().any())
+            continue;
+        QString name = l.key();
+        const auto schemaName = std::find_if(m_schema.cbegin(), m_schema.cend(), [&](const SchemaEntry &e) {
+            return e.type == QLatin1String("table") && e.name.toLower() == l.key();
+        });
+        if (schemaName != m_schema.cend())
+            name = schemaName->name;
+        else if (const KnownTable *known = knownTable(l.key()))
+            name = known->name;
+        out << name;
+    }
+    out.sort(Qt::CaseInsensitive);
+    return out;
+}
+
 QStringList TableRepair::wholeFileProblems()
 {
     try {
         handle();
         return quickCheck(openConnection(m_connection));
     } catch (const DatabaseError &e) {
-        if (!isDamage(e.code()))
+        if (!isReadFailure(e.code()))
             throw;
         return {e.details().isEmpty() ? e.message() : e.details()};
     }
@@ -199,10 +315,10 @@ QStringList TableRepair::wholeFileProblems()
 
 bool TableRepair::repairWholeFile()
 {
-    log(QStringLiteral("Preverjanje celotne datoteke %1.").arg(QDir::toNativeSeparators(m_file)));
+    log(QStringLiteral("Preverjanje celotne datoteke %1.").arg(QDir::toNativeSeparators(m_target)));
     const QStringList problems = wholeFileProblems();
     if (problems.isEmpty()) {
-        log(QStringLiteral("Datoteka %1 je brez napak.").arg(QDir::toNativeSeparators(m_file)));
+        log(QStringLiteral("Datoteka %1 je brez napak.").arg(QDir::toNativeSeparators(m_target)));
         return false;
     }
     log(QStringLiteral("Datoteka je poškodovana izven tabel (na primer seznam prostih strani), zato je program ne bi odprl."));
@@ -211,9 +327,9 @@ bool TableRepair::repairWholeFile()
     rebuildDatabase();
     const QStringList after = wholeFileProblems();
     if (!after.isEmpty())
-        throw DatabaseError(QStringLiteral("Datoteke %1 ni bilo mogoče obnoviti: %2").arg(QDir::toNativeSeparators(m_file), after.first()),
+        throw DatabaseError(QStringLiteral("Datoteke %1 ni bilo mogoče obnoviti: %2").arg(QDir::toNativeSeparators(m_target), after.first()),
                             SQLITE_CORRUPT);
-    log(QStringLiteral("Datoteka %1 je obnovljena.").arg(QDir::toNativeSeparators(m_file)));
+    log(QStringLiteral("Datoteka %1 je obnovljena.").arg(QDir::toNativeSeparators(m_target)));
     return true;
 }
 
@@ -228,7 +344,7 @@ void TableRepair::logFindings(const QStringList &findings)
 
 void TableRepair::salvageFromPages()
 {
-    log(QStringLiteral("Baze ni mogoče odpreti; vrstice se berejo neposredno s strani datoteke %1.").arg(QDir::toNativeSeparators(m_file)));
+    log(QStringLiteral("Baze ni mogoče odpreti; vrstice se berejo neposredno s strani datoteke %1.").arg(QDir::toNativeSeparators(m_target)));
     close();
     rebuildFromPages();
 }
@@ -243,11 +359,11 @@ void TableRepair::rebuildFromPages()
         log(QStringLiteral("Glava datoteke je poškodovana; velikost strani (%1) in kodiranje besedil sta ugotovljena iz strani samih.").arg(file->pageSize()));
 
     struct Table {
-        QString name, create;
+        QString name, create;  // the statement its rows are read from the pages by
         bool keep = true;
+        QString fileCreate;    // the file's statement of it, when the file's schema was read
     };
     QList<Table> tables;
-    QStringList others;              // the program's own indexes and triggers
     QList<SchemaEntry> fileObjects;  // the indexes, triggers and views of the file's schema
     QList<SchemaEntry> schema;
     const bool fromFile = file->readSchema(schema);
@@ -257,8 +373,10 @@ void TableRepair::rebuildFromPages()
             if (e.sql.isEmpty())
                 continue;
             if (e.type == QLatin1String("table")) {
-                if (!e.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
-                    tables.append({e.name, e.sql, true});
+                if (!e.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) {
+                    const KnownTable *known = knownTable(e.name);
+                    tables.append({e.name, e.sql, !known || known->keepRows, e.sql});
+                }
             } else {
                 fileObjects << e;
             }
@@ -270,9 +388,7 @@ void TableRepair::rebuildFromPages()
         for (const KnownTable &k : std::as_const(KnownTables)) {
             if (k.statements.isEmpty())
                 continue;
-            tables.append({k.name, k.statements.first(), k.keepRows});
-            if (k.keepRows)
-                others << k.statements.mid(1);
+            tables.append({k.name, k.statements.first(), k.keepRows, QString()});
         }
     }
     QList<TableShape> shapes;
@@ -280,7 +396,9 @@ void TableRepair::rebuildFromPages()
     for (auto t = tables.begin(); t != tables.end();) {
         try {
             TableShape shape = TableShape::fromCreateStatement(t->name, t->create);
-            shape.keepRows = t->keep;
+            // The markers the file holds are read (not copied): a table keeps its marker when the
+            // file had the program's own for it.
+            shape.keepRows = t->keep || (fromFile && t->name.compare(markerTableName(), Qt::CaseInsensitive) == 0);
             shapes << shape;
             ++t;
             continue;
@@ -314,9 +432,29 @@ void TableRepair::rebuildFromPages()
     }
     shapes << schemaTableShape();
     m_schema = fromFile ? schema : QList<SchemaEntry>();
+    m_sourceSql.clear();
+    for (const Table &t : std::as_const(tables))
+        m_sourceSql.insert(t.name.toLower(), t.create);
     m_pageFile = std::move(file);
     m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema);
     logFindings(m_pageSalvage->findings());
+    m_fileMarkers.clear();
+    if (fromFile) {
+        const int encoding = m_pageFile->encoding();
+        for (const SalvageRow &row : m_pageSalvage->rowsOf(markerTableName())) {
+            if (row.values.size() < 2 || row.values.at(0).type != SalvageValue::Text || row.values.at(1).type != SalvageValue::Integer)
+                continue;
+            const QByteArray &b = row.values.at(0).bytes;
+            QString name;
+            if (encoding == 1) {
+                name = QString::fromUtf8(b);
+            } else {
+                for (qsizetype k = 0; k + 1 < b.size(); k += 2)
+                    name += QChar(encoding == 3 ? char16_t(quint8(b[k]) << 8 | quint8(b[k + 1])) : char16_t(quint8(b[k + 1]) << 8 | quint8(b[k])));
+            }
+            m_fileMarkers.insert(name.toLower(), row.values.at(1).integer);
+        }
+    }
     if (m_pageSalvage->pagesLeftOut() > 0)
         log(QStringLiteral("Izpuščenih strani: %1, na njih vrstic: %2.").arg(m_pageSalvage->pagesLeftOut()).arg(m_pageSalvage->rowsLeftOut()));
     for (const QString &name : std::as_const(dropped)) {
@@ -344,11 +482,17 @@ void TableRepair::rebuildFromPages()
         buildReplacement(encodingName(m_pageFile->encoding()), m_pageFile->pageSize(), [&](sqlite3 *h, SchemaGuard &guard) {
             exec(h, QStringLiteral("BEGIN"));
             for (const Table &t : std::as_const(tables)) {
+                // A table the program knows is built by the program's statement, never the file's.
+                const KnownTable *known = knownTable(t.name);
+                if (known) {
+                    createKnownTable(guard, h, *known, t.fileCreate);
+                } else if (t.keep) {
+                    const QString refused = guard.run(QStringLiteral("table"), t.name, QString(), t.create);
+                    if (!refused.isEmpty())
+                        throw DatabaseError(QStringLiteral("Tabele %1 ni mogoče zgraditi: %2").arg(t.name, refused), SQLITE_CORRUPT);
+                }
                 if (!t.keep)
                     continue;
-                const QString refused = guard.run(QStringLiteral("table"), t.name, QString(), t.create);
-                if (!refused.isEmpty())
-                    throw DatabaseError(QStringLiteral("Tabele %1 ni mogoče zgraditi: %2").arg(t.name, refused), SQLITE_CORRUPT);
                 m_salvageSkipped = false;
                 const qint64 kept = insertSalvaged(h, QStringLiteral("main"), t.name, t.name);
                 log(QStringLiteral("Tabela %1: s strani prebranih vrstic: %2.").arg(t.name).arg(kept));
@@ -374,13 +518,7 @@ void TableRepair::rebuildFromPages()
                     || std::any_of(tables.cbegin(), tables.cend(), [&](const Table &t) { return t.keep && t.name.compare(e.table, Qt::CaseInsensitive) == 0; }))
                     objects << e;
             createSchemaObjects(guard, h, objects);
-            for (const QString &sql : std::as_const(others)) {
-                try {
-                    exec(h, sql);
-                } catch (const DatabaseError &e) {
-                    throw DatabaseError(QStringLiteral("Zgradbe baze ni mogoče obnoviti (%1): %2").arg(sql.section(QLatin1Char('('), 0, 0), e.message()), e.code());
-                }
-            }
+            finishKnownTables(h);
             if (userVersion != 0)
                 exec(h, QStringLiteral("PRAGMA user_version = %1").arg(qint32(userVersion)));
             if (applicationId != 0)
@@ -447,7 +585,7 @@ TableRepair::Scan TableRepair::scanTable(const QString &table)
     Statement plain(h, QStringLiteral("SELECT * FROM ") + name);
     Statement &q = all.ok() ? all : plain;
     if (!q.ok()) {
-        if (isDamage(sqlite3_extended_errcode(h))) {
+        if (isReadFailure(sqlite3_extended_errcode(h))) {
             logEngine(sqlite3_extended_errcode(h), QStringLiteral("Tabele %1 ni mogoče brati: %2").arg(table, errorText(h)));
             return Scan::Damaged;
         }
@@ -463,7 +601,7 @@ TableRepair::Scan TableRepair::scanTable(const QString &table)
             progress(rows, rowid ? percentOf(sqlite3_column_int64(q.get(), 0), last) : 0);
     }
     if (rc != SQLITE_DONE) {
-        if (!isDamage(sqlite3_extended_errcode(h)))
+        if (!isReadFailure(sqlite3_extended_errcode(h)))
             fail(h, QStringLiteral("Tabele %1 ni mogoče brati").arg(table));
         logEngine(sqlite3_extended_errcode(h),
                   QStringLiteral("Tabele %1 ni mogoče prebrati do konca (za vrstico %2): %3").arg(table).arg(rows).arg(errorText(h)));
@@ -496,7 +634,7 @@ QStringList TableRepair::checkTable(const QString &table)
         }
         if (rc != SQLITE_DONE) {
             sqlite3_progress_handler(h, 0, nullptr, nullptr);
-            if (!isDamage(sqlite3_extended_errcode(h)))
+            if (!isReadFailure(sqlite3_extended_errcode(h)))
                 fail(h, QStringLiteral("Tabele %1 ni mogoče preveriti").arg(table));
             out << errorText(h);
         }
@@ -517,18 +655,10 @@ void TableRepair::repair(const QString &table)
         }
         for (const QString &p : problems)
             logEngine(SQLITE_CORRUPT, QStringLiteral("Napaka v tabeli %1: %2").arg(table, p));
-        log(QStringLiteral("Gradnja indeksov tabele %1.").arg(table));
-        try {
-            exec(handle(), QStringLiteral("REINDEX ") + quoteIdentifier(table));
-            if (checkTable(table).isEmpty()) {
-                log(QStringLiteral("Indeksi tabele %1 so obnovljeni.").arg(table));
-                return;
-            }
-        } catch (const DatabaseError &e) {
-            if (!isDamage(e.code()))
-                throw;
-            logEngine(e.code(), QStringLiteral("Indeksov tabele %1 ni mogoče zgraditi: %2").arg(table, e.message()));
-        }
+        // The damaged file is never written: its indexes are built anew in the rebuilt file only.
+        // (Building them in place would take pages from its free-page list, which may name pages
+        // other tables still use, and would hide from the count the rows the indexes still know.)
+        log(QStringLiteral("Indeksi tabele %1 bodo zgrajeni v novi bazi.").arg(table));
     }
     log(QStringLiteral("Tabela %1 se obnavlja iz vrstic, ki jih je mogoče prebrati.").arg(table));
     rebuildDatabase();
@@ -583,7 +713,7 @@ void TableRepair::rebuildDatabase()
         userVersion = pragmaText("user_version");
         applicationId = pragmaText("application_id");
     } catch (const DatabaseError &e) {
-        if (!isDamage(e.code()))
+        if (!isReadFailure(e.code()))
             throw;
         logEngine(e.code(), e.message());
         close();
@@ -600,10 +730,23 @@ void TableRepair::rebuildDatabase()
         for (const SchemaRow &r : std::as_const(schema)) {
             if (r.type != QLatin1String("table") || r.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
                 continue;
+            // A table the program knows is built by the program's statement, never the file's.
+            if (const KnownTable *known = knownTable(r.name)) {
+                createKnownTable(guard, h, *known, r.sql);
+                if (known->keepRows)
+                    made << r;
+                continue;
+            }
             (createTable(guard, r.name, r.sql) ? made : dropped) << r;
         }
         exec(h, QStringLiteral("COMMIT"));
         guard.attach(m_file, QStringLiteral("okvarjena"));
+        m_fileMarkers.clear();
+        {
+            Statement markers(h, QStringLiteral("SELECT table_name, version FROM okvarjena.%1").arg(quoteIdentifier(markerTableName())));
+            while (markers.ok() && markers.step() == SQLITE_ROW)
+                m_fileMarkers.insert(markers.text(0).toLower(), sqlite3_column_int64(markers.get(), 1));
+        }
         for (const SchemaRow &r : std::as_const(made)) {
             Statement probe(h, QStringLiteral("SELECT rowid FROM okvarjena.") + quoteIdentifier(r.name) + QStringLiteral(" LIMIT 0"));
             const qint64 expected = indexedRowCount(h, QStringLiteral("okvarjena"), r.name);
@@ -648,6 +791,7 @@ void TableRepair::rebuildDatabase()
                 && std::none_of(dropped.cbegin(), dropped.cend(), [&](const SchemaRow &d) { return d.name.compare(r.table, Qt::CaseInsensitive) == 0; }))
                 objects.append({r.type, r.name, r.table, r.sql});
         createSchemaObjects(guard, h, objects);
+        finishKnownTables(h);
         if (userVersion.toLongLong() != 0)
             exec(h, QStringLiteral("PRAGMA user_version = %1").arg(userVersion.toLongLong()));
         if (applicationId.toLongLong() != 0)
@@ -667,7 +811,11 @@ void TableRepair::buildReplacement(const QString &encoding, int pageSize, const 
     const QString fresh = unfinishedRebuildFile(m_directory);
     removeUnfinishedRebuild(m_directory);
     const QString freshConnection = m_connection + QStringLiteral("-nova");
+    m_freshConnection = freshConnection;
+    m_builtKnown.clear();
+    m_markerDue.clear();
     bool done = false;
+    bool keep = false;
     auto cleanup = [&] {
         closeDatabase(freshConnection);
         close();
@@ -694,13 +842,29 @@ void TableRepair::buildReplacement(const QString &encoding, int pageSize, const 
         close();
         if (!syncFile(fresh))
             throw DatabaseError(QStringLiteral("Obnovljene baze ni mogoče zapisati na disk"));
-        m_kept = m_file + QStringLiteral(".pred-obnovo-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        for (int n = 2; QFileInfo::exists(m_kept); ++n)
-            m_kept = m_kept.section(QLatin1Char('~'), 0, 0) + QLatin1Char('~') + QString::number(n);
-        replaceKeeping(m_file, fresh, m_kept);
+        // The file Tavra was given is kept once; a file an earlier rebuild of this run wrote is
+        // Tavra's own and is simply replaced.
+        keep = m_kept.isEmpty();
+        if (keep) {
+            m_kept = m_target + QStringLiteral(".pred-obnovo-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            for (int n = 2; QFileInfo::exists(m_kept); ++n)
+                m_kept = m_kept.section(QLatin1Char('~'), 0, 0) + QLatin1Char('~') + QString::number(n);
+        }
+        // The outcome is told before the rebuilt file takes the damaged one's place: a kill
+        // during the swap does not lose it.
+        if (OnBeforeReplace)
+            OnBeforeReplace();
+        replaceKeeping(m_target, fresh, keep ? m_kept : QString());
         done = true;
-        log(QStringLiteral("Baza je zgrajena na novo; okvarjena baza je shranjena kot %1.").arg(QDir::toNativeSeparators(m_kept)));
+        // From now on the rebuilt file is the one read.
+        removeUndoneCopy();
+        if (keep)
+            log(QStringLiteral("Baza je zgrajena na novo; okvarjena baza je shranjena kot %1.").arg(QDir::toNativeSeparators(m_kept)));
+        else
+            log(QStringLiteral("Baza je zgrajena na novo; okvarjena baza je že shranjena kot %1.").arg(QDir::toNativeSeparators(m_kept)));
     } catch (...) {
+        if (keep && !done)
+            m_kept.clear();
         cleanup();
         throw;
     }
@@ -733,6 +897,89 @@ QString TableRepair::knownStatement(const QString &type, const QString &name) co
         }
     }
     return QString();
+}
+
+// A table the program knows, built by the program's statement whatever the file says of it. The
+// file's statement is only looked at: to tell the user when it would not have been run, and to
+// know whether the table was in the program's own form, which its marker then says again.
+void TableRepair::createKnownTable(SchemaGuard &guard, sqlite3 *h, const KnownTable &known, const QString &fileSql)
+{
+    if (!fileSql.isEmpty()) {
+        const QString refused = schemaStatementRefusal(h, QStringLiteral("table"), known.name, QString(), fileSql);
+        if (!refused.isEmpty()) {
+            m_losses[known.name.toLower()].schemaRefused = true;
+            log(QStringLiteral("Zapis tabele %1 v zgradbi baze ni izveden: %2.").arg(known.name, refused));
+        } else if (!sameStatement(fileSql, known.statements.first())) {
+            log(QStringLiteral("Tabela %1 je zgrajena tako, kot jo pozna program; stolpci so preneseni po imenih.").arg(known.name));
+        }
+    }
+    const QString made = guard.run(QStringLiteral("table"), known.name, QString(), known.statements.first());
+    if (!made.isEmpty())
+        throw DatabaseError(QStringLiteral("Tabele %1 ni mogoče zgraditi: %2").arg(known.name, made), SQLITE_CORRUPT);
+    m_builtKnown << &known;
+    if (known.marker && !fileSql.isEmpty() && sameStatement(fileSql, known.statements.first()))
+        m_markerDue << known.name;
+}
+
+// The indexes and triggers of the tables the program's statements built, once their rows are
+// in, and the markers of those the file held in the program's own form and version.
+void TableRepair::finishKnownTables(sqlite3 *h)
+{
+    for (const KnownTable *known : std::as_const(m_builtKnown)) {
+        for (const QString &sql : known->statements.mid(1)) {
+            try {
+                exec(h, sql);
+            } catch (const DatabaseError &e) {
+                throw DatabaseError(QStringLiteral("Zgradbe baze ni mogoče obnoviti (%1): %2").arg(sql.section(QLatin1Char('('), 0, 0), e.message()), e.code());
+            }
+        }
+    }
+    if (m_markerDue.isEmpty())
+        return;
+    // Only where the file's marker was the program's own as well: a code list of an older version
+    // with the same statement still gets its new rows at the program's start.
+    const QSqlDatabase db = openConnection(m_freshConnection);
+    for (const QString &name : std::as_const(m_markerDue)) {
+        const TableMarker &marker = *knownTable(name)->marker;
+        if (m_fileMarkers.value(name.toLower(), std::numeric_limits<qint64>::min()) == marker.version)
+            writeMarker(db, name, marker);
+    }
+}
+
+// The columns of a table's rows as the file's pages hold them, by the statement they are read by.
+QStringList TableRepair::sourceColumns(const QString &table) const
+{
+    QString sql = m_sourceSql.value(table.toLower());
+    if (sql.isEmpty()) {
+        for (const SchemaEntry &e : m_schema)
+            if (e.type == QLatin1String("table") && e.name.compare(table, Qt::CaseInsensitive) == 0)
+                sql = e.sql;
+    }
+    if (sql.isEmpty())
+        if (const KnownTable *known = knownTable(table))
+            sql = known->statements.first();
+    QStringList out;
+    if (sql.isEmpty())
+        return out;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return out;
+    }
+    const auto closeDb = qScopeGuard([db] { sqlite3_close(db); });
+    // The collations it names are not needed to learn its columns.
+    static const QRegularExpression collate(QStringLiteral("\\bCOLLATE\\s+(SL_CI|SL)\\b"), QRegularExpression::CaseInsensitiveOption);
+    QString plain = sql;
+    plain.replace(collate, QString());
+    // The text may come from the file: only the one CREATE TABLE runs, on a connection that can
+    // reach no other file.
+    SchemaGuard guard(db);
+    if (!guard.run(QStringLiteral("table"), table, QString(), plain).isEmpty())
+        return out;
+    Statement q(db, QStringLiteral("SELECT name FROM pragma_table_info((SELECT name FROM sqlite_schema WHERE type = 'table' LIMIT 1)) ORDER BY cid"));
+    while (q.ok() && q.step() == SQLITE_ROW)
+        out << q.text(0);
+    return out;
 }
 
 bool TableRepair::createTable(SchemaGuard &guard, const QString &name, const QString &sql)
@@ -768,6 +1015,15 @@ void TableRepair::createSchemaObjects(SchemaGuard &guard, sqlite3 *h, const QLis
                                                                                                                     : QStringLiteral("pogleda"),
                                                                            e.name, why));
         };
+        // A table the program built gets the program's indexes and triggers (finishKnownTables):
+        // the file's are only looked at, to say which of them were left out.
+        if (std::any_of(m_builtKnown.cbegin(), m_builtKnown.cend(), [&](const KnownTable *k) { return k->name.compare(e.table, Qt::CaseInsensitive) == 0; })) {
+            if (own.isEmpty())
+                refuse(QStringLiteral("program ga ne pozna"));
+            else if (!sameStatement(own, e.sql))
+                refuse(QStringLiteral("se razlikuje od zapisa programa, ki je uporabljen namesto njega"));
+            continue;
+        }
         try {
             if (e.type == QLatin1String("trigger")) {
                 // A trigger runs with every later write: only the program's own text of it is
@@ -845,21 +1101,30 @@ qint64 TableRepair::insertSalvaged(sqlite3 *h, const QString &schema, const QStr
     PageSalvage *salvage = pageSalvage();
     if (!salvage)
         return -1;
-    QStringList columns;
+    QStringList target;
     {
         Statement q(h, QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"));
         q.bind(1, table);
         q.bind(2, schema);
         while (q.ok() && q.step() == SQLITE_ROW)
-            columns << q.text(0);
+            target << q.text(0);
     }
+    // The values of a row come in the order of the file's columns; each goes to the column of its
+    // name (a value is bound as parameter 2 + its place, those of columns the table lacks unused).
+    QStringList columns = sourceColumns(source);
     if (columns.isEmpty())
+        columns = target;
+    QStringList names, marks{QStringLiteral("?1")};
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (!target.contains(columns.at(i), Qt::CaseInsensitive))
+            continue;
+        names << columns.at(i);
+        marks << QStringLiteral("?%1").arg(i + 2);
+    }
+    if (names.isEmpty())
         fail(h, QStringLiteral("Stolpcev tabele %1 ni mogoče prebrati").arg(table));
-    QStringList marks{QStringLiteral("?")};
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
     Statement insert(h, QStringLiteral("INSERT INTO %1.%2(rowid, %3) VALUES (%4)")
-                            .arg(schema, quoteIdentifier(table), columnList(columns), marks.join(QLatin1Char(','))));
+                            .arg(schema, quoteIdentifier(table), columnList(names), marks.join(QLatin1Char(','))));
     if (!insert.ok())
         fail(h, QStringLiteral("Tabele %1 ni mogoče prepisati").arg(table));
     const int encoding = m_pageFile->encoding();
@@ -974,7 +1239,7 @@ qint64 TableRepair::copyTable(sqlite3 *h, const QString &table, bool hasRowid)
     // A row the rebuilt table refuses (a key of NULL, a value against its constraints) came from
     // a damaged page as surely as an unreadable one: the rows are then copied one by one.
     const int rc = sqlite3_extended_errcode(h);
-    if (!isDamage(rc) && (rc & 0xff) != SQLITE_CONSTRAINT)
+    if (!isReadFailure(rc))
         fail(h, QStringLiteral("Tabele %1 ni mogoče prepisati").arg(table));
     if (!sqlite3_get_autocommit(h))
         exec(h, QStringLiteral("ROLLBACK"));
@@ -1078,7 +1343,7 @@ qint64 TableRepair::salvageTable(sqlite3 *h, const QString &table, const QString
         }
         if (rc == SQLITE_DONE)
             break;
-        if (!isDamage(sqlite3_extended_errcode(src)))
+        if (!isReadFailure(sqlite3_extended_errcode(src)))
             fail(src, QStringLiteral("Tabele %1 ni mogoče brati").arg(table));
         // Past the damage: the row after the last one read (or the unreadable row the scan began
         // with) is searched for ever further ahead, then the nearest reachable row is narrowed down.

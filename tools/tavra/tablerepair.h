@@ -1,23 +1,27 @@
 #pragma once
 // Repair of the tables of a database directory, table by table, as the repair program runs it.
 //
-// A table is first read whole and checked with its indexes. Indexes that disagree with their
-// table are rebuilt in place. A table whose own pages cannot be read is rebuilt from every row
-// that can still be read: the whole database file is then written anew beside the old one
-// (the other tables and all indexes copied, the damaged table salvaged around its unreadable
-// pages) and put in its place in one rename; the damaged file stays beside it under a name of
-// its own, so nothing the user had is thrown away. Progress and findings are reported through
+// The damaged file is only ever read (read-only, without the program's start-up steps), never
+// written. A table is first read whole and checked with its indexes. A table that fails the
+// check, or whose own pages cannot be read, is rebuilt from every row that can still be read:
+// the whole database file is then written anew beside the old one (the other tables copied,
+// the damaged table salvaged around its unreadable pages, every index built in the new file)
+// and put in its place in one rename; the damaged file stays beside it, byte for byte as it
+// was, under a name of its own, so nothing the user had is thrown away. The tables the program
+// knows are built by the program's own statements, with its schema markers. Progress and findings are reported through
 // the two events while the work runs; a table that cannot be repaired raises DatabaseError.
 
 #include "errors.h"
 #include "pagesalvage.h"
 #include "rebuildleftover.h"
+#include "tables.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 
@@ -49,11 +53,14 @@ public:
     // The tables the program itself knows, with the statements that create each (the table
     // first, then its indexes and triggers): the file is rebuilt by them when its own schema
     // cannot be read. A table whose rows are not wanted back (the program builds it anew) is
-    // still named, so that its pages are recognised.
+    // still named, so that its pages are recognised. A table built by the program's statements
+    // gets its marker when the file held it in the program's own form (the same CREATE, its
+    // marker of the same version), so that the program's next start finds nothing to rebuild.
     struct KnownTable {
         QString name;
         QStringList statements;
         bool keepRows = true;
+        std::optional<TableMarker> marker = std::nullopt;
     };
     QList<KnownTable> KnownTables;
 
@@ -68,6 +75,10 @@ public:
 
     // Where the damaged file was kept when the database was rebuilt (empty otherwise).
     QString keptDamagedFile() const { return m_kept; }
+    // Called when a rebuilt file is written and about to take the damaged file's place:
+    // keptDamagedFile() and the losses already tell the outcome. What it writes outlives a kill
+    // during the swap.
+    std::function<void()> OnBeforeReplace;
 
     // What a rebuild kept of a table against what its indexes say it held.
     struct Loss {
@@ -83,6 +94,8 @@ public:
     // The tables of the damaged file that a rebuild left out: the file's statement for them was
     // refused and the program does not know them.
     QStringList droppedTables() const { return m_dropped; }
+    // The tables rebuilds of this database lost rows of (or refused statements of), by their names.
+    QStringList tablesWithLoss() const;
 
     // The check of the whole file that the program runs at start (the free-page list, the
     // pages that no table owns, every table and index); empty when the program would open it.
@@ -109,16 +122,31 @@ private:
     bool createTable(SchemaGuard &guard, const QString &name, const QString &sql);
     void createSchemaObjects(SchemaGuard &guard, sqlite3 *h, const QList<SchemaEntry> &objects);
     qint64 insertSalvaged(sqlite3 *h, const QString &schema, const QString &table, const QString &source);
+    QStringList sourceColumns(const QString &table) const;
+    void createKnownTable(SchemaGuard &guard, sqlite3 *h, const KnownTable &known, const QString &fileSql);
+    void finishKnownTables(sqlite3 *h);
     PageSalvage *pageSalvage();
     void logFindings(const QStringList &findings);
     qint64 copyTable(sqlite3 *h, const QString &table, bool hasRowid);
     qint64 salvageTable(sqlite3 *h, const QString &table, const QStringList &columns, bool hasRowid);
 
+    QString undoneCopyFile() const;
+    void readUndoneCopy();
+    void removeUndoneCopy();
+
     QString m_directory;
-    QString m_file;
+    QString m_target; // the database of the directory, which a rebuild replaces
+    QString m_file;   // the file read: the database, or a copy of it with an unfinished write undone
     QString m_connection;
     QString m_kept;
     QHash<QString, Loss> m_losses;
+    // The tables of the file being rebuilt that the program's statements built; those whose
+    // file statement was the program's own get their marker.
+    QList<const KnownTable *> m_builtKnown;
+    QStringList m_markerDue;
+    QHash<QString, qint64> m_fileMarkers; // the versions the file's markers give, by table
+    QHash<QString, QString> m_sourceSql; // the statement a table's rows are read from its pages by
+    QString m_freshConnection;
     QStringList m_dropped;
     std::unique_ptr<PageFile> m_pageFile;
     std::unique_ptr<PageSalvage> m_pageSalvage;
