@@ -29,6 +29,7 @@ constexpr double kLargestPoints = 10;       // the list's font, stepped down to 
 constexpr double kSmallestPoints = 7;
 constexpr int kShortText = 20;              // codes and marks up to this many characters print whole
 constexpr int kFreeTextKeeps = 12;          // characters a name or description keeps before it is cut
+constexpr int kHeadingLines = 2;            // a heading too wide for its column goes on to a second line
 
 QFont arial(double points, bool bold = false)
 {
@@ -53,6 +54,7 @@ class TextWidths {
 public:
     explicit TextWidths(const QFont &font) : m_metrics(unhinted(font), &device()) {}
     double operator()(const QString &text) const { return m_metrics.horizontalAdvance(text) / 10; }
+    double lineSpacing() const { return m_metrics.lineSpacing() / 10; }
 
 private:
     static QFont unhinted(QFont f)
@@ -78,7 +80,8 @@ private:
 struct ColumnSpace {
     double start = 0;      // the width the list's display widths give
     double values = 0;     // the widest value (0: no rows)
-    double heading = 0;
+    double heading = 0;    // the heading on one line
+    double headingLines = 0; // the heading on as many lines as it may take: its widest line
     double keeps = 0;      // free text: what it keeps before it is cut
     bool freeText = false;
 };
@@ -162,6 +165,30 @@ ColumnFit fitColumns(const QList<ColumnSpace> &columns, double room, bool fill)
     for (double &x : w)
         x = std::floor(x + 1e-6);
     return fit;
+}
+
+// Whether a heading would be wider than its column.
+bool cutsHeadings(const QList<ColumnSpace> &columns, const ColumnFit &fit)
+{
+    const double k = fit.points / kLargestPoints;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (columns[i].heading * k > fit.widths[i] + 1e-6)
+            return true;
+    return false;
+}
+
+// The columns' widths as fitColumns makes them; where that would cut a heading, the headings
+// may go on to more lines instead, and the columns are fitted again to what those need.
+ColumnFit fitColumnsAndHeadings(const QList<ColumnSpace> &columns, double room, bool fill, bool &wrapped)
+{
+    ColumnFit fit = fitColumns(columns, room, fill);
+    wrapped = cutsHeadings(columns, fit);
+    if (!wrapped)
+        return fit;
+    QList<ColumnSpace> onLines = columns;
+    for (ColumnSpace &c : onLines)
+        c.heading = c.headingLines;
+    return fitColumns(onLines, room, fill);
 }
 
 } // namespace
@@ -301,8 +328,8 @@ void TRPT000SXXX::RPT000SXXXBeforePrint()
     ReportBand &headingBand = hasRows ? header : t;
     const double headingTop = hasRows ? 0 : memoBottom + 8;
     header.enabled = hasRows;
-    auto vertical = [](const QString &name, double x, double top, double penWidth) {
-        return ReportItem::line(name, QPointF(x, top), QPointF(x, top + kColumnHeight), penWidth);
+    auto vertical = [](const QString &name, double x, double top, double penWidth, double height = kColumnHeight) {
+        return ReportItem::line(name, QPointF(x, top), QPointF(x, top + height), penWidth);
     };
     auto horizontal = [](const QString &name, double left, double y, double length) {
         return ReportItem::line(name, QPointF(left, y), QPointF(left + length, y), 2);
@@ -324,6 +351,7 @@ void TRPT000SXXX::RPT000SXXXBeforePrint()
             caption.chop(2);
         captions << caption;
         c.heading = headingWidth(caption);
+        c.headingLines = wrappedWidth(caption, kHeadingLines, headingWidth);
         c.keeps = valueWidth(QString(kFreeTextKeeps, QLatin1Char('n')));
         c.freeText = f->DataType == FieldType::String && f->DisplayWidth > kShortText;
         space << c;
@@ -348,27 +376,44 @@ void TRPT000SXXX::RPT000SXXXBeforePrint()
         }
     }
     const double room = width - kGap * columns.size() - kGap;
-    const ColumnFit fit = fitColumns(space, room, m_scale < 1);
+    bool wrapped = false;
+    const ColumnFit fit = fitColumnsAndHeadings(space, room, m_scale < 1, wrapped);
     m_points = fit.points;
     m_widths = fit.widths;
 
+    // Headings that went on to a second line make the headings one line taller.
+    const double k = fit.points / kLargestPoints;
+    const double lineSpacing = headingWidth.lineSpacing() * k;
+    m_headingLines = 1;
+    if (wrapped)
+        for (qsizetype j = 0; j < columns.size(); ++j)
+            m_headingLines = std::max(m_headingLines, int(std::min<qsizetype>(kHeadingLines, wrapWords(captions[j], fit.widths[j] / k, headingWidth).size())));
+    const double headingHeight = kColumnHeight + std::ceil(lineSpacing * (m_headingLines - 1));
+    header.height = headingHeight;
+
     double left = kGap;
-    headingBand.add(vertical(QStringLiteral("QRCrtaLabela"), 0, headingTop, 2));
+    headingBand.add(vertical(QStringLiteral("QRCrtaLabela"), 0, headingTop, 2, headingHeight));
     for (qsizetype j = 0; j < columns.size(); ++j) {
         const Field *f = columns[j];
         const QString n = QString::number(f->index());
         const double w = fit.widths[j];
-        ReportItem &heading = headingBand.add(ReportItem::label(QStringLiteral("Labela") + n, QRectF(left, headingTop, w, kColumnHeight), captions[j]));
+        ReportItem &heading = headingBand.add(ReportItem::label(QStringLiteral("Labela") + n, QRectF(left, headingTop, w, headingHeight), captions[j]));
         heading.font = arial(fit.points, true);
         heading.alignment = (f->Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
         heading.background = Qt::white;
-        headingBand.add(vertical(QStringLiteral("QRCrtaLabela") + n, left + w + 2, headingTop, 2));
+        if (m_headingLines > 1) {
+            heading.maxLines = m_headingLines;
+            heading.lineHeight = lineSpacing;
+        }
+        headingBand.add(vertical(QStringLiteral("QRCrtaLabela") + n, left + w + 2, headingTop, 2, headingHeight));
         headingBand.add(horizontal(QStringLiteral("QRCrtaLabelaZg") + n, left - kGap, headingTop, w + 5));
-        headingBand.add(horizontal(QStringLiteral("QRCrtaLabelaSp") + n, left - kGap, headingTop + 19, w + 5));
+        headingBand.add(horizontal(QStringLiteral("QRCrtaLabelaSp") + n, left - kGap, headingTop + headingHeight - 1, w + 5));
         if (!hasRows)
             t.height += 30;
         left += w + kGap;
     }
+    if (!hasRows)
+        t.height = std::max(t.height, headingTop + headingHeight);
 
     if (!hasRows)
         return;

@@ -3,7 +3,8 @@
 // the title with its subtitle lines, then one column per printable shown field of whatever
 // dataset it is given, and the date and time of printing at the bottom. Headings and data fields
 // are built anew before every printing: the widest lists turn the page and shrink to fit, but
-// dates, amounts and codes always print whole; only names and descriptions are ever cut.
+// dates, amounts and codes always print whole; only names and descriptions are ever cut, and a
+// heading too wide for its column goes on to a second line before it is.
 
 #include "bandreport.h"
 
@@ -43,6 +44,9 @@ public:
     // The font size the columns print in and their widths, as the last build made them.
     double FontPoints() const { return m_points; }
     const QList<double> &ColumnWidths() const { return m_widths; }
+    // The lines the headings take: 1, or 2 when a heading wider than its column went on to a
+    // second line.
+    int HeadingLines() const { return m_headingLines; }
 
 private:
     QList<Field *> printableColumns() const;
@@ -51,6 +55,7 @@ private:
     double m_scale = 1;
     double m_points = 10;
     QList<double> m_widths;
+    int m_headingLines = 1;
 };
 
 } // namespace kqz

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -21,6 +22,7 @@
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace kqz {
@@ -100,6 +102,40 @@ QFont reportPixelFont(const QString &family, double pixels, bool bold)
     f.setPointSizeF(pixels * 72.0 / kPixelsPerInch);
     f.setBold(bold);
     return f;
+}
+
+QStringList wrapWords(const QString &text, double width, const std::function<double(const QString &)> &measure)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (line.isEmpty() || measure(longer) <= width) {
+            line = longer;
+        } else {
+            lines << line;
+            line = word;
+        }
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines << line;
+    return lines;
+}
+
+double wrappedWidth(const QString &text, int lines, const std::function<double(const QString &)> &measure)
+{
+    // The answer is the width of some run of whole words; greedy breaking uses the fewest lines
+    // for a width, so the narrowest run width for which it needs few enough lines is the one.
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QList<double> widths;
+    for (qsizetype i = 0; i < words.size(); ++i)
+        for (qsizetype j = i + 1; j <= words.size(); ++j)
+            widths << measure(words.mid(i, j - i).join(QLatin1Char(' ')));
+    std::sort(widths.begin(), widths.end());
+    for (double w : widths)
+        if (wrapWords(text, w, measure).size() <= std::max(1, lines))
+            return w;
+    return widths.isEmpty() ? 0 : widths.last();
 }
 
 ReportBand::ReportBand(BandKind kind, QString name, double height) : name(std::move(name)), height(height), m_kind(kind) {}
@@ -480,6 +516,26 @@ void BandReport::paint(QPainter &painter, QPagedPaintDevice &device, const std::
                 painter.setClipRect(rect);
                 for (int n = 0; n < lines.size(); ++n)
                     painter.drawText(QRectF(rect.x(), rect.y() + n * step, rect.width(), step), int(i.alignment), lines.at(n));
+                painter.restore();
+            } else if (i.maxLines > 1 && !i.text.contains(QLatin1Char('\n'))) {
+                const QFontMetricsF metrics(painter.font(), painter.device());
+                const auto measure = [&metrics](const QString &t) { return metrics.horizontalAdvance(t); };
+                QStringList lines = wrapWords(i.text.trimmed(), rect.width(), measure);
+                if (lines.size() > i.maxLines) {
+                    // what does not fit goes on the last line, cut short
+                    const QString rest = lines.mid(i.maxLines - 1).join(QLatin1Char(' '));
+                    lines = lines.mid(0, i.maxLines - 1);
+                    lines << rest;
+                }
+                const double step = i.lineHeight > 0 ? i.lineHeight * fy : metrics.lineSpacing();
+                painter.save();
+                painter.setClipRect(rect);
+                for (int n = 0; n < lines.size(); ++n) {
+                    const QString line = measure(lines.at(n)) > rect.width()
+                                             ? metrics.elidedText(lines.at(n), Qt::ElideRight, rect.width())
+                                             : lines.at(n);
+                    painter.drawText(QRectF(rect.x(), rect.y() + n * step, rect.width(), step), int(i.alignment), line);
+                }
                 painter.restore();
             } else {
                 QString text = i.text;

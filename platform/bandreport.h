@@ -68,6 +68,9 @@ struct ReportItem {
     // A label's text that is wider than its place: shrinks to fit when set, else it is cut
     // short with an ellipsis. No text is ever drawn beyond its place.
     bool shrinkToFit = false;
+    // A label may go on to this many lines, broken between words, lineHeight apart (0: the
+    // font's), before what is left is cut.
+    int maxLines = 1;
 
     static ReportItem label(const QString &name, const QRectF &rect, const QString &text);
     static ReportItem computed(const QString &name, const QRectF &rect, std::function<QString()> value);
@@ -79,6 +82,12 @@ struct ReportItem {
 
 // A font given in pixels of the report (the designer's pixel-sized fonts).
 QFont reportPixelFont(const QString &family, double pixels, bool bold = false);
+
+// The lines a label's text takes in `width`, broken between words, each line as full as it can
+// be; `width` measures a text. A word wider than `width` stands on a line of its own.
+QStringList wrapWords(const QString &text, double width, const std::function<double(const QString &)> &measure);
+// The narrowest width in which the text takes at most `lines` lines (its widest word at least).
+double wrappedWidth(const QString &text, int lines, const std::function<double(const QString &)> &measure);
 
 class ReportBand {
 public:

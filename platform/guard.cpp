@@ -1,6 +1,7 @@
 #include "guard.h"
 
 #include "errors.h"
+#include "qttexts.h"
 
 #include <QDebug>
 
@@ -38,7 +39,16 @@ void reportException(QObject *sender, std::exception_ptr e)
     }
 }
 
-GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+namespace {
+// Runs before the application object is made.
+int &beforeApplication(int &argc)
+{
+    prepareSloveneSystemLocale();
+    return argc;
+}
+} // namespace
+
+GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(beforeApplication(argc), argv) { useSloveneLocale(*this); }
 
 namespace {
 int g_escaped = 0;

@@ -60,7 +60,8 @@ void withRestore(Body &&body, Restore &&restore)
     restore();
 }
 
-// The application object: every event and every slot called from it runs inside the guard.
+// The application object: every event and every slot called from it runs inside the guard. It
+// speaks Slovene whatever the system's locale (see qttexts.h).
 class GuardedApplication : public QApplication {
 public:
     GuardedApplication(int &argc, char **argv);

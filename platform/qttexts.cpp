@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
+#include <clocale>
+#include <optional>
 
 namespace kqz {
 
@@ -108,7 +111,53 @@ private:
     }
 };
 
+// The environment as the user gave it, while the Slovene one stands in for it.
+struct SavedVariable {
+    const char *name;
+    std::optional<QByteArray> value;
+};
+std::optional<QList<SavedVariable>> &savedEnvironment()
+{
+    static std::optional<QList<SavedVariable>> saved;
+    return saved;
+}
+
 } // namespace
+
+void prepareSloveneSystemLocale()
+{
+    if (savedEnvironment())
+        return;
+    // LC_ALL rules every category Qt reads; LANGUAGE would still choose the language of the
+    // user interface.
+    QList<SavedVariable> saved{{"LC_ALL", {}}, {"LANGUAGE", {}}};
+    for (SavedVariable &v : saved)
+        if (qEnvironmentVariableIsSet(v.name))
+            v.value = qgetenv(v.name);
+    savedEnvironment() = saved;
+    qputenv("LC_ALL", "sl_SI.UTF-8");
+    qunsetenv("LANGUAGE");
+}
+
+void useSloveneLocale(QCoreApplication &app)
+{
+    const QLocale slovene(QLocale::Slovenian, QLocale::Slovenia);
+    if (std::optional<QList<SavedVariable>> &saved = savedEnvironment()) {
+        // Qt has read it: the system's locale and its languages are kept as they are now
+        (void)QLocale::system().uiLanguages();
+        for (const SavedVariable &v : *saved) {
+            if (v.value)
+                qputenv(v.name, *v.value);
+            else
+                qunsetenv(v.name);
+        }
+        saved.reset();
+        // the C library as the application object would have set it from the user's environment
+        std::setlocale(LC_ALL, "");
+    }
+    QLocale::setDefault(slovene);
+    installQtSloveneTexts(app);
+}
 
 bool installQtSloveneTexts(QCoreApplication &app)
 {

@@ -35,7 +35,6 @@
 #include "fonts.h"
 #include "guard.h"
 #include "paths.h"
-#include "qttexts.h"
 #include "termination.h"
 
 #include <QScreen>
@@ -45,9 +44,6 @@ namespace kqz {
 
 void InitialiseModules()
 {
-    // Qt's own dialogs (file, print) speak Slovene like the rest of the program.
-    if (QCoreApplication *app = QCoreApplication::instance())
-        installQtSloveneTexts(*app);
     SelectNotation(0);
     OberiReg();
     setHelpFile(BeriReg->Help + QStringLiteral("/morvik.chm"));

@@ -97,6 +97,35 @@ void addVir5900Rows(test::MainWindowFixture &x)
     row(rac, 2, QStringLiteral("Menica RS-12 Šifra 7"), QDate(2013, 3, 15), QDate(2013, 9, 20), 9999999999.99, QStringLiteral("N"));
 }
 
+// VIR5200 rows as a bookkeeper enters them: long names, large amounts and quantities with
+// their four decimals, both transaction kinds and both residences.
+void addVir5200Rows(test::MainWindowFixture &x)
+{
+    NastaviDelovnoLeto([] { return QStringLiteral("2013"); });
+    const double izp = x.addPerson(QStringLiteral("P"), QStringLiteral("Borzno posredniška hiša Ilirika d.d. Ljubljana"), QString(),
+                                   QStringLiteral("12345679"));
+    const double zav = x.addPerson(QStringLiteral("Z"), QStringLiteral("Maximilian Alexander"), QStringLiteral("Wolkenstein-Trostburg"),
+                                   QStringLiteral("76543218"));
+    auto row = [&](int kind, const QString &security, const QString &issuer, const QString &deal, const QString &residence) {
+        x.addRow(QStringLiteral("vir41"), {{QStringLiteral("LL"), QStringLiteral("2013")},
+                                           {QStringLiteral("ID_POsebe"), izp},
+                                           {QStringLiteral("ID_Zavezanec"), zav},
+                                           {QStringLiteral("ID_VrVira"), kind},
+                                           {QStringLiteral("Vrsta"), security},
+                                           {QStringLiteral("Izdajatelj"), issuer},
+                                           {QStringLiteral("Dat_nab"), QDate(2011, 3, 15)},
+                                           {QStringLiteral("Kol_nab"), 123456.7891},
+                                           {QStringLiteral("Cena_nab"), 98765432.1},
+                                           {QStringLiteral("Dat_prod"), QDate(2013, 11, 28)},
+                                           {QStringLiteral("Kol_prod"), 123456.7891},
+                                           {QStringLiteral("Cena_prod"), 123456789.12},
+                                           {QStringLiteral("PretDod"), residence},
+                                           {QStringLiteral("VrsPos"), deal}});
+    };
+    row(1, QStringLiteral("KRKG"), QStringLiteral("Krka d.d. Novo mesto"), QStringLiteral("1"), QStringLiteral("R"));
+    row(2, QStringLiteral("SI0031102120"), QStringLiteral("Zavarovalnica Sava"), QStringLiteral("2"), QStringLiteral("N"));
+}
+
 // The VIR5900 list as "Pregled VIR5900" shows it.
 TFRM000Sxxx *showVir5900(test::MainWindowFixture &)
 {
@@ -228,6 +257,74 @@ private slots:
         // a list the design scales down spans the printable width
         QVERIFY2(r.detail().width + 3 >= r.pageWidth() - 3 * r.ColumnWidths().size() - 3,
                  qPrintable(QString::number(r.detail().width)));
+    }
+
+    // "Natisni" on the VIR5200 list: thirteen columns on a landscape page at the smallest font.
+    // A heading wider than its column goes on to a second line of the heading; none is cut, none
+    // is drawn over its neighbour, and the data stays whole under it.
+    void headingsWrapBeforeTheyAreCut()
+    {
+        test::MainWindowFixture x;
+        addVir5200Rows(x);
+        const KindRow *kind = KindTable::instance().kind(QStringLiteral("VIR5200.DAT"));
+        kind->PocistiKriterij();
+        TFRM000Sxxx *list = kind->list;
+        list->SetKriterij(kind->criterion);
+        list->SetPodrobnosti(kind->entry);
+        list->ShowList(0);
+        QVERIFY(test::activate(list));
+        QCOMPARE(list->DSData()->recordCount(), 2);
+
+        const QString pdf = x.env.root() + QStringLiteral("/vir5200.pdf");
+        BandReport::redirectPrinting(pdf);
+        list->ANatisni->trigger();
+        QVERIFY(QFile::exists(pdf));
+        list->done(2);
+        screenshotOfPdf(pdf, QStringLiteral("vir5200-seznam"));
+        auto *seznam = list->findChild<TKQZSeznam *>();
+        QVERIFY(seznam && seznam->Report());
+        TRPT000SXXX &r = *seznam->Report();
+        QCOMPARE(r.orientation, QPageLayout::Landscape);
+        QCOMPARE(r.ColumnWidths().size(), 13);
+
+        const QList<Word> all = words(pdf);
+        QVERIFY(all.size() > 20);
+        // every heading whole, on the heading's lines
+        const QStringList headings{"Zavezanec za dajanje podatkov", "Davčni zavezanec", "Vrsta kapitala", "Vrsta vr. papirja", "Vrsta posla",
+                                   "Naziv izdajatelja", "Datum pridobitve", "Količina ob pridobitvi", "Nabavna vrednost", "Datum odsvojitve",
+                                   "Količina odsvojitve", "Vrednost ob odsvojitvi", "Rezidentstvo"};
+        const QString page = test::pdfPages(pdf).value(0);
+        // the heading band: below the subtitle ("Leto : ..."), above the first row ("Borzno ...")
+        double bandTop = 0, bandBottom = 1e9;
+        for (const Word &w : all) {
+            if (w.text == QStringLiteral("Leto"))
+                bandTop = std::max(bandTop, w.yMax);
+            if (w.text == QStringLiteral("Borzno"))
+                bandBottom = std::min(bandBottom, w.yMin);
+        }
+        QVERIFY(bandTop > 0 && bandBottom > bandTop);
+        QStringList headingWords;
+        for (const Word &w : all)
+            if (w.yMin > bandTop && w.yMax < bandBottom)
+                headingWords << w.text;
+        const QString shown = headingWords.join(QLatin1Char(' '));
+        for (const QString &h : headings)
+            for (const QString &word : h.split(QLatin1Char(' ')))
+                QVERIFY2(headingWords.contains(word), qPrintable(word + QStringLiteral(" / ") + shown));
+        QVERIFY2(!shown.contains(QChar(0x2026)), qPrintable(shown));
+        QCOMPARE(r.HeadingLines(), 2);
+        // the data whole under its headings
+        for (const char *text : {"15.3.2011", "28.11.2013", "98.765.432,10", "123.456.789,12", "123.456,7891", "KRKG", "SI0031102120"})
+            QVERIFY2(page.contains(QString::fromUtf8(text)), qPrintable(QString::fromUtf8(text) + QStringLiteral("\n") + page));
+        // no two words of one line overlap
+        for (int i = 0; i < all.size(); ++i)
+            for (int j = i + 1; j < all.size(); ++j) {
+                const Word &a = all[i], &b = all[j];
+                const bool sameLine = std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin) > 2;
+                const double overlap = std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin);
+                QVERIFY2(!sameLine || overlap <= 0.5, qPrintable(a.text + QStringLiteral(" / ") + b.text));
+            }
+        checkTableWithinPage(r, all);
     }
 
     // The taxpayers' register: few columns, long names and an address stored with trailing

@@ -120,6 +120,9 @@ private slots:
         QCOMPARE(lefts(r.detail(), QStringLiteral("DBtekst")), expectedLefts);
         QCOMPARE(widths(r.detail(), QStringLiteral("DBtekst")), expectedWidths);
         QCOMPARE(r.detail().width, expectedLefts.last() + expectedWidths.last());
+        // the headings fit: one line, the band as designed
+        QCOMPARE(r.HeadingLines(), 1);
+        QCOMPARE(header.height, 20.0);
         // the hidden key is not printed: the first heading is the name, with its label
         QCOMPARE(header.items.at(1).name, QStringLiteral("Labela1"));
         QCOMPARE(header.items.at(1).text, QStringLiteral("P_Oseba"));
@@ -219,6 +222,68 @@ private slots:
         } else {
             QVERIFY(!text.contains(QChar(0x2026)));
         }
+    }
+
+    // A list so wide that even at 7 points its headings would be wider than their columns: a
+    // heading goes on to a second line instead, the headings' band grows by one line with its
+    // grid, and nothing of a heading is cut; the rows keep their height.
+    void wideHeadingsGoOnToASecondLine()
+    {
+        test::Register reg(QList<QStringList>{
+            {QStringLiteral("Zavarovalnica Triglav d.d. Koper"), QStringLiteral("Celje"), QStringLiteral("12345679")}});
+        QStringList select{QStringLiteral("SELECT P_Oseba, DavSt")};
+        for (int i = 1; i <= 11; ++i)
+            select << QStringLiteral(", 9999999.99 AS Zn%1").arg(i);
+        DataSet q(DataSet::Kind::Query);
+        q.SQL = {select.join(QString()), QStringLiteral("FROM Oseba")};
+        q.open();
+        QStringList headings;
+        for (const auto &f : q.fields()) {
+            f->DisplayWidth = 10;
+            if (f->FieldName.startsWith(QLatin1String("Zn"))) {
+                f->DisplayLabel = QStringLiteral("Vrednost ob odsvojitvi %1").arg(f->FieldName.mid(2));
+                f->DisplayFormat = QStringLiteral("#,##0.00");
+                f->Alignment = Qt::AlignRight;
+            }
+            headings << f->displayName();
+        }
+        TRPT000SXXX r;
+        r.DSData = &q;
+        r.Naslov = QStringLiteral("Seznam");
+        const QString pdf = reg.env.root() + QStringLiteral("/siroki.pdf");
+        QVERIFY(r.writePdf(pdf));
+        QCOMPARE(r.HeadingLines(), 2);
+
+        const ReportBand &header = r.columnHeader();
+        const double height = header.height;
+        QVERIFY2(height > 20 && height < 40, qPrintable(QString::number(height)));
+        QCOMPARE(r.detail().height, 20.0);
+        for (const ReportItem &i : header.items) {
+            if (i.name.startsWith(QLatin1String("Labela"))) {
+                QCOMPARE(i.rect.height(), height);
+                QCOMPARE(i.maxLines, 2);
+            } else if (i.name.startsWith(QLatin1String("QRCrtaLabelaSp"))) {
+                QCOMPARE(i.rect.top(), height - 1);
+            } else if (i.name.startsWith(QLatin1String("QRCrtaLabelaZg"))) {
+                QCOMPARE(i.rect.top(), 0.0);
+            } else {
+                QCOMPARE(i.rect.height(), height);
+            }
+        }
+        QVERIFY(r.detail().width + 3 <= r.pageWidth());
+
+        // every heading's words on paper, none cut (only the name may be); the amounts whole
+        const QString text = test::pdfPages(pdf).value(0);
+        static const QRegularExpression cut(QStringLiteral("\\S*\u2026"));
+        for (auto it = cut.globalMatch(text); it.hasNext();) {
+            const QString word = it.next().captured().chopped(1);
+            QVERIFY2(QStringLiteral("Zavarovalnica Triglav d.d. Koper").contains(word), qPrintable(word + QLatin1Char('\n') + text));
+        }
+        QCOMPARE(text.count(QStringLiteral("Vrednost")), 11);
+        QCOMPARE(text.count(QStringLiteral("odsvojitvi")), 11);
+        QCOMPARE(text.count(QStringLiteral("9.999.999,99")), 11);
+        const std::vector<ReportPage> pages = r.layout();
+        QCOMPARE(pages.front().band(QStringLiteral("ColumnHeader"))->height, height);
     }
 
     // Memo and binary columns are left out even when they are shown.

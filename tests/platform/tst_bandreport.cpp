@@ -246,6 +246,84 @@ private slots:
         QCOMPARE(int(pages.size()), 1);
         QCOMPARE(pages[0].texts(), (QStringList{"Stran 1", "a\nb", "VSE 0,00"}));
     }
+
+    void wrapWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("fits") << QStringLiteral("Nabavna vrednost") << 16.0 << QStringList{"Nabavna vrednost"};
+        QTest::newRow("two lines") << QStringLiteral("Nabavna vrednost") << 15.0 << QStringList{"Nabavna", "vrednost"};
+        QTest::newRow("each line as full as it can be") << QStringLiteral("Vrednost ob odsvojitvi") << 12.0 << QStringList{"Vrednost ob", "odsvojitvi"};
+        QTest::newRow("three lines") << QStringLiteral("Zavezanec za dajanje podatkov") << 10.0 << QStringList{"Zavezanec", "za dajanje", "podatkov"};
+        QTest::newRow("a word wider than the width stands alone") << QStringLiteral("Rezidentstvo R") << 5.0 << QStringList{"Rezidentstvo", "R"};
+        QTest::newRow("blanks between words count once") << QStringLiteral(" a   b ") << 3.0 << QStringList{"a b"};
+        QTest::newRow("empty") << QString() << 3.0 << QStringList{QString()};
+    }
+    // Labels that may take more lines break between words, every line as full as the width
+    // allows.
+    void wrapWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        QFETCH(QStringList, lines);
+        const auto measure = [](const QString &t) { return double(t.size()); };
+        QCOMPARE(kqz::wrapWords(text, width, measure), lines);
+    }
+
+    void wrappedWidth_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<double>("width");
+        QTest::newRow("one line: the whole text") << QStringLiteral("Vrednost ob odsvojitvi") << 1 << 22.0;
+        QTest::newRow("two lines") << QStringLiteral("Vrednost ob odsvojitvi") << 2 << 11.0;
+        QTest::newRow("two lines, the later line the wider") << QStringLiteral("Zavezanec za dajanje podatkov") << 2 << 16.0;
+        QTest::newRow("three lines") << QStringLiteral("Zavezanec za dajanje podatkov") << 3 << 10.0;
+        QTest::newRow("one word: the word") << QStringLiteral("Rezidentstvo") << 2 << 12.0;
+        QTest::newRow("more lines than words") << QStringLiteral("Vrsta posla") << 4 << 5.0;
+    }
+    // The narrowest width in which a text takes no more than so many lines.
+    void wrappedWidth()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFETCH(double, width);
+        QCOMPARE(kqz::wrappedWidth(text, lines, [](const QString &t) { return double(t.size()); }), width);
+    }
+
+    // On paper a label goes on to its further lines only when it is wider than its place; what
+    // its lines cannot hold is cut at the end of its last line.
+    void labelsOnMoreLines()
+    {
+        test::TestEnvironment env;
+        BandReport r;
+        QFont font(QStringLiteral("Arial CE"));
+        font.setPointSizeF(10);
+        font.setBold(true);
+        auto add = [&](const QString &name, double top, double width, const QString &text) {
+            ReportItem &i = r.title().add(ReportItem::label(name, QRectF(0, top, width, 40), text));
+            i.font = font;
+            i.maxLines = 2;
+            i.lineHeight = 16;
+        };
+        r.title().height = 200;
+        add(QStringLiteral("Ena"), 0, 400, QStringLiteral("Vrednost ob odsvojitvi"));
+        add(QStringLiteral("Dve"), 50, 100, QStringLiteral("Vrednost ob odsvojitvi"));
+        add(QStringLiteral("Tri"), 100, 100, QStringLiteral("Zavezanec za dajanje podatkov o dohodkih"));
+        const QString pdf = env.root() + QStringLiteral("/vrstice.pdf");
+        QVERIFY(r.writePdf(pdf));
+        QStringList lines;
+        for (const QString &l : test::pdfPages(pdf).value(0).split(QLatin1Char('\n')))
+            if (!l.trimmed().isEmpty())
+                lines << l.trimmed();
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.at(0), QStringLiteral("Vrednost ob odsvojitvi"));
+        QCOMPARE(lines.at(1), QStringLiteral("Vrednost ob"));
+        QCOMPARE(lines.at(2), QStringLiteral("odsvojitvi"));
+        QCOMPARE(lines.at(3), QStringLiteral("Zavezanec za"));
+        QVERIFY2(lines.at(4).startsWith(QStringLiteral("dajanje")) && lines.at(4).endsWith(QChar(0x2026)), qPrintable(lines.at(4)));
+    }
 };
 
 KQZ_TEST_MAIN(TestBandReport)
