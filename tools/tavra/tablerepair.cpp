@@ -315,13 +315,13 @@ void TableRepair::rebuildFromPages()
     shapes << schemaTableShape();
     m_schema = fromFile ? schema : QList<SchemaEntry>();
     m_pageFile = std::move(file);
-    m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema);
+    m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema, salvageControl());
     logFindings(m_pageSalvage->findings());
     if (m_pageSalvage->pagesLeftOut() > 0)
         log(QStringLiteral("Izpuščenih strani: %1, na njih vrstic: %2.").arg(m_pageSalvage->pagesLeftOut()).arg(m_pageSalvage->rowsLeftOut()));
     for (const QString &name : std::as_const(dropped)) {
         Loss &loss = m_losses[name.toLower()];
-        const qint64 rows = m_pageSalvage->rowsOf(name).size();
+        const qint64 rows = m_pageSalvage->rowCount(name);
         loss.lost += rows;
         loss.unknown = loss.unknown || m_pageSalvage->treeDamaged(name);
         m_dropped << name;
@@ -331,7 +331,7 @@ void TableRepair::rebuildFromPages()
     qint64 readable = 0;
     for (const Table &t : std::as_const(tables))
         if (t.keep)
-            readable += m_pageSalvage->rowsOf(t.name).size();
+            readable += m_pageSalvage->rowCount(t.name);
     if (readable == 0) {
         m_pageSalvage.reset();
         m_pageFile.reset();
@@ -508,7 +508,7 @@ QStringList TableRepair::checkTable(const QString &table)
 void TableRepair::repair(const QString &table)
 {
     log(QStringLiteral("Preverjanje tabele %1.").arg(table));
-    const Scan scan = scanTable(table);
+    const Scan scan = chainsShared(table, true) ? Scan::Damaged : scanTable(table);
     if (scan == Scan::Readable) {
         const QStringList problems = checkTable(table);
         if (problems.isEmpty()) {
@@ -834,9 +834,55 @@ PageSalvage *TableRepair::pageSalvage()
     }
     shapes << schemaTableShape();
     m_pageFile = std::move(file);
-    m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema);
+    try {
+        m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema, salvageControl());
+    } catch (...) {
+        m_pageFile.reset();
+        throw;
+    }
     logFindings(m_pageSalvage->findings());
     return m_pageSalvage.get();
+}
+
+// Progress and the cancel button, for the reading of the pages.
+SalvageControl TableRepair::salvageControl()
+{
+    SalvageControl control;
+    control.progress = [this](qint64 rows, int percent) { progress(rows, percent); };
+    control.cancelled = [this] { return Cancelled && Cancelled(); };
+    return control;
+}
+
+// Whether rows of the table run through overflow pages that another row's chain holds too: the
+// engine would read such a chain again for every row that claims it, and copy it as often, so
+// the table is taken from its pages, where each page is read once. `fromEngine`: the file's
+// schema is read anew (the file may have been rebuilt since it was last read).
+bool TableRepair::chainsShared(const QString &table, bool fromEngine)
+{
+    if (!m_pageSalvage) {
+        if (fromEngine) {
+            QList<SchemaEntry> schema;
+            try {
+                sqlite3 *h = handle();
+                Statement q(h, QStringLiteral("SELECT type, name, tbl_name, sql, rootpage FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY rowid"));
+                if (!q.ok())
+                    return false;
+                while (q.step() == SQLITE_ROW)
+                    schema.append({q.text(0), q.text(1), q.text(2), q.text(3), sqlite3_column_int64(q.get(), 4)});
+            } catch (const DatabaseError &e) {
+                if (!isDamage(e.code()))
+                    throw;
+                return false;
+            }
+            m_schema = schema;
+        }
+        if (m_schema.isEmpty() || !pageSalvage())
+            return false;
+    }
+    const qint64 shared = m_pageSalvage->chainsShared(table);
+    if (shared > 0)
+        log(QStringLiteral("Tabela %1: %2 vrstic si deli prelivne strani z drugimi vrsticami; vrstice se berejo s strani datoteke.").arg(table).arg(shared));
+    return shared > 0;
 }
 
 // Puts the rows read from the pages into a table of the new file; answers how many it took.
@@ -863,45 +909,58 @@ qint64 TableRepair::insertSalvaged(sqlite3 *h, const QString &schema, const QStr
     if (!insert.ok())
         fail(h, QStringLiteral("Tabele %1 ni mogoče prepisati").arg(table));
     const int encoding = m_pageFile->encoding();
-    const QList<SalvageRow> rows = salvage->rowsOf(source);
+    const qint64 total = salvage->rowCount(source);
     qint64 kept = 0, refused = 0;
-    for (const SalvageRow &row : rows) {
-        if (row.values.size() > columns.size()) {
-            ++refused;
-            continue;
-        }
-        sqlite3_stmt *st = insert.get();
-        sqlite3_clear_bindings(st);
-        sqlite3_bind_int64(st, 1, row.rowid);
-        for (qsizetype i = 0; i < row.values.size(); ++i) {
-            const SalvageValue &v = row.values.at(i);
-            const int at = int(i) + 2;
-            switch (v.type) {
-            case SalvageValue::Integer: sqlite3_bind_int64(st, at, v.integer); break;
-            case SalvageValue::Real: sqlite3_bind_double(st, at, v.real); break;
-            case SalvageValue::Blob: sqlite3_bind_blob(st, at, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT); break;
-            case SalvageValue::Text:
-                if (encoding == 1) {
-                    sqlite3_bind_text(st, at, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
-                } else {
-                    QByteArray le = v.bytes;
-                    if (encoding == 3)
-                        for (qsizetype k = 0; k + 1 < le.size(); k += 2)
-                            std::swap(le[k], le[k + 1]);
-                    sqlite3_bind_text16(st, at, le.constData(), int(le.size() & ~qsizetype(1)), SQLITE_TRANSIENT);
+    // One page's rows at a time, straight into the new file.
+    const bool whole = salvage->readRows(source, [&](const QList<SalvageRow> &rows) {
+        QByteArray swapped;
+        for (const SalvageRow &row : rows) {
+            if (row.values.size() > columns.size()) {
+                ++refused;
+                continue;
+            }
+            sqlite3_stmt *st = insert.get();
+            sqlite3_clear_bindings(st);
+            sqlite3_bind_int64(st, 1, row.rowid);
+            for (qsizetype i = 0; i < row.values.size(); ++i) {
+                const SalvageValue &v = row.values.at(i);
+                const int at = int(i) + 2;
+                // The row outlives the statement's step: its bytes are bound where they are.
+                switch (v.type) {
+                case SalvageValue::Integer: sqlite3_bind_int64(st, at, v.integer); break;
+                case SalvageValue::Real: sqlite3_bind_double(st, at, v.real); break;
+                case SalvageValue::Blob: sqlite3_bind_blob(st, at, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC); break;
+                case SalvageValue::Text:
+                    if (encoding == 1) {
+                        sqlite3_bind_text(st, at, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
+                    } else if (encoding == 2) {
+                        sqlite3_bind_text16(st, at, v.bytes.constData(), int(v.bytes.size() & ~qsizetype(1)), SQLITE_STATIC);
+                    } else {
+                        swapped = v.bytes;
+                        for (qsizetype k = 0; k + 1 < swapped.size(); k += 2)
+                            std::swap(swapped[k], swapped[k + 1]);
+                        sqlite3_bind_text16(st, at, swapped.constData(), int(swapped.size() & ~qsizetype(1)), SQLITE_TRANSIENT);
+                    }
+                    break;
+                case SalvageValue::Null: break;
                 }
-                break;
-            case SalvageValue::Null: break;
+            }
+            if (insert.step() == SQLITE_DONE)
+                ++kept;
+            else
+                ++refused;
+            insert.reset();
+            sqlite3_clear_bindings(st);
+            if ((kept + refused) % 1024 == 0) {
+                progress(kept, percentOf(kept + refused, total));
+                if (Cancelled && Cancelled())
+                    return false;
             }
         }
-        if (insert.step() == SQLITE_DONE)
-            ++kept;
-        else
-            ++refused;
-        insert.reset();
-        if ((kept + refused) % 1024 == 0)
-            progress(kept, percentOf(kept + refused, rows.size()));
-    }
+        return true;
+    });
+    if (!whole)
+        throw salvageCancelled();
     if (refused > 0)
         log(QStringLiteral("Tabela %1: %2 vrstic s strani datoteke tabela ni sprejela (podvojen ključ ali neustrezna vsebina).").arg(table).arg(refused));
     if (salvage->treeDamaged(source))
@@ -966,7 +1025,7 @@ qint64 TableRepair::copyTable(sqlite3 *h, const QString &table, bool hasRowid)
     const QString key = hasRowid ? QStringLiteral("rowid, ") : QString();
     exec(h, QStringLiteral("BEGIN"));
     Statement whole(h, QStringLiteral("INSERT INTO main.%1(%2%3) SELECT %2%3 FROM okvarjena.%1").arg(target, key, cols));
-    if (whole.ok() && whole.step() == SQLITE_DONE) {
+    if (!(hasRowid && chainsShared(table, false)) && whole.ok() && whole.step() == SQLITE_DONE) {
         const qint64 n = sqlite3_changes64(h);
         exec(h, QStringLiteral("COMMIT"));
         return n;
@@ -1028,7 +1087,11 @@ qint64 TableRepair::salvageTable(sqlite3 *h, const QString &table, const QString
         int rc = q.ok() ? SQLITE_OK : SQLITE_CORRUPT;
         while (q.ok() && (rc = q.step()) == SQLITE_ROW) {
             put(q.get());
-            ++copied;
+            if (++copied % 1024 == 0) {
+                progress(copied, 0);
+                if (Cancelled && Cancelled())
+                    throw salvageCancelled();
+            }
         }
         if (rc != SQLITE_DONE) {
             m_salvageSkipped = true;
@@ -1073,8 +1136,11 @@ qint64 TableRepair::salvageTable(sqlite3 *h, const QString &table, const QString
             put(scan.get());
             good = sqlite3_column_int64(scan.get(), 0);
             any = true;
-            if (++copied % 1024 == 0)
+            if (++copied % 1024 == 0) {
                 progress(copied, percentOf(good, last));
+                if (Cancelled && Cancelled())
+                    throw salvageCancelled();
+            }
         }
         if (rc == SQLITE_DONE)
             break;

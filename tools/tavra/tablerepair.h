@@ -65,6 +65,9 @@ public:
     std::function<void(qint64 record, int percent)> OnRepairProgress;
     // One finding or step, in the user's language.
     std::function<void(const QString &message)> OnRepairLog;
+    // Asked while rows are read from the pages: true stops the reading and the rebuild, and
+    // the damaged file stays as it was (DatabaseError with code SQLITE_INTERRUPT).
+    std::function<bool()> Cancelled;
 
     // Where the damaged file was kept when the database was rebuilt (empty otherwise).
     QString keptDamagedFile() const { return m_kept; }
@@ -110,6 +113,8 @@ private:
     void createSchemaObjects(SchemaGuard &guard, sqlite3 *h, const QList<SchemaEntry> &objects);
     qint64 insertSalvaged(sqlite3 *h, const QString &schema, const QString &table, const QString &source);
     PageSalvage *pageSalvage();
+    SalvageControl salvageControl();
+    bool chainsShared(const QString &table, bool fromEngine);
     void logFindings(const QStringList &findings);
     qint64 copyTable(sqlite3 *h, const QString &table, bool hasRowid);
     qint64 salvageTable(sqlite3 *h, const QString &table, const QStringList &columns, bool hasRowid);
