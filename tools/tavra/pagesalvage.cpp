@@ -596,7 +596,8 @@ PageFile::Payload PageFile::payload(const uchar *cell, qint64 pageNumber, quint3
     // A size that no chain of this file could hold is read as far as the chain goes, and never
     // reserved ahead.
     qint64 remaining = size - local;
-    out.reserve(std::min<qint64>(size, local + 16 * qint64(m_usable - 4)));
+    // Only what the chain fills of it is ever touched.
+    out.reserve(std::min<qint64>(size, local + (m_pages - 1) * qint64(m_usable - 4)));
     // Every page of a chain lies inside the file, is no b-tree page and is new to this pass
     // (with `claims`) or to the chains of this leaf page; the chain is cut at the first page that
     // is not.
@@ -606,6 +607,7 @@ PageFile::Payload PageFile::payload(const uchar *cell, qint64 pageNumber, quint3
     else
         chainPages.insert(pageNumber);
     qint64 next = be32(cell + local);
+    qint64 walked = 0;
     while (remaining > 0) {
         const uchar *o = page(next);
         if (!o || next == 1 || (isTreePage(o[0]) && be32(o) > quint64(m_pages)))
@@ -632,10 +634,14 @@ PageFile::Payload PageFile::payload(const uchar *cell, qint64 pageNumber, quint3
         out.append(reinterpret_cast<const char *>(o + 4), take);
         remaining -= take;
         next = be32(o);
+        // A long chain's pages are not kept in memory besides its copy.
+        if (++walked % 4096 == 0)
+            release();
     }
     return Payload::Whole;
 }
-bool PageFile::decodeRecord(const QByteArray &data, QList<SalvageValue> &values, bool partial) const
+
+bool PageFile::decodeRecord(QByteArray &data, QList<SalvageValue> &values, bool partial) const
 {
     // `partial`: the record was cut short; the columns that lie whole in `data` are taken.
     const uchar *p = reinterpret_cast<const uchar *>(data.constData());
@@ -664,7 +670,7 @@ bool PageFile::decodeRecord(const QByteArray &data, QList<SalvageValue> &values,
         return false;
     qint64 body = headerSize;
     values.reserve(types.size());
-    for (qint64 type : std::as_const(types)) {
+    for (const qint64 &type : std::as_const(types)) {
         const qint64 length = serialLength(type);
         if (body + length > data.size()) {
             if (partial)
@@ -692,6 +698,14 @@ bool PageFile::decodeRecord(const QByteArray &data, QList<SalvageValue> &values,
             value.integer = type - 8;
         } else {
             value.type = type % 2 ? SalvageValue::Text : SalvageValue::Blob;
+            if (length >= 65536 && body + length == data.size() && &type == &types.constLast()) {
+                // A large value that ends the record takes the record's bytes over instead of a
+                // copy of them.
+                data.remove(0, body);
+                value.bytes = std::move(data);
+                values << value;
+                return true;
+            }
             value.bytes = QByteArray(reinterpret_cast<const char *>(v), length);
         }
         values << value;

@@ -134,7 +134,8 @@ private:
     enum class Payload { Whole, Cut, Unsound };
     Payload payload(const uchar *cell, qint64 pageNumber, quint32 cellIndex, int maxLocal, int minLocal, qint64 size, QByteArray &out,
                     ChainClaims *claims, QSet<qint64> &chainPages) const;
-    bool decodeRecord(const QByteArray &payload, QList<SalvageValue> &values, bool partial = false) const;
+    // May take over the bytes of `payload`.
+    bool decodeRecord(QByteArray &payload, QList<SalvageValue> &values, bool partial = false) const;
     bool load(QString *why);
     bool headerConsistent() const;
     int probePageSize(qint64 *score) const;

@@ -1025,7 +1025,8 @@ qint64 TableRepair::copyTable(sqlite3 *h, const QString &table, bool hasRowid)
     const QString key = hasRowid ? QStringLiteral("rowid, ") : QString();
     exec(h, QStringLiteral("BEGIN"));
     Statement whole(h, QStringLiteral("INSERT INTO main.%1(%2%3) SELECT %2%3 FROM okvarjena.%1").arg(target, key, cols));
-    if (!(hasRowid && chainsShared(table, false)) && whole.ok() && whole.step() == SQLITE_DONE) {
+    const bool fromPages = hasRowid && chainsShared(table, false);
+    if (!fromPages && whole.ok() && whole.step() == SQLITE_DONE) {
         const qint64 n = sqlite3_changes64(h);
         exec(h, QStringLiteral("COMMIT"));
         return n;
@@ -1033,7 +1034,7 @@ qint64 TableRepair::copyTable(sqlite3 *h, const QString &table, bool hasRowid)
     // A row the rebuilt table refuses (a key of NULL, a value against its constraints) came from
     // a damaged page as surely as an unreadable one: the rows are then copied one by one.
     const int rc = sqlite3_extended_errcode(h);
-    if (!isDamage(rc) && (rc & 0xff) != SQLITE_CONSTRAINT)
+    if (!fromPages && !isDamage(rc) && (rc & 0xff) != SQLITE_CONSTRAINT)
         fail(h, QStringLiteral("Tabele %1 ni mogoče prepisati").arg(table));
     if (!sqlite3_get_autocommit(h))
         exec(h, QStringLiteral("ROLLBACK"));
