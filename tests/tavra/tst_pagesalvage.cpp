@@ -706,11 +706,15 @@ private slots:
         const QByteArray before = fileHash(db);
         const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden);
         TableRepair r(dir);
-        int reports = 0;
+        int reports = -1;
         bool cancelled = false;
+        r.OnRepairLog = [&](const QString &m) {
+            if (m.contains(QLatin1String("s strani datoteke")) && reports < 0)
+                reports = 0;
+        };
         r.OnRepairProgress = [&](qint64, int) {
-            // The button is pressed while the second report is shown.
-            if (++reports == 2)
+            // The button is pressed while the second report of the reading of the pages is shown.
+            if (reports >= 0 && ++reports == 2)
                 cancelled = true;
         };
         r.Cancelled = [&] { return cancelled; };
@@ -723,6 +727,7 @@ private slots:
         }
         r.close();
         QVERIFY(cancelled);
+        QVERIFY(r.salvageStopped());
         QCOMPARE(fileHash(db), before);
         QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), entries);
         QVERIFY(r.keptDamagedFile().isEmpty());

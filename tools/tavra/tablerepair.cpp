@@ -235,6 +235,7 @@ void TableRepair::salvageFromPages()
 
 void TableRepair::rebuildFromPages()
 {
+    salvageStarts();
     auto file = std::make_unique<PageFile>();
     QString why;
     if (!file->open(m_file, &why))
@@ -315,7 +316,7 @@ void TableRepair::rebuildFromPages()
     shapes << schemaTableShape();
     m_schema = fromFile ? schema : QList<SchemaEntry>();
     m_pageFile = std::move(file);
-    m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema, salvageControl());
+    m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema, salvageControl(true));
     logFindings(m_pageSalvage->findings());
     if (m_pageSalvage->pagesLeftOut() > 0)
         log(QStringLiteral("Izpuščenih strani: %1, na njih vrstic: %2.").arg(m_pageSalvage->pagesLeftOut()).arg(m_pageSalvage->rowsLeftOut()));
@@ -812,10 +813,12 @@ void TableRepair::createSchemaObjects(SchemaGuard &guard, sqlite3 *h, const QLis
 }
 
 // The rows read from the pages of the damaged file, made when a table is first found unreadable.
-PageSalvage *TableRepair::pageSalvage()
+PageSalvage *TableRepair::pageSalvage(bool forRebuild)
 {
     if (m_pageSalvage)
         return m_pageSalvage.get();
+    if (forRebuild)
+        salvageStarts();
     auto file = std::make_unique<PageFile>();
     QString why;
     if (!file->open(m_file, &why)) {
@@ -835,7 +838,9 @@ PageSalvage *TableRepair::pageSalvage()
     shapes << schemaTableShape();
     m_pageFile = std::move(file);
     try {
-        m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema, salvageControl());
+        // The check of a file the engine reads (whether chains are shared) is no salvage: the
+        // cancel button does not stop it.
+        m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema, salvageControl(forRebuild));
     } catch (...) {
         m_pageFile.reset();
         throw;
@@ -845,12 +850,25 @@ PageSalvage *TableRepair::pageSalvage()
 }
 
 // Progress and the cancel button, for the reading of the pages.
-SalvageControl TableRepair::salvageControl()
+SalvageControl TableRepair::salvageControl(bool cancellable)
 {
     SalvageControl control;
     control.progress = [this](qint64 rows, int percent) { progress(rows, percent); };
-    control.cancelled = [this] { return Cancelled && Cancelled(); };
+    if (cancellable)
+        control.cancelled = [this] { return stopSalvage(); };
     return control;
+}
+
+// A reading of the pages for a rebuild begins: a cancel given before it is left to the end of
+// the run.
+void TableRepair::salvageStarts() { m_cancelledBefore = Cancelled && Cancelled(); }
+
+bool TableRepair::stopSalvage()
+{
+    if (!Cancelled || m_cancelledBefore || !Cancelled())
+        return false;
+    m_stopped = true;
+    return true;
 }
 
 // Whether rows of the table run through overflow pages that another row's chain holds too: the
@@ -876,7 +894,7 @@ bool TableRepair::chainsShared(const QString &table, bool fromEngine)
             }
             m_schema = schema;
         }
-        if (m_schema.isEmpty() || !pageSalvage())
+        if (m_schema.isEmpty() || !pageSalvage(!fromEngine))
             return false;
     }
     const qint64 shared = m_pageSalvage->chainsShared(table);
@@ -891,6 +909,7 @@ qint64 TableRepair::insertSalvaged(sqlite3 *h, const QString &schema, const QStr
     PageSalvage *salvage = pageSalvage();
     if (!salvage)
         return -1;
+    salvageStarts();
     QStringList columns;
     {
         Statement q(h, QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"));
@@ -953,7 +972,7 @@ qint64 TableRepair::insertSalvaged(sqlite3 *h, const QString &schema, const QStr
             sqlite3_clear_bindings(st);
             if ((kept + refused) % 1024 == 0) {
                 progress(kept, percentOf(kept + refused, total));
-                if (Cancelled && Cancelled())
+                if (stopSalvage())
                     return false;
             }
         }
@@ -1055,6 +1074,7 @@ qint64 TableRepair::salvageTable(sqlite3 *h, const QString &table, const QString
     // The damaged file is read through a connection of its own: its errors never reach the
     // transaction that writes the new file.
     sqlite3 *src = handle();
+    salvageStarts();
     const QString source = quoteIdentifier(table);
     const QString cols = columnList(columns);
     const int width = int(columns.size()) + (hasRowid ? 1 : 0);
@@ -1090,7 +1110,7 @@ qint64 TableRepair::salvageTable(sqlite3 *h, const QString &table, const QString
             put(q.get());
             if (++copied % 1024 == 0) {
                 progress(copied, 0);
-                if (Cancelled && Cancelled())
+                if (stopSalvage())
                     throw salvageCancelled();
             }
         }
@@ -1139,7 +1159,7 @@ qint64 TableRepair::salvageTable(sqlite3 *h, const QString &table, const QString
             any = true;
             if (++copied % 1024 == 0) {
                 progress(copied, percentOf(good, last));
-                if (Cancelled && Cancelled())
+                if (stopSalvage())
                     throw salvageCancelled();
             }
         }
