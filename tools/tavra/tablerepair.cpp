@@ -931,9 +931,14 @@ qint64 TableRepair::insertSalvaged(sqlite3 *h, const QString &schema, const QStr
     const qint64 total = salvage->rowCount(source);
     qint64 kept = 0, refused = 0;
     // One page's rows at a time, straight into the new file.
+    // A large blob goes in as zeros and is then written in place: the engine builds no copy
+    // of the whole row for it.
+    constexpr qsizetype kLarge = 1 << 20;
     const bool whole = salvage->readRows(source, [&](const QList<SalvageRow> &rows) {
         QByteArray swapped;
+        QList<qsizetype> large;
         for (const SalvageRow &row : rows) {
+            large.clear();
             if (row.values.size() > columns.size()) {
                 ++refused;
                 continue;
@@ -948,7 +953,14 @@ qint64 TableRepair::insertSalvaged(sqlite3 *h, const QString &schema, const QStr
                 switch (v.type) {
                 case SalvageValue::Integer: sqlite3_bind_int64(st, at, v.integer); break;
                 case SalvageValue::Real: sqlite3_bind_double(st, at, v.real); break;
-                case SalvageValue::Blob: sqlite3_bind_blob(st, at, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC); break;
+                case SalvageValue::Blob:
+                    if (v.bytes.size() >= kLarge) {
+                        sqlite3_bind_zeroblob(st, at, int(v.bytes.size()));
+                        large << i;
+                    } else {
+                        sqlite3_bind_blob(st, at, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
+                    }
+                    break;
                 case SalvageValue::Text:
                     if (encoding == 1) {
                         sqlite3_bind_text(st, at, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
@@ -964,12 +976,31 @@ qint64 TableRepair::insertSalvaged(sqlite3 *h, const QString &schema, const QStr
                 case SalvageValue::Null: break;
                 }
             }
-            if (insert.step() == SQLITE_DONE)
+            bool written = insert.step() == SQLITE_DONE;
+            insert.reset();
+            sqlite3_clear_bindings(st);
+            if (!written)
+                large.clear();
+            for (qsizetype i : std::as_const(large)) {
+                sqlite3_blob *blob = nullptr;
+                const QByteArray column = columns.at(i).toUtf8();
+                const QByteArray name = table.toUtf8();
+                const QByteArray &bytes = row.values.at(i).bytes;
+                written = sqlite3_blob_open(h, schema.toUtf8().constData(), name.constData(), column.constData(), row.rowid, 1, &blob) == SQLITE_OK
+                          && sqlite3_blob_write(blob, bytes.constData(), int(bytes.size()), 0) == SQLITE_OK;
+                sqlite3_blob_close(blob);
+                if (!written) {
+                    // Never a row of zeros in place of what was read.
+                    Statement remove(h, QStringLiteral("DELETE FROM %1.%2 WHERE rowid = ?").arg(schema, quoteIdentifier(table)));
+                    remove.bind(1, sqlite3_int64(row.rowid));
+                    remove.step();
+                    break;
+                }
+            }
+            if (written)
                 ++kept;
             else
                 ++refused;
-            insert.reset();
-            sqlite3_clear_bindings(st);
             if ((kept + refused) % 1024 == 0) {
                 progress(kept, percentOf(kept + refused, total));
                 if (stopSalvage())
