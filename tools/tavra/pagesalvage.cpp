@@ -967,6 +967,7 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
             throw salvageCancelled();
     };
     m_tick = progress;
+    progress(0);
 
     if (treeKnown) {
         // The schema's own pages.

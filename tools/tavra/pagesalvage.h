@@ -8,6 +8,11 @@
 // only when all its rows fit exactly one known table's shape and, while the tree of that table
 // is known, fall inside the key ranges that the lost part of the tree covered. Any other such
 // page is left out and counted; nothing is guessed.
+//
+// A header is taken as it stands only when the pages read soundly by it; otherwise the page
+// size, the reserved space and the text encoding are learnt from the pages themselves. In one
+// pass over the file each overflow page belongs to one chain at most, so that no cell, however
+// it was damaged, makes the reading of the file grow beyond the file.
 
 #include "errors.h"
 

@@ -845,7 +845,8 @@ PageSalvage *TableRepair::pageSalvage(bool forRebuild)
         m_pageFile.reset();
         throw;
     }
-    logFindings(m_pageSalvage->findings());
+    if (forRebuild)
+        logFindings(m_pageSalvage->findings());
     return m_pageSalvage.get();
 }
 
