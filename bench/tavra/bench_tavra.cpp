@@ -336,7 +336,8 @@ bool damageCasesOfSize(const QString &work, int income)
         {"file cut to 60 % of its pages", {}, pages * 6 / 10, false},
     };
     const qint64 fileSize = QFileInfo(originalFile).size();
-    std::printf("%-44s %9s %9s %9s %8s %9s %6s %6s %6s\n", "damage", "kept", "on intact", "all rows", "time s", "peak MB", "/file", "equal", "start");
+    std::printf("%-44s %9s %9s %9s %8s %9s %9s %6s %6s %6s\n", "damage", "kept", "on intact", "all rows", "time s", "peak MB", "at start", "/file",
+                "equal", "start");
     bool floorMet = true, peakMet = true;
     for (const Case &c : cases) {
         const QString dir = work + QStringLiteral("/damaged");
@@ -375,8 +376,8 @@ bool damageCasesOfSize(const QString &work, int income)
         }
         closeDatabase(QStringLiteral("start"));
         floorMet = floorMet && kept >= intact && equal && startOk;
-        std::printf("%-44s %9lld %9lld %9lld %8.2f %9.1f %6.2f %6s %6s%s\n", c.name, kept, intact, total, run.seconds, megabytes(run.peak),
-                    double(run.peak) / double(fileSize), equal ? "yes" : "NO", startOk ? "ok" : "FAILS",
+        std::printf("%-44s %9lld %9lld %9lld %8.2f %9.1f %9.1f %6.2f %6s %6s%s\n", c.name, kept, intact, total, run.seconds, megabytes(run.peak),
+                    megabytes(run.before), double(run.peak) / double(fileSize), equal ? "yes" : "NO", startOk ? "ok" : "FAILS",
                     failure.isEmpty() ? "" : qPrintable(QStringLiteral("  (") + failure + QLatin1Char(')')));
     }
     std::printf(floorMet ? "every row on an intact leaf page kept, each equal to its original\n"
@@ -512,8 +513,8 @@ int sharedChainCases(const QStringList &args)
     QTemporaryDir temp;
     const QString work = args.size() > 2 ? args.at(2) : temp.path();
     const QStringList sizes = (args.size() > 3 ? args.at(3) : QStringLiteral("4,16,64")).split(QLatin1Char(','));
-    std::printf("%8s %10s %10s %9s %9s %6s %9s %6s %13s\n", "file MB", "rows", "kept", "time s", "peak MB", "/file", "new MB", "/file",
-                "time/doubling");
+    std::printf("%8s %10s %10s %9s %9s %9s %6s %9s %6s %13s\n", "file MB", "rows", "kept", "time s", "peak MB", "at start", "/file", "new MB",
+                "/file", "time/doubling");
     double lastSeconds = 0;
     qint64 lastSize = 0;
     bool met = true;
@@ -557,8 +558,8 @@ int sharedChainCases(const QStringList &args)
             met = met && factor <= 2.5;
         }
         met = met && run.failure.isEmpty() && kept == rows && rebuilt <= damaged * 11 / 10 && run.peak <= damaged * 3 / 2 + 64 * 1048576;
-        std::printf("%8.1f %10lld %10lld %9.2f %9.1f %6.2f %9.1f %6.2f %13s%s\n", megabytes(damaged), rows, kept, run.seconds, megabytes(run.peak),
-                    double(run.peak) / double(damaged), megabytes(rebuilt), double(rebuilt) / double(damaged), qPrintable(perDoubling),
+        std::printf("%8.1f %10lld %10lld %9.2f %9.1f %9.1f %6.2f %9.1f %6.2f %13s%s\n", megabytes(damaged), rows, kept, run.seconds,
+                    megabytes(run.peak), megabytes(run.before), double(run.peak) / double(damaged), megabytes(rebuilt), double(rebuilt) / double(damaged), qPrintable(perDoubling),
                     run.failure.isEmpty() ? "" : qPrintable(QStringLiteral("  (") + run.failure + QLatin1Char(')')));
         lastSeconds = run.seconds;
         lastSize = damaged;
@@ -573,6 +574,8 @@ int sharedChainCases(const QStringList &args)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Each line as soon as it is measured.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
     installTextCollations();
     if (args.size() > 2 && args.at(1) == QLatin1String("--repair"))

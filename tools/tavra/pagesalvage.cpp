@@ -958,8 +958,12 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
     const bool treeKnown = !schema.isEmpty();
     QSet<qint64> free;
     const bool freeKnown = file.freePages(free);
+    qint64 ticks = 0;
     const auto progress = [&](qint64 position) {
-        // Now and then: the window is kept alive, and the reading can be stopped.
+        // Now and then the pages read so far are let go (the file is never in memory whole),
+        // the window is kept alive, and the reading can be stopped.
+        if (++ticks % 64 == 0)
+            file.release();
         m_percent = std::max(m_percent, int(std::min<qint64>(99, position * 100 / std::max<qint64>(1, file.pageCount()))));
         if (m_control.progress)
             m_control.progress(m_rowsRead, m_percent);
