@@ -596,8 +596,10 @@ PageFile::Payload PageFile::payload(const uchar *cell, qint64 pageNumber, quint3
     // A size that no chain of this file could hold is read as far as the chain goes, and never
     // reserved ahead.
     qint64 remaining = size - local;
-    // Only what the chain fills of it is ever touched.
-    out.reserve(std::min<qint64>(size, local + (m_pages - 1) * qint64(m_usable - 4)));
+    // The whole size is reserved only once the chain has held for a few pages (most cut chains
+    // end at their first page), and never beyond what the file could hold.
+    const qint64 whole = std::min<qint64>(size, local + (m_pages - 1) * qint64(m_usable - 4));
+    out.reserve(std::min<qint64>(whole, local + 4 * qint64(m_usable - 4)));
     // Every page of a chain lies inside the file, is no b-tree page and is new to this pass
     // (with `claims`) or to the chains of this leaf page; the chain is cut at the first page that
     // is not.
@@ -631,6 +633,8 @@ PageFile::Payload PageFile::payload(const uchar *cell, qint64 pageNumber, quint3
             chainPages.insert(next);
         }
         const qint64 take = std::min<qint64>(remaining, m_usable - 4);
+        if (out.size() + take > out.capacity())
+            out.reserve(whole);
         out.append(reinterpret_cast<const char *>(o + 4), take);
         remaining -= take;
         next = be32(o);
@@ -731,13 +735,9 @@ bool PageFile::leafRows(qint64 number, QList<SalvageRow> &rows, qint64 *cut, Cha
         return false;
     const int maxLocal = m_usable - 35;
     const int minLocal = (m_usable - 12) * 32 / 255 - 23;
-    // The chains this page takes are given back when it turns out unsound.
-    const qsizetype mark = claims ? claims->mark() : 0;
-    const auto unsound = [&] {
-        if (claims && !claims->m_replay)
-            claims->undoTo(mark);
-        return false;
-    };
+    // The chains this page took stay taken when it turns out unsound: they were read once in
+    // this pass, and are not read again.
+    const auto unsound = [] { return false; };
     QList<SalvageRow> out;
     out.reserve(cells);
     const uchar *end = pg + m_usable;
@@ -1123,14 +1123,13 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
             progress(n);
         if (m_owned[size_t(n)] || file.page(n)[0] != 0x0d)
             continue;
-        const qsizetype mark = m_claims.mark();
         const qint64 shared = m_claims.shared();
         QList<SalvageRow> rows;
         qint64 cut = 0;
-        if (!file.leafRows(n, rows, &cut, &m_claims) || rows.isEmpty()) {
-            m_claims.undoTo(mark);
+        // The chains a page takes stay taken, whether the page is kept or not: no chain is read
+        // twice in this pass.
+        if (!file.leafRows(n, rows, &cut, &m_claims) || rows.isEmpty())
             continue;
-        }
         m_rowsRead += rows.size();
         const TableShape *only = nullptr;
         int fitting = 0;
@@ -1150,14 +1149,11 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
         if (fitting != 1)
             why = fitting == 0 ? QStringLiteral("njene vrstice ne ustrezajo nobeni znani tabeli")
                                : QStringLiteral("njene vrstice ustrezajo več tabelam (%1)").arg(fitting);
-        else if (!only->keepRows) {
-            m_claims.undoTo(mark);
+        else if (!only->keepRows)
             continue;
-        } else if (!m_damaged.contains(table) || !std::all_of(rows.cbegin(), rows.cend(), [&](const SalvageRow &r) { return inLostRange(table, r.rowid); }))
+        else if (!m_damaged.contains(table) || !std::all_of(rows.cbegin(), rows.cend(), [&](const SalvageRow &r) { return inLostRange(table, r.rowid); }))
             why = QStringLiteral("njene vrstice ustrezajo tabeli %1, vendar ne delu tabele, ki je izgubljen").arg(only->name);
         if (!why.isEmpty()) {
-            // Its chains are given back to the pages that are kept.
-            m_claims.undoTo(mark);
             ++m_pagesLeftOut;
             m_rowsLeftOut += rows.size();
             m_findings << QStringLiteral("Stran %1 z %2 vrsticami je izpuščena: %3.").arg(n).arg(rows.size()).arg(why);
