@@ -319,8 +319,12 @@ qint64 PageFile::soundPages(int size, int usable) const
 {
     qint64 score = 0;
     const qint64 pages = m_size / size;
-    for (qint64 n = 2; n <= pages; ++n)
+    const qint64 every = std::max<qint64>(1, (32 << 20) / size);
+    for (qint64 n = 2; n <= pages; ++n) {
         score += soundTreePage(m_data + (n - 1) * size, 0, usable);
+        if (n % every == 0)
+            release();
+    }
     return score;
 }
 
@@ -351,7 +355,10 @@ int PageFile::probeReserve(int size) const
     const int safeIndex = (size - 255 - 12) * 32 / 255 - 23;
     qint64 furthest = 0;
     const qint64 pages = m_size / size;
+    const qint64 every = std::max<qint64>(1, (32 << 20) / size);
     for (qint64 n = 2; n <= pages; ++n) {
+        if (n % every == 0)
+            release();
         const uchar *p = m_data + (n - 1) * size;
         if (!soundTreePage(p, 0, size))
             continue;
@@ -557,6 +564,7 @@ bool PageFile::load(QString *why)
         if (m_headerSound || probed == 0) {
             // A header with no page to check it against is taken as it stands.
             m_headerSound = true;
+            release();
             return true;
         }
     }
