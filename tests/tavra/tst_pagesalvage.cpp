@@ -129,6 +129,7 @@ struct Salvaged {
     qint64 cut = 0;
     qint64 indexed = -1;
     int pageSize = 0;
+    int usable = 0;
     bool headerSound = false;
 };
 
@@ -140,6 +141,7 @@ Salvaged salvage(const QByteArray &bytes)
     if (!file.read(bytes, &why))
         return s;
     s.pageSize = file.pageSize();
+    s.usable = file.usableSize();
     s.headerSound = file.headerSound();
     s.schemaRead = file.readSchema(s.schema);
     TableShape shape = TableShape::fromCreateStatement(QStringLiteral("t"), QStringLiteral("CREATE TABLE t (id REAL NOT NULL PRIMARY KEY, name TEXT NOT NULL, data BLOB)"));
@@ -478,6 +480,7 @@ private slots:
         QTest::newRow("1024 sound") << 1024 << "" << true;
         QTest::newRow("65536 sound, written as 1") << 65536 << "" << true;
         QTest::newRow("512, reserved bytes") << 512 << "reserved" << true;
+        QTest::newRow("512, reserved bytes, bytes 16-99 overwritten") << 512 << "reserved header" << false;
         QTest::newRow("4096, encoding's high byte set") << 4096 << "encoding" << false;
         QTest::newRow("4096, payload fractions") << 4096 << "fractions" << false;
         QTest::newRow("1024, page size not a power of two") << 1024 << "size" << false;
@@ -495,7 +498,7 @@ private slots:
         QFETCH(bool, sound);
         const int rows = 4000;
         QByteArray file = makeFile(path(QStringLiteral("header.db")), pageSize, [&](sqlite3 *db) { fillRows(db, 1, rows, 30); });
-        if (damage == QLatin1String("reserved")) {
+        if (damage.startsWith(QLatin1String("reserved"))) {
             // Reserved space can only be set on an empty file: made again by vacuum.
             sqlite3 *db = nullptr;
             sqlite3_open(path(QStringLiteral("header.db")).toUtf8().constData(), &db);
@@ -518,7 +521,7 @@ private slots:
             file[16] = char(uchar(file[16]) | 1);
         else if (damage == QLatin1String("cut"))
             file.chop(pageSize / 2);
-        else if (damage == QLatin1String("header"))
+        else if (damage.endsWith(QLatin1String("header")))
             file.replace(16, 84, QByteArray(84, char(0xA5)));
         else if (damage == QLatin1String("zeros"))
             file.replace(16, 84, QByteArray(84, '\0'));
@@ -526,6 +529,8 @@ private slots:
         const Salvaged s = salvage(file);
         QCOMPARE(s.headerSound, sound);
         QCOMPARE(s.pageSize, pageSize);
+        // The reserved space at the end of each page, from the header or from the pages.
+        QCOMPARE(s.usable, pageSize - (damage.startsWith(QLatin1String("reserved")) ? 20 : 0));
         QVERIFY(s.schemaRead);
         // A page cut in two loses its rows; the rest come back.
         if (damage == QLatin1String("cut")) {
