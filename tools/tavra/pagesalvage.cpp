@@ -1015,8 +1015,10 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
             // A pass of its own, over the pages that can hold such rows.
             ChainClaims claims(file.pageCount());
             for (qint64 n = 2; schemaShape && n <= file.pageCount(); ++n) {
-                if (n % 4096 == 0)
+                if (n % 4096 == 0) {
+                    file.release();
                     progress(0);
+                }
                 if (!mayHoldSchemaRows(file.page(n), file.usableSize()))
                     continue;
                 QList<SalvageRow> rows;
