@@ -647,7 +647,7 @@ PageFile::Payload PageFile::payload(const uchar *cell, qint64 pageNumber, quint3
         remaining -= take;
         next = be32(o);
         // A long chain's pages are not kept in memory besides its copy.
-        if (++walked % 4096 == 0)
+        if (++walked % 1024 == 0)
             release();
     }
     return Payload::Whole;
@@ -970,7 +970,7 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
     const auto progress = [&](qint64 position) {
         // Now and then the pages read so far are let go (the file is never in memory whole),
         // the window is kept alive, and the reading can be stopped.
-        if (++ticks % 64 == 0)
+        if (++ticks % 4 == 0)
             file.release();
         m_percent = std::max(m_percent, int(std::min<qint64>(99, position * 100 / std::max<qint64>(1, file.pageCount()))));
         if (m_control.progress)
@@ -1237,7 +1237,7 @@ bool PageSalvage::readRows(const QString &table, const std::function<bool(const 
         return true;
     qint64 pages = 0;
     const auto released = [&] {
-        if (++pages % 8192 == 0)
+        if (++pages % 512 == 0)
             m_file.release();
     };
     for (quint32 n : it->leaves) {
@@ -1372,6 +1372,8 @@ qint64 PageSalvage::markIndex(qint64 n, int depth)
     if (pg[h] != 0x02 && pg[h] != 0x0a)
         return -1;
     own(n);
+    if (++m_pagesRead % 64 == 0 && m_tick)
+        m_tick(m_pagesRead);
     const int usable = m_file.usableSize();
     const quint32 cells = be16(pg + h + 3);
     if (pg[h] == 0x0a)

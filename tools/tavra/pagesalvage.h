@@ -132,7 +132,8 @@ public:
     // The pages of the free-page list; false when the list cannot be followed.
     bool freePages(QSet<qint64> &out) const;
     // Lets the system drop the pages of a mapped file that were read so far (they are read again
-    // from the disk when needed): a large file never stays in memory whole.
+    // from the disk when needed): a large file never stays in memory whole. The system maps the
+    // pages around each one read as well, so the readers call this every few hundred pages.
     void release() const;
 
 private:
