@@ -6,12 +6,19 @@
 // the rounds' ratios.
 //   bench_tavra [work directory] [megabytes] [runs] [sqlite3 shell]
 //
-// Then the damage a failing disk or a cut copy leaves in the program's own database (180 000
-// rows: 120 000 income rows, 30 000 persons, 30 000 capital-gains rows), each repaired as Tavra
-// repairs it; for each the rows kept against the rows that sat on intact leaf pages (the floor
-// every repair must reach), whether every kept row equals its original, and whether the
-// program's start check passes afterwards.
-//   bench_tavra --damage [work directory] [income rows]
+// Then the damage a failing disk or a cut copy leaves in the program's own database (per 120 000
+// income rows 30 000 persons and 30 000 capital-gains rows: about 64 MB; 370 000 make about
+// 200 MB), each repaired as Tavra repairs it, in a process of its own; for each the rows kept
+// against the rows that sat on intact leaf pages (the floor every repair must reach), whether
+// every kept row equals its original, whether the program's start check passes afterwards, the
+// time and the repair's peak memory (VmHWM) against the file's size.
+//   bench_tavra --damage [work directory] [income rows, comma-separated: 120000,370000]
+//
+// Then the shape whose work grew with the square of the file: every row of a table runs
+// through one and the same chain of overflow pages, half the file long. Repaired as Tavra
+// repairs it at 4, 16 and 64 MB: time, peak memory and the size of the rebuilt file; the time
+// may grow at most about 2.5 times per doubling of the file.
+//   bench_tavra --shared [work directory] [megabytes, comma-separated: 4,16,64]
 // The comparison needs an sqlite3 shell whose ".recover" works: one built with the sqlite_dbpage
 // table. Debian 12's shell (package "sqlite3") lacks it; the benchmark says so and then only
 // reports its own figure.
@@ -33,7 +40,9 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdio>
+#include <sqlite3.h>
 
 using namespace kqz;
 using kqz::bench::PairedRatio;
@@ -103,6 +112,7 @@ struct Filled {
 void makeProgramDatabase(const QString &dir, const QList<Filled> &filled)
 {
     QSqlDatabase db = openDatabaseFile(QStringLiteral("program"), QDir(dir).filePath(databaseFileName()));
+    execSql(db, QStringLiteral("PRAGMA cache_size = -262144"));
     {
         Transaction t(db);
         for (const CatalogueTable &c : SchemaCatalogue()) {
@@ -111,28 +121,41 @@ void makeProgramDatabase(const QString &dir, const QList<Filled> &filled)
                 insertRows(db, c.definition, c.builtInRows);
             writeMarker(db, c.definition.name, c.definition.marker);
         }
+        // The rows are made by the engine itself, in one statement a table; the triggers of the
+        // filled tables are made after them, which they need not see.
+        QStringList names, triggers;
+        for (const Filled &f : filled) {
+            QSqlQuery q = execSql(db, QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE"), {f.table});
+            while (q.next()) {
+                names << q.value(0).toString();
+                triggers << q.value(1).toString();
+            }
+        }
+        for (const QString &n : std::as_const(names))
+            execSql(db, QStringLiteral("DROP TRIGGER ") + quoteIdentifier(n));
         for (const Filled &f : filled) {
             const TableDef &def = FindCatalogueTable(f.table)->definition;
-            QList<QVariantList> all;
-            for (int i = 1; i <= f.rows; ++i) {
-                QVariantList row;
-                int k = 0;
-                for (const FieldDef &field : def.fields) {
-                    ++k;
-                    switch (field.type) {
-                    case FieldType::Float: row << (k == 1 ? QVariant(double(i)) : QVariant(i * 10.25 + k)); break;
-                    case FieldType::Integer: row << i % 1000 + k; break;
-                    case FieldType::Date: row << QDate(2013, 1, 1).addDays(i % 365).toString(Qt::ISODate); break;
-                    case FieldType::String:
-                        row << (QStringLiteral("Šč%1-").arg(i) + QString(field.size, QChar(u'a' + k % 26))).left(field.size);
-                        break;
-                    default: row << QVariant(); break;
-                    }
+            QStringList columns, values;
+            int k = 0;
+            for (const FieldDef &field : def.fields) {
+                ++k;
+                columns << quoteIdentifier(field.name);
+                switch (field.type) {
+                case FieldType::Float: values << (k == 1 ? QStringLiteral("x * 1.0") : QStringLiteral("x * 10.25 + %1").arg(k)); break;
+                case FieldType::Integer: values << QStringLiteral("x % 1000 + %1").arg(k); break;
+                case FieldType::Date: values << QStringLiteral("date('2013-01-01', '+' || (x % 365) || ' days')"); break;
+                case FieldType::String:
+                    values << QStringLiteral("substr('Šč' || x || '-' || '%1', 1, %2)").arg(QString(field.size, QChar(u'a' + k % 26))).arg(field.size);
+                    break;
+                default: values << QStringLiteral("NULL"); break;
                 }
-                all << row;
             }
-            insertRows(db, def, all);
+            execSql(db, QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) INSERT INTO %2 (%3) SELECT %4 FROM c")
+                            .arg(f.rows)
+                            .arg(quoteIdentifier(def.name), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
         }
+        for (const QString &sql : std::as_const(triggers))
+            execSql(db, sql);
         t.commit();
     }
     db = QSqlDatabase();
@@ -178,6 +201,17 @@ void writeAt(const QString &file, qint64 offset, const QByteArray &bytes)
         f.write(bytes);
 }
 
+// The highest memory the process has held so far, in bytes.
+qint64 peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
 // The repair as Tavra runs it on one data directory.
 void repairAsTavra(const QString &dir)
 {
@@ -204,11 +238,66 @@ void repairAsTavra(const QString &dir)
     t1.repairWholeFile();
 }
 
+struct Run {
+    double seconds = -1;
+    qint64 peak = -1;   // bytes
+    qint64 before = -1; // the process's memory before the repair began
+    QString failure;
+};
+
+// Repairs the directory in a process of its own, so that its peak memory is the repair's.
+Run repairInProcess(const QString &dir)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--repair"), dir});
+    child.waitForFinished(-1);
+    Run run;
+    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split('\n').constLast().split(' ');
+    if (child.exitStatus() != QProcess::NormalExit || words.size() < 3) {
+        run.failure = QStringLiteral("the repair process failed");
+        return run;
+    }
+    run.seconds = words.at(0).toDouble();
+    run.before = words.at(1).toLongLong();
+    run.peak = words.at(2).toLongLong();
+    if (words.size() > 3)
+        run.failure = QString::fromUtf8(words.mid(3).join(' '));
+    return run;
+}
+
+int repairChild(const QString &dir)
+{
+    const qint64 before = peakMemory();
+    QElapsedTimer t;
+    t.start();
+    QString failure;
+    try {
+        repairAsTavra(dir);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what()).simplified();
+    }
+    std::printf("%.3f %lld %lld %s\n", seconds(t), before, peakMemory(), qPrintable(failure));
+    return 0;
+}
+
+double megabytes(qint64 bytes) { return double(bytes) / 1048576.0; }
+
+bool damageCasesOfSize(const QString &work, int income);
+
 int damageCases(const QStringList &args)
 {
     QTemporaryDir temp;
     const QString work = args.size() > 2 ? args.at(2) : temp.path();
-    const int income = args.size() > 3 ? args.at(3).toInt() : 120000;
+    const QStringList sizes = (args.size() > 3 ? args.at(3) : QStringLiteral("120000,370000")).split(QLatin1Char(','));
+    bool met = true;
+    for (const QString &size : sizes)
+        met = damageCasesOfSize(work, size.toInt()) && met;
+    return met ? 0 : 1;
+}
+
+bool damageCasesOfSize(const QString &work, int income)
+{
     const QList<Filled> filled{{QStringLiteral("virdoh"), income}, {QStringLiteral("posebe"), income / 4}, {QStringLiteral("VirVdc"), income / 4}};
     const QString original = work + QStringLiteral("/program");
     QDir(original).removeRecursively();
@@ -219,7 +308,7 @@ int damageCases(const QStringList &args)
     const QString originalFile = QDir(original).filePath(databaseFileName());
     const int pageSize = 4096;
     const int pages = int(QFileInfo(originalFile).size() / pageSize);
-    std::printf("program database: %.1f MB, %d pages, built in %.1f s\n", double(QFileInfo(originalFile).size()) / 1048576.0, pages, seconds(t));
+    std::printf("\nprogram database: %.1f MB, %d pages, %d income rows, built in %.1f s\n", double(QFileInfo(originalFile).size()) / 1048576.0, pages, income, seconds(t));
     QHash<QString, QSet<QString>> before;
     QHash<QString, QList<QPair<int, int>>> leaves;
     qint64 total = 0;
@@ -246,8 +335,10 @@ int damageCases(const QStringList &args)
         {"first page zeroed", {1}, pages, false},
         {"file cut to 60 % of its pages", {}, pages * 6 / 10, false},
     };
-    std::printf("%-44s %10s %10s %10s %8s %6s %6s\n", "damage", "kept", "on intact", "all rows", "time s", "equal", "start");
-    bool floorMet = true;
+    const qint64 fileSize = QFileInfo(originalFile).size();
+    std::printf("%-44s %9s %9s %9s %8s %9s %9s %6s %6s %6s\n", "damage", "kept", "on intact", "all rows", "time s", "peak MB", "at start", "/file",
+                "equal", "start");
+    bool floorMet = true, peakMet = true;
     for (const Case &c : cases) {
         const QString dir = work + QStringLiteral("/damaged");
         QDir(dir).removeRecursively();
@@ -265,14 +356,9 @@ int damageCases(const QStringList &args)
             for (const auto &[page, cells] : leaves.value(f.table))
                 if (!c.zeroed.contains(page) && page <= c.keepPages)
                     intact += cells;
-        t.start();
-        QString failure;
-        try {
-            repairAsTavra(dir);
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
-        }
-        const double took = seconds(t);
+        const Run run = repairInProcess(dir);
+        const QString failure = run.failure;
+        peakMet = peakMet && run.peak >= 0 && run.peak <= fileSize * 3 / 2;
         qint64 kept = 0;
         bool equal = true;
         for (const Filled &f : filled) {
@@ -290,12 +376,197 @@ int damageCases(const QStringList &args)
         }
         closeDatabase(QStringLiteral("start"));
         floorMet = floorMet && kept >= intact && equal && startOk;
-        std::printf("%-44s %10lld %10lld %10lld %8.2f %6s %6s%s\n", c.name, kept, intact, total, took, equal ? "yes" : "NO",
-                    startOk ? "ok" : "FAILS", failure.isEmpty() ? "" : qPrintable(QStringLiteral("  (") + failure + QLatin1Char(')')));
+        std::printf("%-44s %9lld %9lld %9lld %8.2f %9.1f %9.1f %6.2f %6s %6s%s\n", c.name, kept, intact, total, run.seconds, megabytes(run.peak),
+                    megabytes(run.before), double(run.peak) / double(fileSize), equal ? "yes" : "NO", startOk ? "ok" : "FAILS",
+                    failure.isEmpty() ? "" : qPrintable(QStringLiteral("  (") + failure + QLatin1Char(')')));
     }
     std::printf(floorMet ? "every row on an intact leaf page kept, each equal to its original\n"
                          : "FLOOR MISSED: rows on intact leaf pages lost, a row changed or the start check fails\n");
-    return floorMet ? 0 : 1;
+    std::printf(peakMet ? "peak memory at most 1.5 times the file (%.1f MB) in every case\n"
+                        : "MEMORY GOAL MISSED: a repair's peak memory exceeds 1.5 times the file (%.1f MB)\n",
+                megabytes(fileSize));
+    return floorMet && peakMet;
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Rows that share one overflow chain
+
+quint32 be16(const QByteArray &b, qint64 at) { return (quint32(uchar(b[at])) << 8) | uchar(b[at + 1]); }
+
+int readVarint(const QByteArray &b, qint64 at, qint64 &value)
+{
+    value = 0;
+    for (int i = 0; i < 8; ++i) {
+        value = (value << 7) | (uchar(b[at + i]) & 0x7f);
+        if (!(uchar(b[at + i]) & 0x80))
+            return i + 1;
+    }
+    value = (value << 8) | uchar(b[at + 8]);
+    return 9;
+}
+
+int putVarint(QByteArray &out, quint64 v)
+{
+    QByteArray bytes;
+    do {
+        bytes.prepend(char((v & 0x7f) | (bytes.isEmpty() ? 0 : 0x80)));
+        v >>= 7;
+    } while (v);
+    out += bytes;
+    return int(bytes.size());
+}
+
+int varintLength(quint64 v)
+{
+    QByteArray b;
+    return putVarint(b, v);
+}
+
+bool sqlExec(sqlite3 *db, const QString &sql) { return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// A database of about `bytes` whose table t holds rows that all run through one chain of overflow
+// pages half the file long: each row's cell is written over with the size and first overflow
+// page of the last row, whose chain it is, and keeps its own key and name.
+bool makeSharedChainFile(const QString &file, int pageSize, qint64 bytes)
+{
+    constexpr qint64 firstKey = 100000; // keys of three bytes, names of six digits: one header
+    const qint64 pages = bytes / pageSize;
+    const int chain = int(pages / 2);
+    const int cells = int(pages * 4); // about eight to a leaf page: the other half of the file
+    const int minLocal = (pageSize - 12) * 32 / 255 - 23;
+    const qint64 shared = minLocal + qint64(chain) * (pageSize - 4);
+    const auto blobFor = [](qint64 payload) {
+        for (int header = 4; header < 16; ++header) {
+            const qint64 blob = payload - header - 3 - 12;
+            if (3 + varintLength(quint64(2 * blob + 12)) == header)
+                return blob;
+        }
+        return qint64(-1);
+    };
+    QFile::remove(file);
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(file).constData(), &db);
+    const bool made = sqlExec(db, QStringLiteral("PRAGMA page_size = %1").arg(pageSize)) && sqlExec(db, QStringLiteral("PRAGMA encoding = 'UTF-16le'"))
+                      && sqlExec(db, QStringLiteral("CREATE TABLE t (id REAL NOT NULL PRIMARY KEY, name TEXT NOT NULL, data BLOB)"))
+                      && sqlExec(db, QStringLiteral("CREATE INDEX t_name ON t (name)")) && sqlExec(db, QStringLiteral("BEGIN"))
+                      && sqlExec(db, QStringLiteral("WITH RECURSIVE c(x) AS (SELECT %1 UNION ALL SELECT x + 1 FROM c WHERE x < %2) "
+                                                    "INSERT INTO t(rowid, id, name, data) SELECT x, x, printf('%06d', x), zeroblob(%3) FROM c")
+                                             .arg(firstKey + 1)
+                                             .arg(firstKey + cells)
+                                             .arg(blobFor(minLocal + 8)))
+                      && sqlExec(db, QStringLiteral("INSERT INTO t(rowid, id, name, data) VALUES (%1, %1, printf('%06d', %1), zeroblob(%2))")
+                                             .arg(firstKey + cells + 1)
+                                             .arg(blobFor(shared)))
+                      && sqlExec(db, QStringLiteral("COMMIT"));
+    sqlite3_close(db);
+    QFile f(file);
+    if (!made || !f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray data = f.readAll();
+    // The last row's cell, and with it the shared record's first bytes and chain.
+    QByteArray local;
+    QList<qint64> cellsAt;
+    for (qint64 n = 2; n * pageSize <= data.size(); ++n) {
+        const qint64 base = (n - 1) * pageSize;
+        if (uchar(data[base]) != 0x0d)
+            continue;
+        for (quint32 i = 0; i < be16(data, base + 3); ++i) {
+            const qint64 at = base + be16(data, base + 8 + 2 * i);
+            qint64 size = 0, rowid = 0;
+            const int a = readVarint(data, at, size);
+            const int b = readVarint(data, at + a, rowid);
+            if (rowid == firstKey + cells + 1 && size == shared)
+                local = data.mid(at + a + b, minLocal + 4);
+            else if (rowid > firstKey && rowid <= firstKey + cells)
+                cellsAt << at;
+        }
+    }
+    if (local.isEmpty() || cellsAt.size() != cells)
+        return false;
+    for (qint64 at : std::as_const(cellsAt)) {
+        qint64 size = 0, rowid = 0;
+        const int a = readVarint(data, at, size);
+        const int b = readVarint(data, at + a, rowid);
+        QByteArray cell;
+        putVarint(cell, quint64(shared));
+        putVarint(cell, quint64(rowid));
+        QByteArray record = local;
+        const int header = int(uchar(record[0]));
+        for (int k = 0; k < 3; ++k)
+            record[header + k] = char(rowid >> (16 - 8 * k));
+        const QByteArray name = QByteArray::number(rowid);
+        for (int k = 0; k < 6; ++k) {
+            record[header + 3 + 2 * k] = name.at(k);
+            record[header + 4 + 2 * k] = 0;
+        }
+        cell += record;
+        if (cell.size() > a + b + size)
+            return false;
+        data.replace(at, cell.size(), cell);
+    }
+    return f.seek(0) && f.write(data) == data.size();
+}
+
+int sharedChainCases(const QStringList &args)
+{
+    QTemporaryDir temp;
+    const QString work = args.size() > 2 ? args.at(2) : temp.path();
+    const QStringList sizes = (args.size() > 3 ? args.at(3) : QStringLiteral("4,16,64")).split(QLatin1Char(','));
+    std::printf("%8s %10s %10s %9s %9s %9s %6s %9s %6s %13s\n", "file MB", "rows", "kept", "time s", "peak MB", "at start", "/file", "new MB",
+                "/file", "time/doubling");
+    double lastSeconds = 0;
+    qint64 lastSize = 0;
+    bool met = true;
+    for (const QString &size : sizes) {
+        const QString dir = work + QStringLiteral("/shared");
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        const QString file = QDir(dir).filePath(databaseFileName());
+        if (!makeSharedChainFile(file, 4096, size.toLongLong() * 1048576)) {
+            std::printf("%8s: the file could not be made\n", qPrintable(size));
+            return 1;
+        }
+        const qint64 damaged = QFileInfo(file).size();
+        qint64 rows = 0;
+        {
+            sqlite3 *db = nullptr;
+            sqlite3_stmt *q = nullptr;
+            sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM t INDEXED BY t_name", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+                rows = sqlite3_column_int64(q, 0);
+            sqlite3_finalize(q);
+            sqlite3_close(db);
+        }
+        const Run run = repairInProcess(dir);
+        qint64 kept = -1;
+        {
+            sqlite3 *db = nullptr;
+            sqlite3_stmt *q = nullptr;
+            sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM t", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+                kept = sqlite3_column_int64(q, 0);
+            sqlite3_finalize(q);
+            sqlite3_close(db);
+        }
+        const qint64 rebuilt = QFileInfo(file).size();
+        QString perDoubling = QStringLiteral("-");
+        if (lastSize > 0 && run.seconds > 0) {
+            const double doublings = std::log2(double(damaged) / double(lastSize));
+            const double factor = std::pow(run.seconds / lastSeconds, 1.0 / doublings);
+            perDoubling = QString::number(factor, 'f', 2);
+            met = met && factor <= 2.5;
+        }
+        met = met && run.failure.isEmpty() && kept == rows && rebuilt <= damaged * 11 / 10 && run.peak <= damaged * 3 / 2 + 64 * 1048576;
+        std::printf("%8.1f %10lld %10lld %9.2f %9.1f %9.1f %6.2f %9.1f %6.2f %13s%s\n", megabytes(damaged), rows, kept, run.seconds,
+                    megabytes(run.peak), megabytes(run.before), double(run.peak) / double(damaged), megabytes(rebuilt), double(rebuilt) / double(damaged), qPrintable(perDoubling),
+                    run.failure.isEmpty() ? "" : qPrintable(QStringLiteral("  (") + run.failure + QLatin1Char(')')));
+        lastSeconds = run.seconds;
+        lastSize = damaged;
+    }
+    std::printf(met ? "every row kept; time grows at most 2.5 times per doubling; memory and the rebuilt file stay about the file's size\n"
+                    : "GOAL MISSED: see the table\n");
+    return met ? 0 : 1;
 }
 
 } // namespace
@@ -303,10 +574,16 @@ int damageCases(const QStringList &args)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Each line as soon as it is measured.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
     installTextCollations();
+    if (args.size() > 2 && args.at(1) == QLatin1String("--repair"))
+        return repairChild(args.at(2));
     if (args.size() > 1 && args.at(1) == QLatin1String("--damage"))
         return damageCases(args);
+    if (args.size() > 1 && args.at(1) == QLatin1String("--shared"))
+        return sharedChainCases(args);
     QTemporaryDir temp;
     const QString work = args.size() > 1 ? args.at(1) : temp.path();
     const int megabytes = args.size() > 2 ? args.at(2).toInt() : 200;

@@ -9,12 +9,14 @@
 #include "tablerepair.h"
 #include "testenv.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <functional>
 
 using namespace kqz;
@@ -127,6 +129,7 @@ struct Salvaged {
     qint64 cut = 0;
     qint64 indexed = -1;
     int pageSize = 0;
+    int usable = 0;
     bool headerSound = false;
 };
 
@@ -138,6 +141,7 @@ Salvaged salvage(const QByteArray &bytes)
     if (!file.read(bytes, &why))
         return s;
     s.pageSize = file.pageSize();
+    s.usable = file.usableSize();
     s.headerSound = file.headerSound();
     s.schemaRead = file.readSchema(s.schema);
     TableShape shape = TableShape::fromCreateStatement(QStringLiteral("t"), QStringLiteral("CREATE TABLE t (id REAL NOT NULL PRIMARY KEY, name TEXT NOT NULL, data BLOB)"));
@@ -169,6 +173,122 @@ void verifyRows(const QList<SalvageRow> &rows, int count, int dataSize, const QS
     }
     for (qint64 k = 1; k <= count; ++k)
         QVERIFY2(seen.contains(k) || skip.contains(k), qPrintable(QStringLiteral("row %1 missing").arg(k)));
+}
+
+int putVarint(QByteArray &out, quint64 v)
+{
+    // Seven bits a byte, high bytes first (values below 2^56).
+    QByteArray bytes;
+    do {
+        bytes.prepend(char((v & 0x7f) | (bytes.isEmpty() ? 0 : 0x80)));
+        v >>= 7;
+    } while (v);
+    out += bytes;
+    return int(bytes.size());
+}
+
+int varintLength(quint64 v)
+{
+    QByteArray b;
+    return putVarint(b, v);
+}
+
+// A file whose `cells` table rows all run through one chain of `chain` overflow pages: the
+// cells of the rows are written over with the size and first overflow page of one more row,
+// whose chain that is. Keys run from kFirstKey + 1 and are stored in three bytes, names are the
+// key's six digits, so every record has the same header.
+constexpr qint64 kFirstKey = 100000;
+
+QByteArray makeSharedChainFile(const QString &path, int pageSize, int cells, int chain)
+{
+    const int usable = pageSize;
+    const int minLocal = (usable - 12) * 32 / 255 - 23;
+    const qint64 shared = minLocal + qint64(chain) * (usable - 4); // payload of every cell
+    // Record: header, key (3 bytes), name (12 bytes), data (blob).
+    const auto blobFor = [](qint64 payload) {
+        for (int header = 4; header < 16; ++header) {
+            const qint64 blob = payload - header - 3 - 12;
+            if (3 + varintLength(quint64(2 * blob + 12)) == header)
+                return blob;
+        }
+        return qint64(-1);
+    };
+    const qint64 longBlob = blobFor(shared);
+    const qint64 shortBlob = blobFor(minLocal + 8);
+    QByteArray file = makeFile(path, pageSize, [&](sqlite3 *db) {
+        exec(db, QStringLiteral("WITH RECURSIVE c(x) AS (SELECT %1 UNION ALL SELECT x + 1 FROM c WHERE x < %2) "
+                                "INSERT INTO t(rowid, id, name, data) SELECT x, x, printf('%06d', x), zeroblob(%3) FROM c")
+                     .arg(kFirstKey + 1)
+                     .arg(kFirstKey + cells)
+                     .arg(shortBlob));
+        exec(db, QStringLiteral("INSERT INTO t(rowid, id, name, data) VALUES (%1, %1, printf('%06d', %1), zeroblob(%2))").arg(kFirstKey + cells + 1).arg(longBlob));
+    });
+    const Cell longCell = findCell(file, pageSize, kFirstKey + cells + 1);
+    if (longCell.size != shared)
+        return {};
+    const QByteArray local = file.mid(longCell.offset + longCell.sizeBytes + longCell.rowidBytes, minLocal + 4);
+    for (qint64 n = 2; n * pageSize <= file.size(); ++n) {
+        const qint64 base = (n - 1) * pageSize;
+        if (uchar(file[base]) != 0x0d)
+            continue;
+        for (quint32 i = 0; i < be16(file, base + 3); ++i) {
+            const qint64 at = base + be16(file, base + 8 + 2 * i);
+            qint64 size = 0, rowid = 0;
+            const int a = varint(file, at, size);
+            const int b = varint(file, at + a, rowid);
+            if (rowid > kFirstKey + cells)
+                continue;
+            QByteArray cell;
+            putVarint(cell, quint64(shared));
+            putVarint(cell, quint64(rowid));
+            QByteArray record = local;
+            // The row's own key and name after the shared record's header.
+            const int header = int(uchar(record[0]));
+            for (int k = 0; k < 3; ++k)
+                record[header + k] = char(rowid >> (16 - 8 * k));
+            const QString name = QString::number(rowid);
+            for (int k = 0; k < 6; ++k) {
+                record[header + 3 + 2 * k] = char(name.at(k).unicode());
+                record[header + 4 + 2 * k] = 0;
+            }
+            cell += record;
+            if (cell.size() > a + b + size)
+                return {};
+            file.replace(at, cell.size(), cell);
+        }
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(file) != file.size())
+        return {};
+    return file;
+}
+
+// The repair as Tavra runs it on one data directory.
+void repairAsTavra(TableRepair &r)
+{
+    QStringList tables;
+    try {
+        tables = r.tables();
+    } catch (const DatabaseError &) {
+        r.close();
+        r.salvageFromPages();
+        tables = r.tables();
+    }
+    r.close();
+    for (const QString &t : std::as_const(tables)) {
+        r.repair(t);
+        r.openAndClose(t);
+        r.close();
+    }
+    r.repairWholeFile();
+    r.close();
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    return f.open(QIODevice::ReadOnly) && h.addData(&f) ? h.result() : QByteArray();
 }
 
 } // namespace
@@ -360,6 +480,7 @@ private slots:
         QTest::newRow("1024 sound") << 1024 << "" << true;
         QTest::newRow("65536 sound, written as 1") << 65536 << "" << true;
         QTest::newRow("512, reserved bytes") << 512 << "reserved" << true;
+        QTest::newRow("512, reserved bytes, bytes 16-99 overwritten") << 512 << "reserved header" << false;
         QTest::newRow("4096, encoding's high byte set") << 4096 << "encoding" << false;
         QTest::newRow("4096, payload fractions") << 4096 << "fractions" << false;
         QTest::newRow("1024, page size not a power of two") << 1024 << "size" << false;
@@ -377,7 +498,7 @@ private slots:
         QFETCH(bool, sound);
         const int rows = 4000;
         QByteArray file = makeFile(path(QStringLiteral("header.db")), pageSize, [&](sqlite3 *db) { fillRows(db, 1, rows, 30); });
-        if (damage == QLatin1String("reserved")) {
+        if (damage.startsWith(QLatin1String("reserved"))) {
             // Reserved space can only be set on an empty file: made again by vacuum.
             sqlite3 *db = nullptr;
             sqlite3_open(path(QStringLiteral("header.db")).toUtf8().constData(), &db);
@@ -400,7 +521,7 @@ private slots:
             file[16] = char(uchar(file[16]) | 1);
         else if (damage == QLatin1String("cut"))
             file.chop(pageSize / 2);
-        else if (damage == QLatin1String("header"))
+        else if (damage.endsWith(QLatin1String("header")))
             file.replace(16, 84, QByteArray(84, char(0xA5)));
         else if (damage == QLatin1String("zeros"))
             file.replace(16, 84, QByteArray(84, '\0'));
@@ -408,6 +529,8 @@ private slots:
         const Salvaged s = salvage(file);
         QCOMPARE(s.headerSound, sound);
         QCOMPARE(s.pageSize, pageSize);
+        // The reserved space at the end of each page, from the header or from the pages.
+        QCOMPARE(s.usable, pageSize - (damage.startsWith(QLatin1String("reserved")) ? 20 : 0));
         QVERIFY(s.schemaRead);
         // A page cut in two loses its rows; the rest come back.
         if (damage == QLatin1String("cut")) {
@@ -416,6 +539,203 @@ private slots:
         }
         QCOMPARE(s.rows.size(), rows);
         verifyRows(s.rows, rows, 30);
+    }
+
+    // A header whose every field is in range but one of them wrong (one flipped byte): the pages
+    // do not read by it, so page size, reserved space and encoding are taken from the pages, and
+    // every row of a file of real size comes back through the repair.
+    void wrongHeaderFieldIsProbed_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("encoding 2 -> 3 (bytes 56-59)") << 56 << QByteArray("\0\0\0\3", 4);
+        QTest::newRow("reserved bytes 0 -> 1 (byte 20)") << 20 << QByteArray("\1", 1);
+        QTest::newRow("page size 4096 -> 512") << 16 << QByteArray("\2\0", 2);
+        QTest::newRow("page size 4096 -> 1024") << 16 << QByteArray("\4\0", 2);
+        QTest::newRow("page size 4096 -> 2048") << 16 << QByteArray("\x08\0", 2);
+    }
+
+    void wrongHeaderFieldIsProbed()
+    {
+        QFETCH(int, offset);
+        QFETCH(QByteArray, bytes);
+        constexpr int kRows = 170000;
+        constexpr int kData = 200;
+        static QByteArray sound; // made once for every row of the table
+        if (sound.isEmpty()) {
+            sound = makeFile(path(QStringLiteral("large.db")), 4096, [](sqlite3 *db) { fillRows(db, 1, kRows, kData); });
+            QVERIFY2(sound.size() >= 40 * 1024 * 1024, qPrintable(QString::number(sound.size())));
+            QCOMPARE(uchar(sound[20]), uchar(0));
+            QCOMPARE(be32(sound, 56), 2u);
+        }
+        QByteArray file = sound;
+        file.replace(offset, bytes.size(), bytes);
+        {
+            PageFile f;
+            QVERIFY(f.read(file, nullptr));
+            QVERIFY(!f.headerSound());
+            QCOMPARE(f.pageSize(), 4096);
+            QCOMPARE(f.usableSize(), 4096);
+            QCOMPARE(f.encoding(), 2);
+            QList<SchemaEntry> schema;
+            QVERIFY(f.readSchema(schema));
+            TableShape shape = TableShape::fromCreateStatement(QStringLiteral("t"), QStringLiteral("CREATE TABLE t (id REAL NOT NULL PRIMARY KEY, name TEXT NOT NULL, data BLOB)"));
+            PageSalvage p(f, {shape}, schema);
+            QCOMPARE(p.rowCount(QStringLiteral("t")), qint64(kRows));
+        }
+
+        TestEnvironment env;
+        const QString dir = env.dataDir();
+        const QString db = QDir(dir).filePath(databaseFileName());
+        {
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(file), qint64(file.size()));
+        }
+        TableRepair r(dir);
+        QStringList log;
+        r.OnRepairLog = [&](const QString &m) { log << m; };
+        try {
+            repairAsTavra(r);
+        } catch (const DatabaseError &e) {
+            QFAIL(qPrintable(e.message() + QLatin1Char('\n') + log.join(QLatin1Char('\n'))));
+        }
+        QVERIFY2(integrityProblems(dir).isEmpty(), qPrintable(integrityProblems(dir).join(QLatin1Char('\n'))));
+        sqlite3 *h = nullptr;
+        QCOMPARE(sqlite3_open_v2(db.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt *q = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(h, "SELECT count(*), sum(name = 'oseba ' || CAST(id AS INTEGER) AND data = zeroblob(200) AND rowid = id) FROM t", -1, &q, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_step(q), SQLITE_ROW);
+        const qint64 rows = sqlite3_column_int64(q, 0), equal = sqlite3_column_int64(q, 1);
+        sqlite3_finalize(q);
+        sqlite3_close(h);
+        QCOMPARE(rows, qint64(kRows));
+        QCOMPARE(equal, qint64(kRows));
+    }
+
+    // Many cells that all claim one chain of overflow pages: the chain is read once, for the
+    // first cell; the others are cut where they reach it and keep their whole columns. The
+    // rebuilt file is no larger than the damaged one.
+    void sharedChainIsReadOnce()
+    {
+        const int pageSize = 512, cells = 300, chain = 300;
+        const QByteArray file = makeSharedChainFile(path(QStringLiteral("shared.db")), pageSize, cells, chain);
+        QVERIFY(!file.isEmpty());
+        PageFile f;
+        QVERIFY(f.read(file, nullptr));
+        QVERIFY(f.headerSound());
+        QList<SchemaEntry> schema;
+        QVERIFY(f.readSchema(schema));
+        TableShape shape = TableShape::fromCreateStatement(QStringLiteral("t"), QStringLiteral("CREATE TABLE t (id REAL NOT NULL PRIMARY KEY, name TEXT NOT NULL, data BLOB)"));
+        PageSalvage p(f, {shape}, schema);
+        QCOMPARE(p.rowCount(QStringLiteral("t")), qint64(cells + 1));
+        QCOMPARE(p.rowsCut(QStringLiteral("t")), qint64(cells));
+        QCOMPARE(p.chainsShared(QStringLiteral("t")), qint64(cells));
+        qint64 bytes = 0, whole = 0;
+        QSet<qint64> seen;
+        for (const SalvageRow &r : p.rowsOf(QStringLiteral("t"))) {
+            seen.insert(r.rowid);
+            QCOMPARE(textOf(r.values.at(1)), QString::number(r.rowid));
+            QCOMPARE(r.values.at(0).integer, r.rowid);
+            if (!r.cut) {
+                ++whole;
+                QCOMPARE(r.rowid, kFirstKey + 1);
+                QCOMPARE(r.values.size(), 3);
+            } else {
+                QCOMPARE(r.values.size(), 2);
+            }
+            for (const SalvageValue &v : r.values)
+                bytes += v.bytes.size();
+        }
+        QCOMPARE(seen.size(), cells + 1);
+        QCOMPARE(whole, 1);
+        QVERIFY2(bytes <= file.size(), qPrintable(QString::number(bytes)));
+
+        // Tavra: the engine would read the chain for every cell; the table is taken from its
+        // pages instead, and no row grows.
+        TestEnvironment env;
+        const QString dir = env.dataDir();
+        const QString db = QDir(dir).filePath(databaseFileName());
+        QVERIFY(QFile::copy(path(QStringLiteral("shared.db")), db));
+        TableRepair r(dir);
+        QStringList log;
+        r.OnRepairLog = [&](const QString &m) { log << m; };
+        try {
+            repairAsTavra(r);
+        } catch (const DatabaseError &e) {
+            QFAIL(qPrintable(e.message() + QLatin1Char('\n') + log.join(QLatin1Char('\n'))));
+        }
+        QVERIFY2(integrityProblems(dir).isEmpty(), qPrintable(integrityProblems(dir).join(QLatin1Char('\n'))));
+        QCOMPARE(keys(dir, QStringLiteral("t")).size(), cells + 1);
+        QVERIFY2(QFileInfo(db).size() <= file.size() * 11 / 10, qPrintable(QStringLiteral("%1 of %2").arg(QFileInfo(db).size()).arg(file.size())));
+    }
+
+    // The user cancels while rows are read from the pages: the reading stops, nothing is built,
+    // and the damaged file stays byte for byte as it was, alone in its directory.
+    void cancelDuringPageSalvageLeavesFileUntouched_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("header overwritten: the whole file from its pages") << "header";
+        QTest::newRow("chains shared: one table from its pages") << "shared";
+    }
+
+    void cancelDuringPageSalvageLeavesFileUntouched()
+    {
+        QFETCH(QString, damage);
+        TestEnvironment env;
+        const QString dir = env.dataDir();
+        const QString db = QDir(dir).filePath(databaseFileName());
+        if (damage == QLatin1String("header")) {
+            QByteArray file = makeFile(db, 512, [](sqlite3 *h) { fillRows(h, 1, 20000, 30); });
+            file.replace(16, 84, QByteArray(84, char(0xA5)));
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(file);
+        } else {
+            QByteArray file = makeSharedChainFile(db, 512, 3000, 3000);
+            QVERIFY(!file.isEmpty());
+            // A file the program has opened before: its text order is recorded, so opening it
+            // writes nothing.
+            const QString other = QDir(dir).filePath(QStringLiteral("other.db"));
+            {
+                QSqlDatabase opened = openDatabaseFile(QStringLiteral("order"), other);
+                put32(file, 60, quint32(selectValue(opened, QStringLiteral("PRAGMA user_version")).toInt()));
+            }
+            closeDatabase(QStringLiteral("order"));
+            QFile::remove(other);
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(file);
+        }
+        const QByteArray before = fileHash(db);
+        const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+        TableRepair r(dir);
+        int reports = -1;
+        bool cancelled = false;
+        r.OnRepairLog = [&](const QString &m) {
+            if (m.contains(QLatin1String("s strani datoteke")) && reports < 0)
+                reports = 0;
+        };
+        r.OnRepairProgress = [&](qint64, int) {
+            // The button is pressed while the second report of the reading of the pages is shown.
+            if (reports >= 0 && ++reports == 2)
+                cancelled = true;
+        };
+        r.Cancelled = [&] { return cancelled; };
+        try {
+            repairAsTavra(r);
+            QFAIL("the repair ran to its end");
+        } catch (const DatabaseError &e) {
+            QCOMPARE(e.code(), SQLITE_INTERRUPT);
+            QCOMPARE(e.message(), QStringLiteral("Obnova je prekinjena."));
+        }
+        r.close();
+        QVERIFY(cancelled);
+        QVERIFY(r.salvageStopped());
+        QCOMPARE(fileHash(db), before);
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), entries);
+        QVERIFY(r.keptDamagedFile().isEmpty());
     }
 
     // Bytes that are no database: refused with a reason, or read without a row, never more.

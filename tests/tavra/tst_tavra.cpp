@@ -818,6 +818,37 @@ private slots:
         QVERIFY(integrityProblems(areaB).isEmpty());
     }
 
+    // Cancel pressed while rows are read from the pages: the reading stops at once, the run
+    // ends, the damaged file stays byte for byte as it was and nothing is written.
+    void cancelDuringPageSalvage()
+    {
+        const QString file = QDir(areaA).filePath(databaseFileName());
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(16));
+            f.write(QByteArray(84, char(0xA5)));
+        }
+        const QByteArray before = readFile(file);
+        const QStringList entries = QDir(areaA).entryList(QDir::Files);
+        QString status;
+        runDialog([&](TFRM015TVRA *w) {
+            for (int i = 0; i < w->CLBIzbira->count(); ++i)
+                if (w->CLBIzbira->item(i)->text() != QLatin1String("Morvik2013"))
+                    w->CLBIzbira->item(i)->setCheckState(Qt::Unchecked);
+            QTimer::singleShot(0, w->BBPreklici, [w] { QTest::mouseClick(w->BBPreklici, Qt::LeftButton); });
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            status = w->LStatus->text();
+            QVERIFY(!w->isVisible());
+        });
+        QCOMPARE(status, QStringLiteral("Operacija prekinjena (0)."));
+        QVERIFY(env->dialogs.messages.isEmpty());
+        const QStringList details = items(FRM015TVRA->LBPodrobnosti);
+        QVERIFY(std::any_of(details.cbegin(), details.cend(), [](const QString &d) { return d.endsWith(QLatin1String(". Obnova je prekinjena.")); }));
+        QCOMPARE(readFile(file), before);
+        QCOMPARE(QDir(areaA).entryList(QDir::Files), entries);
+        QVERIFY(!QFileInfo::exists(reports + QStringLiteral("/OBNOVAR.TXT")));
+    }
+
     void areaInUseIsRefused()
     {
         QVERIFY(damagePage(areaA, leafPages(areaA, QStringLiteral("Osebe")).at(5)));

@@ -370,6 +370,9 @@ void TFRM015TVRA::repairArea(const QString &directory)
     t1.KnownTables = knownTables();
     t1.OnRepairProgress = [this](qint64 r, int p) { T1RepairProgress(r, p); };
     t1.OnRepairLog = [this](const QString &m) { T1RepairLog(m); };
+    // The cancel button stops a reading of the pages, and with it the run.
+    t1.Cancelled = [this] { return m_prekini; };
+    const auto stopped = qScopeGuard([&] { m_ustavljeno = m_ustavljeno || t1.salvageStopped(); });
     if (!t1.databaseExists())
         return;
     removeUnfinishedRebuild(QDir::fromNativeSeparators(directory));
@@ -405,7 +408,10 @@ void TFRM015TVRA::repairArea(const QString &directory)
     }
     t1.close();
     for (const QString &table : std::as_const(tables))
-        repairTable(t1, directory, table);
+        if (!t1.salvageStopped())
+            repairTable(t1, directory, table);
+    if (t1.salvageStopped())
+        return;
 
     // The tables may all be sound while the file is not (its free-page list, pages no table
     // owns): the program checks the whole file at start and would refuse it.
@@ -485,6 +491,7 @@ void TFRM015TVRA::BBIzvediClick()
     m_vrstica = 0;
     m_napaka = false;
     m_prekini = false;
+    m_ustavljeno = false;
     m_izgubljeno = 0;
     m_neznano = false;
     m_nepreverjeno = false;
@@ -513,7 +520,8 @@ void TFRM015TVRA::BBIzvediClick()
 
     m_running = true;
     for (const QString &d : std::as_const(directories))
-        repairArea(d);
+        if (!m_ustavljeno)
+            repairArea(d);
     locks.clear();
 
     if (m_prekini) {

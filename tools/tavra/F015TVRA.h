@@ -88,6 +88,7 @@ private:
     QString endMessage() const;
 
     bool m_prekini = false;
+    bool m_ustavljeno = false;   // the cancel button stopped a reading of the pages: the run ends
     bool m_napaka = false;
     bool m_running = false;
     int m_tabela = 0;

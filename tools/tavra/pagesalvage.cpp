@@ -8,9 +8,15 @@
 #include <QRegularExpression>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
+
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace kqz {
 
@@ -198,70 +204,110 @@ bool TableShape::fits(const SalvageRow &row, int encoding) const
 }
 
 // ---------------------------------------------------------------------------------------------
+// Chains
+
+ChainClaims::ChainClaims(qint64 pages) : m_owner(size_t(pages + 1), 0), m_stamp(size_t(pages + 1), 0) {}
+
+void ChainClaims::undoTo(qsizetype mark)
+{
+    for (qsizetype i = mark; i < qsizetype(m_journal.size()); ++i)
+        m_owner[m_journal[size_t(i)]] = 0;
+    m_journal.resize(size_t(mark));
+}
+
+// ---------------------------------------------------------------------------------------------
 // The file
 
-quint32 PageFile::headerValue(int offset) const
-{
-    return m_data.size() >= offset + 4 ? be32(reinterpret_cast<const uchar *>(m_data.constData()) + offset) : 0;
-}
+struct PageFile::Mapping {
+    QFile file;
+    uchar *data = nullptr;
+};
+
+PageFile::PageFile() = default;
+PageFile::~PageFile() = default;
+
+quint32 PageFile::headerValue(int offset) const { return m_size >= offset + 4 ? be32(m_data + offset) : 0; }
 
 const uchar *PageFile::page(qint64 number) const
 {
     if (number < 1 || number > m_pages)
         return nullptr;
-    return reinterpret_cast<const uchar *>(m_data.constData()) + (number - 1) * m_pageSize;
+    return m_data + (number - 1) * m_pageSize;
+}
+
+void PageFile::release() const
+{
+#ifdef Q_OS_UNIX
+    if (m_map && m_map->data) {
+        // Only whole pages of the system's memory are given back.
+        const long unit = ::sysconf(_SC_PAGESIZE);
+        if (unit > 0)
+            ::madvise(m_map->data, size_t(m_size / unit * unit), MADV_DONTNEED);
+    }
+#endif
 }
 
 namespace {
 
-// Whether `p` reads as a b-tree page of `size` bytes (no reserved space) whose cells all lie
-// inside it: the test by which a page size is recognised when the header cannot tell it.
-bool soundTreePage(const uchar *p, int size)
+// The length of a cell of a b-tree page of type `type` at `c`, as far as the page holds it (its
+// payload's local part and the overflow pointer); 0 when it runs past `end`.
+qint64 cellExtent(uchar type, const uchar *c, const uchar *end, int usable)
 {
-    if (!isTreePage(p[0]))
+    const bool interior = type == 0x02 || type == 0x05;
+    const uchar *p = c + (interior ? 4 : 0);
+    if (p >= end)
+        return 0;
+    qint64 value = 0;
+    const int a = varint(p, end, value);
+    if (!a)
+        return 0;
+    if (type == 0x05)
+        return 4 + a;
+    int b = 0;
+    qint64 rowid = 0;
+    if (type == 0x0d && !(b = varint(p + a, end, rowid)))
+        return 0;
+    if (value < 0 || value > (qint64(1) << 31))
+        return 0;
+    const int maxLocal = type == 0x0d ? usable - 35 : (usable - 12) * 64 / 255 - 23;
+    const int minLocal = (usable - 12) * 32 / 255 - 23;
+    qint64 local = value;
+    if (value > maxLocal) {
+        const qint64 k = minLocal + (value - minLocal) % (usable - 4);
+        local = (k <= maxLocal ? k : minLocal) + 4;
+    }
+    return (p - c) + a + b + local;
+}
+
+// Whether the page at `p`, its header at `offset`, reads as a b-tree page whose cells all lie
+// inside its `usable` bytes: the test by which the page size and reserved space are recognised
+// when the header cannot tell them.
+bool soundTreePage(const uchar *p, int offset, int usable)
+{
+    const uchar *h = p + offset;
+    if (!isTreePage(h[0]))
         return false;
-    const bool interior = p[0] == 0x02 || p[0] == 0x05;
-    const quint32 headerSize = interior ? 12 : 8;
-    const quint32 cells = be16(p + 3);
-    quint32 content = be16(p + 5);
+    const bool interior = h[0] == 0x02 || h[0] == 0x05;
+    const quint32 headerEnd = offset + (interior ? 12 : 8);
+    const quint32 cells = be16(h + 3);
+    quint32 content = be16(h + 5);
     if (content == 0)
         content = 65536;
-    const quint32 freeblock = be16(p + 1);
-    if (headerSize + 2 * cells > content || content > quint32(size) || p[7] > 60
-        || (freeblock != 0 && (freeblock < content || freeblock + 4 > quint32(size))))
+    const quint32 freeblock = be16(h + 1);
+    if (headerEnd + 2 * cells > content || content > quint32(usable) || h[7] > 60
+        || (freeblock != 0 && (freeblock < content || freeblock + 4 > quint32(usable))))
         return false;
     if (cells == 0)
-        return content == quint32(size) && !interior;
-    const uchar *end = p + size;
-    const int maxLocal = p[0] == 0x0d ? size - 35 : (size - 12) * 64 / 255 - 23;
-    const int minLocal = (size - 12) * 32 / 255 - 23;
-    bool reachesStart = freeblock == content;
+        return content == quint32(usable) && !interior;
+    const uchar *end = p + usable;
+    bool reachesStart = false;
     for (quint32 i = 0; i < cells; ++i) {
-        const quint32 off = be16(p + headerSize + 2 * i);
-        if (off < content || off >= quint32(size))
+        const quint32 off = be16(p + headerEnd + 2 * i);
+        if (off < content || off >= quint32(usable))
             return false;
         reachesStart = reachesStart || off == content;
-        const uchar *c = p + off + (interior ? 4 : 0);
-        if (c >= end)
-            return false;
-        qint64 value = 0;
-        const int a = varint(c, end, value);
-        if (!a)
-            return false;
-        if (p[0] == 0x05)
-            continue;
-        int b = 0;
-        qint64 rowid = 0;
-        if (p[0] == 0x0d && !(b = varint(c + a, end, rowid)))
-            return false;
-        if (value < 0 || value > (qint64(1) << 31))
-            return false;
-        qint64 local = value;
-        if (value > maxLocal) {
-            const qint64 k = minLocal + (value - minLocal) % (size - 4);
-            local = (k <= maxLocal ? k : minLocal) + 4;
-        }
-        if (c + a + b + local > end)
+        const qint64 extent = cellExtent(h[0], p + off, end, usable);
+        if (extent == 0 || off + extent > quint32(usable))
             return false;
     }
     return reachesStart;
@@ -269,38 +315,81 @@ bool soundTreePage(const uchar *p, int size)
 
 } // namespace
 
-int PageFile::probePageSize() const
+qint64 PageFile::soundPages(int size, int usable) const
+{
+    qint64 score = 0;
+    const qint64 pages = m_size / size;
+    const qint64 every = std::max<qint64>(1, (32 << 20) / size);
+    for (qint64 n = 2; n <= pages; ++n) {
+        score += soundTreePage(m_data + (n - 1) * size, 0, usable);
+        if (n % every == 0)
+            release();
+    }
+    return score;
+}
+
+int PageFile::probePageSize(qint64 *score) const
 {
     // Of the sizes the format allows, the one under which the most pages of the whole file read
     // as sound b-tree pages. A wrong size reads at most every second page of a larger one, and
     // the pages of a smaller one hardly ever (their cells lie beyond it).
     int best = 0;
     qint64 bestScore = 0;
-    const uchar *data = reinterpret_cast<const uchar *>(m_data.constData());
     for (int size = 512; size <= 65536; size *= 2) {
-        const qint64 pages = m_data.size() / size;
-        qint64 score = 0;
-        for (qint64 n = 2; n <= pages; ++n)
-            score += soundTreePage(data + (n - 1) * size, size);
-        if (score > bestScore) {
-            bestScore = score;
+        const qint64 s = soundPages(size, size);
+        if (s > bestScore) {
+            bestScore = s;
             best = size;
         }
     }
+    *score = bestScore;
     return best;
 }
 
-// Whether the header's fields are those a sound file holds; then its page size, reserved
-// space and text encoding are taken as they stand.
+int PageFile::probeReserve(int size) const
+{
+    // The engine puts a page's first cell at the very end of its usable space and moves cells
+    // there again whenever it tidies a page: the furthest any cell of the file reaches is where
+    // the usable space ends. Only cells whose length does not depend on that space are measured.
+    const int safeTable = size - 255 - 35;
+    const int safeIndex = (size - 255 - 12) * 32 / 255 - 23;
+    qint64 furthest = 0;
+    const qint64 pages = m_size / size;
+    const qint64 every = std::max<qint64>(1, (32 << 20) / size);
+    for (qint64 n = 2; n <= pages; ++n) {
+        if (n % every == 0)
+            release();
+        const uchar *p = m_data + (n - 1) * size;
+        if (!soundTreePage(p, 0, size))
+            continue;
+        const bool interior = p[0] == 0x02 || p[0] == 0x05;
+        const quint32 cells = be16(p + 3);
+        const uchar *end = p + size;
+        for (quint32 i = 0; i < cells; ++i) {
+            const quint32 off = be16(p + (interior ? 12 : 8) + 2 * i);
+            const uchar *c = p + off + (interior ? 4 : 0);
+            qint64 value = 0;
+            if (p[0] != 0x05) {
+                if (!varint(c, end, value) || value > (p[0] == 0x0d ? safeTable : safeIndex))
+                    continue;
+            }
+            furthest = std::max<qint64>(furthest, off + cellExtent(p[0], p + off, end, size));
+        }
+    }
+    const qint64 reserve = furthest > 0 ? size - furthest : 0;
+    return reserve >= 0 && reserve <= 255 && size - reserve >= 480 ? int(reserve) : 0;
+}
+
+// Whether the header's fields are those a sound file holds.
 bool PageFile::headerConsistent() const
 {
-    const uchar *h = reinterpret_cast<const uchar *>(m_data.constData());
+    const uchar *h = m_data;
     qint64 size = be16(h + 16);
     if (size == 1)
         size = 65536;
     if (std::memcmp(h, "SQLite format 3\0", 16) != 0 || size < 512 || size > 65536 || (size & (size - 1)) != 0)
         return false;
-    if (m_data.size() % size != 0 || h[18] < 1 || h[18] > 2 || h[19] < 1 || h[19] > 2)
+    if (m_size % size != 0 || h[18] < 1 || h[18] > 2 || h[19] < 1 || h[19] > 2)
         return false;
     if (size - h[20] < 480 || h[21] != 64 || h[22] != 32 || h[23] != 32)
         return false;
@@ -313,75 +402,191 @@ bool PageFile::headerConsistent() const
     return true;
 }
 
-bool PageFile::open(const QString &path, QString *why)
+namespace {
+
+const QStringList &schemaTypes()
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (why)
-            *why = fileErrorText(f);
-        return false;
-    }
-    return read(f.readAll(), why);
+    static const QStringList types{QStringLiteral("table"), QStringLiteral("index"), QStringLiteral("trigger"), QStringLiteral("view")};
+    return types;
 }
 
-bool PageFile::read(const QByteArray &bytes, QString *why)
+// Whether a row of the schema table reads as one under the encoding: a known kind, a name, and a
+// statement (when it has one) that begins as the engine writes it.
+bool schemaRowReads(const SalvageRow &r, int encoding)
 {
-    m_data = bytes;
-    m_pageSize = m_usable = 0;
-    m_pages = 0;
-    if (m_data.size() < 512) {
-        if (why)
-            *why = QStringLiteral("datoteka je prekratka");
+    if (r.values.size() != 5)
         return false;
-    }
-    const uchar *h = reinterpret_cast<const uchar *>(m_data.constData());
-    m_headerSound = headerConsistent();
-    if (m_headerSound) {
-        m_pageSize = be16(h + 16) == 1 ? 65536 : int(be16(h + 16));
-        m_usable = m_pageSize - h[20];
-        m_encoding = int(be32(h + 56));
-    } else {
-        const int probed = probePageSize();
-        if (probed == 0) {
-            if (why)
-                *why = QStringLiteral("v datoteki ni nobene strani, ki bi jo bilo mogoče prebrati");
+    for (int i : {0, 1, 4})
+        if (r.values.at(i).type != SalvageValue::Text && (i != 4 || r.values.at(i).type != SalvageValue::Null))
             return false;
+    if (encoding != 1 && (r.values.at(0).bytes.size() % 2 || r.values.at(1).bytes.size() % 2 || r.values.at(4).bytes.size() % 2))
+        return false;
+    if (!schemaTypes().contains(textOf(r.values.at(0).bytes, encoding)) || r.values.at(1).bytes.isEmpty())
+        return false;
+    return r.values.at(4).type == SalvageValue::Null || textOf(r.values.at(4).bytes, encoding).startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+// The encoding under which the schema's texts read; 0 when no schema can be read.
+int PageFile::schemaEncoding() const
+{
+    QList<SalvageRow> rows;
+    if (!schemaRows(rows) || rows.isEmpty())
+        return 0;
+    int best = 0, bestCount = 0;
+    for (int e = 1; e <= 3; ++e) {
+        const int count = int(std::count_if(rows.cbegin(), rows.cend(), [&](const SalvageRow &r) { return schemaRowReads(r, e); }));
+        if (count > bestCount) {
+            best = e;
+            bestCount = count;
         }
-        m_pageSize = probed;
-        m_usable = probed;
     }
-    m_pages = m_data.size() / m_pageSize;
-    if (!m_headerSound) {
-        // The encoding, from the first texts of the rows that can be read; the program's own
-        // (UTF-16le) when none tells.
-        m_encoding = 2;
-        int votes[4] = {0, 0, 0, 0};
-        for (qint64 n = 1; n <= m_pages && votes[1] + votes[2] + votes[3] < 50; ++n) {
-            QList<SalvageRow> rows;
-            if (!leafRows(n, rows))
-                continue;
-            for (const SalvageRow &r : std::as_const(rows))
-                for (const SalvageValue &v : r.values) {
-                    if (v.type != SalvageValue::Text || v.bytes.size() < 4)
-                        continue;
-                    const QByteArray &b = v.bytes;
-                    if (b[1] == 0 && b[3] == 0 && b[0] != 0)
-                        ++votes[2];
-                    else if (b[0] == 0 && b[2] == 0 && b[1] != 0)
-                        ++votes[3];
-                    else if (!b.contains('\0'))
-                        ++votes[1];
-                }
-        }
-        for (int e = 1; e <= 3; ++e)
-            if (votes[e] > votes[m_encoding])
-                m_encoding = e;
+    return best;
+}
+
+// The encoding from the first texts of the rows that can be read; the program's own (UTF-16le)
+// when none tells.
+int PageFile::votedEncoding() const
+{
+    int encoding = 2;
+    int votes[4] = {0, 0, 0, 0};
+    for (qint64 n = 1; n <= m_pages && votes[1] + votes[2] + votes[3] < 50; ++n) {
+        QList<SalvageRow> rows;
+        if (!leafRows(n, rows))
+            continue;
+        for (const SalvageRow &r : std::as_const(rows))
+            for (const SalvageValue &v : r.values) {
+                if (v.type != SalvageValue::Text || v.bytes.size() < 4)
+                    continue;
+                const QByteArray &b = v.bytes;
+                if (b[1] == 0 && b[3] == 0 && b[0] != 0)
+                    ++votes[2];
+                else if (b[0] == 0 && b[2] == 0 && b[1] != 0)
+                    ++votes[3];
+                else if (!b.contains('\0'))
+                    ++votes[1];
+            }
+    }
+    for (int e = 1; e <= 3; ++e)
+        if (votes[e] > votes[encoding])
+            encoding = e;
+    return encoding;
+}
+
+// Whether the pages read soundly by the page size, reserved space and encoding in use: page 1
+// and the roots the schema names are b-tree pages of their kind, and the schema's texts read.
+bool PageFile::readsSoundly() const
+{
+    if (!soundTreePage(page(1), 100, m_usable))
+        return false;
+    QList<SalvageRow> rows;
+    if (!schemaRows(rows) || rows.isEmpty())
+        return false;
+    for (const SalvageRow &r : std::as_const(rows)) {
+        if (!schemaRowReads(r, m_encoding))
+            return false;
+        const SalvageValue &root = r.values.at(3);
+        if (root.type != SalvageValue::Integer || root.integer <= 0)
+            continue;
+        const QString type = textOf(r.values.at(0).bytes, m_encoding);
+        const uchar *p = page(root.integer);
+        if (!p || !soundTreePage(p, 0, m_usable))
+            return false;
+        const bool tableTree = p[0] == 0x05 || p[0] == 0x0d;
+        if (tableTree != (type == QLatin1String("table")))
+            return false;
     }
     return true;
 }
 
-PageFile::Payload PageFile::payload(const uchar *cell, qint64 pageNumber, int maxLocal, int minLocal, qint64 size, QByteArray &out,
-                                    QSet<qint64> &chainPages) const
+bool PageFile::open(const QString &path, QString *why)
+{
+    m_map = std::make_unique<Mapping>();
+    m_map->file.setFileName(path);
+    if (!m_map->file.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = fileErrorText(m_map->file);
+        m_map.reset();
+        return false;
+    }
+    m_bytes.clear();
+    const qint64 size = m_map->file.size();
+    m_map->data = size >= 512 ? m_map->file.map(0, size) : nullptr;
+    if (m_map->data) {
+        m_data = m_map->data;
+        m_size = size;
+    } else {
+        // A file that cannot be mapped is read whole.
+        m_bytes = m_map->file.readAll();
+        m_map.reset();
+        m_data = reinterpret_cast<const uchar *>(m_bytes.constData());
+        m_size = m_bytes.size();
+    }
+    return load(why);
+}
+
+bool PageFile::read(const QByteArray &bytes, QString *why)
+{
+    m_map.reset();
+    m_bytes = bytes;
+    m_data = reinterpret_cast<const uchar *>(m_bytes.constData());
+    m_size = m_bytes.size();
+    return load(why);
+}
+
+bool PageFile::load(QString *why)
+{
+    m_pageSize = m_usable = 0;
+    m_pages = 0;
+    m_headerSound = false;
+    if (m_size < 512) {
+        if (why)
+            *why = QStringLiteral("datoteka je prekratka");
+        return false;
+    }
+    const uchar *h = m_data;
+    const bool consistent = headerConsistent();
+    qint64 probeScore = 0;
+    const int probed = probePageSize(&probeScore);
+    int headerSize = 0, headerUsable = 0, headerEncoding = 0;
+    if (consistent) {
+        headerSize = be16(h + 16) == 1 ? 65536 : int(be16(h + 16));
+        headerUsable = headerSize - h[20];
+        headerEncoding = int(be32(h + 56));
+        m_pageSize = headerSize;
+        m_usable = headerUsable;
+        m_encoding = headerEncoding;
+        m_pages = m_size / m_pageSize;
+        // Trusted only when the pages read soundly by it, and about as many of them as by the
+        // best size a probe finds.
+        m_headerSound = (probed == 0 || soundPages(headerSize, headerUsable) * 4 >= probeScore * 3) && readsSoundly();
+        if (m_headerSound || probed == 0) {
+            // A header with no page to check it against is taken as it stands.
+            m_headerSound = true;
+            release();
+            return true;
+        }
+    }
+    if (probed == 0) {
+        if (why)
+            *why = QStringLiteral("v datoteki ni nobene strani, ki bi jo bilo mogoče prebrati");
+        return false;
+    }
+    // The page size, reserved space and encoding, each from the pages themselves.
+    m_pageSize = probed;
+    m_usable = probed - probeReserve(probed);
+    m_pages = m_size / m_pageSize;
+    const int fromSchema = schemaEncoding();
+    m_encoding = fromSchema ? fromSchema : votedEncoding();
+    // A header that says what the pages say is as good as they are (a lost root page, say).
+    m_headerSound = consistent && m_pageSize == headerSize && m_usable == headerUsable && m_encoding == headerEncoding;
+    release();
+    return true;
+}
+
+PageFile::Payload PageFile::payload(const uchar *cell, qint64 pageNumber, quint32 cellIndex, int maxLocal, int minLocal, qint64 size,
+                                    QByteArray &out, ChainClaims *claims, QSet<qint64> &chainPages) const
 {
     const uchar *base = page(pageNumber);
     const qint64 start = cell - base;
@@ -397,27 +602,58 @@ PageFile::Payload PageFile::payload(const uchar *cell, qint64 pageNumber, int ma
     if (!overflow)
         return Payload::Whole;
     // A size that no chain of this file could hold is read as far as the chain goes, and never
-    // reserved.
+    // reserved ahead.
     qint64 remaining = size - local;
-    out.reserve(std::min<qint64>(size, local + (m_pages - 1) * qint64(m_usable - 4)));
-    // Every page of a chain is new to it and to the other chains of its leaf page, lies inside
-    // the file and is no b-tree page; the chain is cut at the first page that is not.
-    chainPages.insert(pageNumber);
+    // The whole size is reserved only once the chain has held for a few pages (most cut chains
+    // end at their first page), and never beyond what the file could hold.
+    const qint64 whole = std::min<qint64>(size, local + (m_pages - 1) * qint64(m_usable - 4));
+    out.reserve(std::min<qint64>(whole, local + 4 * qint64(m_usable - 4)));
+    // Every page of a chain lies inside the file, is no b-tree page and is new to this pass
+    // (with `claims`) or to the chains of this leaf page; the chain is cut at the first page that
+    // is not.
+    const quint64 id = (quint64(pageNumber) << 16 | cellIndex) + 1;
+    if (claims)
+        ++claims->m_chain;
+    else
+        chainPages.insert(pageNumber);
     qint64 next = be32(cell + local);
+    qint64 walked = 0;
     while (remaining > 0) {
         const uchar *o = page(next);
-        if (!o || next == 1 || chainPages.contains(next) || (isTreePage(o[0]) && be32(o) > quint64(m_pages)))
+        if (!o || next == 1 || (isTreePage(o[0]) && be32(o) > quint64(m_pages)))
             return Payload::Cut;
-        chainPages.insert(next);
+        if (claims) {
+            quint64 &owner = claims->m_owner[size_t(next)];
+            quint32 &stamp = claims->m_stamp[size_t(next)];
+            if (stamp == claims->m_chain || (claims->m_replay ? owner != id : owner != 0)) {
+                if (stamp != claims->m_chain && owner != 0 && owner != id)
+                    ++claims->m_shared;
+                return Payload::Cut;
+            }
+            stamp = claims->m_chain;
+            if (!claims->m_replay) {
+                owner = id;
+                claims->m_journal.push_back(quint32(next));
+            }
+        } else {
+            if (chainPages.contains(next))
+                return Payload::Cut;
+            chainPages.insert(next);
+        }
         const qint64 take = std::min<qint64>(remaining, m_usable - 4);
+        if (out.size() + take > out.capacity())
+            out.reserve(whole);
         out.append(reinterpret_cast<const char *>(o + 4), take);
         remaining -= take;
         next = be32(o);
+        // A long chain's pages are not kept in memory besides its copy.
+        if (++walked % 1024 == 0)
+            release();
     }
     return Payload::Whole;
 }
 
-bool PageFile::decodeRecord(const QByteArray &data, QList<SalvageValue> &values, bool partial) const
+bool PageFile::decodeRecord(QByteArray &data, QList<SalvageValue> &values, bool partial) const
 {
     // `partial`: the record was cut short; the columns that lie whole in `data` are taken.
     const uchar *p = reinterpret_cast<const uchar *>(data.constData());
@@ -446,7 +682,7 @@ bool PageFile::decodeRecord(const QByteArray &data, QList<SalvageValue> &values,
         return false;
     qint64 body = headerSize;
     values.reserve(types.size());
-    for (qint64 type : std::as_const(types)) {
+    for (const qint64 &type : std::as_const(types)) {
         const qint64 length = serialLength(type);
         if (body + length > data.size()) {
             if (partial)
@@ -474,6 +710,14 @@ bool PageFile::decodeRecord(const QByteArray &data, QList<SalvageValue> &values,
             value.integer = type - 8;
         } else {
             value.type = type % 2 ? SalvageValue::Text : SalvageValue::Blob;
+            if (length >= 65536 && body + length == data.size() && &type == &types.constLast()) {
+                // A large value that ends the record takes the record's bytes over instead of a
+                // copy of them.
+                data.remove(0, body);
+                value.bytes = std::move(data);
+                values << value;
+                return true;
+            }
             value.bytes = QByteArray(reinterpret_cast<const char *>(v), length);
         }
         values << value;
@@ -482,7 +726,7 @@ bool PageFile::decodeRecord(const QByteArray &data, QList<SalvageValue> &values,
     return partial || body == data.size();
 }
 
-bool PageFile::leafRows(qint64 number, QList<SalvageRow> &rows, qint64 *cut) const
+bool PageFile::leafRows(qint64 number, QList<SalvageRow> &rows, qint64 *cut, ChainClaims *claims) const
 {
     const uchar *pg = page(number);
     if (!pg)
@@ -499,30 +743,34 @@ bool PageFile::leafRows(qint64 number, QList<SalvageRow> &rows, qint64 *cut) con
         return false;
     const int maxLocal = m_usable - 35;
     const int minLocal = (m_usable - 12) * 32 / 255 - 23;
+    // The chains this page took stay taken when it turns out unsound: they were read once in
+    // this pass, and are not read again.
+    const auto unsound = [] { return false; };
     QList<SalvageRow> out;
     out.reserve(cells);
     const uchar *end = pg + m_usable;
-    QSet<qint64> chainPages; // the overflow pages of this page's cells: no two share one
+    QSet<qint64> chainPages; // without claims: the overflow pages of this page's cells
     qint64 cutHere = 0;
     for (quint32 i = 0; i < cells; ++i) {
         const quint32 off = be16(pg + h + 8 + 2 * i);
         if (off < content || off >= quint32(m_usable))
-            return false;
+            return unsound();
         const uchar *c = pg + off;
         qint64 size = 0, rowid = 0;
         const int a = varint(c, end, size);
         const int b = a ? varint(c + a, end, rowid) : 0;
         if (!b || size < 0 || size > (qint64(1) << 31))
-            return false;
+            return unsound();
         QByteArray data;
-        const Payload read = payload(c + a + b, number, maxLocal, minLocal, size, data, chainPages);
+        const Payload read = payload(c + a + b, number, i, maxLocal, minLocal, size, data, claims, chainPages);
         if (read == Payload::Unsound)
-            return false;
+            return unsound();
         SalvageRow row;
         row.rowid = rowid;
         row.cut = read == Payload::Cut;
+        row.cell = int(i);
         if (!decodeRecord(data, row.values, row.cut))
-            return false;
+            return unsound();
         if (row.cut) {
             ++cutHere;
             if (row.values.isEmpty())
@@ -536,9 +784,10 @@ bool PageFile::leafRows(qint64 number, QList<SalvageRow> &rows, qint64 *cut) con
     return true;
 }
 
-bool PageFile::readSchema(QList<SchemaEntry> &out) const
+bool PageFile::schemaRows(QList<SalvageRow> &rows) const
 {
-    QList<SalvageRow> rows;
+    // One pass of its own: its chains take each page once.
+    ChainClaims claims(m_pages);
     QSet<qint64> seen;
     std::function<bool(qint64, int)> walk = [&](qint64 n, int depth) -> bool {
         const uchar *pg = page(n);
@@ -547,7 +796,7 @@ bool PageFile::readSchema(QList<SchemaEntry> &out) const
         seen.insert(n);
         const int h = headerOffset(n);
         if (pg[h] == 0x0d)
-            return leafRows(n, rows);
+            return leafRows(n, rows, nullptr, &claims);
         if (pg[h] != 0x05)
             return false;
         const quint32 cells = be16(pg + h + 3);
@@ -560,7 +809,13 @@ bool PageFile::readSchema(QList<SchemaEntry> &out) const
         }
         return walk(be32(pg + h + 8), depth + 1);
     };
-    if (!walk(1, 0))
+    return walk(1, 0);
+}
+
+bool PageFile::readSchema(QList<SchemaEntry> &out) const
+{
+    QList<SalvageRow> rows;
+    if (!schemaRows(rows))
         return false;
     out.clear();
     for (const SalvageRow &r : std::as_const(rows)) {
@@ -642,33 +897,108 @@ bool PageFile::freePages(QSet<qint64> &out) const
 // ---------------------------------------------------------------------------------------------
 // The rows
 
-PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, const QList<SchemaEntry> &schema) : m_file(file)
+namespace {
+
+// A fingerprint of a row's values, by which two pages' copies of a key are told apart.
+quint64 rowHash(const SalvageRow &r)
+{
+    quint64 h = 1469598103934665603ull;
+    const auto mix = [&](const void *p, qsizetype n) {
+        const uchar *b = static_cast<const uchar *>(p);
+        for (qsizetype i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    };
+    const qint64 count = r.values.size();
+    mix(&count, sizeof count);
+    for (const SalvageValue &v : r.values) {
+        const qint64 type = v.type, size = v.bytes.size();
+        mix(&type, sizeof type);
+        mix(&v.integer, sizeof v.integer);
+        mix(&v.real, sizeof v.real);
+        mix(&size, sizeof size);
+        mix(v.bytes.constData(), size);
+    }
+    return h;
+}
+
+// Whether the first cell of a table leaf page can be a row of the schema table: five columns,
+// three texts, a page number and a statement, as its record's header (on the page itself) says.
+bool mayHoldSchemaRows(const uchar *p, int usable)
+{
+    if (p[0] != 0x0d || be16(p + 3) == 0)
+        return false;
+    const uchar *end = p + usable;
+    const quint32 off = be16(p + 8);
+    if (off >= quint32(usable))
+        return false;
+    const uchar *c = p + off;
+    qint64 size = 0, rowid = 0, headerSize = 0;
+    const int a = varint(c, end, size);
+    const int b = a ? varint(c + a, end, rowid) : 0;
+    if (!b)
+        return false;
+    const uchar *r = c + a + b;
+    const int hs = varint(r, end, headerSize);
+    if (!hs || headerSize > 50 || r + headerSize > end)
+        return false;
+    qint64 types[5];
+    int pos = hs;
+    for (qint64 &t : types) {
+        const int m = pos < headerSize ? varint(r + pos, r + headerSize, t) : 0;
+        if (!m)
+            return false;
+        pos += m;
+    }
+    const auto text = [](qint64 t) { return t >= 13 && t % 2 == 1; };
+    return pos == headerSize && text(types[0]) && text(types[1]) && text(types[2]) && (types[3] <= 6 || types[3] == 8 || types[3] == 9)
+           && (text(types[4]) || types[4] == 0);
+}
+
+} // namespace
+
+DatabaseError salvageCancelled() { return DatabaseError(QStringLiteral("Obnova je prekinjena."), SQLITE_INTERRUPT); }
+
+PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, const QList<SchemaEntry> &schema, const SalvageControl &control)
+    : m_file(file), m_control(control), m_claims(file.pageCount()), m_owned(size_t(file.pageCount() + 1), false)
 {
     const bool treeKnown = !schema.isEmpty();
     QSet<qint64> free;
     const bool freeKnown = file.freePages(free);
+    qint64 ticks = 0;
+    const auto progress = [&](qint64 position) {
+        // Now and then the pages read so far are let go (the file is never in memory whole),
+        // the window is kept alive, and the reading can be stopped.
+        if (++ticks % 4 == 0)
+            file.release();
+        m_percent = std::max(m_percent, int(std::min<qint64>(99, position * 100 / std::max<qint64>(1, file.pageCount()))));
+        if (m_control.progress)
+            m_control.progress(m_rowsRead, m_percent);
+        if (m_control.cancelled && m_control.cancelled())
+            throw salvageCancelled();
+    };
+    m_tick = progress;
+    progress(0);
 
     if (treeKnown) {
         // The schema's own pages.
-        QSet<qint64> seen;
-        walk(QString(), 1, 0, 0, true, true, 0, seen);
+        walk(QString(), 1, 0, 0, true, true, 0);
         for (const SchemaEntry &e : schema) {
             if (e.root <= 0)
                 continue;
             if (e.type == QLatin1String("table")) {
-                QSet<qint64> s;
-                m_rows.insert(e.name.toLower(), {});
-                walk(e.name.toLower(), e.root, 0, 0, true, true, 0, s);
+                const QString t = e.name.toLower();
+                m_tables[t];
+                walk(t, e.root, 0, 0, true, true, 0);
             } else if (e.type == QLatin1String("index")) {
-                QSet<qint64> s;
-                markIndex(e.root, 0, s);
-                const qint64 n = file.indexEntries(e.root);
+                const qint64 n = markIndex(e.root, 0);
                 const QString t = e.table.toLower();
                 if (n >= 0)
                     m_indexed.insert(t, std::max(m_indexed.value(t, -1), n));
             }
         }
-        m_rows.remove(QString());
+        m_tables.remove(QString());
     }
     QSet<QString> resolved; // tables whose tree was found through a surviving schema row
     if (!treeKnown) {
@@ -681,37 +1011,45 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
         for (const TableShape &sh : shapes)
             if (sh.name.compare(QLatin1String("sqlite_schema"), Qt::CaseInsensitive) == 0)
                 schemaShape = &sh;
-        for (qint64 n = 2; schemaShape && n <= file.pageCount(); ++n) {
-            if (file.page(n)[0] != 0x0d)
-                continue;
-            QList<SalvageRow> rows;
-            if (!file.leafRows(n, rows) || rows.isEmpty())
-                continue;
-            QList<SchemaEntry> entries;
-            for (const SalvageRow &r : std::as_const(rows)) {
-                // A schema row counts only whole: a cut one may lack the root or the statement.
-                if (r.cut || !schemaShape->fits(r, file.encoding()))
-                    break;
-                SchemaEntry e{textOf(r.values.at(0).bytes, file.encoding()), textOf(r.values.at(1).bytes, file.encoding()),
-                              textOf(r.values.at(2).bytes, file.encoding()), textOf(r.values.at(4).bytes, file.encoding()),
-                              r.values.at(3).type == SalvageValue::Integer ? r.values.at(3).integer : 0};
-                static const QStringList types{QStringLiteral("table"), QStringLiteral("index"), QStringLiteral("trigger"), QStringLiteral("view")};
-                if (!types.contains(e.type) || e.name.isEmpty() || !(e.sql.isEmpty() || e.sql.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)))
-                    break;
-                entries << e;
-            }
-            if (entries.size() != rows.size())
-                continue;
-            for (const SchemaEntry &e : std::as_const(entries)) {
-                if (e.root <= 0)
+        {
+            // A pass of its own, over the pages that can hold such rows.
+            ChainClaims claims(file.pageCount());
+            for (qint64 n = 2; schemaShape && n <= file.pageCount(); ++n) {
+                if (n % 4096 == 0) {
+                    file.release();
+                    progress(0);
+                }
+                if (!mayHoldSchemaRows(file.page(n), file.usableSize()))
                     continue;
-                if (e.type == QLatin1String("table")) {
-                    const QString t = e.name.toLower();
-                    if (roots.contains(t) && roots.value(t) != e.root)
-                        doubtful.insert(t);
-                    roots.insert(t, e.root);
-                } else if (e.type == QLatin1String("index")) {
-                    indexRoots.append({e.table.toLower(), e.root});
+                QList<SalvageRow> rows;
+                if (!file.leafRows(n, rows, nullptr, &claims) || rows.isEmpty())
+                    continue;
+                QList<SchemaEntry> entries;
+                for (const SalvageRow &r : std::as_const(rows)) {
+                    // A schema row counts only whole: a cut one may lack the root or the statement.
+                    if (r.cut || !schemaShape->fits(r, file.encoding()))
+                        break;
+                    SchemaEntry e{textOf(r.values.at(0).bytes, file.encoding()), textOf(r.values.at(1).bytes, file.encoding()),
+                                  textOf(r.values.at(2).bytes, file.encoding()), textOf(r.values.at(4).bytes, file.encoding()),
+                                  r.values.at(3).type == SalvageValue::Integer ? r.values.at(3).integer : 0};
+                    if (!schemaTypes().contains(e.type) || e.name.isEmpty()
+                        || !(e.sql.isEmpty() || e.sql.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)))
+                        break;
+                    entries << e;
+                }
+                if (entries.size() != rows.size())
+                    continue;
+                for (const SchemaEntry &e : std::as_const(entries)) {
+                    if (e.root <= 0)
+                        continue;
+                    if (e.type == QLatin1String("table")) {
+                        const QString t = e.name.toLower();
+                        if (roots.contains(t) && roots.value(t) != e.root)
+                            doubtful.insert(t);
+                        roots.insert(t, e.root);
+                    } else if (e.type == QLatin1String("index")) {
+                        indexRoots.append({e.table.toLower(), e.root});
+                    }
                 }
             }
         }
@@ -719,17 +1057,24 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
             const QString t = sh.name.toLower();
             if (!sh.keepRows || !roots.contains(t) || doubtful.contains(t))
                 continue;
-            // The tree is taken only when every row on it has the table's shape.
-            const QSet<qint64> ownedBefore = m_owned;
-            QSet<qint64> seen;
-            m_rows.insert(t, {});
-            walk(t, roots.value(t), 0, 0, true, true, 0, seen);
-            const QList<SalvageRow> &rows = m_rows[t];
-            if (!std::all_of(rows.cbegin(), rows.cend(), [&](const SalvageRow &r) { return sh.fits(r, file.encoding()); })) {
-                m_owned = ownedBefore;
-                m_rows.remove(t);
+            // The tree is taken only when every row on it has the table's shape; else its pages
+            // and chains are given back.
+            Trial trial;
+            trial.shape = &sh;
+            const qsizetype mark = m_claims.mark();
+            m_trial = &trial;
+            m_tables[t];
+            walk(t, roots.value(t), 0, 0, true, true, 0);
+            m_trial = nullptr;
+            if (!trial.fits) {
+                for (quint32 p : trial.owned)
+                    m_owned[p] = false;
+                m_claims.undoTo(mark);
+                m_tables.remove(t);
                 m_damaged.remove(t);
                 m_lost.remove(t);
+                m_cut.remove(t);
+                m_shared.remove(t);
                 continue;
             }
             resolved.insert(t);
@@ -738,48 +1083,64 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
         for (const auto &[t, root] : std::as_const(indexRoots)) {
             if (!resolved.contains(t))
                 continue;
-            QSet<qint64> seen;
-            markIndex(root, 0, seen);
-            const qint64 n = file.indexEntries(root);
+            const qint64 n = markIndex(root, 0);
             if (n >= 0)
                 m_indexed.insert(t, std::max(m_indexed.value(t, -1), n));
         }
     }
 
     // The free-page list counts only where no tree contradicts it.
-    const bool freeUsed = freeKnown && !free.intersects(m_owned);
-    if (freeUsed)
-        m_owned.unite(free);
-    else
+    const bool freeUsed = freeKnown && std::none_of(free.cbegin(), free.cend(), [&](qint64 p) { return p <= file.pageCount() && m_owned[size_t(p)]; });
+    if (freeUsed) {
+        for (qint64 p : std::as_const(free))
+            if (p <= file.pageCount())
+                m_owned[size_t(p)] = true;
+    } else {
         m_findings << QStringLiteral("Seznama prostih strani ni mogoče prebrati.");
+    }
     if (!treeKnown) {
         for (const TableShape &s : shapes) {
             if (!s.keepRows || resolved.contains(s.name.toLower()))
                 continue;
-            m_rows.insert(s.name.toLower(), {});
+            m_tables[s.name.toLower()];
             m_damaged.insert(s.name.toLower());
             m_lost[s.name.toLower()] << Range{0, 0, true};
         }
     }
-
-    // Leaf pages that no tree reaches.
-    QHash<QString, QSet<qint64>> known;
-    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
-        QSet<qint64> &k = known[it.key()];
-        for (const SalvageRow &r : it.value())
-            k.insert(r.rowid);
+    // The keys of the trees, for the tables that pages outside them may still belong to.
+    for (auto it = m_tables.begin(); it != m_tables.end(); ++it) {
+        if (m_damaged.contains(it.key())) {
+            std::sort(it->keys.begin(), it->keys.end());
+        } else {
+            it->keys.clear();
+            it->keys.shrink_to_fit();
+        }
     }
+
     // Rows of pages that no tree reaches, by table and key; a key that two such pages give
     // differently is given to neither.
-    QHash<QString, QHash<qint64, SalvageRow>> found;
-    QHash<QString, QSet<qint64>> conflicting;
+    struct Found {
+        qint64 rowid;
+        quint64 hash;
+        quint32 page;
+        quint32 cell;
+        int table;
+    };
+    std::vector<Found> found;
+    QStringList placedIn; // the tables of `found`, by number
     for (qint64 n = 2; n <= file.pageCount(); ++n) {
-        if (m_owned.contains(n) || file.page(n)[0] != 0x0d)
+        if (n % 256 == 0)
+            progress(n);
+        if (m_owned[size_t(n)] || file.page(n)[0] != 0x0d)
             continue;
+        const qint64 shared = m_claims.shared();
         QList<SalvageRow> rows;
         qint64 cut = 0;
-        if (!file.leafRows(n, rows, &cut) || rows.isEmpty())
+        // The chains a page takes stay taken, whether the page is kept or not: no chain is read
+        // twice in this pass.
+        if (!file.leafRows(n, rows, &cut, &m_claims) || rows.isEmpty())
             continue;
+        m_rowsRead += rows.size();
         const TableShape *only = nullptr;
         int fitting = 0;
         for (const TableShape &s : shapes) {
@@ -810,49 +1171,127 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
         }
         ++m_pagesPlaced;
         m_cut[table] += cut;
-        QHash<qint64, SalvageRow> &f = found[table];
-        for (const SalvageRow &r : std::as_const(rows)) {
-            if (known.value(table).contains(r.rowid)) {
-                ++m_rowsLeftOut;
-                continue;
-            }
-            auto it = f.find(r.rowid);
-            if (it == f.end()) {
-                f.insert(r.rowid, r);
-                continue;
-            }
-            bool same = it->values.size() == r.values.size();
-            for (qsizetype i = 0; same && i < r.values.size(); ++i) {
-                const SalvageValue &a = it->values.at(i), &b = r.values.at(i);
-                same = a.type == b.type && a.integer == b.integer && std::memcmp(&a.real, &b.real, sizeof(double)) == 0 && a.bytes == b.bytes;
-            }
-            if (!same)
-                conflicting[table].insert(r.rowid);
-            else
-                ++m_rowsLeftOut;
+        if (m_claims.shared() > shared)
+            m_shared[table] += m_claims.shared() - shared;
+        qsizetype index = placedIn.indexOf(table);
+        if (index < 0) {
+            index = placedIn.size();
+            placedIn << table;
         }
+        for (const SalvageRow &r : std::as_const(rows))
+            found.push_back({r.rowid, rowHash(r), quint32(n), quint32(r.cell), int(index)});
     }
     for (auto it = m_cut.cbegin(); it != m_cut.cend(); ++it)
         if (it.value() > 0)
             m_findings << QStringLiteral("Tabela %1: %2 vrstic je prebranih le do mesta, kjer je veriga njihovih prelivnih strani pretrgana.")
                               .arg(it.key())
                               .arg(it.value());
-    for (auto it = found.begin(); it != found.end(); ++it) {
-        const QSet<qint64> bad = conflicting.value(it.key());
-        if (!bad.isEmpty())
-            m_findings << QStringLiteral("Tabela %1: %2 vrstic z istim ključem in različno vsebino je izpuščenih.").arg(it.key()).arg(bad.size());
-        QList<SalvageRow> &rows = m_rows[it.key()];
-        for (auto r = it->cbegin(); r != it->cend(); ++r) {
-            if (bad.contains(r.key()))
-                ++m_rowsLeftOut;
-            else
-                rows << r.value();
+    for (auto it = m_shared.cbegin(); it != m_shared.cend(); ++it)
+        if (it.value() > 0)
+            m_findings << QStringLiteral("Tabela %1: %2 vrstic si deli prelivne strani z drugo vrstico; prebrane so le do tam.")
+                              .arg(it.key())
+                              .arg(it.value());
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+        if (a.table != b.table)
+            return a.table < b.table;
+        if (a.rowid != b.rowid)
+            return a.rowid < b.rowid;
+        return a.page != b.page ? a.page < b.page : a.cell < b.cell;
+    });
+    QHash<int, qint64> conflicting;
+    for (size_t i = 0; i < found.size();) {
+        size_t j = i + 1;
+        while (j < found.size() && found[j].table == found[i].table && found[j].rowid == found[i].rowid)
+            ++j;
+        Table &t = m_tables[placedIn.at(found[i].table)];
+        const qint64 copies = qint64(j - i);
+        if (std::binary_search(t.keys.cbegin(), t.keys.cend(), found[i].rowid)) {
+            m_rowsLeftOut += copies;
+        } else if (std::all_of(found.cbegin() + qsizetype(i), found.cbegin() + qsizetype(j), [&](const Found &f) { return f.hash == found[i].hash; })) {
+            // The same row on more pages: the first is taken.
+            t.placed.push_back({found[i].page, found[i].cell});
+            m_rowsLeftOut += copies - 1;
+        } else {
+            ++conflicting[found[i].table];
+            m_rowsLeftOut += copies;
         }
+        i = j;
     }
+    for (auto it = conflicting.cbegin(); it != conflicting.cend(); ++it)
+        m_findings << QStringLiteral("Tabela %1: %2 vrstic z istim ključem in različno vsebino je izpuščenih.").arg(placedIn.at(it.key())).arg(it.value());
+    for (auto it = m_tables.begin(); it != m_tables.end(); ++it) {
+        std::sort(it->placed.begin(), it->placed.end());
+        it->keys.clear();
+        it->keys.shrink_to_fit();
+    }
+    m_tick = nullptr;
+    // From here on the rows are read again exactly as this pass read them.
+    m_claims.setReplay(true);
+    file.release();
 }
 
-void PageSalvage::walk(const QString &table, qint64 n, qint64 low, qint64 high, bool lowOpen, bool highOpen, int depth, QSet<qint64> &seen)
+bool PageSalvage::readRows(const QString &table, const std::function<bool(const QList<SalvageRow> &)> &sink)
 {
+    const auto it = m_tables.constFind(table.toLower());
+    if (it == m_tables.cend())
+        return true;
+    qint64 pages = 0;
+    const auto released = [&] {
+        if (++pages % 512 == 0)
+            m_file.release();
+    };
+    for (quint32 n : it->leaves) {
+        QList<SalvageRow> rows;
+        m_file.leafRows(n, rows, nullptr, &m_claims);
+        released();
+        if (!rows.isEmpty() && !sink(rows))
+            return false;
+    }
+    for (size_t i = 0; i < it->placed.size();) {
+        size_t j = i;
+        while (j < it->placed.size() && it->placed[j].page == it->placed[i].page)
+            ++j;
+        QList<SalvageRow> rows, kept;
+        m_file.leafRows(it->placed[i].page, rows, nullptr, &m_claims);
+        released();
+        for (const SalvageRow &r : std::as_const(rows))
+            if (std::binary_search(it->placed.cbegin() + qsizetype(i), it->placed.cbegin() + qsizetype(j), Placed{it->placed[i].page, quint32(r.cell)}))
+                kept << r;
+        i = j;
+        if (!kept.isEmpty() && !sink(kept))
+            return false;
+    }
+    m_file.release();
+    return true;
+}
+
+QList<SalvageRow> PageSalvage::rowsOf(const QString &table)
+{
+    QList<SalvageRow> out;
+    readRows(table, [&](const QList<SalvageRow> &rows) {
+        out += rows;
+        return true;
+    });
+    return out;
+}
+
+qint64 PageSalvage::rowCount(const QString &table) const
+{
+    const auto it = m_tables.constFind(table.toLower());
+    return it == m_tables.cend() ? 0 : it->treeRows + qint64(it->placed.size());
+}
+
+void PageSalvage::own(qint64 page)
+{
+    m_owned[size_t(page)] = true;
+    if (m_trial)
+        m_trial->owned.push_back(quint32(page));
+}
+
+void PageSalvage::walk(const QString &table, qint64 n, qint64 low, qint64 high, bool lowOpen, bool highOpen, int depth)
+{
+    if (m_trial && !m_trial->fits)
+        return;
     const auto lost = [&] {
         if (table.isEmpty())
             return;
@@ -861,28 +1300,40 @@ void PageSalvage::walk(const QString &table, qint64 n, qint64 low, qint64 high, 
                                lowOpen && highOpen};
     };
     const uchar *pg = m_file.page(n);
-    if (!pg || depth > kMaxDepth || seen.contains(n) || (n != 1 && m_owned.contains(n))) {
+    if (!pg || depth > kMaxDepth || m_owned[size_t(n)]) {
         lost();
         return;
     }
-    seen.insert(n);
     const int h = PageFile::headerOffset(n);
     const int usable = m_file.usableSize();
     if (pg[h] == 0x0d) {
         QList<SalvageRow> rows;
         qint64 cut = 0;
-        if (!m_file.leafRows(n, rows, &cut)) {
+        const qint64 shared = m_claims.shared();
+        if (!m_file.leafRows(n, rows, &cut, &m_claims)) {
             lost();
             return;
         }
-        m_owned.insert(n);
-        if (!table.isEmpty()) {
-            m_rows[table] += rows;
-            if (cut > 0) {
-                m_cut[table] += cut;
-                m_damaged.insert(table);
-            }
+        own(n);
+        m_rowsRead += rows.size();
+        if (++m_pagesRead % 64 == 0 && m_tick)
+            m_tick(m_pagesRead);
+        if (table.isEmpty())
+            return;
+        Table &t = m_tables[table];
+        t.leaves.push_back(quint32(n));
+        t.treeRows += rows.size();
+        for (const SalvageRow &r : std::as_const(rows)) {
+            t.keys.push_back(r.rowid);
+            if (m_trial && m_trial->fits && !m_trial->shape->fits(r, m_file.encoding()))
+                m_trial->fits = false;
         }
+        if (cut > 0) {
+            m_cut[table] += cut;
+            m_damaged.insert(table);
+        }
+        if (m_claims.shared() > shared)
+            m_shared[table] += m_claims.shared() - shared;
         return;
     }
     const quint32 cells = be16(pg + h + 3);
@@ -890,7 +1341,7 @@ void PageSalvage::walk(const QString &table, qint64 n, qint64 low, qint64 high, 
         lost();
         return;
     }
-    m_owned.insert(n);
+    own(n);
     qint64 previous = low;
     bool previousOpen = lowOpen;
     for (quint32 i = 0; i < cells; ++i) {
@@ -898,44 +1349,47 @@ void PageSalvage::walk(const QString &table, qint64 n, qint64 low, qint64 high, 
         qint64 key = 0;
         if (off + 5 > quint32(usable) || !varint(pg + off + 4, pg + usable, key)) {
             // The keys are lost from here on: so is the range they bounded.
-            const auto rest = [&] {
-                if (table.isEmpty())
-                    return;
+            if (!table.isEmpty()) {
                 m_damaged.insert(table);
                 m_lost[table] << Range{previousOpen ? std::numeric_limits<qint64>::min() : previous,
                                        highOpen ? std::numeric_limits<qint64>::max() : high, false};
-            };
-            rest();
+            }
             return;
         }
-        walk(table, be32(pg + off), previous, key, previousOpen, false, depth + 1, seen);
+        walk(table, be32(pg + off), previous, key, previousOpen, false, depth + 1);
         previous = key;
         previousOpen = false;
     }
-    walk(table, be32(pg + h + 8), previous, high, previousOpen, highOpen, depth + 1, seen);
+    walk(table, be32(pg + h + 8), previous, high, previousOpen, highOpen, depth + 1);
 }
 
-void PageSalvage::markIndex(qint64 n, int depth, QSet<qint64> &seen)
+qint64 PageSalvage::markIndex(qint64 n, int depth)
 {
     const uchar *pg = m_file.page(n);
-    if (!pg || depth > kMaxDepth || seen.contains(n))
-        return;
-    seen.insert(n);
+    if (!pg || depth > kMaxDepth || m_owned[size_t(n)])
+        return -1;
     const int h = PageFile::headerOffset(n);
     if (pg[h] != 0x02 && pg[h] != 0x0a)
-        return;
-    m_owned.insert(n);
-    if (pg[h] == 0x0a)
-        return;
+        return -1;
+    own(n);
+    if (++m_pagesRead % 64 == 0 && m_tick)
+        m_tick(m_pagesRead);
+    const int usable = m_file.usableSize();
     const quint32 cells = be16(pg + h + 3);
-    if (h + 12 + 2 * cells > quint32(m_file.usableSize()))
-        return;
+    if (pg[h] == 0x0a)
+        return h + 8 + 2 * cells <= quint32(usable) ? qint64(cells) : -1;
+    if (h + 12 + 2 * cells > quint32(usable))
+        return -1;
+    qint64 total = cells;
+    bool whole = true;
     for (quint32 i = 0; i < cells; ++i) {
         const quint32 off = be16(pg + h + 12 + 2 * i);
-        if (off + 4 <= quint32(m_file.usableSize()))
-            markIndex(be32(pg + off), depth + 1, seen);
+        const qint64 below = off + 4 <= quint32(usable) ? markIndex(be32(pg + off), depth + 1) : -1;
+        whole = whole && below >= 0;
+        total += std::max<qint64>(0, below);
     }
-    markIndex(be32(pg + h + 8), depth + 1, seen);
+    const qint64 right = markIndex(be32(pg + h + 8), depth + 1);
+    return whole && right >= 0 ? total + right : -1;
 }
 
 bool PageSalvage::inLostRange(const QString &table, qint64 rowid) const

@@ -351,6 +351,7 @@ void TableRepair::salvageFromPages()
 
 void TableRepair::rebuildFromPages()
 {
+    salvageStarts();
     auto file = std::make_unique<PageFile>();
     QString why;
     if (!file->open(m_file, &why))
@@ -436,7 +437,7 @@ void TableRepair::rebuildFromPages()
     for (const Table &t : std::as_const(tables))
         m_sourceSql.insert(t.name.toLower(), t.create);
     m_pageFile = std::move(file);
-    m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema);
+    m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema, salvageControl(true));
     logFindings(m_pageSalvage->findings());
     m_fileMarkers.clear();
     if (fromFile) {
@@ -459,7 +460,7 @@ void TableRepair::rebuildFromPages()
         log(QStringLiteral("Izpuščenih strani: %1, na njih vrstic: %2.").arg(m_pageSalvage->pagesLeftOut()).arg(m_pageSalvage->rowsLeftOut()));
     for (const QString &name : std::as_const(dropped)) {
         Loss &loss = m_losses[name.toLower()];
-        const qint64 rows = m_pageSalvage->rowsOf(name).size();
+        const qint64 rows = m_pageSalvage->rowCount(name);
         loss.lost += rows;
         loss.unknown = loss.unknown || m_pageSalvage->treeDamaged(name);
         m_dropped << name;
@@ -469,7 +470,7 @@ void TableRepair::rebuildFromPages()
     qint64 readable = 0;
     for (const Table &t : std::as_const(tables))
         if (t.keep)
-            readable += m_pageSalvage->rowsOf(t.name).size();
+            readable += m_pageSalvage->rowCount(t.name);
     if (readable == 0) {
         m_pageSalvage.reset();
         m_pageFile.reset();
@@ -646,7 +647,7 @@ QStringList TableRepair::checkTable(const QString &table)
 void TableRepair::repair(const QString &table)
 {
     log(QStringLiteral("Preverjanje tabele %1.").arg(table));
-    const Scan scan = scanTable(table);
+    const Scan scan = chainsShared(table, true) ? Scan::Damaged : scanTable(table);
     if (scan == Scan::Readable) {
         const QStringList problems = checkTable(table);
         if (problems.isEmpty()) {
@@ -1068,10 +1069,12 @@ void TableRepair::createSchemaObjects(SchemaGuard &guard, sqlite3 *h, const QLis
 }
 
 // The rows read from the pages of the damaged file, made when a table is first found unreadable.
-PageSalvage *TableRepair::pageSalvage()
+PageSalvage *TableRepair::pageSalvage(bool forRebuild)
 {
     if (m_pageSalvage)
         return m_pageSalvage.get();
+    if (forRebuild)
+        salvageStarts();
     auto file = std::make_unique<PageFile>();
     QString why;
     if (!file->open(m_file, &why)) {
@@ -1090,9 +1093,71 @@ PageSalvage *TableRepair::pageSalvage()
     }
     shapes << schemaTableShape();
     m_pageFile = std::move(file);
-    m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema);
-    logFindings(m_pageSalvage->findings());
+    try {
+        // The check of a file the engine reads (whether chains are shared) is no salvage: the
+        // cancel button does not stop it.
+        m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema, salvageControl(forRebuild));
+    } catch (...) {
+        m_pageFile.reset();
+        throw;
+    }
+    if (forRebuild)
+        logFindings(m_pageSalvage->findings());
     return m_pageSalvage.get();
+}
+
+// Progress and the cancel button, for the reading of the pages.
+SalvageControl TableRepair::salvageControl(bool cancellable)
+{
+    SalvageControl control;
+    control.progress = [this](qint64 rows, int percent) { progress(rows, percent); };
+    if (cancellable)
+        control.cancelled = [this] { return stopSalvage(); };
+    return control;
+}
+
+// A reading of the pages for a rebuild begins: a cancel given before it is left to the end of
+// the run.
+void TableRepair::salvageStarts() { m_cancelledBefore = Cancelled && Cancelled(); }
+
+bool TableRepair::stopSalvage()
+{
+    if (!Cancelled || m_cancelledBefore || !Cancelled())
+        return false;
+    m_stopped = true;
+    return true;
+}
+
+// Whether rows of the table run through overflow pages that another row's chain holds too: the
+// engine would read such a chain again for every row that claims it, and copy it as often, so
+// the table is taken from its pages, where each page is read once. `fromEngine`: the file's
+// schema is read anew (the file may have been rebuilt since it was last read).
+bool TableRepair::chainsShared(const QString &table, bool fromEngine)
+{
+    if (!m_pageSalvage) {
+        if (fromEngine) {
+            QList<SchemaEntry> schema;
+            try {
+                sqlite3 *h = handle();
+                Statement q(h, QStringLiteral("SELECT type, name, tbl_name, sql, rootpage FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY rowid"));
+                if (!q.ok())
+                    return false;
+                while (q.step() == SQLITE_ROW)
+                    schema.append({q.text(0), q.text(1), q.text(2), q.text(3), sqlite3_column_int64(q.get(), 4)});
+            } catch (const DatabaseError &e) {
+                if (!isDamage(e.code()))
+                    throw;
+                return false;
+            }
+            m_schema = schema;
+        }
+        if (m_schema.isEmpty() || !pageSalvage(!fromEngine))
+            return false;
+    }
+    const qint64 shared = m_pageSalvage->chainsShared(table);
+    if (shared > 0)
+        log(QStringLiteral("Tabela %1: %2 vrstic si deli prelivne strani z drugimi vrsticami; vrstice se berejo s strani datoteke.").arg(table).arg(shared));
+    return shared > 0;
 }
 
 // Puts the rows read from the pages into a table of the new file; answers how many it took.
@@ -1101,6 +1166,7 @@ qint64 TableRepair::insertSalvaged(sqlite3 *h, const QString &schema, const QStr
     PageSalvage *salvage = pageSalvage();
     if (!salvage)
         return -1;
+    salvageStarts();
     QStringList target;
     {
         Statement q(h, QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"));
@@ -1128,45 +1194,89 @@ qint64 TableRepair::insertSalvaged(sqlite3 *h, const QString &schema, const QStr
     if (!insert.ok())
         fail(h, QStringLiteral("Tabele %1 ni mogoče prepisati").arg(table));
     const int encoding = m_pageFile->encoding();
-    const QList<SalvageRow> rows = salvage->rowsOf(source);
+    const qint64 total = salvage->rowCount(source);
     qint64 kept = 0, refused = 0;
-    for (const SalvageRow &row : rows) {
-        if (row.values.size() > columns.size()) {
-            ++refused;
-            continue;
-        }
-        sqlite3_stmt *st = insert.get();
-        sqlite3_clear_bindings(st);
-        sqlite3_bind_int64(st, 1, row.rowid);
-        for (qsizetype i = 0; i < row.values.size(); ++i) {
-            const SalvageValue &v = row.values.at(i);
-            const int at = int(i) + 2;
-            switch (v.type) {
-            case SalvageValue::Integer: sqlite3_bind_int64(st, at, v.integer); break;
-            case SalvageValue::Real: sqlite3_bind_double(st, at, v.real); break;
-            case SalvageValue::Blob: sqlite3_bind_blob(st, at, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT); break;
-            case SalvageValue::Text:
-                if (encoding == 1) {
-                    sqlite3_bind_text(st, at, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
-                } else {
-                    QByteArray le = v.bytes;
-                    if (encoding == 3)
-                        for (qsizetype k = 0; k + 1 < le.size(); k += 2)
-                            std::swap(le[k], le[k + 1]);
-                    sqlite3_bind_text16(st, at, le.constData(), int(le.size() & ~qsizetype(1)), SQLITE_TRANSIENT);
+    // One page's rows at a time, straight into the new file.
+    // A large blob goes in as zeros and is then written in place: the engine builds no copy
+    // of the whole row for it.
+    constexpr qsizetype kLarge = 1 << 20;
+    const bool whole = salvage->readRows(source, [&](const QList<SalvageRow> &rows) {
+        QByteArray swapped;
+        QList<qsizetype> large;
+        for (const SalvageRow &row : rows) {
+            large.clear();
+            if (row.values.size() > columns.size()) {
+                ++refused;
+                continue;
+            }
+            sqlite3_stmt *st = insert.get();
+            sqlite3_clear_bindings(st);
+            sqlite3_bind_int64(st, 1, row.rowid);
+            for (qsizetype i = 0; i < row.values.size(); ++i) {
+                const SalvageValue &v = row.values.at(i);
+                const int at = int(i) + 2;
+                // The row outlives the statement's step: its bytes are bound where they are.
+                switch (v.type) {
+                case SalvageValue::Integer: sqlite3_bind_int64(st, at, v.integer); break;
+                case SalvageValue::Real: sqlite3_bind_double(st, at, v.real); break;
+                case SalvageValue::Blob:
+                    if (v.bytes.size() >= kLarge && target.contains(columns.at(i), Qt::CaseInsensitive)) {
+                        sqlite3_bind_zeroblob(st, at, int(v.bytes.size()));
+                        large << i;
+                    } else {
+                        sqlite3_bind_blob(st, at, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
+                    }
+                    break;
+                case SalvageValue::Text:
+                    if (encoding == 1) {
+                        sqlite3_bind_text(st, at, v.bytes.constData(), int(v.bytes.size()), SQLITE_STATIC);
+                    } else if (encoding == 2) {
+                        sqlite3_bind_text16(st, at, v.bytes.constData(), int(v.bytes.size() & ~qsizetype(1)), SQLITE_STATIC);
+                    } else {
+                        swapped = v.bytes;
+                        for (qsizetype k = 0; k + 1 < swapped.size(); k += 2)
+                            std::swap(swapped[k], swapped[k + 1]);
+                        sqlite3_bind_text16(st, at, swapped.constData(), int(swapped.size() & ~qsizetype(1)), SQLITE_TRANSIENT);
+                    }
+                    break;
+                case SalvageValue::Null: break;
                 }
-                break;
-            case SalvageValue::Null: break;
+            }
+            bool written = insert.step() == SQLITE_DONE;
+            insert.reset();
+            sqlite3_clear_bindings(st);
+            if (!written)
+                large.clear();
+            for (qsizetype i : std::as_const(large)) {
+                sqlite3_blob *blob = nullptr;
+                const QByteArray column = columns.at(i).toUtf8();
+                const QByteArray name = table.toUtf8();
+                const QByteArray &bytes = row.values.at(i).bytes;
+                written = sqlite3_blob_open(h, schema.toUtf8().constData(), name.constData(), column.constData(), row.rowid, 1, &blob) == SQLITE_OK
+                          && sqlite3_blob_write(blob, bytes.constData(), int(bytes.size()), 0) == SQLITE_OK;
+                sqlite3_blob_close(blob);
+                if (!written) {
+                    // Never a row of zeros in place of what was read.
+                    Statement remove(h, QStringLiteral("DELETE FROM %1.%2 WHERE rowid = ?").arg(schema, quoteIdentifier(table)));
+                    remove.bind(1, sqlite3_int64(row.rowid));
+                    remove.step();
+                    break;
+                }
+            }
+            if (written)
+                ++kept;
+            else
+                ++refused;
+            if ((kept + refused) % 1024 == 0) {
+                progress(kept, percentOf(kept + refused, total));
+                if (stopSalvage())
+                    return false;
             }
         }
-        if (insert.step() == SQLITE_DONE)
-            ++kept;
-        else
-            ++refused;
-        insert.reset();
-        if ((kept + refused) % 1024 == 0)
-            progress(kept, percentOf(kept + refused, rows.size()));
-    }
+        return true;
+    });
+    if (!whole)
+        throw salvageCancelled();
     if (refused > 0)
         log(QStringLiteral("Tabela %1: %2 vrstic s strani datoteke tabela ni sprejela (podvojen ključ ali neustrezna vsebina).").arg(table).arg(refused));
     if (salvage->treeDamaged(source))
@@ -1231,7 +1341,8 @@ qint64 TableRepair::copyTable(sqlite3 *h, const QString &table, bool hasRowid)
     const QString key = hasRowid ? QStringLiteral("rowid, ") : QString();
     exec(h, QStringLiteral("BEGIN"));
     Statement whole(h, QStringLiteral("INSERT INTO main.%1(%2%3) SELECT %2%3 FROM okvarjena.%1").arg(target, key, cols));
-    if (whole.ok() && whole.step() == SQLITE_DONE) {
+    const bool fromPages = hasRowid && chainsShared(table, false);
+    if (!fromPages && whole.ok() && whole.step() == SQLITE_DONE) {
         const qint64 n = sqlite3_changes64(h);
         exec(h, QStringLiteral("COMMIT"));
         return n;
@@ -1239,7 +1350,7 @@ qint64 TableRepair::copyTable(sqlite3 *h, const QString &table, bool hasRowid)
     // A row the rebuilt table refuses (a key of NULL, a value against its constraints) came from
     // a damaged page as surely as an unreadable one: the rows are then copied one by one.
     const int rc = sqlite3_extended_errcode(h);
-    if (!isReadFailure(rc))
+    if (!fromPages && !isReadFailure(rc))
         fail(h, QStringLiteral("Tabele %1 ni mogoče prepisati").arg(table));
     if (!sqlite3_get_autocommit(h))
         exec(h, QStringLiteral("ROLLBACK"));
@@ -1260,6 +1371,7 @@ qint64 TableRepair::salvageTable(sqlite3 *h, const QString &table, const QString
     // The damaged file is read through a connection of its own: its errors never reach the
     // transaction that writes the new file.
     sqlite3 *src = handle();
+    salvageStarts();
     const QString source = quoteIdentifier(table);
     const QString cols = columnList(columns);
     const int width = int(columns.size()) + (hasRowid ? 1 : 0);
@@ -1293,7 +1405,11 @@ qint64 TableRepair::salvageTable(sqlite3 *h, const QString &table, const QString
         int rc = q.ok() ? SQLITE_OK : SQLITE_CORRUPT;
         while (q.ok() && (rc = q.step()) == SQLITE_ROW) {
             put(q.get());
-            ++copied;
+            if (++copied % 1024 == 0) {
+                progress(copied, 0);
+                if (stopSalvage())
+                    throw salvageCancelled();
+            }
         }
         if (rc != SQLITE_DONE) {
             m_salvageSkipped = true;
@@ -1338,8 +1454,11 @@ qint64 TableRepair::salvageTable(sqlite3 *h, const QString &table, const QString
             put(scan.get());
             good = sqlite3_column_int64(scan.get(), 0);
             any = true;
-            if (++copied % 1024 == 0)
+            if (++copied % 1024 == 0) {
                 progress(copied, percentOf(good, last));
+                if (stopSalvage())
+                    throw salvageCancelled();
+            }
         }
         if (rc == SQLITE_DONE)
             break;

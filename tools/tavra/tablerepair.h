@@ -72,6 +72,12 @@ public:
     std::function<void(qint64 record, int percent)> OnRepairProgress;
     // One finding or step, in the user's language.
     std::function<void(const QString &message)> OnRepairLog;
+    // Asked while rows are read from the pages: true, when it turned so while they were read,
+    // stops the reading and the rebuild, and the damaged file stays as it was (DatabaseError
+    // with code SQLITE_INTERRUPT). Cancelling at any other time stops nothing here.
+    std::function<bool()> Cancelled;
+    // Whether a reading of the pages was stopped so.
+    bool salvageStopped() const { return m_stopped; }
 
     // Where the damaged file was kept when the database was rebuilt (empty otherwise).
     QString keptDamagedFile() const { return m_kept; }
@@ -125,7 +131,11 @@ private:
     QStringList sourceColumns(const QString &table) const;
     void createKnownTable(SchemaGuard &guard, sqlite3 *h, const KnownTable &known, const QString &fileSql);
     void finishKnownTables(sqlite3 *h);
-    PageSalvage *pageSalvage();
+    PageSalvage *pageSalvage(bool forRebuild = true);
+    SalvageControl salvageControl(bool cancellable);
+    void salvageStarts();
+    bool stopSalvage();
+    bool chainsShared(const QString &table, bool fromEngine);
     void logFindings(const QStringList &findings);
     qint64 copyTable(sqlite3 *h, const QString &table, bool hasRowid);
     qint64 salvageTable(sqlite3 *h, const QString &table, const QStringList &columns, bool hasRowid);
@@ -152,6 +162,8 @@ private:
     std::unique_ptr<PageSalvage> m_pageSalvage;
     QList<SchemaEntry> m_schema; // of the file being rebuilt, as the engine read it
     bool m_salvageSkipped = false;
+    bool m_cancelledBefore = false; // the user cancelled before the reading of the pages began
+    bool m_stopped = false;
     qint64 m_record = 0;
     int m_percent = 0;
 };

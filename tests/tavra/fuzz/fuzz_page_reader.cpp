@@ -48,10 +48,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         file.leafRows(n, rows, &cut);
         file.indexEntries(n);
     }
-    const auto use = [&](const PageSalvage &s) {
+    const auto use = [&](PageSalvage &&s) {
         qint64 n = s.pagesLeftOut() + s.rowsLeftOut() + s.pagesPlaced() + s.findings().size();
-        for (const TableShape &t : shapes)
-            n += s.rowsOf(t.name).size() + s.rowsCut(t.name) + s.indexedCount(t.name) + s.treeDamaged(t.name);
+        for (const TableShape &t : shapes) {
+            n += s.rowCount(t.name) + s.rowsCut(t.name) + s.chainsShared(t.name) + s.indexedCount(t.name) + s.treeDamaged(t.name);
+            // The rows come back as the first pass counted them, and hold no more bytes than
+            // the file: no page is read for two rows.
+            qint64 rows = 0, bytes = 0;
+            s.readRows(t.name, [&](const QList<SalvageRow> &page) {
+                rows += page.size();
+                for (const SalvageRow &r : page)
+                    for (const SalvageValue &v : r.values)
+                        bytes += v.bytes.size();
+                return true;
+            });
+            if (rows != s.rowCount(t.name) || bytes > qint64(size))
+                __builtin_trap();
+        }
         return n;
     };
     if (schemaRead)
