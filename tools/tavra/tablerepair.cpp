@@ -1145,7 +1145,7 @@ bool TableRepair::chainsShared(const QString &table, bool fromEngine)
                 while (q.step() == SQLITE_ROW)
                     schema.append({q.text(0), q.text(1), q.text(2), q.text(3), sqlite3_column_int64(q.get(), 4)});
             } catch (const DatabaseError &e) {
-                if (!isDamage(e.code()))
+                if (!isReadFailure(e.code()))
                     throw;
                 return false;
             }
