@@ -5,6 +5,7 @@
 #include "TextCollations.h"
 #include "database.h"
 #include "dbdamage.h"
+#include "pagebytes.h"
 #include "pagesalvage.h"
 #include "tablerepair.h"
 #include "testenv.h"
@@ -23,31 +24,6 @@ using namespace kqz;
 using namespace kqz::test;
 
 namespace {
-
-quint32 be16(const QByteArray &b, qint64 at) { return (quint32(uchar(b[at])) << 8) | uchar(b[at + 1]); }
-quint32 be32(const QByteArray &b, qint64 at) { return (be16(b, at) << 16) | be16(b, at + 2); }
-void put16(QByteArray &b, qint64 at, quint32 v)
-{
-    b[at] = char(v >> 8);
-    b[at + 1] = char(v);
-}
-void put32(QByteArray &b, qint64 at, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char(v >> (24 - 8 * i));
-}
-
-int varint(const QByteArray &b, qint64 at, qint64 &value)
-{
-    value = 0;
-    for (int i = 0; i < 8; ++i) {
-        value = (value << 7) | (uchar(b[at + i]) & 0x7f);
-        if (!(uchar(b[at + i]) & 0x80))
-            return i + 1;
-    }
-    value = (value << 8) | uchar(b[at + 8]);
-    return 9;
-}
 
 void exec(sqlite3 *db, const QString &sql)
 {
@@ -107,9 +83,9 @@ Cell findCell(const QByteArray &file, int pageSize, qint64 rowid)
             Cell c;
             c.page = n;
             c.offset = base + be16(file, h + 8 + 2 * i);
-            c.sizeBytes = varint(file, c.offset, c.size);
+            c.sizeBytes = readVarint(file, c.offset, c.size);
             qint64 key = 0;
-            c.rowidBytes = varint(file, c.offset + c.sizeBytes, key);
+            c.rowidBytes = readVarint(file, c.offset + c.sizeBytes, key);
             if (key == rowid)
                 return c;
         }
@@ -173,94 +149,6 @@ void verifyRows(const QList<SalvageRow> &rows, int count, int dataSize, const QS
     }
     for (qint64 k = 1; k <= count; ++k)
         QVERIFY2(seen.contains(k) || skip.contains(k), qPrintable(QStringLiteral("row %1 missing").arg(k)));
-}
-
-int putVarint(QByteArray &out, quint64 v)
-{
-    // Seven bits a byte, high bytes first (values below 2^56).
-    QByteArray bytes;
-    do {
-        bytes.prepend(char((v & 0x7f) | (bytes.isEmpty() ? 0 : 0x80)));
-        v >>= 7;
-    } while (v);
-    out += bytes;
-    return int(bytes.size());
-}
-
-int varintLength(quint64 v)
-{
-    QByteArray b;
-    return putVarint(b, v);
-}
-
-// A file whose `cells` table rows all run through one chain of `chain` overflow pages: the
-// cells of the rows are written over with the size and first overflow page of one more row,
-// whose chain that is. Keys run from kFirstKey + 1 and are stored in three bytes, names are the
-// key's six digits, so every record has the same header.
-constexpr qint64 kFirstKey = 100000;
-
-QByteArray makeSharedChainFile(const QString &path, int pageSize, int cells, int chain)
-{
-    const int usable = pageSize;
-    const int minLocal = (usable - 12) * 32 / 255 - 23;
-    const qint64 shared = minLocal + qint64(chain) * (usable - 4); // payload of every cell
-    // Record: header, key (3 bytes), name (12 bytes), data (blob).
-    const auto blobFor = [](qint64 payload) {
-        for (int header = 4; header < 16; ++header) {
-            const qint64 blob = payload - header - 3 - 12;
-            if (3 + varintLength(quint64(2 * blob + 12)) == header)
-                return blob;
-        }
-        return qint64(-1);
-    };
-    const qint64 longBlob = blobFor(shared);
-    const qint64 shortBlob = blobFor(minLocal + 8);
-    QByteArray file = makeFile(path, pageSize, [&](sqlite3 *db) {
-        exec(db, QStringLiteral("WITH RECURSIVE c(x) AS (SELECT %1 UNION ALL SELECT x + 1 FROM c WHERE x < %2) "
-                                "INSERT INTO t(rowid, id, name, data) SELECT x, x, printf('%06d', x), zeroblob(%3) FROM c")
-                     .arg(kFirstKey + 1)
-                     .arg(kFirstKey + cells)
-                     .arg(shortBlob));
-        exec(db, QStringLiteral("INSERT INTO t(rowid, id, name, data) VALUES (%1, %1, printf('%06d', %1), zeroblob(%2))").arg(kFirstKey + cells + 1).arg(longBlob));
-    });
-    const Cell longCell = findCell(file, pageSize, kFirstKey + cells + 1);
-    if (longCell.size != shared)
-        return {};
-    const QByteArray local = file.mid(longCell.offset + longCell.sizeBytes + longCell.rowidBytes, minLocal + 4);
-    for (qint64 n = 2; n * pageSize <= file.size(); ++n) {
-        const qint64 base = (n - 1) * pageSize;
-        if (uchar(file[base]) != 0x0d)
-            continue;
-        for (quint32 i = 0; i < be16(file, base + 3); ++i) {
-            const qint64 at = base + be16(file, base + 8 + 2 * i);
-            qint64 size = 0, rowid = 0;
-            const int a = varint(file, at, size);
-            const int b = varint(file, at + a, rowid);
-            if (rowid > kFirstKey + cells)
-                continue;
-            QByteArray cell;
-            putVarint(cell, quint64(shared));
-            putVarint(cell, quint64(rowid));
-            QByteArray record = local;
-            // The row's own key and name after the shared record's header.
-            const int header = int(uchar(record[0]));
-            for (int k = 0; k < 3; ++k)
-                record[header + k] = char(rowid >> (16 - 8 * k));
-            const QString name = QString::number(rowid);
-            for (int k = 0; k < 6; ++k) {
-                record[header + 3 + 2 * k] = char(name.at(k).unicode());
-                record[header + 4 + 2 * k] = 0;
-            }
-            cell += record;
-            if (cell.size() > a + b + size)
-                return {};
-            file.replace(at, cell.size(), cell);
-        }
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(file) != file.size())
-        return {};
-    return file;
 }
 
 // The repair as Tavra runs it on one data directory.
@@ -640,7 +528,7 @@ private slots:
             QCOMPARE(r.values.at(0).integer, r.rowid);
             if (!r.cut) {
                 ++whole;
-                QCOMPARE(r.rowid, kFirstKey + 1);
+                QCOMPARE(r.rowid, kSharedChainFirstKey + 1);
                 QCOMPARE(r.values.size(), 3);
             } else {
                 QCOMPARE(r.values.size(), 2);
