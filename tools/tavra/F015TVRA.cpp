@@ -50,22 +50,6 @@ QString now()
     return formatDate(t.date()) + QLatin1Char(' ') + t.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-// Any failure to open or read the file sends the repair to its pages, but a lock another
-// program holds, a full disk, memory running out or an interruption.
-bool isReadFailure(int code)
-{
-    switch (code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_FULL:
-    case SQLITE_NOMEM:
-    case SQLITE_INTERRUPT:
-        return false;
-    default:
-        return true;
-    }
-}
-
 // A name read from a file, fit for one line of a list or a report: its control characters
 // (line breaks among them) are shown escaped, never acted on.
 QString shownName(const QString &name)

@@ -71,24 +71,6 @@ void exec(sqlite3 *h, const QString &sql)
     }
 }
 
-// A failure to open or read the damaged file, whatever the engine calls it (damage, a function
-// its schema names that this connection refuses, a journal it cannot roll back read-only): its
-// rows are then read from its pages. Not so a lock another program holds, a full disk, memory
-// running out or an interruption, which reading the pages would not mend.
-bool isReadFailure(int rc)
-{
-    switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_FULL:
-    case SQLITE_NOMEM:
-    case SQLITE_INTERRUPT:
-        return false;
-    default:
-        return true;
-    }
-}
-
 // Two texts of one statement, whatever blanks they differ by.
 bool sameStatement(const QString &a, const QString &b) { return a.simplified() == b.simplified(); }
 
@@ -171,6 +153,20 @@ QString encodingName(int encoding)
 int connectionCounter = 0;
 
 } // namespace
+
+bool isReadFailure(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+    case SQLITE_NOMEM:
+    case SQLITE_INTERRUPT:
+        return false;
+    default:
+        return true;
+    }
+}
 
 TableRepair::TableRepair(const QString &directory)
     : m_directory(directory), m_target(QDir(directory).filePath(databaseFileName())), m_file(m_target),

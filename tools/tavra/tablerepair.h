@@ -168,4 +168,11 @@ private:
     int m_percent = 0;
 };
 
+// Whether an engine result code (basic or extended) is a failure to open or read the damaged
+// file, whatever the engine calls it (damage, a function its schema names that this connection
+// refuses, a journal it cannot roll back read-only): its rows are then read from its pages. Not
+// so a lock another program holds, a full disk, memory running out or an interruption, which
+// reading the pages would not mend.
+bool isReadFailure(int code);
+
 } // namespace kqz
