@@ -31,9 +31,10 @@
 #include "U022Katalog.h"
 #include "database.h"
 #include "benchmemory.h"
+#include "childenv.h"
 #include "pairedratio.h"
 #include "tables.h"
-#include "tablerepair.h"
+#include "tavrarepair.h"
 
 #include <QApplication>
 #include <QDir>
@@ -368,16 +369,6 @@ void installWatcher()
 }
 Q_COREAPP_STARTUP_FUNCTION(installWatcher)
 
-QProcessEnvironment environmentOf(const QString &dir)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KQZ_REGISTRY"), dir + QStringLiteral("/registry.ini"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir + QStringLiteral("/data"));
-    env.insert(QStringLiteral("HOME"), dir);
-    return env;
-}
-
 double runChild(const QString &dir, double *peakMiB = nullptr)
 {
     QProcess child;
@@ -402,32 +393,6 @@ QString databaseOf(const QString &dir)
 {
     QDirIterator it(dir + QStringLiteral("/data"), {databaseFileName()}, QDir::Files, QDirIterator::Subdirectories);
     return it.hasNext() ? it.next() : QString();
-}
-
-// The repair as Tavra runs it on one data directory.
-void repairAsTavra(const QString &dir)
-{
-    TableRepair t1(dir);
-    t1.KnownTables = knownTables();
-    QStringList tables;
-    try {
-        tables = t1.tables();
-    } catch (const DatabaseError &) {
-        t1.close();
-        t1.salvageFromPages();
-        tables = t1.tables();
-    }
-    t1.close();
-    for (const QString &table : std::as_const(tables)) {
-        try {
-            t1.repair(table);
-            t1.openAndClose(table);
-        } catch (const DatabaseError &e) {
-            std::printf("    table %s: %s\n", qPrintable(table), qPrintable(e.message()));
-        }
-        t1.close();
-    }
-    t1.repairWholeFile();
 }
 
 void startCase(const QString &work, int income, int rounds)

@@ -25,6 +25,7 @@
 #include "Morvik2013.h"
 #include "TextCollations.h"
 #include "benchmemory.h"
+#include "childenv.h"
 #include "pairedratio.h"
 #include "syllables.h"
 #include "database.h"
@@ -233,16 +234,6 @@ void installWatcher()
 Q_COREAPP_STARTUP_FUNCTION(installWatcher)
 
 // ---- the environments -------------------------------------------------------------------------
-
-QProcessEnvironment environmentOf(const QString &dir)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KQZ_REGISTRY"), dir + QStringLiteral("/registry.ini"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir + QStringLiteral("/data"));
-    env.insert(QStringLiteral("HOME"), dir);
-    return env;
-}
 
 QStringList runChild(const QString &dir, const QStringList &args, double *wallMs = nullptr)
 {

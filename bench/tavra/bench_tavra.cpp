@@ -26,10 +26,12 @@
 #include "TextCollations.h"
 #include "U022Katalog.h"
 #include "database.h"
+#include "benchmemory.h"
 #include "pagebytes.h"
 #include "pairedratio.h"
 #include "F015TVRA.h"
 #include "tables.h"
+#include "tavrarepair.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -48,6 +50,7 @@
 using namespace kqz;
 using kqz::bench::PairedRatio;
 using kqz::bench::PerRound;
+using kqz::bench::repairAsTavra;
 
 namespace {
 
@@ -205,38 +208,8 @@ void writeAt(const QString &file, qint64 offset, const QByteArray &bytes)
 // The highest memory the process has held so far, in bytes.
 qint64 peakMemory()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-// The repair as Tavra runs it on one data directory.
-void repairAsTavra(const QString &dir)
-{
-    TableRepair t1(dir);
-    t1.KnownTables = knownTables();
-    QStringList tables;
-    try {
-        tables = t1.tables();
-    } catch (const DatabaseError &) {
-        t1.close();
-        t1.salvageFromPages();
-        tables = t1.tables();
-    }
-    t1.close();
-    for (const QString &table : std::as_const(tables)) {
-        try {
-            t1.repair(table);
-            t1.openAndClose(table);
-        } catch (const DatabaseError &e) {
-            std::printf("    table %s: %s\n", qPrintable(table), qPrintable(e.message()));
-        }
-        t1.close();
-    }
-    t1.repairWholeFile();
+    const qint64 kib = bench::statusValue("VmHWM:");
+    return kib < 0 ? -1 : kib * 1024;
 }
 
 struct Run {
