@@ -366,6 +366,21 @@ bool damageCasesOfSize(const QString &work, int income)
 // ---------------------------------------------------------------------------------------------
 // Rows that share one overflow chain
 
+// The single number a query answers on the file, opened read-only; `otherwise` when it answers
+// none.
+qint64 countOf(const QString &file, const char *sql, qint64 otherwise)
+{
+    qint64 n = otherwise;
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *q = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+        n = sqlite3_column_int64(q, 0);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return n;
+}
+
 int sharedChainCases(const QStringList &args)
 {
     QTemporaryDir temp;
@@ -386,27 +401,9 @@ int sharedChainCases(const QStringList &args)
             return 1;
         }
         const qint64 damaged = QFileInfo(file).size();
-        qint64 rows = 0;
-        {
-            sqlite3 *db = nullptr;
-            sqlite3_stmt *q = nullptr;
-            sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM t INDEXED BY t_name", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
-                rows = sqlite3_column_int64(q, 0);
-            sqlite3_finalize(q);
-            sqlite3_close(db);
-        }
+        const qint64 rows = countOf(file, "SELECT count(*) FROM t INDEXED BY t_name", 0);
         const Run run = repairInProcess(dir);
-        qint64 kept = -1;
-        {
-            sqlite3 *db = nullptr;
-            sqlite3_stmt *q = nullptr;
-            sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM t", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
-                kept = sqlite3_column_int64(q, 0);
-            sqlite3_finalize(q);
-            sqlite3_close(db);
-        }
+        const qint64 kept = countOf(file, "SELECT count(*) FROM t", -1);
         const qint64 rebuilt = QFileInfo(file).size();
         QString perDoubling = QStringLiteral("-");
         if (lastSize > 0 && run.seconds > 0) {
