@@ -465,7 +465,8 @@ void startCase(const QString &work, int income, int rounds)
     std::printf("  %-54s %8.2f s %8.1f MiB peak\n", "first start after the repair, file as Tavra leaves it", median(leftS), median(leftM));
     std::printf("    ratio %s   (%s)\n", qPrintable(leftRatio.text()), qPrintable(leftRatio.verdict(3)));
     std::printf("  %-54s %8.2f s %8.1f MiB peak\n", "first start after the repair, every marker gone", median(afterS), median(afterM));
-    std::printf("    ratio %s   (%s)\n\n", qPrintable(ratio.text()), qPrintable(ratio.verdict(3)));
+    // Every table is copied here: its floor is the rebuild's above, not a start that only reads.
+    std::printf("    ratio %s   (no goal: every table is copied, as measured against its floor above)\n\n", qPrintable(ratio.text()));
 }
 
 } // namespace
