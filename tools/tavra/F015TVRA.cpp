@@ -12,6 +12,7 @@
 #include "tables.h"
 #include "U022Katalog.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -550,10 +551,8 @@ void TFRM015TVRA::writePendingOutcome(const TableRepair &t1, const QString &dire
                      .toUtf8();
     }
     QString why;
-    if (!writeFileWhole(pendingOutcomeFile(directory), bytes, &why))
+    if (!writePrivateFileWhole(pendingOutcomeFile(directory), bytes, &why))
         T1RepairLog(QStringLiteral("Izida obnove ni mogoče zapisati v %1: %2").arg(QDir::toNativeSeparators(pendingOutcomeFile(directory)), why));
-    else
-        QFile::setPermissions(pendingOutcomeFile(directory), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TFRM015TVRA::reportCutOffRun(const QString &directory)
@@ -580,7 +579,8 @@ void TFRM015TVRA::reportCutOffRun(const QString &directory)
         if (f.size() != 6 || f.at(0) != "T")
             continue;
         TableRepair::Loss l;
-        l.lost = std::max<qint64>(0, f.at(2).toLongLong());
+        // A count no file of rows could hold is damage, not a loss to add up.
+        l.lost = std::clamp<qint64>(f.at(2).toLongLong(), 0, qint64(1) << 40);
         l.unknown = f.at(3) == "1";
         l.unverified = f.at(4) == "1";
         l.schemaRefused = f.at(5) == "1";
