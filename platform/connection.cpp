@@ -60,7 +60,7 @@ QStringList connectionPragmas()
     // Text is held as UTF-16, as Qt and the collations use it (takes effect on a new file only).
     // One consistent file for the archiver: a rollback journal that is deleted at commit.
     return {QStringLiteral("PRAGMA encoding = 'UTF-16le'"), QStringLiteral("PRAGMA journal_mode = DELETE"),
-            QStringLiteral("PRAGMA synchronous = FULL"), QStringLiteral("PRAGMA foreign_keys = OFF"), QStringLiteral("PRAGMA temp_store = MEMORY")};
+            QStringLiteral("PRAGMA synchronous = FULL"), QStringLiteral("PRAGMA foreign_keys = OFF")};
 }
 
 QSqlDatabase openDatabase(const QString &connectionName, const QString &directory)
