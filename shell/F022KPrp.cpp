@@ -312,7 +312,8 @@ void TFrm022KPrp::PrepisiPosebe(QStringList &log)
     setStatusPanel(0, QStringLiteral("Prepisujem osebo ali izplačevalca:"));
 
     qint64 saved = 0, savedPayers = 0, savedTaxpayers = 0, payers = 0, taxpayers = 0;
-    try {
+    // The caller keeps the copy together with the income rows, and on failure clears its report.
+    {
         const QSqlDatabase db = openConnection(ImeBaze);
         Transaction tr(db);
         for (const OldPerson &p : old) {
@@ -389,15 +390,6 @@ void TFrm022KPrp::PrepisiPosebe(QStringList &log)
             stepProgress();
         }
         tr.commit();
-    } catch (const DatabaseError &e) {
-        // Nothing of the copy is kept, so nothing of its report either.
-        if (napake)
-            napake->Pocisti();
-        throw Error(newDatabaseFailed(e));
-    } catch (...) {
-        if (napake)
-            napake->Pocisti();
-        throw;
     }
 
     setStatusPanel(0, QStringLiteral("Konec prepisa!"));
