@@ -297,16 +297,15 @@ void TfrmUmik::cbTipViraChange(QComboBox *box)
     const QString tip = box->currentText();
     if (tip.isEmpty())
         return;
-    if (m_dm.NastaviVrste(tip)) {
-        DBComboVirDoh->setEnabled(true);
-        return;
-    }
-    DBComboVirDoh->setEnabled(false);
-    // The delivery page's box goes the same way; only a request being entered takes the code.
+    const bool sVrstami = m_dm.NastaviVrste(tip);
+    DBComboVirDoh->setEnabled(sVrstami);
+    // The delivery page's box goes the same way; only a request being entered takes the code:
+    // none for a type with codes (the code of the type chosen before, or the 0 of a type without
+    // codes, is no code of this one's list), 0 for the others.
     if (box == cbTipVira) {
         DataSet &t = m_dm.tblUmik;
         if (t.state() == DataSetState::Insert || t.state() == DataSetState::Edit)
-            t.fieldByName(QStringLiteral("Oznaka_Vrste")).setValue(0.0);
+            t.fieldByName(QStringLiteral("Oznaka_Vrste")).setValue(sVrstami ? QVariant() : QVariant(0.0));
     }
 }
 
@@ -326,7 +325,8 @@ void TfrmUmik::BBShraniClick()
         ShowError(kBrezTipa);
         return;
     }
-    if (!TabelaVrst(tip).isEmpty() && vrsta.isNull()) {
+    // A type with codes is never asked for code 0: no list of its codes holds it.
+    if (!TabelaVrst(tip).isEmpty() && (vrsta.isNull() || vrsta.asFloat() == 0)) {
         ShowError(QStringLiteral("Oznako vrst dohodka je potrebno izbrati!"));
         return;
     }

@@ -333,6 +333,50 @@ private slots:
         QCOMPARE(w.count(QStringLiteral("VirUmik")), 1);
     }
 
+    // A type chosen before leaves its code behind for none of the types with codes: neither the
+    // 0 of a type without codes nor a code of another kind's list. "Shrani" then asks for the
+    // code, and a request for code 0 of such a type is never saved.
+    void aTypeWithCodesStartsWithoutOne_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("firstCode");   // chosen in the first type's list, or none
+        QTest::addColumn<QString>("then");
+        QTest::newRow("VIRSUB, then VIR6600") << QStringLiteral("VIRSUB") << QString() << QStringLiteral("VIR6600");
+        QTest::newRow("VIRPN2, then VIRODIV") << QStringLiteral("VIRPN2") << QString() << QStringLiteral("VIRODIV");
+        QTest::newRow("VIROPR 1101, then VIRPON") << QStringLiteral("VIROPR") << QStringLiteral("1101") << QStringLiteral("VIRPON");
+    }
+    void aTypeWithCodesStartsWithoutOne()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, firstCode);
+        QFETCH(QString, then);
+        Wizard w;
+        bool cleared = false;
+        w.run(false, [&] {
+            auto *f = frmUmik;
+            Wizard::click(f->BBNov);
+            QVERIFY(f->DBComboIzplacevalec->setKeyValue(w.payer));
+            f->cbTipVira->setCurrentText(first);
+            if (!firstCode.isEmpty())
+                QVERIFY(f->DBComboVirDoh->setKeyValue(firstCode));
+            f->cbTipVira->setCurrentText(then);
+            cleared = DMUmik->tblUmik.fieldByName(QStringLiteral("Oznaka_Vrste")).isNull();
+            QCOMPARE(f->DBComboVirDoh->currentIndex(), -1);
+            screenshot(f, "withdrawal-coded-type-without-code");
+            Wizard::click(f->BBShrani);
+            QCOMPARE(f->PageControl->currentWidget(), f->tsVnos);
+            // Code 0 set some other way is refused all the same.
+            DMUmik->tblUmik.fieldByName(QStringLiteral("Oznaka_Vrste")).setValue(0.0);
+            Wizard::click(f->BBShrani);
+            QCOMPARE(f->PageControl->currentWidget(), f->tsVnos);
+            f->reject();
+        });
+        QVERIFY(cleared);
+        const QString ask = QStringLiteral("Oznako vrst dohodka je potrebno izbrati! ");
+        QCOMPARE(w.env.dialogs.texts(), QStringList({ask, ask}));
+        QCOMPARE(w.count(QStringLiteral("VirUmik")), 0);
+    }
+
     void anotherYearDoesNotBlock()
     {
         Wizard w;
