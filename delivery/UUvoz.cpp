@@ -426,14 +426,39 @@ void TUvoz::zacniPorocila()
     }
     NepopravljenaPorocila = besediloPopravila(popravilo, nadomescene);
     execSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS kqz_uvoz_porocila (pot TEXT NOT NULL PRIMARY KEY, dolzina INTEGER NOT NULL)"));
+    // A report file that is missing is made (empty) before its length is recorded, so that a
+    // record always has a file to cut: a run stopped before the file got its first line then
+    // leaves nothing that waits for a repair, while a file that is missing at the repair may
+    // really be on a medium that is away. The end of the run takes a file it made and never
+    // wrote away again.
+    for (Porocilo &p : m_porocila) {
+        p.ustvarjena = false;
+        if (!p.pot.isEmpty() && !QFileInfo::exists(p.pot))
+            p.ustvarjena = appendAndSync(p.pot, {});
+    }
+    auto made = qScopeGuard([this] { pospraviUstvarjena(); });
     Transaction t(db);
     for (Porocilo &p : m_porocila) {
         p.dolzina = fileLength(p.pot);
         p.cakajoce.clear();
         p.nepotrjeno = false;
-        execSql(db, QStringLiteral("INSERT OR REPLACE INTO kqz_uvoz_porocila (pot, dolzina) VALUES (?, ?)"), {p.pot, p.dolzina});
+        if (!p.pot.isEmpty())
+            execSql(db, QStringLiteral("INSERT OR REPLACE INTO kqz_uvoz_porocila (pot, dolzina) VALUES (?, ?)"), {p.pot, p.dolzina});
     }
     t.commit();
+    made.dismiss();
+}
+
+void TUvoz::pospraviUstvarjena(const Porocilo &p)
+{
+    if (p.ustvarjena && isRegularFile(p.pot) && fileLength(p.pot) == 0)
+        QFile::remove(p.pot);
+}
+
+void TUvoz::pospraviUstvarjena()
+{
+    for (const Porocilo &p : m_porocila)
+        pospraviUstvarjena(p);
 }
 
 void TUvoz::potrdiPaket(std::unique_ptr<Transaction> &batch)
@@ -497,14 +522,17 @@ void TUvoz::koncajPorocila()
         p.cakajoce.clear();
         if (p.nepotrjeno && truncateAndSync(p.pot, p.dolzina))
             p.nepotrjeno = false;
-        if (p.nepotrjeno)
+        if (p.nepotrjeno || p.pot.isEmpty())
             continue;
         try {
             // Only this run's files: others may still wait for their repair.
             execSql(m_dm->db(), QStringLiteral("DELETE FROM kqz_uvoz_porocila WHERE pot = ?"), {p.pot});
         } catch (const Error &) {
             // the record only asks the next import to cut to a length the file already has
+            continue;
         }
+        // Forgotten first: a stop in between leaves an empty file, never a record of a missing one.
+        pospraviUstvarjena(p);
     }
 }
 
@@ -517,7 +545,7 @@ int TUvoz::UvoziDatoteko(const QString &path, int payer)
     DatotekaNapak = ImePorocila(path, QStringLiteral("_napake_uvoza.dat"));
     DatotekaOpozoril = ImePorocila(path, QStringLiteral("_opozorila_uvoza.dat"));
     m_porocila[Uvozenih].pot = DatotekaUvozenih;
-    m_porocila[Opozoril].pot = DatotekaOpozoril;
+    m_porocila[Opozoril].pot = PiseOpozorila() ? DatotekaOpozoril : QString();
     m_porocila[Napak].pot = DatotekaNapak;
     ImaNapake = ImaOpozorila = false;
     NepopravljenaPorocila.clear();

@@ -189,6 +189,8 @@ protected:
     // The kind's part of it: writes the rows held back, in the order of their lines, and answers
     // for each the text of its failure (empty when it was written).
     virtual QStringList ZapisiOdlozene() { return {}; }
+    // Whether the kind reports warnings into a file of its own.
+    virtual bool PiseOpozorila() const { return true; }
 
     TDM022Uvoz *m_dm;
     TPoseba *m_poseba;
@@ -206,12 +208,17 @@ private:
         QByteArray cakajoce;
         // An append was tried since the last commit: the file may hold more than its length.
         bool nepotrjeno = false;
+        // The run made the file (empty) when it recorded it.
+        bool ustvarjena = false;
     };
     enum { Uvozenih, Opozoril, Napak, Porocil };
 
     void zacniPorocila();
     void potrdiPaket(std::unique_ptr<Transaction> &batch);
     void koncajPorocila();
+    // Takes away a report file the run made when it is still empty.
+    static void pospraviUstvarjena(const Porocilo &p);
+    void pospraviUstvarjena();
     bool korak(Korak k) const { return !Kontrola || Kontrola(k); }
     void dodajPorocilo(QByteArray &to, const char *what, const QByteArray &raw, const QStringList &messages);
     // A line's entries: the imported line, its warnings and its errors.

@@ -43,6 +43,7 @@ protected:
     QString ImeOblike() const override { return QStringLiteral("VIRVDC.DAT"); }
     void Pripravi() override;
     bool Obdelaj(const QString &line) override;
+    bool PiseOpozorila() const override { return false; }
 
 private:
     void VpisiZapis(const VdcLine &v);

@@ -159,6 +159,57 @@ struct Fixture : RegisterFixture {
     bool errors = false, warnings = false;
 };
 
+// Imports the file in batches of ten and stops the program at the step of the batch: the
+// database (its journal included) and the folder's files are put back as they were at that
+// instant, as a killed program leaves them, and the database is opened again. Answers what the
+// run that went on would have answered.
+template <typename Engine>
+int importStoppedAt(Fixture &f, const QString &file, int stopBatch, TUvoz::Korak stopStep)
+{
+    const QString dbFile = f.db().databaseName();
+    const QStringList database{dbFile, dbFile + QStringLiteral("-journal")};
+    QTemporaryDir snapshot;
+    const QDir folder(QFileInfo(file).absolutePath());
+    const QDir kept(snapshot.filePath(QStringLiteral("folder")));
+    // The files at the instant of the stop; a file that did not exist then has no copy.
+    auto copy = [&] {
+        QDir(snapshot.path()).removeRecursively();
+        QDir().mkpath(kept.path());
+        for (const QString &name : folder.entryList(QDir::Files))
+            QFile::copy(folder.filePath(name), kept.filePath(name));
+        for (int i = 0; i < database.size(); ++i)
+            if (QFile::exists(database.at(i)))
+                QFile::copy(database.at(i), snapshot.filePath(QString::number(i)));
+    };
+    int answer = 0;
+    {
+        Engine e;
+        e.VelikostPaketa = 10;
+        e.CasPaketaMs = 1000000;
+        int batch = 0;
+        e.Kontrola = [&](TUvoz::Korak k) {
+            if (k == TUvoz::Korak::VrsticeVBazi)
+                ++batch;
+            if (batch == stopBatch && k == stopStep)
+                copy();
+            return true;
+        };
+        answer = e.UvoziDatoteko(file, int(f.izp));
+    }
+    closeDatabase(QStringLiteral("MORVIK"));
+    for (const QString &name : folder.entryList(QDir::Files))
+        QFile::remove(folder.filePath(name));
+    for (const QString &name : kept.entryList(QDir::Files))
+        QFile::copy(kept.filePath(name), folder.filePath(name));
+    for (int i = 0; i < database.size(); ++i) {
+        QFile::remove(database.at(i));
+        if (QFile::exists(snapshot.filePath(QString::number(i))))
+            QFile::copy(snapshot.filePath(QString::number(i)), database.at(i));
+    }
+    openDatabaseFile(QStringLiteral("MORVIK"), dbFile);
+    return answer;
+}
+
 } // namespace
 
 class TestUvoz : public QObject {
@@ -691,42 +742,10 @@ private slots:
         }
         const QString file = f.path(QStringLiteral("VIR.DAT"));
         writeFile(file, crlf(lines));
-        const QString dbFile = f.db().databaseName();
         const QString imported = f.path(QStringLiteral("VIR_uvozeni.dat"));
         const QString warnings = f.path(QStringLiteral("VIR_opozorila_uvoza.dat"));
         const QString errors = f.path(QStringLiteral("VIR_napake_uvoza.dat"));
-        const QStringList kept{dbFile, dbFile + QStringLiteral("-journal"), imported, warnings, errors};
-        QTemporaryDir snapshot;
-        // The files at the instant of the stop; a file that did not exist then has no copy.
-        auto copies = [&] {
-            for (int i = 0; i < kept.size(); ++i) {
-                QFile::remove(snapshot.filePath(QString::number(i)));
-                if (QFile::exists(kept.at(i)))
-                    QVERIFY(QFile::copy(kept.at(i), snapshot.filePath(QString::number(i))));
-            }
-        };
-        {
-            TUvozVirDat e;
-            e.VelikostPaketa = 10;
-            e.CasPaketaMs = 1000000;
-            int batch = 0;
-            e.Kontrola = [&](TUvoz::Korak k) {
-                if (k == TUvoz::Korak::VrsticeVBazi)
-                    ++batch;
-                if (batch == 2 && int(k) == step)
-                    copies();
-                return true;
-            };
-            QCOMPARE(e.UvoziDatoteko(file, int(f.izp)), int(accepted.size()));
-        }
-        // The program "dies": its files are what they were at the stop.
-        closeDatabase(QStringLiteral("MORVIK"));
-        for (int i = 0; i < kept.size(); ++i) {
-            QFile::remove(kept.at(i));
-            if (QFile::exists(snapshot.filePath(QString::number(i))))
-                QVERIFY(QFile::copy(snapshot.filePath(QString::number(i)), kept.at(i)));
-        }
-        openDatabaseFile(QStringLiteral("MORVIK"), dbFile);
+        QCOMPARE(importStoppedAt<TUvozVirDat>(f, file, 2, TUvoz::Korak(step)), int(accepted.size()));
         TUvoz::PopraviPorocila(f.db());
 
         const int processed = batchesKept * 10;
@@ -883,6 +902,79 @@ private slots:
         QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("VIR_uvozeni.dat"))));
         QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT COUNT(*) FROM kqz_uvoz_porocila")).toInt(), 0);
         QCOMPARE(TUvoz::PopraviPorocila(f.db()), QString());
+    }
+
+    // An import killed after its last commit, or before it wrote a report file, leaves records of
+    // files that got no line (no line was warned or refused): the next start finds nothing to
+    // cut and tells the user of nothing; what was imported stays named in its file.
+    void aStopLeavesNoNoticeOfFilesWithoutLines_data()
+    {
+        QTest::addColumn<bool>("vdc");
+        QTest::addColumn<int>("batch");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("named");   // lines the file of imported lines names after the repair
+        QTest::newRow("VIR.DAT, after the last commit") << false << 3 << int(TUvoz::Korak::Potrjeno) << 30;
+        QTest::newRow("VIR.DAT, before the first line") << false << 1 << int(TUvoz::Korak::DolzineZapisane) << 0;
+        QTest::newRow("VIR.DAT, second batch appended") << false << 2 << int(TUvoz::Korak::PredPotrditvijo) << 10;
+        QTest::newRow("VIRVDC.DAT, after the last commit") << true << 3 << int(TUvoz::Korak::Potrjeno) << 30;
+    }
+    void aStopLeavesNoNoticeOfFilesWithoutLines()
+    {
+        QFETCH(bool, vdc);
+        QFETCH(int, batch);
+        QFETCH(int, step);
+        QFETCH(int, named);
+        Fixture f;
+        QStringList lines;
+        for (int i = 0; i < 30; ++i) {
+            const QString number = QStringLiteral("%1").arg(i + 1, 7, 10, QLatin1Char('0'));
+            if (vdc) {
+                Vdc v;   // each line a taxpayer of its own, found by name
+                v.number = number;
+                v.taxpayer = QStringLiteral("00000000");
+                v.name = QStringLiteral("IME%1").arg(i);
+                lines << v.text();
+            } else {
+                Vir v;
+                v.number = number;
+                lines << v.text();
+            }
+        }
+        const QString name = vdc ? QStringLiteral("VIRVDC") : QStringLiteral("VIR");
+        const QString file = f.path(name + QStringLiteral(".DAT"));
+        writeFile(file, crlf(lines));
+        const int answer = vdc ? importStoppedAt<TUvozVirVdc>(f, file, batch, TUvoz::Korak(step))
+                               : importStoppedAt<TUvozVirDat>(f, file, batch, TUvoz::Korak(step));
+        QCOMPARE(answer, 30);
+
+        QCOMPARE(TUvoz::PopraviPorocila(f.db()), QString());
+        QCOMPARE(selectValue(f.db(), QStringLiteral("SELECT COUNT(*) FROM kqz_uvoz_porocila")).toInt(), 0);
+        const QByteArray imported = readAll(f.path(name + QStringLiteral("_uvozeni.dat")));
+        QCOMPARE(imported == "<missing>" ? 0 : int(imported.count("\r\n")), named);
+        QCOMPARE(f.count(vdc ? QStringLiteral("VirVdc") : QStringLiteral("VirDoh")) > 0, named > 0);
+        // No report of lines that were never refused or warned.
+        for (const QString &report : {QStringLiteral("_napake_uvoza.dat"), QStringLiteral("_opozorila_uvoza.dat")}) {
+            const QByteArray bytes = readAll(f.path(name + report));
+            QVERIFY2(bytes == "<missing>" || bytes.isEmpty(), qPrintable(name + report));
+        }
+        // A VIRVDC.DAT import writes no warnings file, not even an empty one.
+        if (vdc)
+            QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("VIRVDC_opozorila_uvoza.dat"))));
+    }
+
+    // A run that ends leaves no report file it made and wrote nothing into.
+    void aRunLeavesNoEmptyReportFile()
+    {
+        Fixture f;
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, crlf({Vir().text()}));
+        QCOMPARE(f.import(file), 1);
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("VIR.DAT"), QStringLiteral("VIR_uvozeni.dat")}));
+        // An empty report file that was there before stays.
+        writeFile(f.path(QStringLiteral("VIR_napake_uvoza.dat")), QByteArray());
+        QCOMPARE(f.import(file), 1);
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files),
+                 QStringList({QStringLiteral("VIR.DAT"), QStringLiteral("VIR_napake_uvoza.dat"), QStringLiteral("VIR_uvozeni.dat")}));
     }
 
     // A report file's append fails as on a full disk: when it is the file of imported lines, the
