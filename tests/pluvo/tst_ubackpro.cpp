@@ -451,7 +451,8 @@ private slots:
         const QByteArray archive = buildArchive({{data + QStringLiteral("/a.db"), "A"},
                                                  {dir.filePath(QStringLiteral("drugje/b.db")), "B"},
                                                  {QStringLiteral("relativno/c.db"), "C"},
-                                                 {data + QStringLiteral("/povezava/d.db"), "D"}});
+                                                 {data + QStringLiteral("/povezava/d.db"), "D"},
+                                                 {QStringLiteral("C:\\KQZ\\PODATKI\\e.db"), "E"}});
         QFile f(dir.filePath(QStringLiteral("A121326")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(archive);
@@ -463,7 +464,9 @@ private slots:
         r.IncludeNames = {QStringLiteral("*.*")};
         r.RestoreRoots = {data};
         QCOMPARE(r.Restore(), 9);
-        QCOMPARE(r.ErrorCount(), 3);
+        QCOMPARE(r.ErrorCount(), 4);
+        // The files of another data directory (of this system or another) are named for the user.
+        QCOMPARE(r.OutsideRestoreRoots(), QStringList({dir.filePath(QStringLiteral("drugje/b.db")), QStringLiteral("C:\\KQZ\\PODATKI\\e.db")}));
         QCOMPARE(readAll(data + QStringLiteral("/a.db")), QByteArray("A"));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("drugje/b.db"))));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere/d.db"))));

@@ -25,6 +25,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kqz {
 
 TFRM015XArhiv *FRM015XArhiv = nullptr;
@@ -46,17 +48,67 @@ QString leftOutReason(TLeftOutReason reason)
     return QString();
 }
 
+// The first of the lines, one a line, and how many more there are.
+QString namedLines(const QStringList &lines)
+{
+    QString text;
+    for (qsizetype i = 0; i < lines.size() && i < kNamedLeftOut; ++i)
+        text += lines[i] + QLatin1Char('\n');
+    if (lines.size() > kNamedLeftOut)
+        text += QStringLiteral("... in še ") + QString::number(lines.size() - kNamedLeftOut) + QStringLiteral(" drugih\n");
+    return text;
+}
+
 // The files an archive left out, one a line with the reason.
 QString leftOutList(const QList<TLeftOutFile> &files)
 {
-    QString text;
-    for (qsizetype i = 0; i < files.size() && i < kNamedLeftOut; ++i)
-        text += QDir::toNativeSeparators(files[i].Path) + QStringLiteral(" (") + leftOutReason(files[i].Reason) + QStringLiteral(")\n");
-    if (files.size() > kNamedLeftOut)
-        text += QStringLiteral("... in še ") + QString::number(files.size() - kNamedLeftOut) + QStringLiteral(" drugih\n");
-    return text;
+    QStringList lines;
+    for (const TLeftOutFile &f : files)
+        lines << QDir::toNativeSeparators(f.Path) + QStringLiteral(" (") + leftOutReason(f.Reason) + QLatin1Char(')');
+    return namedLines(lines);
 }
+
 const QString kVstaviteDisketo = QStringLiteral("Vstavite disketo.");
+
+// The directories that the archive's paths lie in, each only once and none below another of
+// them: the data directories the files were archived from, as the archive names them.
+QStringList archivedDirectories(const QStringList &paths)
+{
+    QStringList dirs;
+    for (QString p : paths) {
+        p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        dirs << p.left(std::max<qsizetype>(p.lastIndexOf(QLatin1Char('/')), 1));
+    }
+    dirs.removeDuplicates();
+    std::sort(dirs.begin(), dirs.end());
+    QStringList out;
+    for (const QString &d : std::as_const(dirs))
+        if (std::none_of(out.cbegin(), out.cend(), [&d](const QString &o) { return d.startsWith(o.endsWith(QLatin1Char('/')) ? o : o + QLatin1Char('/')); }))
+            out << d;
+    return out;
+}
+
+// Why a restore left files of the archive where they were: they belong to a data directory
+// that is none of the programs' here.
+QString outsideText(const QStringList &paths)
+{
+    const QStringList dirs = archivedDirectories(paths);
+    QStringList shown;
+    for (const QString &d : dirs) {
+        // a directory of a Windows installation as its user knows it
+        const bool drive = d.size() >= 2 && d[0].isLetter() && d[1] == QLatin1Char(':');
+        shown << (drive ? QString(d).replace(QLatin1Char('/'), QLatin1Char('\\')) : QDir::toNativeSeparators(d));
+    }
+    if (dirs.size() == 1)
+        return QStringLiteral("Arhiv vsebuje datoteke podatkovnega direktorija, ki ni med podatkovnimi direktoriji programov na tem "
+                              "računalniku:\n\n")
+               + namedLines(shown)
+               + QStringLiteral("\nDatoteke tega direktorija niso bile restavrirane. Arhiv je mogoče restavrirati le v ta direktorij.");
+    return QStringLiteral("Arhiv vsebuje datoteke podatkovnih direktorijev, ki niso med podatkovnimi direktoriji programov na tem "
+                          "računalniku:\n\n")
+           + namedLines(shown)
+           + QStringLiteral("\nDatoteke teh direktorijev niso bile restavrirane. Arhiv je mogoče restavrirati le v te direktorije.");
+}
 
 void processMessages() { QCoreApplication::processEvents(); }
 
@@ -535,7 +587,10 @@ int TFRM015XArhiv::IzvediRestavriraj(const QString &path)
         e.ArchiveBaseName = withoutExtension(e.ArchiveBaseName);
     }
     const auto spanOff = qScopeGuard([&e] { e.SpanDisks = false; });
-    return e.Restore();
+    const int result = e.Restore();
+    if (result != 0 && !e.OutsideRestoreRoots().isEmpty())
+        showMessage(MessageKind::Warning, outsideText(e.OutsideRestoreRoots()));
+    return result;
 }
 
 void TFRM015XArhiv::scanEvent(const QString &status, TReaction &reaction)

@@ -2,6 +2,7 @@
 #include "durablefile.h"
 
 #include "codepage.h"
+#include "datadirectory.h"
 #include "dialogs.h"
 #include "fileattributes.h"
 
@@ -815,6 +816,7 @@ int TUBackPro::Restore()
     m_writing = false;
     m_errors = 0;
     m_warnings = 0;
+    m_outside.clear();
     prepareCipher();
     try {
         openLog();
@@ -930,6 +932,8 @@ int TUBackPro::Restore()
                     throw;
                 // The file's old copy stays as it was; the archive goes on with the next entry.
                 ++m_errors;
+                if (dynamic_cast<const EUB_OutsideRestoreRoots *>(&x))
+                    m_outside << e.Path;
                 if (firstFileError == 0)
                     firstFileError = c;
                 log(QStringLiteral("Error (") + x.message() + QStringLiteral(") occured during restore of ") + e.Path);
@@ -983,8 +987,12 @@ QString TUBackPro::restoreTarget(const ArchiveFileEntry &entry) const
         root = QDir::cleanPath(RestoreTo);
         target = QDir::cleanPath(root + QLatin1Char('/') + (FlatRestore ? parts.last() : relative));
     } else {
-        if (!QDir::isAbsolutePath(stored))
+        if (!QDir::isAbsolutePath(stored)) {
+            // A whole path of another system (a drive letter here) is another directory too.
+            if (stored.size() >= 3 && stored[0].isLetter() && stored[1] == QLatin1Char(':') && stored[2] == QLatin1Char('/'))
+                throw EUB_OutsideRestoreRoots(QStringLiteral("Path outside the restore directories: ") + entry.Path);
             throw EUB_BackupReadError(QStringLiteral("Refused path in archive: ") + entry.Path);
+        }
         target = QDir::cleanPath(stored);
         for (const QString &r : RestoreRoots) {
             const QString c = QDir::cleanPath(r);
@@ -994,7 +1002,7 @@ QString TUBackPro::restoreTarget(const ArchiveFileEntry &entry) const
             }
         }
         if (root.isEmpty())
-            throw EUB_BackupReadError(QStringLiteral("Path outside the restore directories: ") + entry.Path);
+            throw EUB_OutsideRestoreRoots(QStringLiteral("Path outside the restore directories: ") + entry.Path);
     }
     if (!root.isEmpty() && !target.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/')))
         throw EUB_BackupReadError(QStringLiteral("Refused path in archive: ") + entry.Path);
@@ -1066,18 +1074,8 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
         m_tapeSkipped = 0;
     }
     if (!target.isEmpty()) {
-        const QString dir = QFileInfo(target).absolutePath();
-        if (!QFileInfo::exists(dir)) {
-            // New directories of restored data are the owner's alone.
-            QStringList missing;
-            QString d = dir;
-            while (!QFileInfo::exists(d) && d.size() > 1) {
-                missing.prepend(d);
-                d = QFileInfo(d).absolutePath();
-            }
-            for (const QString &m : missing)
-                QDir().mkdir(m, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        }
+        // New directories of restored data are the owner's alone.
+        makePrivateDirectory(QFileInfo(target).absolutePath());
         // Written beside the target and put in its place only when whole and checked.
         const bool isNew = !QFileInfo::exists(target);
         out = std::make_unique<QSaveFile>(target);

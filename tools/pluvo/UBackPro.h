@@ -137,6 +137,9 @@ public:
     int UnchangedCount() const { return m_unchanged; }
     // The files the last backup left out of its archive.
     const QList<TLeftOutFile> &LeftOut() const { return m_leftOut; }
+    // The archive's paths that the last restore did not write since they lie outside
+    // RestoreRoots, as the archive holds them.
+    const QStringList &OutsideRestoreRoots() const { return m_outside; }
 
 private:
     // TArchiveStreamOwner
@@ -185,6 +188,7 @@ private:
     QList<ArchiveFileEntry> m_files;
     QList<bool> m_backedUp;
     QList<TLeftOutFile> m_leftOut;
+    QStringList m_outside;
     // Found by the scan, reported once the exclusions were applied; with each, the path that
     // exclusion lines are matched against (the name as Qt decodes it).
     QList<std::pair<TLeftOutFile, QString>> m_unreadable;

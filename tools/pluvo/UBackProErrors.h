@@ -45,6 +45,9 @@ KQZ_UB_ERROR(EUB_VerificationFailed, 98)
 KQZ_UB_ERROR(EUB_IncompleteBackup, 16)
 // A restored file whose checksum differs; handled per file. A damaged file is a damaged archive.
 KQZ_UB_ERROR(EUB_CRCError, 9)
+// A file of the archive that belongs to a directory the restore may not write to; handled per
+// file, as an archive read error.
+KQZ_UB_ERROR(EUB_OutsideRestoreRoots, 9)
 
 #undef KQZ_UB_ERROR
 
