@@ -2,6 +2,7 @@
 #include "help.h"
 
 #include "dialogs.h"
+#include "durablefile.h"
 #include "errors.h"
 #include "fonts.h"
 #include "guard.h"
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -41,6 +43,19 @@ QString &printRedirect()
 }
 
 double mmToPixels(double mm) { return mm / kMmPerInch * kPixelsPerInch; }
+
+// A report printed into a file (the print dialog's PDF file) holds names, tax numbers and
+// amounts: the file is its owner's alone before the first byte goes into it. The preview's
+// own drawing writes no file.
+void keepOutputPrivate(QPrinter &printer)
+{
+    if (printer.outputFileName().isEmpty())
+        return;
+    const QPaintEngine *engine = printer.paintEngine();
+    if (engine && engine->type() != QPaintEngine::Pdf)
+        return;
+    preparePrivateFile(printer.outputFileName());
+}
 
 void showOrientation(QPrintPreviewDialog &dialog, QPageLayout::Orientation orientation)
 {
@@ -578,6 +593,8 @@ void BandReport::render(QPagedPaintDevice &device)
 
 bool BandReport::writePdf(const QString &path)
 {
+    // Names, tax numbers and amounts: the file is its owner's alone.
+    preparePrivateFile(path);
     QPdfWriter pdf(path);
     pdf.setResolution(1200);
     pdf.setTitle(jobName);
@@ -605,6 +622,7 @@ bool BandReport::print(QWidget *parent)
         if (DialogService::current().exec(&dialog) != QDialog::Accepted)
             return false;
     }
+    keepOutputPrivate(printer);
     render(printer);
     return true;
 }
@@ -628,6 +646,7 @@ void BandReport::preview(QWidget *parent, const QString &caption)
             // The report decides how the page lies; a turn asked for in the preview goes back,
             // and so do its buttons.
             applyLayout(*p);
+            keepOutputPrivate(*p);
             QPainter painter;
             if (!painter.begin(p))
                 throw Error(QStringLiteral("Tiskanje ni uspelo."));

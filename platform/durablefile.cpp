@@ -219,6 +219,15 @@ bool writeWhole(const QString &path, QByteArrayView bytes, QString *why, bool ow
 
 void keepPrivate(QFileDevice &file) { file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); }
 
+void preparePrivateFile(const QString &path)
+{
+    QFile f(path);
+    // Opened without cutting: whoever writes the file next decides what it holds. A file that
+    // cannot be opened is left to that writer, who reports it.
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        keepPrivate(f);
+}
+
 bool writeFileWhole(const QString &path, QByteArrayView bytes, QString *why) { return writeWhole(path, bytes, why, false); }
 
 bool writePrivateFileWhole(const QString &path, QByteArrayView bytes, QString *why) { return writeWhole(path, bytes, why, true); }

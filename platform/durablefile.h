@@ -36,6 +36,10 @@ bool writePrivateFileWhole(const QString &path, QByteArrayView bytes, QString *w
 // but its owner (0600), as every file that holds third parties' tax data is. A file system
 // without rights of its own (FAT) refuses this and is no worse for it.
 void keepPrivate(QFileDevice &file);
+// The same for a file another writer (a printer's PDF output) is about to open and write: made
+// empty when missing, closed to all but its owner in any case, so that it never holds a byte
+// others could read. Its contents stay as they are.
+void preparePrivateFile(const QString &path);
 
 // Appends the bytes to the file (created when missing) and waits until they are on the disk.
 // False, with the reason in *why, when any of it failed: the file may then hold a part of them.

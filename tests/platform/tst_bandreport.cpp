@@ -3,8 +3,13 @@
 #include "records.h"
 #include "testenv.h"
 
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <sys/stat.h>
 
 using namespace kqz;
 
@@ -323,6 +328,65 @@ private slots:
         QCOMPARE(lines.at(2), QStringLiteral("odsvojitvi"));
         QCOMPARE(lines.at(3), QStringLiteral("Zavezanec za"));
         QVERIFY2(lines.at(4).startsWith(QStringLiteral("dajanje")) && lines.at(4).endsWith(QChar(0x2026)), qPrintable(lines.at(4)));
+    }
+
+    // A report printed into a PDF file holds names, tax numbers and amounts: the file is its
+    // owner's alone, whatever the umask and whatever rights a file it replaces had, on every road
+    // that writes one: the file the program writes, the print dialog's file and the file the
+    // preview prints to.
+    void printedFileIsPrivate_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("existed");
+        for (const char *road : {"writePdf", "print", "preview"}) {
+            QTest::addRow("%s, new file", road) << QString::fromLatin1(road) << false;
+            QTest::addRow("%s, file there before", road) << QString::fromLatin1(road) << true;
+        }
+    }
+    void printedFileIsPrivate()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, existed);
+        const mode_t umaskBefore = ::umask(022);
+        const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+        Db db({{QStringLiteral("Podjetje d.o.o."), 1, 100.0}});
+        PayerReport r;
+        const QString pdf = db.env.root() + QStringLiteral("/seznam.pdf");
+        if (existed) {
+            QFile old(pdf);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(100000, 'x'));
+            old.close();
+            QVERIFY(::chmod(QFile::encodeName(pdf).constData(), 0644) == 0);
+        }
+        if (road == QLatin1String("writePdf")) {
+            QVERIFY(r.report.writePdf(pdf));
+        } else if (road == QLatin1String("print")) {
+            BandReport::redirectPrinting(pdf);
+            const auto back = qScopeGuard([] { BandReport::redirectPrinting(QString()); });
+            QVERIFY(r.report.print(nullptr));
+        } else {
+            db.env.dialogs.onDialog([&](QDialog *d) {
+                auto *preview = qobject_cast<QPrintPreviewDialog *>(d);
+                [&] {
+                    QVERIFY(preview);
+                    // What the preview's print button does once the user chose a file.
+                    preview->printer()->setOutputFileName(pdf);
+                    auto *widget = preview->findChild<QPrintPreviewWidget *>();
+                    QVERIFY(widget);
+                    widget->print();
+                }();
+                return 0;
+            });
+            r.report.preview(nullptr, QString());
+        }
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(pdf).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith("%PDF"));
+        QVERIFY(test::pdfPages(pdf).join(QString()).contains(QStringLiteral("Podjetje d.o.o.")));
     }
 };
 

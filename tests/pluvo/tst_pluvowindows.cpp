@@ -22,7 +22,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
+#include <sys/stat.h>
 
 using namespace kqz;
 using namespace kqz::test;
@@ -158,6 +160,68 @@ private slots:
         QCOMPARE(readAll(dataA + QStringLiteral("/morvik.db")), a);
         QCOMPARE(readAll(dataB + QStringLiteral("/morvik.db")), b);
         QCOMPARE(readAll(dataA + QStringLiteral("/pod/opombe.txt")), QByteArray("Opombe za leto 2013\r\n"));
+    }
+
+    // The archive was made where a program's data directory was; the program's data directory
+    // is now another. The restore writes the files of the directory that is still registered,
+    // leaves the other's where they are, and tells why, naming the directory, before its end
+    // text.
+    void restoreOfAnotherDataDirectoryIsExplained()
+    {
+        QDir().mkpath(archives);
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            w->ELokacija->setText(archives);
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+        });
+        QCOMPARE(FRM015XArhiv->result(), 1);
+        const QByteArray b = readAll(dataB + QStringLiteral("/morvik.db"));
+        writeFile(dataA + QStringLiteral("/morvik.db"), "po arhiviranju");
+        writeFile(dataB + QStringLiteral("/morvik.db"), "po arhiviranju");
+        const QString dataC = env->dataDir();
+        Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2013"), dataC);
+
+        env->dialogs.clear();
+        QString status;
+        runDialog(false, [&](TFRM015XArhiv *w) {
+            QCOMPARE(w->ELokacija->text(), archives + QStringLiteral("/A121326"));
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            status = w->LStatus->text();
+            QVERIFY(w->isVisible());
+            QVERIFY(w->BBIzvedi->isEnabled());
+        });
+        QCOMPARE(status, QStringLiteral("Operacija prekinjena (9)."));
+        QCOMPARE(env->dialogs.messages.size(), 1);
+        QCOMPARE(env->dialogs.messages.at(0).kind, MessageKind::Warning);
+        QCOMPARE(env->dialogs.texts(),
+                 QStringList{QStringLiteral("Arhiv vsebuje datoteke podatkovnega direktorija, ki ni med podatkovnimi direktoriji programov na "
+                                            "tem računalniku:\n\n")
+                             + QDir::toNativeSeparators(dataA)
+                             + QStringLiteral("\n\nDatoteke tega direktorija niso bile restavrirane. Arhiv je mogoče restavrirati le v ta "
+                                              "direktorij.")});
+        // The registered directory got its files back; the other two are as they were.
+        QCOMPARE(readAll(dataB + QStringLiteral("/morvik.db")), b);
+        QCOMPARE(readAll(dataA + QStringLiteral("/morvik.db")), QByteArray("po arhiviranju"));
+        QVERIFY(QDir(dataC).isEmpty());
+    }
+
+    // The directory made for an archive on "Da" is its owner's alone, whatever the umask.
+    void archiveDirectoryIsPrivate()
+    {
+        const mode_t umaskBefore = ::umask(022);
+        const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+        const QString nested = archives + QStringLiteral("/2013/decembra");
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            w->ELokacija->setText(nested);
+            env->dialogs.answer(Button::Yes);
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+        });
+        QCOMPARE(FRM015XArhiv->result(), 1);
+        for (const QString &d : {archives, archives + QStringLiteral("/2013"), nested}) {
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(d).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 07777), 0700);
+        }
+        QVERIFY(QFileInfo::exists(nested + QStringLiteral("/A121326")));
     }
 
     void cancelDuringTheBackupStopsWithUserAbort()

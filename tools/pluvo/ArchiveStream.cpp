@@ -4,6 +4,7 @@
 #include "Tape.h"
 
 #include "codepage.h"
+#include "datadirectory.h"
 #include "fileattributes.h"
 
 #include <QDateTime>
@@ -187,7 +188,8 @@ TDiskMedium::TDiskMedium(TArchiveStreamOwner &owner, bool writing, const QString
     : m_owner(owner), m_writing(writing), m_span(owner.streamSpanDisks()), m_base(path)
 {
     const QFileInfo info(path);
-    if (writing && !QDir().mkpath(info.absolutePath()))
+    // A directory made for the archive is its owner's alone, as the archive is.
+    if (writing && !makePrivateDirectory(info.absolutePath()))
         throw EUB_CreateStreamError(kCreateStreamText);
     if (m_span) {
         // Volumes carry the number as their extension: drop any extension given.
