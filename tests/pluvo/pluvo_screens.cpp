@@ -1,6 +1,7 @@
 // Not a test: shows Pluvo's real windows on the display it is given (run it under xvfb-run) and
 // saves what a user sees as PNG files for a person to look at: the warning for files left out of
-// an archive, and the restore dialog. The files go to the current directory (a command-line
+// an archive, the restore dialog, and a restore refused since the archive's data directory is
+// not the program's any more. The files go to the current directory (a command-line
 // parameter would select other registry entries, as it does for Pluvo).
 //   cd <output directory> && xvfb-run -a pluvo_screens
 
@@ -105,12 +106,22 @@ int main(int argc, char **argv)
                 QTimer::singleShot(300, [&] {
                     shot(out + QStringLiteral("/pluvo-left-out-status.png"));
                     FRM015XArhiv->BBPreklici->click();
-                    // The restore dialog with its location, once the archive dialog is closed.
+                    // The restore dialog with its location, once the archive dialog is closed;
+                    // then the program's data directory is another and the restore is refused.
                     QTimer::singleShot(300, [&] {
                         QTimer::singleShot(500, [&] {
                             shot(out + QStringLiteral("/pluvo-restore.png"));
-                            FRM015XArhiv->BBPreklici->click();
-                            QTimer::singleShot(200, [&] { app.quit(); });
+                            const QString elsewhere = home.filePath(QStringLiteral("Drugje/Podatki"));
+                            QDir().mkpath(elsewhere);
+                            Registry::instance().writeString(PluvoKey + QStringLiteral("\\Podatki"), QStringLiteral("Morvik2013"), elsewhere);
+                            whenBoxOpens(out + QStringLiteral("/pluvo-restore-elsewhere.png"), [&] {
+                                QTimer::singleShot(300, [&] {
+                                    shot(out + QStringLiteral("/pluvo-restore-elsewhere-status.png"));
+                                    FRM015XArhiv->BBPreklici->click();
+                                    QTimer::singleShot(200, [&] { app.quit(); });
+                                });
+                            });
+                            FRM015XArhiv->BBIzvedi->click();
                         });
                         FRM015XMni->BRes->click();
                     });
