@@ -11,6 +11,7 @@
 #include "database.h"
 #include "dbwidgets.h"
 #include "dialogs.h"
+#include "fieldnames.h"
 #include "guard.h"
 
 #include <QFocusEvent>
@@ -133,6 +134,8 @@ void TFRM022DVir::buildControls()
         titleLabel->setBuddy(edit);
         // the lookup is read by the caption over it, never by its column
         nameLabel->setBuddy(combo);
+        // the panel's fields are read under its caption where another panel has one alike
+        setGroupCaption(panel, titleLabel);
         panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         main->addWidget(panel);
         return Person{panel, grid};

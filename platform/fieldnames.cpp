@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QHash>
@@ -18,6 +19,8 @@ namespace {
 // The name this layer gave the widget, so that a later showing may change it but never a name
 // the window set itself.
 constexpr char kGivenName[] = "_kqz_given_accessible_name";
+// The object name of the label that a panel is read under.
+constexpr char kGroupCaption[] = "_kqz_group_caption";
 
 // A caption as it is read: without mnemonics, line breaks and the closing colon.
 QString spokenText(const QString &text)
@@ -107,12 +110,22 @@ QString fieldKey(const QWidget *control)
     return QString::number(quintptr(control), 16);
 }
 
-// The title of the nearest group box the widget stands in, below the window.
+// The title of the nearest group the widget stands in, below the window: a group box's title or
+// the caption at the top of a panel read as a group.
 QString groupTitle(const QWidget *w, const QWidget *window)
 {
-    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
         if (const auto *g = qobject_cast<const QGroupBox *>(p); g && !g->title().isEmpty())
             return spokenText(g->title());
+        const QString caption = p->property(kGroupCaption).toString();
+        if (caption.isEmpty())
+            continue;
+        if (const auto *l = p->findChild<QLabel *>(caption, Qt::FindDirectChildrenOnly)) {
+            const QString title = spokenText(l);
+            if (!title.isEmpty())
+                return title;
+        }
+    }
     return QString();
 }
 
@@ -137,7 +150,37 @@ void tellApart(QList<Naming> &names, const QWidget *window)
     }
 }
 
+// The suffix by which a date's picker is told from the edit beside it.
+const QString &calendarSuffix()
+{
+    static const QString suffix = QStringLiteral(" (koledar)");
+    return suffix;
+}
+
+bool inTabOrder(const QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus; }
+
+// A date typed into an edit and picked from a calendar beside it are two stops of the tab order
+// under one label: the picker is read as the calendar, so a screen reader's user can tell which
+// of the two has the focus.
+void tellPickersApart(QList<Naming> &names)
+{
+    QHash<QString, int> stops;
+    for (const Naming &n : std::as_const(names))
+        if (inTabOrder(n.control))
+            ++stops[fieldKey(n.control)];
+    for (Naming &n : names)
+        if (qobject_cast<const QDateEdit *>(n.control) && inTabOrder(n.control) && stops.value(fieldKey(n.control)) > 1
+            && !n.name.endsWith(calendarSuffix()))
+            n.name += calendarSuffix();
+}
+
 } // namespace
+
+void setGroupCaption(QWidget *panel, const QLabel *caption)
+{
+    if (panel && caption && !caption->objectName().isEmpty())
+        panel->setProperty(kGroupCaption, caption->objectName());
+}
 
 void nameFieldsByLabels(QWidget *window)
 {
@@ -177,6 +220,7 @@ void nameFieldsByLabels(QWidget *window)
         }
         names << Naming{control, name};
     }
+    tellPickersApart(names);
     for (const Naming &n : std::as_const(names))
         giveWithProxies(n.control, n.name);
 }

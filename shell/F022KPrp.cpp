@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -63,11 +64,38 @@ QString trimmed(const QString &s)
     return s.mid(b, e - b);
 }
 
-QString oldDatabaseUnreadable(const QString &dir, const QString &detail)
+// A sentence of ours with the engine's own words after it in parentheses, for support.
+QString withEngineText(QString sentence, const QString &engine)
+{
+    while (sentence.endsWith(QLatin1Char('.')))
+        sentence.chop(1);
+    return sentence + QStringLiteral(" (") + engine + QStringLiteral(").");
+}
+
+// Why a database could not be read or written, said in Slovene.
+QString failureReason(const Error &e)
+{
+    const auto *db = dynamic_cast<const DatabaseError *>(&e);
+    // our own messages are Slovene already
+    if (!db || db->code() == 0)
+        return e.message();
+    // the causes the engine layer says in Slovene keep the engine's words as details
+    if (!e.details().isEmpty())
+        return withEngineText(e.message(), e.details());
+    // otherwise the message is the engine's own
+    static const QRegularExpression noTable(QStringLiteral("^no such table: (\\S+)")), noColumn(QStringLiteral("^no such column: (\\S+)"));
+    if (const QRegularExpressionMatch m = noTable.match(e.message()); m.hasMatch())
+        return withEngineText(QStringLiteral("V podatkovni bazi ni tabele %1.").arg(m.captured(1)), e.message());
+    if (const QRegularExpressionMatch m = noColumn.match(e.message()); m.hasMatch())
+        return withEngineText(QStringLiteral("V tabeli podatkovne baze ni stolpca %1.").arg(m.captured(1)), e.message());
+    return withEngineText(QStringLiteral("Podatkovna baza je javila napako."), e.message());
+}
+
+QString oldDatabaseUnreadable(const QString &dir, const Error &e)
 {
     return QStringLiteral("Podatkov lanske podatkovne baze v mapi\n%1\nni mogoče prebrati, ker je baza poškodovana ali "
                           "nepopolna.\nV novo podatkovno bazo ni bil prenesen noben zapis.\n%2")
-        .arg(QDir::toNativeSeparators(dir), detail);
+        .arg(QDir::toNativeSeparators(dir), failureReason(e));
 }
 
 QString newDatabaseFailed(const DatabaseError &e)
@@ -78,7 +106,7 @@ QString newDatabaseFailed(const DatabaseError &e)
     const bool locked = primary == 5 || primary == 6 || e.message().contains(QLatin1String("Record locked by another user"));
     return QStringLiteral("Zapisov ni bilo mogoče shraniti v novo podatkovno bazo, zato v njo ni bil prenesen noben "
                           "zapis.\n%1")
-        .arg(locked ? QStringLiteral("Podatkovno bazo ima v tem trenutku zaklenjeno drug program.") : e.message());
+        .arg(locked ? QStringLiteral("Podatkovno bazo ima v tem trenutku zaklenjeno drug program.") : failureReason(e));
 }
 
 QList<OldPerson> readOldPersons(const QSqlDatabase &old)
@@ -298,7 +326,7 @@ void TFrm022KPrp::PrepisiPosebe(QStringList &log)
     try {
         old = readOldPersons(openConnection(StaraBazaIme));
     } catch (const Error &e) {
-        throw Error(oldDatabaseUnreadable(DBStara, e.message()));
+        throw Error(oldDatabaseUnreadable(DBStara, e));
     }
 
     if (napake) {
@@ -434,7 +462,7 @@ void TFrm022KPrp::PrepisiVire(QStringList &log)
     try {
         old = readOldIncomes(openConnection(StaraBazaIme));
     } catch (const Error &e) {
-        throw Error(oldDatabaseUnreadable(DBStara, e.message()));
+        throw Error(oldDatabaseUnreadable(DBStara, e));
     }
 
     log << QStringLiteral("Viri, ki niso bili prenešeni") << QString(28, QLatin1Char('-')) << QString() << dashes104;

@@ -8,8 +8,10 @@
 // import: the file surveyed and read, every line decoded from code page 1250 and checked,
 // taxpayers found or added, rows inserted, the file of imported lines written, the progress bar
 // moved. The shell's side imports the finished rows (the same 100 000 income rows and 25 000
-// persons, as CSV) into copies of VirDoh and POsebe with their columns, indexes and triggers
-// (text indexes BINARY: the shell knows no SL_CI) in a copy of the same database. Both start
+// persons, as CSV) into copies of VirDoh and POsebe, in a copy of the same database, with their
+// columns and indexes (text indexes BINARY: the shell knows no SL_CI) but not the triggers that
+// fit a written value to its column: a CSV file has no NULL, so they would rewrite every row with
+// an empty field, and the rows are already as those triggers would leave them. Both start
 // from a fresh copy each run. The floor is the raw write: the shell's .import of the same rows
 // into tables with the same columns and no index, key or trigger.
 // The sides run in rounds, each round starting with another side. Prints the best run of each
@@ -137,8 +139,8 @@ int main(int argc, char **argv)
         while (k.next())
             kinds.insert(k.value(0).toString(), k.value(1).toInt());
     }
-    // The shell's tables: VirDoh and POsebe again, with the same columns, indexes and triggers; the
-    // shell knows no SL_CI, so their text indexes are BINARY.
+    // The shell's tables: VirDoh and POsebe again, with the same columns and indexes, without the
+    // fitting triggers; the shell knows no SL_CI, so their text indexes are BINARY.
     QStringList shellSetup, rawSetup;
     {
         QSqlQuery m = execSql(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE lower(tbl_name) IN ('virdoh', 'posebe') AND sql IS NOT NULL "

@@ -1,11 +1,13 @@
 // The program with a register of 100 000 taxpayers, as its user waits for it, against its floors
 // measured side by side in the same run:
 //
-//  - start-up: the program's own start-up (runMorvik2013, the function main() calls) from exec
-//    to its main window exposed, with an empty register and with 100 000 taxpayers (and as many
-//    VIR.DAT rows), against an empty QMainWindow of the same Qt in a binary of the same size;
-//    time and peak memory of each process, the cases run in rounds and each ratio the median of
-//    the rounds' ratios, with its spread;
+//  - start-up: the program's own start-up (runMorvik2013, the function main() calls), with an
+//    empty register and with 100 000 taxpayers (and as many VIR.DAT rows), against an empty
+//    QMainWindow of the same Qt in the same binary; time and peak memory of each process, the
+//    cases run in rounds and each ratio the median of the rounds' ratios, with its spread. The
+//    clock runs as the user waits: from the exec of the process (the moment this benchmark
+//    starts it) until its main window is first exposed on a display, so loading the program,
+//    connecting to the display and mapping the window count as well;
 //  - the VIR.DAT entry window opened through the main window's enter command, until it is
 //    exposed, and a taxpayer's name typed into its taxpayer lookup, key by key, until the lookup
 //    shows that taxpayer (the slowest key and all keys);
@@ -15,7 +17,10 @@
 //    memory when the list is open and after reading every row.
 //
 // The entry and list runs give their command as a user would: once the main window is activated
-// and a short pause has passed. Each measured run is a process of its own. Run it under Xvfb (xvfb-run -a) or offscreen.
+// and a short pause has passed. Each measured run is a process of its own, and its windows go to
+// a display: the one DISPLAY names, or, when there is none, an Xvfb (1920x1080, 24 bits) that the
+// benchmark starts for its runs. Never offscreen: there an empty window does no display work, and
+// the floor would not be one.
 //
 //   bench_startup [repetitions] [work directory, whose environments a later run reuses] [sqlite3]
 
@@ -26,6 +31,7 @@
 #include "TextCollations.h"
 #include "benchmemory.h"
 #include "childenv.h"
+#include "display.h"
 #include "pairedratio.h"
 #include "syllables.h"
 #include "database.h"
@@ -48,6 +54,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <cstdio>
 #include <unistd.h>
@@ -57,12 +64,25 @@ using namespace kqz::bench;
 
 namespace {
 
-QElapsedTimer g_clock;
 QString g_mode;
 QString g_name;
 double g_openMs = 0;
 
 bool g_done = false;
+
+// The name of the variable that carries the moment a run was started to the run.
+constexpr char kExecVariable[] = "KQZ_BENCH_EXEC_NS";
+
+// The system's monotonic clock, which the benchmark and its runs share.
+qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// When the benchmark started this process (when the process began, run by hand).
+qint64 g_execNs = 0;
+
+double msSinceExec() { return double(monotonicNs() - g_execNs) / 1e6; }
 
 // How long after the main window shows a user's first command comes, at the earliest.
 constexpr int kUserPauseMs = 300;
@@ -115,7 +135,7 @@ public:
             if (w && static_cast<QWindow *>(o)->isExposed() &&
                 (QByteArray(w->metaObject()->className()).contains("TFRM022XMni") || (g_mode == QLatin1String("floor") && qobject_cast<QMainWindow *>(w)))) {
                 m_mainShown = true;
-                const double ms = g_clock.nsecsElapsed() / 1e6;
+                const double ms = msSinceExec();
                 if (g_mode == QLatin1String("program") || g_mode == QLatin1String("floor")) {
                     finish(QStringLiteral("%1 %2").arg(ms).arg(statusValue("VmHWM:")));
                     return false;
@@ -235,11 +255,17 @@ Q_COREAPP_STARTUP_FUNCTION(installWatcher)
 
 // ---- the environments -------------------------------------------------------------------------
 
+// The display of every run's windows.
+WindowDisplay g_display;
+
 QStringList runChild(const QString &dir, const QStringList &args, double *wallMs = nullptr)
 {
     QProcess child;
-    child.setProcessEnvironment(environmentOf(dir));
+    QProcessEnvironment env = environmentOf(dir);
+    g_display.applyTo(env);
     QElapsedTimer t;
+    env.insert(QString::fromLatin1(kExecVariable), QString::number(monotonicNs()));
+    child.setProcessEnvironment(env);
     t.start();
     child.start(QCoreApplication::applicationFilePath(), args);
     if (!child.waitForFinished(600000)) {
@@ -419,8 +445,12 @@ double shellFirstRows(const QString &sqlite3, const QString &database, const QSt
 
 int main(int argc, char **argv)
 {
-    g_clock.start();
+    g_execNs = monotonicNs();
     if (argc >= 3 && QByteArray(argv[1]) == "--child") {
+        bool stamped = false;
+        const qint64 exec = qEnvironmentVariable(kExecVariable).toLongLong(&stamped);
+        if (stamped && exec > 0 && exec <= g_execNs)
+            g_execNs = exec;
         alarm(300); // a run that waits on a window it never sees ends
         g_mode = QString::fromLatin1(argv[2]);
         g_name = argc >= 4 ? QString::fromUtf8(argv[3]) : QString();
@@ -434,6 +464,11 @@ int main(int argc, char **argv)
         return runMorvik2013(1, args);
     }
     QCoreApplication app(argc, argv);
+    QString noDisplay;
+    if (!g_display.open(&noDisplay)) {
+        std::fprintf(stderr, "no display for the runs' windows: %s\n", qPrintable(noDisplay));
+        return 1;
+    }
     const int repetitions = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QTemporaryDir temp;
     const QString work = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temp.path();
@@ -466,7 +501,8 @@ int main(int argc, char **argv)
         };
     };
     kqz::bench::interleave(repetitions, {startCase(0), startCase(1), startCase(2)});
-    std::printf("Start-up to the main window exposed (%d rounds, load %s)\n", repetitions, qPrintable(loadAverage()));
+    std::printf("Start-up from exec to the main window first exposed on display %s%s (%d rounds, load %s)\n", qPrintable(g_display.name()),
+                g_display.own() ? " (Xvfb of this run)" : "", repetitions, qPrintable(loadAverage()));
     std::printf("%-34s %10s %14s\n", "case (median)", "ms", "peak MiB");
     const char *names[3] = {"empty QMainWindow (floor)", "empty register", "100 000 taxpayers"};
     for (int c = 0; c < 3; ++c)

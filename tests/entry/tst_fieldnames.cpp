@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QSet>
 
@@ -62,8 +63,22 @@ QString spoken(QString text)
     return text.trimmed();
 }
 
+// The caption at the top of the panel a label stands in (the topmost, then leftmost, other
+// label of its panel), as the user reads the panel's fields under it.
+QString panelCaption(QLabel *l, QWidget *window)
+{
+    QLabel *top = nullptr;
+    for (QLabel *o : l->parentWidget()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!o->isVisibleTo(window) || o->text().trimmed().isEmpty())
+            continue;
+        if (!top || o->y() < top->y() || (o->y() == top->y() && o->x() < top->x()))
+            top = o;
+    }
+    return top && top != l ? spoken(top->text()) : QString();
+}
+
 // Every caption the user sees in the window: its labels, group titles, buttons' and tabs' texts,
-// its title, and a label under the title of the group it stands in.
+// its title, and a label under the title of the group or the caption of the panel it stands in.
 QSet<QString> captionsSeen(QWidget *window)
 {
     QSet<QString> seen{spoken(window->windowTitle())};
@@ -71,6 +86,8 @@ QSet<QString> captionsSeen(QWidget *window)
         if (!l->isVisibleTo(window))
             continue;
         seen << spoken(l->text());
+        if (const QString top = panelCaption(l, window); !top.isEmpty())
+            seen << top + QStringLiteral(": ") + spoken(l->text());
         for (QWidget *p = l->parentWidget(); p && p != window; p = p->parentWidget())
             if (auto *g = qobject_cast<QGroupBox *>(p); g && !g->title().isEmpty()) {
                 seen << spoken(g->title()) + QStringLiteral(": ") + spoken(l->text());
@@ -91,20 +108,46 @@ QSet<QString> captionsSeen(QWidget *window)
 }
 
 // Every data-aware field shown in the window whose name is no caption the user sees there (a
-// column's name, say): "window/widget: name".
+// column's name, say): "window/widget: name". A date's picker is the calendar of a date whose
+// caption the user sees.
 QStringList namesNotSeen(QWidget *window)
 {
     const QSet<QString> seen = captionsSeen(window);
+    const QString calendar = QStringLiteral(" (koledar)");
     QStringList wrong;
     for (FieldLink *link : window->findChildren<FieldLink *>()) {
         auto *w = qobject_cast<QWidget *>(link->parent());
         if (!w || !w->isVisibleTo(window) || w->focusPolicy() == Qt::NoFocus)
             continue;
-        const QString name = accessibleNameOf(w->focusProxy() ? w->focusProxy() : w);
+        QString name = accessibleNameOf(w->focusProxy() ? w->focusProxy() : w);
+        if (qobject_cast<QDateEdit *>(w) && name.endsWith(calendar))
+            name.chop(calendar.size());
         if (!seen.contains(name))
             wrong << window->objectName() + QLatin1Char('/') + w->objectName() + QStringLiteral(": ") + name;
     }
     return wrong;
+}
+
+// Stops of the window's tab order that a screen reader reads by one name, so that its user cannot
+// tell which of them has the focus: "window: name (widget, widget)".
+QStringList namesReadTwice(QWidget *window)
+{
+    QMap<QString, QStringList> stops;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        // the widget that takes the focus is walked itself
+        if (!w->isVisibleTo(window) || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || w->focusProxy())
+            continue;
+        QWidget *field = w;   // an inner edit goes by its field's object name
+        while (field->objectName().isEmpty() && field->parentWidget() && field->parentWidget() != window)
+            field = field->parentWidget();
+        stops[accessibleNameOf(w)] << field->objectName();
+    }
+    QStringList twice;
+    for (auto it = stops.cbegin(); it != stops.cend(); ++it)
+        if (it.value().size() > 1 && !it.key().isEmpty())
+            twice << window->objectName() + QStringLiteral(": ") + it.key() + QStringLiteral(" (") + it.value().join(QStringLiteral(", "))
+                         + QLatin1Char(')');
+    return twice;
 }
 
 } // namespace
@@ -177,6 +220,7 @@ private slots:
 
         QStringList unnamed;
         QStringList notSeen;
+        QStringList readTwice;
         QStringList checked;
         for (QWidget *w : std::as_const(windows)) {
             auto *entry = qobject_cast<TFRM000Dxxx *>(w);
@@ -186,6 +230,8 @@ private slots:
             QCoreApplication::processEvents();
             unnamed += unnamedFields(w);
             notSeen += namesNotSeen(w);
+            if (entry)
+                readTwice += namesReadTwice(w);
             if (w == vir5900)
                 test::screenshot(w, "seznam_vir5900");
             checked << w->objectName();
@@ -195,18 +241,21 @@ private slots:
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
         QVERIFY2(notSeen.isEmpty(), qPrintable(notSeen.join(QLatin1Char('\n'))));
+        QVERIFY2(readTwice.isEmpty(), qPrintable(readTwice.join(QLatin1Char('\n'))));
 
         // the fields the users missed, by their labels
         const struct {
             const char *window, *field, *name;
         } known[] = {{"FRM022DVirPn2", "DBEDatVstopaZav", "Datum vstopa"},
-                     {"FRM022DVirPn2", "DBEDatIzstopaZav", "Datum izstopa"},
-                     {"FRM022DVirPn2", "DBEDatIzstopa", "Datum izstopa"},
+                     // the two exit dates, the plan's and the insured person's, by their panels
+                     {"FRM022DVirPn2", "DBEDatIzstopaZav", "Zavarovanec: Datum izstopa"},
+                     {"FRM022DVirPn2", "DBEDatIzstopa", "Zavezanec za dajanje podatkov: Datum izstopa"},
                      {"FRM022DVirPn2", "DBEZnesekPremije", "Znesek premije"},
-                     // the date pickers beside the edits take the edits' labels
-                     {"FRM022DVirPn2", "DTPDatVstopaZav", "Datum vstopa"},
-                     {"FRM022DVirPn2", "DTPDatIzstopaZav", "Datum izstopa"},
-                     {"FRM022DVirPn2", "DTPDatIzstopa", "Datum izstopa"},
+                     // the date pickers beside the edits are the calendars of the edits' dates
+                     {"FRM022DVirPn2", "DTPDatVstopaZav", "Datum vstopa (koledar)"},
+                     {"FRM022DVirPn2", "DTPDatIzstopaZav", "Zavarovanec: Datum izstopa (koledar)"},
+                     {"FRM022DVirPn2", "DTPDatIzstopa", "Zavezanec za dajanje podatkov: Datum izstopa (koledar)"},
+                     // one stop of the tab order: the picker, by its label
                      {"FRM022DVPon", "DTPDatum", "Datum izplačila"},
                      {"FRM022DVPon", "DBEDatum", "Datum izplačila"},
                      // the persons by the captions over them, never by their columns
@@ -222,9 +271,11 @@ private slots:
                      {"FRM022DV41", "DBEKolNabave", "Pridobitev: Količina"},
                      {"FRM022DV41", "DBEKolProdaje", "Odsvojitev: Količina"},
                      {"FRM022DV5900", "DBEKolProdaje", "Odkup: Količina"},
-                     // a picker in a group takes its edit's label, not the group's title
-                     {"FRM022DV41", "DTPDatumNabave", "Datum pridobitve"},
-                     {"FRM022DV41", "DTPDatumProdaje", "Datum odsvojitve"}};
+                     // a picker in a group is the calendar of its edit's date, not named by the group's title
+                     {"FRM022DV41", "DBEDatumNabave", "Datum pridobitve"},
+                     {"FRM022DV41", "DTPDatumNabave", "Datum pridobitve (koledar)"},
+                     {"FRM022DV41", "DBEDatumProdaje", "Datum odsvojitve"},
+                     {"FRM022DV41", "DTPDatumProdaje", "Datum odsvojitve (koledar)"}};
         for (const auto &k : known) {
             QWidget *window = nullptr;
             for (QWidget *w : std::as_const(windows))

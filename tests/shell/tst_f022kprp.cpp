@@ -640,12 +640,15 @@ private slots:
     void aFailureBetweenPersonsAndRowsKeepsNeither_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("last year's income table missing") << "missing";
-        QTest::newRow("this year's income table failing") << "failing";
+        // the reason in Slovene, the engine's words after it for support
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("last year's income table missing") << "missing" << "V podatkovni bazi ni tabele virdoh (no such table: virdoh).";
+        QTest::newRow("this year's income table failing") << "failing" << "V podatkovni bazi ni tabele virdoh (no such table: virdoh).";
     }
     void aFailureBetweenPersonsAndRowsKeepsNeither()
     {
         QFETCH(QString, how);
+        QFETCH(QString, reason);
         TestEnvironment env;
         Program p(env);
         makeLastYearDatabase(p.oldDir, {payer(1, QStringLiteral("KQZ"), QStringLiteral("12345679"), 5.0),
@@ -667,6 +670,7 @@ private slots:
         QVERIFY(!r.errorListShown);
         QCOMPARE(r.messages.size(), 1);
         QVERIFY2(r.messages.first().contains(QStringLiteral("ni bil prenesen noben zapis.")), qPrintable(r.messages.first()));
+        QCOMPARE(r.messages.first().section(QLatin1Char('\n'), -1), reason);
         if (how == QLatin1String("failing"))
             execSql(openConnection(ImeBaze), QStringLiteral("ALTER TABLE virdoh_drugje RENAME TO virdoh"));
         QVERIFY(persons().isEmpty());
