@@ -790,7 +790,8 @@ private slots:
         QCOMPARE(QDir(area).entryList(QDir::Files), QStringList{databaseFileName()});
     }
 
-    // A rebuild that fails on a full disk is never put in place: the database stays as it was,
+    // A rebuild that the disk refuses (no room for a file as large as the database) is never put
+    // in place: the database stays as it was,
     // no copy is kept, no loss is told (however often it was tried), the error is, and the
     // details give its reason in Slovene with the engine's words only in parentheses.
     void fullDiskLosesNothing()
@@ -818,10 +819,10 @@ private slots:
         QVERIFY2(results.contains(QStringLiteral("1. Napaka pri obnovi tabele: ") + sep(areaA) + QStringLiteral("Osebe")), qPrintable(results.join(QLatin1Char('\n'))));
         for (const QString &line : results)
             QVERIFY2(!line.contains(QStringLiteral("izgubljenih")), qPrintable(line));
-        const QString report = QString::fromUtf8(readFile(reports + QStringLiteral("/OBNOVAP.TXT")));
-        QVERIFY2(report.contains(QStringLiteral("na disku ni več prostora za podatke (database or disk is full)")), qPrintable(report));
+        const QString report = fromCp1250(readFile(reports + QStringLiteral("/OBNOVAP.TXT")));
+        QVERIFY2(report.contains(QStringLiteral("pri branju ali pisanju diska je prišlo do napake (disk I/O error)"), Qt::CaseInsensitive), qPrintable(report));
         for (const QString &line : report.split(QStringLiteral("\r\n"))) {
-            for (const char *english : {"database or disk is full", "database disk image is malformed"}) {
+            for (const char *english : {"disk I/O error", "database or disk is full", "database disk image is malformed"}) {
                 const qsizetype at = line.indexOf(QLatin1String(english));
                 QVERIFY2(at < 0 || (line.indexOf(QStringLiteral(" (")) > 0 && line.indexOf(QStringLiteral(" (")) < at), qPrintable(line));
             }
