@@ -2,8 +2,11 @@
 
 #include "database.h"
 #include "errors.h"
+#include "sqlhelpers.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QUrl>
 #include <QList>
 #include <sqlite3.h>
 
@@ -228,14 +231,23 @@ void runOwn(sqlite3 *h, SchemaGuard::State *state, const QString &sql, const QSt
     const int step = rc == SQLITE_OK ? sqlite3_step(st) : rc;
     sqlite3_finalize(st);
     if (step != SQLITE_DONE)
-        throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče odpreti: %1").arg(text(sqlite3_errmsg(h))), sqlite3_extended_errcode(h));
+        throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče odpreti: %1").arg(engineReason(sqlite3_extended_errcode(h), text(sqlite3_errmsg(h)))),
+                            sqlite3_extended_errcode(h));
 }
 
 } // namespace
 
 void SchemaGuard::attach(const QString &file, const QString &schema)
 {
-    runOwn(m_h, m_state, QStringLiteral("ATTACH ? AS ") + quoteIdentifier(schema), file);
+    // Read-only: the engine would otherwise fold a write-ahead log it finds beside the file into
+    // the file when it lets it go, and remove the log.
+    const QString uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro");
+    runOwn(m_h, m_state, QStringLiteral("ATTACH ? AS ") + quoteIdentifier(schema), uri);
+    if (sqlite3_db_readonly(m_h, schema.toUtf8().constData()) != 1) {
+        // A connection that does not read the name as a URI: nothing is read through it.
+        runOwn(m_h, m_state, QStringLiteral("DETACH ") + quoteIdentifier(schema), QString());
+        throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče odpreti samo za branje: %1").arg(file), SQLITE_CANTOPEN);
+    }
 }
 
 void SchemaGuard::detach(const QString &schema) { runOwn(m_h, m_state, QStringLiteral("DETACH ") + quoteIdentifier(schema), QString()); }
@@ -249,7 +261,7 @@ QString SchemaGuard::run(const QString &type, const QString &name, const QString
     const int rc = sqlite3_step(st);
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)
-        throw DatabaseError(QStringLiteral("Ni mogoče ustvariti: %1: %2").arg(objectWords(type, name), text(sqlite3_errmsg(m_h))),
+        throw DatabaseError(QStringLiteral("Ni mogoče ustvariti: %1: %2").arg(objectWords(type, name), engineReason(sqlite3_extended_errcode(m_h), text(sqlite3_errmsg(m_h)))),
                             sqlite3_extended_errcode(m_h));
     return QString();
 }

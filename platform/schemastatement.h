@@ -35,7 +35,7 @@ public:
     SchemaGuard(const SchemaGuard &) = delete;
     SchemaGuard &operator=(const SchemaGuard &) = delete;
 
-    // Attaches the file, to be read as `schema`; raises DatabaseError when it cannot.
+    // Attaches the file read-only, to be read as `schema`; raises DatabaseError when it cannot.
     void attach(const QString &file, const QString &schema);
     void detach(const QString &schema);
 

@@ -135,6 +135,17 @@ QString engineFailureText(int code)
     }
 }
 
+QString engineReason(int code, const QString &engineText)
+{
+    QString reason = engineFailureText(code);
+    if (reason.isEmpty())
+        reason = QStringLiteral("Podatkovna baza je javila napako.");
+    if (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    reason[0] = reason.at(0).toLower();
+    return engineText.isEmpty() ? reason : reason + QStringLiteral(" (") + engineText + QLatin1Char(')');
+}
+
 QStringList quickCheck(const QSqlDatabase &db)
 {
     QSqlQuery q = execSql(db, QStringLiteral("PRAGMA quick_check(20)"));

@@ -55,6 +55,10 @@ private:
 // The Slovene text of an engine failure that a user meets (full disk, damaged or foreign file,
 // a file that cannot be opened or written, a disk error); empty for the others.
 QString engineFailureText(int code);
+// The reason of an engine failure for a line of its own: the Slovene text (a general one where
+// there is none), the engine's own words after it in parentheses for support, without the
+// closing full stop ("na disku ni več prostora za podatke (database or disk is full)").
+QString engineReason(int code, const QString &engineText);
 
 // The findings of a quick check of the whole database; empty when it is sound. Reads only.
 QStringList quickCheck(const QSqlDatabase &db);

@@ -31,8 +31,10 @@ inline QByteArray databaseHash(const QString &dir) { return fileHash(QDir(dir).f
 inline QString keptCopyMismatch(const QString &dir, const QByteArray &given, bool rebuilt = true)
 {
     QStringList kept = QDir(dir).entryList({databaseFileName() + QStringLiteral(".pred-obnovo-*")}, QDir::Files);
-    // A journal the damaged file had goes with it.
-    kept.removeIf([](const QString &name) { return name.endsWith(QLatin1String("-journal")); });
+    // The logs the damaged file had go with it.
+    kept.removeIf([](const QString &name) {
+        return name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm"));
+    });
     if (!rebuilt) {
         if (!kept.isEmpty())
             return QStringLiteral("a copy was kept of a database that was not rebuilt: ") + kept.join(QStringLiteral(", "));

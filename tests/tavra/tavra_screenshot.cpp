@@ -2,8 +2,9 @@
 // and saves a picture of the screen while the end message is open: the message a user reads
 // after a repair that could not keep every row. With "zgradba" after the picture's name, the
 // database is the program's own, whose schema row of posebe carries a further statement: the
-// message after a repair that refused it. Not a test: run it under a display, e.g.
-//   xvfb-run -a -s '-screen 0 1280x1024x24' tavra_screenshot out.png [zgradba]
+// message after a repair that refused it; with "dnevnik", a sound database beside which lies the
+// journal of another file: the message after that journal was set aside. Not a test: run it under a display, e.g.
+//   xvfb-run -a -s '-screen 0 1280x1024x24' tavra_screenshot out.png [zgradba|dnevnik]
 #include "F015OMni.h"
 #include "F015TVRA.h"
 #include "TextCollations.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <sqlite3.h>
 
 using namespace kqz;
 
@@ -52,6 +55,18 @@ int main(int argc, char **argv)
         // The free-page list points at a live page: the file is rebuilt.
         const int live = test::leafPages(area, QStringLiteral("vrstadoh")).first();
         test::writeHeader(area, 32, QByteArray::fromHex(QByteArray::number(live, 16).rightJustified(8, '0') + "00000003"));
+    } else if (argc > 2 && QByteArray(argv[2]) == "dnevnik") {
+        test::makeSampleDatabase(area, 3000);
+        const QString other = home.path() + QStringLiteral("/drugje");
+        QDir().mkpath(other);
+        test::makeSampleDatabase(other, 1500);
+        // The other file is killed in the middle of a write that spilled to it.
+        sqlite3 *h = nullptr;
+        sqlite3_open_v2(QFile::encodeName(QDir(other).filePath(databaseFileName())).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(h, "PRAGMA cache_size = 1; BEGIN; UPDATE Dohodki SET Znesek = -1, ID = ID + 100000;", nullptr, nullptr, nullptr);
+        QFile::copy(QDir(other).filePath(databaseFileName() + QStringLiteral("-journal")), QDir(area).filePath(databaseFileName() + QStringLiteral("-journal")));
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
     } else {
         test::makeSampleDatabase(area, 3000);
         const QList<int> leaves = test::leafPages(area, QStringLiteral("Osebe"));

@@ -2,6 +2,7 @@
 #include "database.h"
 #include "dbdamage.h"
 #include "keptcopy.h"
+#include "pagebytes.h"
 #include "schemastatement.h"
 #include "tablerepair.h"
 #include "testenv.h"
@@ -81,6 +82,37 @@ void attach(TableRepair &r, Run &run)
         ++run.progressCalls;
         run.lastPercent = p;
     };
+}
+
+// Every row of a table, "rowid|values...", through a connection of its own.
+QStringList rowsOf(const QString &dir, const QString &table)
+{
+    QStringList out;
+    {
+        QSqlDatabase db = openDatabaseFileReadOnly(QStringLiteral("rows"), QDir(dir).filePath(databaseFileName()));
+        QSqlQuery q = execSql(db, QStringLiteral("SELECT rowid || '|' || quote(ID) || '|' || quote(%1) || '|' || quote(%2) FROM %3 ORDER BY rowid")
+                                      .arg(table == QLatin1String("Osebe") ? QStringLiteral("Ime") : QStringLiteral("ID_Osebe"),
+                                           table == QLatin1String("Osebe") ? QStringLiteral("Opis") : QStringLiteral("Znesek"), table));
+        while (q.next())
+            out << q.value(0).toString();
+    }
+    closeDatabase(QStringLiteral("rows"));
+    return out;
+}
+
+// Points the `child`-th child of the table's root page at another page: one four-byte change.
+bool pointChildAt(const QString &dir, const QString &table, int child, int page)
+{
+    const int root = interiorPages(dir, table).first();
+    const int size = pageSize(dir);
+    QFile f(QDir(dir).filePath(databaseFileName()));
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(qint64(root - 1) * size))
+        return false;
+    QByteArray bytes = f.read(size);
+    if (bytes.size() != size || uchar(bytes[0]) != 0x05 || int(be16(bytes, 3)) <= child)
+        return false;
+    put32(bytes, be16(bytes, 12 + 2 * child), quint32(page));
+    return f.seek(qint64(root - 1) * size) && f.write(bytes) == size;
 }
 
 } // namespace
@@ -491,6 +523,148 @@ private slots:
         QCOMPARE(keys(dir, QStringLiteral("Dohodki")), amounts);
         QCOMPARE(rowCount(dir, QStringLiteral("Osebe")), 3000 - lost);
         QVERIFY2(integrityProblems(dir).isEmpty(), qPrintable(integrityProblems(dir).join(QLatin1Char('\n'))));
+    }
+
+    // A child pointer of one table's interior page changed to a leaf of the other table: the
+    // engine would read that leaf as the table's own rows. The table is taken from its pages:
+    // no row of the other table comes into it, its own leaf is found again, and what it keeps is
+    // what it held.
+    void leafUnderTwoTables_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("persons pointing at an income leaf") << "Osebe" << "Dohodki";
+        QTest::newRow("incomes pointing at a persons leaf") << "Dohodki" << "Osebe";
+    }
+
+    void leafUnderTwoTables()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, other);
+        TestEnvironment env;
+        const QString dir = env.dataDir();
+        makeSampleDatabase(dir, 3000);
+        const QStringList before = rowsOf(dir, table), otherBefore = rowsOf(dir, other);
+        QVERIFY(pointChildAt(dir, table, 2, leafPages(dir, other).at(4)));
+        const QByteArray given = databaseHash(dir);
+
+        TableRepair r(dir);
+        Run run;
+        attach(r, run);
+        for (const QString &t : r.tables()) {
+            r.repair(t);
+            r.openAndClose(t);
+        }
+        r.repairWholeFile();
+        r.close();
+        const QString log = run.log.join(QLatin1Char('\n'));
+        KQZ_VERIFY_KEPT_COPY(dir, given);
+        QVERIFY2(integrityProblems(dir).isEmpty(), qPrintable(integrityProblems(dir).join(QLatin1Char('\n'))));
+        const QStringList after = rowsOf(dir, table);
+        for (const QString &row : after)
+            QVERIFY2(before.contains(row), qPrintable(QStringLiteral("a row not of %1: %2\n%3").arg(table, row, log)));
+        QCOMPARE(rowsOf(dir, other), otherBefore);
+        // What it lost is told, never more, never less.
+        QCOMPARE(r.lossOf(table).lost + qint64(after.size()), qint64(before.size()));
+        QVERIFY2(log.contains(QStringLiteral("strani njenega drevesa ni njenih")), qPrintable(log));
+    }
+
+    // A file in write-ahead mode: its log is never folded into it. The kept copy is the file as
+    // it was, its log and the log's index go beside it untouched, and the rows committed to the
+    // log are in the rebuilt file.
+    void writeAheadLogIsKeptWithTheFile()
+    {
+        TestEnvironment env;
+        const QString dir = env.dataDir();
+        makeSampleDatabase(dir, 3000);
+        const QList<int> pages = leafPages(dir, QStringLiteral("Osebe"));
+        const int lost = cellsOnPage(dir, pages.at(6));
+        QVERIFY(damagePage(dir, pages.at(6)));
+        const QString file = QDir(dir).filePath(databaseFileName());
+        {
+            sqlite3 *h = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            const auto closeDb = qScopeGuard([h] { sqlite3_close(h); });
+            QCOMPARE(sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(h, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; BEGIN;"
+                                     "WITH RECURSIVE c(x) AS (SELECT 3001 UNION ALL SELECT x + 1 FROM c WHERE x < 3050) "
+                                     "INSERT INTO Dohodki SELECT x, x, x * 2.5 FROM c; COMMIT;",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        }
+        QVERIFY(QFileInfo(file + QStringLiteral("-wal")).size() > 0);
+        QVERIFY(QFileInfo::exists(file + QStringLiteral("-shm")));
+        const QByteArray given = databaseHash(dir);
+        const QByteArray wal = fileHash(file + QStringLiteral("-wal"));
+
+        TableRepair r(dir);
+        Run run;
+        attach(r, run);
+        for (const QString &t : r.tables()) {
+            r.repair(t);
+            r.openAndClose(t);
+        }
+        r.repairWholeFile();
+        const QString kept = r.keptDamagedFile();
+        r.close();
+        KQZ_VERIFY_KEPT_COPY(dir, given);
+        QCOMPARE(fileHash(kept + QStringLiteral("-wal")), wal);
+        QVERIFY(QFileInfo::exists(kept + QStringLiteral("-shm")));
+        QCOMPARE(filesBelow(dir), (QStringList{databaseFileName(), QFileInfo(kept).fileName(), QFileInfo(kept).fileName() + QStringLiteral("-shm"),
+                                               QFileInfo(kept).fileName() + QStringLiteral("-wal")}));
+        QCOMPARE(rowCount(dir, QStringLiteral("Dohodki")), 3050);
+        QCOMPARE(rowCount(dir, QStringLiteral("Osebe")), 3000 - lost);
+        QVERIFY2(integrityProblems(dir).isEmpty(), qPrintable(integrityProblems(dir).join(QLatin1Char('\n'))));
+    }
+
+    // A journal of another file beside a sound database: played into a copy, it breaks it. It
+    // is not this file's: the database is read as it stands and stays as the user had it, and the
+    // journal is set aside with a kept copy, so that no open plays it in.
+    void journalOfAnotherFileIsSetAside()
+    {
+        TestEnvironment env;
+        const QString dir = env.dataDir();
+        const QString elsewhere = env.dataDir();
+        makeSampleDatabase(dir, 3000);
+        makeSampleDatabase(elsewhere, 1500);
+        const QList<qint64> persons = keys(dir, QStringLiteral("Osebe"));
+        {
+            // The other file is killed in the middle of a write that spilled to it.
+            sqlite3 *h = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(QDir(elsewhere).filePath(databaseFileName())).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            const auto closeDb = qScopeGuard([h] { sqlite3_close(h); });
+            QCOMPARE(sqlite3_exec(h, "PRAGMA cache_size = 1; BEGIN; UPDATE Dohodki SET Znesek = -1, ID = ID + 100000;", nullptr, nullptr, nullptr), SQLITE_OK);
+            QVERIFY(QFile::copy(QDir(elsewhere).filePath(databaseFileName() + QStringLiteral("-journal")),
+                                QDir(dir).filePath(databaseFileName() + QStringLiteral("-journal"))));
+            QCOMPARE(sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        const QByteArray given = databaseHash(dir);
+        const QByteArray journal = fileHash(QDir(dir).filePath(databaseFileName() + QStringLiteral("-journal")));
+
+        QString kept, aside;
+        Run run;
+        {
+            TableRepair r(dir);
+            attach(r, run);
+            for (const QString &t : r.tables()) {
+                r.repair(t);
+                r.openAndClose(t);
+            }
+            r.repairWholeFile();
+            kept = r.keptDamagedFile();
+            aside = r.foreignJournal();
+        }
+        const QString log = run.log.join(QLatin1Char('\n'));
+        QVERIFY2(log.contains(QStringLiteral("ne pripada tej bazi")), qPrintable(log));
+        // The user's file as it was, and one kept copy of it with the journal.
+        QCOMPARE(databaseHash(dir), given);
+        KQZ_VERIFY_KEPT_COPY(dir, given);
+        QCOMPARE(aside, kept + QStringLiteral("-journal"));
+        QCOMPARE(fileHash(aside), journal);
+        QCOMPARE(filesBelow(dir), (QStringList{databaseFileName(), QFileInfo(kept).fileName(), QFileInfo(aside).fileName()}));
+        QCOMPARE(keys(dir, QStringLiteral("Osebe")), persons);
+        QCOMPARE(rowCount(dir, QStringLiteral("Dohodki")), 3000);
+        QVERIFY(startCheckProblems(dir).isEmpty());
     }
 
     // The statement check alone: exactly one CREATE of the kind and name its row says.

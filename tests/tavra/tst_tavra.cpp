@@ -28,6 +28,9 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace kqz;
 using namespace kqz::test;
 
@@ -400,14 +403,15 @@ private slots:
         QVERIFY(details.contains(QStringLiteral("okvarjena baza je shranjena kot")));
         QVERIFY(readFile(reports + QStringLiteral("/OBNOVAP.TXT")).contains("Tabela Osebe je obnovljena."));
         QVERIFY(readFile(reports + QStringLiteral("/OBNOVAR.TXT")).contains(QStringLiteral("izgubljenih vrstic: %1.").arg(onPage).toLatin1()));
-        // The engine's English words follow a Slovene line.
+        // The reason is given in Slovene; the engine's English words only follow it in parentheses.
         const QStringList lines = items(FRM015TVRA->LBPodrobnosti);
         int english = 0;
-        for (int i = 0; i < lines.size(); ++i) {
-            if (!lines.at(i).contains(QStringLiteral("malformed")))
+        for (const QString &line : lines) {
+            const qsizetype at = line.indexOf(QStringLiteral("malformed"));
+            if (at < 0)
                 continue;
             ++english;
-            QVERIFY2(i > 0 && lines.at(i - 1).endsWith(QStringLiteral("Podatkovna baza je poškodovana.")), qPrintable(lines.at(i)));
+            QVERIFY2(line.contains(QStringLiteral("podatkovna baza je poškodovana (")) && line.indexOf(QStringLiteral(" (")) < at, qPrintable(line));
         }
         QVERIFY(english > 0);
     }
@@ -530,10 +534,9 @@ private slots:
         }
         if (!complete || ending != QStringLiteral("Obnova uspešno končana."))
             QVERIFY(!message.contains(QStringLiteral("uspešno")));
-        // Where the file's own schema was read whole, its tables are in the program's form with
-        // their markers: the program's next start rebuilds none of them. (A table whose schema
-        // row was lost gets no marker: nothing tells that it was in the program's form.)
-        if (damage == QLatin1String("interior") || damage == QLatin1String("header")) {
+        // The tables are built in the program's form, and the file's own markers, read from its
+        // pages where its schema is lost, give theirs: the program's next start rebuilds none.
+        if (damage != QLatin1String("cut")) {
             QVERIFY2(markerDifferences(area).isEmpty(), qPrintable(markerDifferences(area).join(QLatin1Char('\n'))));
             QCOMPARE(tablesTheStartRebuilds(area), QStringList());
         }
@@ -759,19 +762,71 @@ private slots:
         QCOMPARE(rowCount(areaA, QStringLiteral("Osebe")), 3000);
     }
 
-    // A file of which no row can be read: said, with the way back through the archive.
+    // A file of which no row can be read, an empty one among them: said, with the way back
+    // through the archive, never as success.
+    void nothingToSalvage_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("no page that reads") << QByteArray(64 * 1024, char(0x5A));
+        QTest::newRow("empty file") << QByteArray();
+    }
+
     void nothingToSalvage()
     {
+        QFETCH(QByteArray, bytes);
         const QString area = env->dataDir();
         Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
         Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2013"), area);
         QFile f(QDir(area).filePath(databaseFileName()));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(64 * 1024, char(0x5A)));
+        f.write(bytes);
         f.close();
         runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
-        QVERIFY(env->dialogs.texts().first().contains(QStringLiteral("obnovite zadnji arhiv podatkov s programom Pluvo")));
-        QCOMPARE(readFile(QDir(area).filePath(databaseFileName())), QByteArray(64 * 1024, char(0x5A)));
+        const QString message = env->dialogs.texts().join(QLatin1Char('\n'));
+        QVERIFY2(message.contains(QStringLiteral("obnovite zadnji arhiv podatkov s programom Pluvo")), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("uspešno")), qPrintable(message));
+        QVERIFY(withoutDates(items(FRM015TVRA->LBRezultati)).contains(QStringLiteral("1. Napaka pri obnovi tabele: ") + sep(area) + databaseFileName()));
+        QCOMPARE(readFile(QDir(area).filePath(databaseFileName())), bytes);
+        QCOMPARE(QDir(area).entryList(QDir::Files), QStringList{databaseFileName()});
+    }
+
+    // A rebuild that the disk refuses (no room for a file as large as the database) is never put
+    // in place: the database stays as it was,
+    // no copy is kept, no loss is told (however often it was tried), the error is, and the
+    // details give its reason in Slovene with the engine's words only in parentheses.
+    void fullDiskLosesNothing()
+    {
+        Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
+        const QList<int> table = leafPages(areaA, QStringLiteral("Osebe"));
+        QVERIFY(damagePage(areaA, table.at(table.size() / 2)));
+        const QByteArray given = databaseHash(areaA);
+        const qint64 size = QFileInfo(QDir(areaA).filePath(databaseFileName())).size();
+        // A disk that holds no file as large as the database: the rebuilt file stops short.
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit limit = old;
+        limit.rlim_cur = rlim_t(size * 85 / 100 + 100);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+
+        KQZ_VERIFY_KEPT_COPY(areaA, given, false);
+        QCOMPARE(QDir(areaA).entryList(QDir::Files), QStringList{databaseFileName()});
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Pri obnovi so se pojavile napake.\rPreglejte rezultate.")});
+        const QStringList results = withoutDates(items(FRM015TVRA->LBRezultati));
+        QVERIFY2(results.contains(QStringLiteral("1. Napaka pri obnovi tabele: ") + sep(areaA) + QStringLiteral("Osebe")), qPrintable(results.join(QLatin1Char('\n'))));
+        for (const QString &line : results)
+            QVERIFY2(!line.contains(QStringLiteral("izgubljenih")), qPrintable(line));
+        const QString report = fromCp1250(readFile(reports + QStringLiteral("/OBNOVAP.TXT")));
+        QVERIFY2(report.contains(QStringLiteral("pri branju ali pisanju diska je prišlo do napake (disk I/O error)"), Qt::CaseInsensitive), qPrintable(report));
+        for (const QString &line : report.split(QStringLiteral("\r\n"))) {
+            for (const char *english : {"disk I/O error", "database or disk is full", "database disk image is malformed"}) {
+                const qsizetype at = line.indexOf(QLatin1String(english));
+                QVERIFY2(at < 0 || (line.indexOf(QStringLiteral(" (")) > 0 && line.indexOf(QStringLiteral(" (")) < at), qPrintable(line));
+            }
+        }
     }
 
     void unrepairableDatabaseIsAnError()
@@ -798,7 +853,6 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("prejsnji\r\n");
         f.close();
-        QVERIFY(damagePage(areaB, leafPages(areaB, QStringLiteral("Osebe")).first()));
         const QByteArray given = databaseHash(areaB);
         QString status;
         runDialog([&](TFRM015TVRA *w) {
@@ -813,9 +867,34 @@ private slots:
         QCOMPARE(items(FRM015TVRA->LBRezultati).size(), 4);
         QCOMPARE(readFile(reports + QStringLiteral("/OBNOVAR.TXT")), QByteArray("prejsnji\r\n"));
         QVERIFY(!QFileInfo::exists(reports + QStringLiteral("/OBNOVAP.TXT")));
-        // Both areas were repaired all the same.
+        KQZ_VERIFY_KEPT_COPY(areaB, given, false);
+    }
+
+    // Cancel pressed while a damaged table is rebuilt through the engine: the rebuilt file is in
+    // place, so the run ends as any other, with its loss and the kept copy told now, and its
+    // reports written.
+    void cancelDuringARebuildTellsItsOutcome()
+    {
+        const QList<int> leaves = leafPages(areaB, QStringLiteral("Osebe"));
+        const int onPage = cellsOnPage(areaB, leaves.first());
+        QVERIFY(damagePage(areaB, leaves.first()));
+        const QByteArray given = databaseHash(areaB);
+        runDialog([&](TFRM015TVRA *w) {
+            QTimer::singleShot(0, w->BBPreklici, [w] { QTest::mouseClick(w->BBPreklici, Qt::LeftButton); });
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            QVERIFY(!w->isVisible());
+        });
+        QCOMPARE(FRM015TVRA->result(), 2);
         KQZ_VERIFY_KEPT_COPY(areaB, given);
         QVERIFY(integrityProblems(areaB).isEmpty());
+        const QStringList kept = QDir(areaB).entryList({QStringLiteral("morvik.db.pred-obnovo-*")});
+        QCOMPARE(kept.size(), 1);
+        const QString message = env->dialogs.texts().join(QLatin1Char('\n'));
+        QVERIFY2(message.contains(QStringLiteral("izgubljenih vrstic je %1.").arg(onPage)), qPrintable(message));
+        QVERIFY2(message.contains(QDir::toNativeSeparators(QDir(areaB).filePath(kept.first()))), qPrintable(message));
+        QVERIFY(FRM015TVRA->LPrekini->isHidden());
+        QVERIFY(readFile(reports + QStringLiteral("/OBNOVAR.TXT")).contains(QStringLiteral("izgubljenih vrstic: %1.").arg(onPage).toLatin1()));
+        QVERIFY(!QFileInfo::exists(QDir(areaB).filePath(QStringLiteral("morvik.db.obnova-izid"))));
     }
 
     // Cancel pressed while rows are read from the pages: the reading stops at once, the run

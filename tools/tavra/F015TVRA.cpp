@@ -291,16 +291,23 @@ void TFRM015TVRA::addResult(const QString &line)
     LBRezultati->scrollToBottom();
 }
 
-// An error of the repair in the details: the engine's English words after a line in Slovene.
+// An error of the repair in the details, in Slovene; the engine's own words, where it gave
+// them, follow in parentheses.
 void TFRM015TVRA::logError(const std::exception &e)
 {
-    const auto *db = dynamic_cast<const DatabaseError *>(&e);
-    if (db && (db->code() & 0xff) != 0) {
-        const QString slovene = engineFailureText(db->code());
-        if (!slovene.isEmpty() && !db->message().startsWith(slovene))
-            T1RepairLog(slovene);
+    const auto *error = dynamic_cast<const Error *>(&e);
+    if (!error) {
+        T1RepairLog(QStringLiteral("Nepričakovana napaka (%1).").arg(QString::fromUtf8(e.what())));
+        return;
     }
-    T1RepairLog(QString::fromUtf8(e.what()));
+    QString line = error->message();
+    if (!error->details().isEmpty()) {
+        const bool stop = line.endsWith(QLatin1Char('.'));
+        if (stop)
+            line.chop(1);
+        line += QStringLiteral(" (") + error->details() + QLatin1Char(')') + (stop ? QStringLiteral(".") : QString());
+    }
+    T1RepairLog(line);
 }
 
 QString TFRM015TVRA::successLine(const TableRepair::Loss &loss) const
@@ -357,7 +364,13 @@ void TFRM015TVRA::repairArea(const QString &directory)
     t1.OnRepairLog = [this](const QString &m) { T1RepairLog(m); };
     // The cancel button stops a reading of the pages, and with it the run.
     t1.Cancelled = [this] { return m_prekini; };
-    const auto stopped = qScopeGuard([&] { m_ustavljeno = m_ustavljeno || t1.salvageStopped(); });
+    const auto stopped = qScopeGuard([&] {
+        m_ustavljeno = m_ustavljeno || t1.salvageStopped();
+        // A rebuilt file in place, or a journal set aside: the run is told, cancelled or not.
+        m_zamenjano = m_zamenjano || !t1.keptDamagedFile().isEmpty();
+        if (!t1.foreignJournal().isEmpty())
+            m_tujiDnevniki << QDir::toNativeSeparators(t1.foreignJournal());
+    });
     if (!t1.databaseExists())
         return;
     removeUnfinishedRebuild(QDir::fromNativeSeparators(directory));
@@ -484,6 +497,8 @@ void TFRM015TVRA::BBIzvediClick()
     m_zavrnjeno = false;
     m_okvarjene.clear();
     m_earlierOutcome.clear();
+    m_zamenjano = false;
+    m_tujiDnevniki.clear();
     const auto listBack = qScopeGuard([this] {
         m_running = false;
         CLBIzbira->setEnabled(CLBIzbira->count() != 1);
@@ -509,7 +524,8 @@ void TFRM015TVRA::BBIzvediClick()
             repairArea(d);
     locks.clear();
 
-    if (m_prekini) {
+    // A run that has put a rebuilt file in place ends with its end message all the same.
+    if (m_prekini && !m_zamenjano) {
         LStatus->setText(QStringLiteral("Operacija prekinjena (") + QString::number(0) + QStringLiteral(")."));
         LTabela->clear();
         BBIzvedi->setEnabled(true);
@@ -518,6 +534,7 @@ void TFRM015TVRA::BBIzvediClick()
         return;
     }
     LStatus->hide();
+    LPrekini->hide();
     const bool results = writeReport(QStringLiteral("OBNOVAR.TXT"), LBRezultati);
     const bool details = writeReport(QStringLiteral("OBNOVAP.TXT"), LBPodrobnosti);
     // What the reports now hold needs no telling at the next run.
@@ -601,6 +618,17 @@ void TFRM015TVRA::reportCutOffRun(const QString &directory)
 }
 
 QString TFRM015TVRA::endMessage() const
+{
+    QString text = endMessageOfRepair();
+    // A journal of another file that was beside a database: set aside, never played in.
+    for (const QString &journal : m_tujiDnevniki)
+        text += QStringLiteral("\rDnevnik nedokončanega zapisa ob bazi ni pripadal tej bazi: shranjen je kot %1, baza pa je prebrana taka, "
+                               "kot je bila.")
+                    .arg(journal);
+    return text;
+}
+
+QString TFRM015TVRA::endMessageOfRepair() const
 {
     // A repair that kept every row ends with the usual words; one that lost rows never says
     // it succeeded, and says where the lost rows still are.

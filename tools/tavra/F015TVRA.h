@@ -86,6 +86,7 @@ private:
     void writePendingOutcome(const TableRepair &t1, const QString &directory);
     void reportCutOffRun(const QString &directory);
     QString endMessage() const;
+    QString endMessageOfRepair() const;
 
     bool m_prekini = false;
     bool m_ustavljeno = false;   // the cancel button stopped a reading of the pages: the run ends
@@ -99,6 +100,8 @@ private:
     bool m_nicNiOstalo = false;  // a database of which nothing could be kept
     bool m_zavrnjeno = false;    // statements of a file's schema were not run
     QStringList m_okvarjene;     // where the damaged files were kept
+    bool m_zamenjano = false;    // a rebuilt file was put in place, or a journal set aside
+    QStringList m_tujiDnevniki;  // journals of other files set aside
     QHash<QString, QByteArray> m_earlierOutcome; // by area: what a run cut off after its rebuild left untold
 };
 

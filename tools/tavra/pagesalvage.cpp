@@ -982,6 +982,8 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
     progress(0);
 
     if (treeKnown) {
+        m_shapes = &shapes;
+        m_treeOf.assign(size_t(file.pageCount() + 1), 0);
         // The schema's own pages.
         walk(QString(), 1, 0, 0, true, true, 0);
         for (const SchemaEntry &e : schema) {
@@ -990,7 +992,10 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
             if (e.type == QLatin1String("table")) {
                 const QString t = e.name.toLower();
                 m_tables[t];
+                m_treeNames << t;
+                m_walking = qint32(m_treeNames.size());
                 walk(t, e.root, 0, 0, true, true, 0);
+                m_walking = 0;
             } else if (e.type == QLatin1String("index")) {
                 const qint64 n = markIndex(e.root, 0);
                 const QString t = e.table.toLower();
@@ -999,6 +1004,9 @@ PageSalvage::PageSalvage(const PageFile &file, const QList<TableShape> &shapes, 
             }
         }
         m_tables.remove(QString());
+        giveUpContested();
+        m_shapes = nullptr;
+        m_treeOf = {};
     }
     QSet<QString> resolved; // tables whose tree was found through a surviving schema row
     if (!treeKnown) {
@@ -1281,9 +1289,55 @@ qint64 PageSalvage::rowCount(const QString &table) const
     return it == m_tables.cend() ? 0 : it->treeRows + qint64(it->placed.size());
 }
 
+// Whether the rows of a leaf the table's tree reaches are not the table's but another's: they do
+// not have its shape and they have another table's.
+bool PageSalvage::ofAnotherShape(const QString &table, const QList<SalvageRow> &rows) const
+{
+    if (!m_shapes || rows.isEmpty())
+        return false;
+    const auto fitsAll = [&](const TableShape &s) {
+        return std::all_of(rows.cbegin(), rows.cend(), [&](const SalvageRow &r) { return s.fits(r, m_file.encoding()); });
+    };
+    const auto own = std::find_if(m_shapes->cbegin(), m_shapes->cend(), [&](const TableShape &s) { return s.name.compare(table, Qt::CaseInsensitive) == 0; });
+    if (own == m_shapes->cend() || fitsAll(*own))
+        return false;
+    return std::any_of(m_shapes->cbegin(), m_shapes->cend(), [&](const TableShape &s) { return &s != &*own && fitsAll(s); });
+}
+
+// A leaf that two tables' trees reach is neither's: the first tree gives it back, its rows are
+// left out and counted, and both tables are damaged.
+void PageSalvage::giveUpContested()
+{
+    for (quint32 n : std::as_const(m_contested)) {
+        const qint32 owner = m_treeOf[n];
+        if (owner <= 0)
+            continue;
+        const QString table = m_treeNames.at(owner - 1);
+        Table &t = m_tables[table];
+        const auto leaf = std::find(t.leaves.begin(), t.leaves.end(), n);
+        if (leaf == t.leaves.end())
+            continue;
+        t.leaves.erase(leaf);
+        QList<SalvageRow> rows;
+        m_file.leafRows(n, rows);
+        t.treeRows -= rows.size();
+        QSet<qint64> gone;
+        for (const SalvageRow &r : std::as_const(rows))
+            gone.insert(r.rowid);
+        t.keys.erase(std::remove_if(t.keys.begin(), t.keys.end(), [&](qint64 k) { return gone.contains(k); }), t.keys.end());
+        m_damaged.insert(table);
+        ++m_pagesLeftOut;
+        m_rowsLeftOut += rows.size();
+        m_findings << QStringLiteral("Stran %1 z %2 vrsticami je izpuščena: dosežejo jo drevesa dveh tabel.").arg(n).arg(rows.size());
+    }
+    m_contested.clear();
+}
+
 void PageSalvage::own(qint64 page)
 {
     m_owned[size_t(page)] = true;
+    if (m_walking > 0)
+        m_treeOf[size_t(page)] = m_walking;
     if (m_trial)
         m_trial->owned.push_back(quint32(page));
 }
@@ -1300,17 +1354,36 @@ void PageSalvage::walk(const QString &table, qint64 n, qint64 low, qint64 high, 
                                lowOpen && highOpen};
     };
     const uchar *pg = m_file.page(n);
+    const int h = PageFile::headerOffset(n);
+    if (pg && m_walking > 0 && m_owned[size_t(n)] && m_treeOf[size_t(n)] > 0 && m_treeOf[size_t(n)] != m_walking) {
+        // Another table's tree holds the page. A leaf of that table's shape is left to it; one
+        // that could be either's is neither's.
+        ++m_crossed[table];
+        QList<SalvageRow> rows;
+        if (pg[h] == 0x0d && m_file.leafRows(n, rows) && !ofAnotherShape(table, rows)) {
+            ++m_crossed[m_treeNames.at(m_treeOf[size_t(n)] - 1)];
+            m_contested.insert(quint32(n));
+        }
+    }
     if (!pg || depth > kMaxDepth || m_owned[size_t(n)]) {
         lost();
         return;
     }
-    const int h = PageFile::headerOffset(n);
     const int usable = m_file.usableSize();
     if (pg[h] == 0x0d) {
         QList<SalvageRow> rows;
         qint64 cut = 0;
         const qint64 shared = m_claims.shared();
+        const qsizetype mark = m_claims.mark();
         if (!m_file.leafRows(n, rows, &cut, &m_claims)) {
+            lost();
+            return;
+        }
+        if (m_walking > 0 && ofAnotherShape(table, rows)) {
+            // Another table's leaf: left to that table's tree, or to the pages no tree reaches.
+            m_claims.undoTo(mark);
+            m_claims.m_shared = shared;
+            ++m_crossed[table];
             lost();
             return;
         }

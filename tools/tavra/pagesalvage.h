@@ -205,6 +205,10 @@ public:
     // Rows of the table cut because their chain ran into a page of another row's chain: the
     // engine would read such a chain once for every row that claims it.
     qint64 chainsShared(const QString &table) const { return m_shared.value(table.toLower()); }
+    // Pages the table's tree reaches that are not its own: held by another table's tree as well,
+    // or a leaf whose rows have another table's shape. The engine would read them as the table's
+    // rows; they are not taken into it.
+    qint64 treeCrossed(const QString &table) const { return m_crossed.value(table.toLower()); }
     QStringList findings() const { return m_findings; }
 
 private:
@@ -233,6 +237,8 @@ private:
     void walk(const QString &table, qint64 page, qint64 low, qint64 high, bool lowOpen, bool highOpen, int depth);
     qint64 markIndex(qint64 page, int depth);
     bool inLostRange(const QString &table, qint64 rowid) const;
+    bool ofAnotherShape(const QString &table, const QList<SalvageRow> &rows) const;
+    void giveUpContested();
     void own(qint64 page);
 
     const PageFile &m_file;
@@ -245,6 +251,15 @@ private:
     QHash<QString, qint64> m_indexed;
     QHash<QString, qint64> m_cut;
     QHash<QString, qint64> m_shared;
+    QHash<QString, qint64> m_crossed;
+    // While the trees of a known schema are walked: the shapes, the tree each page was taken by
+    // (its place in m_treeNames + 1; 0 for none), the table being walked, and the leaves that a
+    // second table's tree reached.
+    const QList<TableShape> *m_shapes = nullptr;
+    std::vector<qint32> m_treeOf;
+    QStringList m_treeNames;
+    qint32 m_walking = 0;
+    QSet<quint32> m_contested;
     Trial *m_trial = nullptr;
     int m_pagesLeftOut = 0;
     qint64 m_rowsLeftOut = 0;

@@ -56,9 +56,12 @@ private:
 
 QString errorText(sqlite3 *h) { return QString::fromUtf8(sqlite3_errmsg(h)); }
 
+// The engine's failure on `h`, in Slovene with its own words in parentheses.
+QString reasonText(sqlite3 *h) { return engineReason(sqlite3_extended_errcode(h), errorText(h)); }
+
 [[noreturn]] void fail(sqlite3 *h, const QString &what)
 {
-    throw DatabaseError(what + QStringLiteral(": ") + errorText(h), sqlite3_extended_errcode(h));
+    throw DatabaseError(what + QStringLiteral(": ") + reasonText(h) + QLatin1Char('.'), sqlite3_extended_errcode(h));
 }
 
 void exec(sqlite3 *h, const QString &sql)
@@ -67,7 +70,10 @@ void exec(sqlite3 *h, const QString &sql)
     if (sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(h));
         sqlite3_free(message);
-        throw DatabaseError(text, sqlite3_extended_errcode(h));
+        const int code = sqlite3_extended_errcode(h);
+        QString reason = engineReason(code, text);
+        reason[0] = reason.at(0).toUpper();
+        throw DatabaseError(reason + QLatin1Char('.'), code);
     }
 }
 
@@ -97,24 +103,44 @@ bool syncFile(const QString &path)
 #endif
 }
 
+// The logs the engine keeps beside a database: a rollback journal, a write-ahead log and its index.
+const QStringList &logSuffixes()
+{
+    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    return suffixes;
+}
+
+// Keeps the file under a second name, the user's alone, with the logs it left: beside the file
+// that takes its place they would be played into it.
+void keepAside(const QString &target, const QString &kept)
+{
+#ifdef Q_OS_UNIX
+    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()) != 0 && !QFile::copy(target, kept))
+        throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
+    // The copy holds the same third parties' data as the database: the owner's alone, whatever
+    // rights the damaged file came with.
+    ::chmod(QFile::encodeName(kept).constData(), 0600);
+#else
+    if (!QFile::copy(target, kept))
+        throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
+    QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
+    for (const QString &suffix : logSuffixes()) {
+        if (!QFileInfo::exists(target + suffix))
+            continue;
+        if (std::rename(QFile::encodeName(target + suffix).constData(), QFile::encodeName(kept + suffix).constData()) != 0)
+            throw DatabaseError(QStringLiteral("Dnevnika okvarjene baze ni mogoče shraniti kot %1%2").arg(QDir::toNativeSeparators(kept), suffix));
+    }
+}
+
 // Keeps the damaged file under a second name and puts the rebuilt one in its place; at no moment
-// is there no database file under the program's name. A rollback journal the damaged file left
-// goes with it: beside the rebuilt file it would be played into it. With `kept` empty the file
-// in place is one a rebuild of this run wrote, and it is not kept.
+// is there no database file under the program's name. With `kept` empty the file in place is one
+// a rebuild of this run wrote, and it is not kept.
 void replaceKeeping(const QString &target, const QString &replacement, const QString &kept)
 {
-    const QString journal = target + QStringLiteral("-journal");
+    if (!kept.isEmpty())
+        keepAside(target, kept);
 #ifdef Q_OS_UNIX
-    if (!kept.isEmpty()) {
-        if (::link(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()) != 0 && !QFile::copy(target, kept))
-            throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
-        // The copy holds the same third parties' data as the database: the owner's alone, whatever
-        // rights the damaged file came with.
-        ::chmod(QFile::encodeName(kept).constData(), 0600);
-        if (QFileInfo::exists(journal)
-            && std::rename(QFile::encodeName(journal).constData(), QFile::encodeName(kept + QStringLiteral("-journal")).constData()) != 0)
-            throw DatabaseError(QStringLiteral("Dnevnika okvarjene baze ni mogoče shraniti kot %1-journal").arg(QDir::toNativeSeparators(kept)));
-    }
     if (std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(target).constData()) != 0)
         throw DatabaseError(QStringLiteral("Obnovljene baze ni mogoče postaviti na mesto %1").arg(QDir::toNativeSeparators(target)));
     const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY);
@@ -123,13 +149,6 @@ void replaceKeeping(const QString &target, const QString &replacement, const QSt
         ::close(dir);
     }
 #else
-    if (!kept.isEmpty()) {
-        if (!QFile::copy(target, kept))
-            throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
-        QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (QFileInfo::exists(journal) && !QFile::rename(journal, kept + QStringLiteral("-journal")))
-            throw DatabaseError(QStringLiteral("Dnevnika okvarjene baze ni mogoče shraniti kot %1-journal").arg(QDir::toNativeSeparators(kept)));
-    }
     if (!QFile::remove(target) || !QFile::rename(replacement, target))
         throw DatabaseError(QStringLiteral("Obnovljene baze ni mogoče postaviti na mesto %1").arg(QDir::toNativeSeparators(target)));
 #endif
@@ -174,6 +193,27 @@ TableRepair::TableRepair(const QString &directory)
 {
 }
 
+// A rebuild that is never put in place loses nothing: what it counted goes with it (a later
+// attempt of the same run counts the same rows again).
+class TableRepair::LossesUndone {
+public:
+    explicit LossesUndone(TableRepair &r) : m_r(r), m_losses(r.m_losses), m_dropped(r.m_dropped) {}
+    ~LossesUndone()
+    {
+        if (m_armed) {
+            m_r.m_losses = m_losses;
+            m_r.m_dropped = m_dropped;
+        }
+    }
+    void keep() { m_armed = false; }
+
+private:
+    TableRepair &m_r;
+    QHash<QString, Loss> m_losses;
+    QStringList m_dropped;
+    bool m_armed = true;
+};
+
 TableRepair::~TableRepair()
 {
     close();
@@ -185,50 +225,99 @@ QString TableRepair::undoneCopyFile() const { return m_target + QStringLiteral("
 void TableRepair::removeUndoneCopy()
 {
     QFile::remove(undoneCopyFile());
-    QFile::remove(undoneCopyFile() + QStringLiteral("-journal"));
+    for (const QString &suffix : logSuffixes())
+        QFile::remove(undoneCopyFile() + suffix);
     m_file = m_target;
 }
 
-// Copies the file with its journal and lets the engine undo the unfinished write in the copy,
-// which is then read in the file's place; on failure the file is read as it stands.
-void TableRepair::readUndoneCopy()
+namespace {
+
+// Copies a file into a new one only the owner may read, as the database itself.
+bool copyPrivately(const QString &from, const QString &to)
+{
+    QFile in(from);
+    QFile out(to);
+    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    while (ok) {
+        const QByteArray block = in.read(1 << 20);
+        if (block.isEmpty())
+            return in.atEnd();
+        ok = out.write(block) == block.size();
+    }
+    return false;
+}
+
+} // namespace
+
+// Whether the file passes the check the program runs at its start, read as it stands.
+bool TableRepair::passesStartCheck(const QString &file)
+{
+    const QString name = m_connection + QStringLiteral("-proba");
+    bool sound = false;
+    try {
+        sound = quickCheck(openDatabaseFileReadOnly(name, file)).isEmpty();
+    } catch (const DatabaseError &) {
+        sound = false;
+    }
+    closeDatabase(name);
+    return sound;
+}
+
+// Copies the file with its log (`suffix`: a rollback journal or a write-ahead log) and lets the
+// engine undo the unfinished write, or fold in the committed ones, in the copy, which is then
+// read in the file's place; on failure the file is read as it stands. A journal that would break
+// a file that is sound without it is another file's: it is set aside with a kept copy of the file.
+void TableRepair::readUndoneCopy(const QString &suffix)
 {
     removeUndoneCopy();
     const QString copy = undoneCopyFile();
-    const QString journal = m_target + QStringLiteral("-journal");
-    bool ok = false;
-    {
-        QFile in(m_target);
-        QFile out(copy);
-        // Only the owner may read the copy, as the database itself.
-        ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        while (ok) {
-            const QByteArray block = in.read(1 << 20);
-            if (block.isEmpty()) {
-                ok = in.atEnd();
-                break;
-            }
-            ok = out.write(block) == block.size();
-        }
-    }
-    ok = ok && QFile::copy(journal, copy + QStringLiteral("-journal"));
+    const bool rollback = suffix == QLatin1String("-journal");
+    bool ok = copyPrivately(m_target, copy);
+    const bool soundAsItStands = ok && rollback && passesStartCheck(copy);
+    ok = ok && QFile::copy(m_target + suffix, copy + suffix);
     if (ok) {
         sqlite3 *h = nullptr;
         ok = sqlite3_open_v2(QFile::encodeName(copy).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
         if (ok)
             treatSchemaAsData(h);
         ok = ok && sqlite3_exec(h, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) == SQLITE_OK;
+        // The copy is made a file of its own, without a log, so that it reads as one.
+        ok = ok && (rollback || sqlite3_exec(h, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) == SQLITE_OK);
         sqlite3_close(h);
-        ok = ok && !QFileInfo::exists(copy + QStringLiteral("-journal"));
+        ok = ok && !QFileInfo::exists(copy + suffix);
     }
     if (!ok) {
         removeUndoneCopy();
-        log(QStringLiteral("Nedokončanega zapisa v bazi %1 ni mogoče razveljaviti; baza se bere taka, kot je.").arg(QDir::toNativeSeparators(m_target)));
+        log(QStringLiteral("Dnevnika ob bazi %1 ni mogoče uporabiti; baza se bere taka, kot je.").arg(QDir::toNativeSeparators(m_target)));
+        return;
+    }
+    if (soundAsItStands && !passesStartCheck(copy)) {
+        removeUndoneCopy();
+        m_kept = newKeptName();
+        keepAside(m_target, m_kept);
+        m_foreignJournal = m_kept + suffix;
+        log(QStringLiteral("Dnevnik nedokončanega zapisa ob bazi %1 ne pripada tej bazi: brez njega je baza brez napak, z njim bi bila poškodovana. "
+                           "Baza se bere taka, kot je; dnevnik je shranjen kot %2 (ob kopiji baze %3), da ga program ne bo uporabil.")
+                .arg(QDir::toNativeSeparators(m_target), QDir::toNativeSeparators(m_foreignJournal), QDir::toNativeSeparators(m_kept)));
         return;
     }
     m_file = copy;
-    log(QStringLiteral("Ob bazi %1 je dnevnik nedokončanega zapisa: baza se bere iz kopije, v kateri je ta zapis razveljavljen; baza sama ostane nespremenjena.")
-            .arg(QDir::toNativeSeparators(m_target)));
+    if (rollback)
+        log(QStringLiteral("Ob bazi %1 je dnevnik nedokončanega zapisa: baza se bere iz kopije, v kateri je ta zapis razveljavljen; baza sama ostane nespremenjena.")
+                .arg(QDir::toNativeSeparators(m_target)));
+    else
+        log(QStringLiteral("Ob bazi %1 je dnevnik zapisov, ki še niso preneseni v bazo: baza se bere iz kopije, v katero so preneseni; baza in njen "
+                           "dnevnik ostaneta nespremenjena.")
+                .arg(QDir::toNativeSeparators(m_target)));
+}
+
+// A name for the file Tavra was given, beside it, that no other file has.
+QString TableRepair::newKeptName() const
+{
+    QString kept = m_target + QStringLiteral(".pred-obnovo-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = kept.section(QLatin1Char('~'), 0, 0) + QLatin1Char('~') + QString::number(n);
+    return kept;
 }
 
 bool TableRepair::databaseExists() const { return QFileInfo(m_target).isFile(); }
@@ -243,6 +332,14 @@ sqlite3 *TableRepair::handle()
         // What a run killed while reading an unfinished write left goes first.
         if (m_file == m_target)
             removeUndoneCopy();
+        // A file of no bytes is no empty database: it holds no page of the user's data.
+        if (m_file == m_target && QFileInfo(m_target).size() == 0)
+            throw DatabaseError(QStringLiteral("Datoteka baze %1 je prazna: v njej ni nobene strani s podatki.").arg(QDir::toNativeSeparators(m_target)),
+                                SQLITE_NOTADB);
+        // Writes committed to a write-ahead log beside the file are read from a copy into which
+        // they are folded: the file and its log stay as they are, to be kept together.
+        if (m_file == m_target && QFileInfo(m_target + QStringLiteral("-wal")).size() > 0)
+            readUndoneCopy(QStringLiteral("-wal"));
         // Read only, and without the program's start-up steps: the damaged file stays as the user
         // had it. The file may come from anywhere: its schema is data, never code (the read-only
         // connection treats it so).
@@ -253,7 +350,7 @@ sqlite3 *TableRepair::handle()
         if (m_file == m_target && sqlite3_exec(h, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK
             && sqlite3_extended_errcode(h) == SQLITE_READONLY_ROLLBACK) {
             close();
-            readUndoneCopy();
+            readUndoneCopy(QStringLiteral("-journal"));
             openDatabaseFileReadOnly(m_connection, m_file);
         }
     }
@@ -266,13 +363,9 @@ void TableRepair::log(const QString &text)
         OnRepairLog(text);
 }
 
-void TableRepair::logEngine(int code, const QString &text)
+void TableRepair::logEngine(int code, const QString &what, const QString &engineText)
 {
-    QString slovene = engineFailureText(code);
-    if (slovene.isEmpty())
-        slovene = QStringLiteral("Podatkovna baza je javila napako (besedilo napake je v nadaljevanju v angleščini).");
-    log(slovene);
-    log(text);
+    log(what + QStringLiteral(": ") + engineReason(code, engineText) + QLatin1Char('.'));
 }
 
 TableRepair::Loss TableRepair::lossOf(const QString &table) const { return m_losses.value(table.toLower()); }
@@ -319,11 +412,11 @@ bool TableRepair::repairWholeFile()
     }
     log(QStringLiteral("Datoteka je poškodovana izven tabel (na primer seznam prostih strani), zato je program ne bi odprl."));
     for (const QString &p : problems)
-        logEngine(SQLITE_CORRUPT, QStringLiteral("Napaka v datoteki: %1").arg(p));
+        logEngine(SQLITE_CORRUPT, QStringLiteral("Napaka v datoteki"), p);
     rebuildDatabase();
     const QStringList after = wholeFileProblems();
     if (!after.isEmpty())
-        throw DatabaseError(QStringLiteral("Datoteke %1 ni bilo mogoče obnoviti: %2").arg(QDir::toNativeSeparators(m_target), after.first()),
+        throw DatabaseError(QStringLiteral("Datoteke %1 ni bilo mogoče obnoviti: %2.").arg(QDir::toNativeSeparators(m_target), engineReason(SQLITE_CORRUPT, after.first())),
                             SQLITE_CORRUPT);
     log(QStringLiteral("Datoteka %1 je obnovljena.").arg(QDir::toNativeSeparators(m_target)));
     return true;
@@ -347,6 +440,7 @@ void TableRepair::salvageFromPages()
 
 void TableRepair::rebuildFromPages()
 {
+    LossesUndone undone(*this);
     salvageStarts();
     auto file = std::make_unique<PageFile>();
     QString why;
@@ -395,7 +489,7 @@ void TableRepair::rebuildFromPages()
             TableShape shape = TableShape::fromCreateStatement(t->name, t->create);
             // The markers the file holds are read (not copied): a table keeps its marker when the
             // file had the program's own for it.
-            shape.keepRows = t->keep || (fromFile && t->name.compare(markerTableName(), Qt::CaseInsensitive) == 0);
+            shape.keepRows = t->keep || t->name.compare(markerTableName(), Qt::CaseInsensitive) == 0;
             shapes << shape;
             ++t;
             continue;
@@ -436,7 +530,7 @@ void TableRepair::rebuildFromPages()
     m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema, salvageControl(true));
     logFindings(m_pageSalvage->findings());
     m_fileMarkers.clear();
-    if (fromFile) {
+    {
         const int encoding = m_pageFile->encoding();
         for (const SalvageRow &row : m_pageSalvage->rowsOf(markerTableName())) {
             if (row.values.size() < 2 || row.values.at(0).type != SalvageValue::Text || row.values.at(1).type != SalvageValue::Integer)
@@ -527,6 +621,7 @@ void TableRepair::rebuildFromPages()
         m_pageFile.reset();
         throw;
     }
+    undone.keep();
     m_pageSalvage.reset();
     m_pageFile.reset();
     if (!fromFile)
@@ -583,7 +678,7 @@ TableRepair::Scan TableRepair::scanTable(const QString &table)
     Statement &q = all.ok() ? all : plain;
     if (!q.ok()) {
         if (isReadFailure(sqlite3_extended_errcode(h))) {
-            logEngine(sqlite3_extended_errcode(h), QStringLiteral("Tabele %1 ni mogoče brati: %2").arg(table, errorText(h)));
+            logEngine(sqlite3_extended_errcode(h), QStringLiteral("Tabele %1 ni mogoče brati").arg(table), errorText(h));
             return Scan::Damaged;
         }
         fail(h, QStringLiteral("Tabele %1 ni mogoče brati").arg(table));
@@ -600,8 +695,7 @@ TableRepair::Scan TableRepair::scanTable(const QString &table)
     if (rc != SQLITE_DONE) {
         if (!isReadFailure(sqlite3_extended_errcode(h)))
             fail(h, QStringLiteral("Tabele %1 ni mogoče brati").arg(table));
-        logEngine(sqlite3_extended_errcode(h),
-                  QStringLiteral("Tabele %1 ni mogoče prebrati do konca (za vrstico %2): %3").arg(table).arg(rows).arg(errorText(h)));
+        logEngine(sqlite3_extended_errcode(h), QStringLiteral("Tabele %1 ni mogoče prebrati do konca (za vrstico %2)").arg(table).arg(rows), errorText(h));
         return Scan::Damaged;
     }
     progress(rows, 100);
@@ -643,7 +737,7 @@ QStringList TableRepair::checkTable(const QString &table)
 void TableRepair::repair(const QString &table)
 {
     log(QStringLiteral("Preverjanje tabele %1.").arg(table));
-    const Scan scan = chainsShared(table, true) ? Scan::Damaged : scanTable(table);
+    const Scan scan = chainsShared(table, true) || treeCrossed(table) ? Scan::Damaged : scanTable(table);
     if (scan == Scan::Readable) {
         const QStringList problems = checkTable(table);
         if (problems.isEmpty()) {
@@ -651,7 +745,7 @@ void TableRepair::repair(const QString &table)
             return;
         }
         for (const QString &p : problems)
-            logEngine(SQLITE_CORRUPT, QStringLiteral("Napaka v tabeli %1: %2").arg(table, p));
+            logEngine(SQLITE_CORRUPT, QStringLiteral("Napaka v tabeli %1").arg(table), p);
         // The damaged file is never written: its indexes are built anew in the rebuilt file only.
         // (Building them in place would take pages from its free-page list, which may name pages
         // other tables still use, and would hide from the count the rows the indexes still know.)
@@ -661,7 +755,7 @@ void TableRepair::repair(const QString &table)
     rebuildDatabase();
     const QStringList after = checkTable(table);
     if (!after.isEmpty())
-        throw DatabaseError(QStringLiteral("Tabele %1 ni bilo mogoče obnoviti: %2").arg(table, after.first()));
+        throw DatabaseError(QStringLiteral("Tabele %1 ni bilo mogoče obnoviti: %2.").arg(table, engineReason(SQLITE_CORRUPT, after.first())), SQLITE_CORRUPT);
     log(QStringLiteral("Tabela %1 je obnovljena.").arg(table));
 }
 
@@ -686,6 +780,7 @@ QString columnList(const QStringList &columns)
 
 void TableRepair::rebuildDatabase()
 {
+    LossesUndone undone(*this);
     QList<SchemaRow> schema;
     QString encoding, pageSize, userVersion, applicationId;
     try {
@@ -712,9 +807,10 @@ void TableRepair::rebuildDatabase()
     } catch (const DatabaseError &e) {
         if (!isReadFailure(e.code()))
             throw;
-        logEngine(e.code(), e.message());
+        log(e.details().isEmpty() ? e.message() : e.message() + QStringLiteral(" (") + e.details() + QLatin1Char(')'));
         close();
         rebuildFromPages();
+        undone.keep();
         return;
     }
     close();
@@ -778,7 +874,7 @@ void TableRepair::rebuildDatabase()
             try {
                 exec(h, QStringLiteral("INSERT INTO main.sqlite_sequence SELECT * FROM okvarjena.sqlite_sequence"));
             } catch (const DatabaseError &e) {
-                logEngine(e.code(), QStringLiteral("Števcev ključev ni mogoče prepisati: %1").arg(e.message()));
+                log(QStringLiteral("Števcev ključev ni mogoče prepisati: %1").arg(e.message()));
             }
         }
         exec(h, QStringLiteral("BEGIN"));
@@ -796,6 +892,7 @@ void TableRepair::rebuildDatabase()
         exec(h, QStringLiteral("COMMIT"));
         guard.detach(QStringLiteral("okvarjena"));
     });
+    undone.keep();
     m_pageSalvage.reset();
     m_pageFile.reset();
 }
@@ -842,11 +939,8 @@ void TableRepair::buildReplacement(const QString &encoding, int pageSize, const 
         // The file Tavra was given is kept once; a file an earlier rebuild of this run wrote is
         // Tavra's own and is simply replaced.
         keep = m_kept.isEmpty();
-        if (keep) {
-            m_kept = m_target + QStringLiteral(".pred-obnovo-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-            for (int n = 2; QFileInfo::exists(m_kept); ++n)
-                m_kept = m_kept.section(QLatin1Char('~'), 0, 0) + QLatin1Char('~') + QString::number(n);
-        }
+        if (keep)
+            m_kept = newKeptName();
         // The outcome is told before the rebuilt file takes the damaged one's place: a kill
         // during the swap does not lose it.
         if (OnBeforeReplace)
@@ -914,7 +1008,9 @@ void TableRepair::createKnownTable(SchemaGuard &guard, sqlite3 *h, const KnownTa
     if (!made.isEmpty())
         throw DatabaseError(QStringLiteral("Tabele %1 ni mogoče zgraditi: %2").arg(known.name, made), SQLITE_CORRUPT);
     m_builtKnown << &known;
-    if (known.marker && !fileSql.isEmpty() && sameStatement(fileSql, known.statements.first()))
+    // Without the file's statement (its schema is lost) the file's marker alone tells that the
+    // program had the table in its own form.
+    if (known.marker && (fileSql.isEmpty() || sameStatement(fileSql, known.statements.first())))
         m_markerDue << known.name;
 }
 
@@ -1156,6 +1252,20 @@ bool TableRepair::chainsShared(const QString &table, bool fromEngine)
     return shared > 0;
 }
 
+// Whether the table's tree reaches pages that are not the table's (another table's tree holds
+// them too, or their rows have another table's shape): the engine would copy their rows into
+// this table, so the table is taken from its pages, where such a page is not its own.
+bool TableRepair::treeCrossed(const QString &table)
+{
+    const qint64 crossed = m_pageSalvage ? m_pageSalvage->treeCrossed(table) : 0;
+    if (crossed > 0)
+        log(QStringLiteral("Tabela %1: %2 strani njenega drevesa ni njenih (dosega jih tudi druga tabela ali so na njih vrstice druge tabele); "
+                           "vrstice se berejo s strani datoteke.")
+                .arg(table)
+                .arg(crossed));
+    return crossed > 0;
+}
+
 // Puts the rows read from the pages into a table of the new file; answers how many it took.
 qint64 TableRepair::insertSalvaged(sqlite3 *h, const QString &schema, const QString &table, const QString &source)
 {
@@ -1337,7 +1447,7 @@ qint64 TableRepair::copyTable(sqlite3 *h, const QString &table, bool hasRowid)
     const QString key = hasRowid ? QStringLiteral("rowid, ") : QString();
     exec(h, QStringLiteral("BEGIN"));
     Statement whole(h, QStringLiteral("INSERT INTO main.%1(%2%3) SELECT %2%3 FROM okvarjena.%1").arg(target, key, cols));
-    const bool fromPages = hasRowid && chainsShared(table, false);
+    const bool fromPages = hasRowid && (chainsShared(table, false) || treeCrossed(table));
     if (!fromPages && whole.ok() && whole.step() == SQLITE_DONE) {
         const qint64 n = sqlite3_changes64(h);
         exec(h, QStringLiteral("COMMIT"));

@@ -79,8 +79,12 @@ public:
     // Whether a reading of the pages was stopped so.
     bool salvageStopped() const { return m_stopped; }
 
-    // Where the damaged file was kept when the database was rebuilt (empty otherwise).
+    // Where the damaged file was kept when the database was rebuilt, or when a journal that was
+    // not its own was set aside with it (empty otherwise).
     QString keptDamagedFile() const { return m_kept; }
+    // Where a journal beside the database that belonged to another file was set aside (empty
+    // when there was none): the database was read as it stood.
+    QString foreignJournal() const { return m_foreignJournal; }
     // Called when a rebuilt file is written and about to take the damaged file's place:
     // keptDamagedFile() and the losses already tell the outcome. What it writes outlives a kill
     // during the swap.
@@ -111,10 +115,11 @@ public:
     bool repairWholeFile();
 
 private:
+    class LossesUndone;
     sqlite3 *handle();
     void log(const QString &text);
-    // A finding with the engine's own (English) words: a Slovene line goes before it.
-    void logEngine(int code, const QString &text);
+    // A finding: what failed, the reason in Slovene and the engine's own words in parentheses.
+    void logEngine(int code, const QString &what, const QString &engineText);
     qint64 indexedRowCount(sqlite3 *h, const QString &schema, const QString &table);
     void progress(qint64 record, int percent);
     enum class Scan { Readable, Damaged };
@@ -136,19 +141,23 @@ private:
     void salvageStarts();
     bool stopSalvage();
     bool chainsShared(const QString &table, bool fromEngine);
+    bool treeCrossed(const QString &table);
     void logFindings(const QStringList &findings);
     qint64 copyTable(sqlite3 *h, const QString &table, bool hasRowid);
     qint64 salvageTable(sqlite3 *h, const QString &table, const QStringList &columns, bool hasRowid);
 
     QString undoneCopyFile() const;
-    void readUndoneCopy();
+    void readUndoneCopy(const QString &suffix);
     void removeUndoneCopy();
+    bool passesStartCheck(const QString &file);
+    QString newKeptName() const;
 
     QString m_directory;
     QString m_target; // the database of the directory, which a rebuild replaces
     QString m_file;   // the file read: the database, or a copy of it with an unfinished write undone
     QString m_connection;
     QString m_kept;
+    QString m_foreignJournal;
     QHash<QString, Loss> m_losses;
     // The tables of the file being rebuilt that the program's statements built; those whose
     // file statement was the program's own get their marker.
