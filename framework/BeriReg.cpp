@@ -45,10 +45,16 @@ QString unusedDirectoryWarning(const QString &key, const QString &name, const QS
 TBeriReg::TBeriReg(const QString &key)
 {
     Registry &reg = Registry::instance();
-    reg.createKey(key);
-
     const QString dirKey = key + QStringLiteral("\\Direktoriji");
-    if (reg.createKey(dirKey)) {
+    const QString aliasKey = key + QStringLiteral("\\Alias");
+    // A store that cannot be written (or read) still leaves the program its defaults and what
+    // could be read: an empty data directory would lock the user out.
+    for (const QString &k : {key, dirKey, aliasKey})
+        if (Shranjevanje.isEmpty() && !reg.createKey(k))
+            Shranjevanje = reg.lastError().isEmpty() ? reg.readProblem() : reg.lastError();
+    if (Shranjevanje.isEmpty())
+        Shranjevanje = reg.readProblem();
+    {
         auto dir = [&](const char *name, const std::function<QString()> &fallback) {
             const auto v = reg.readString(dirKey, QLatin1String(name));
             if (!v)
@@ -68,8 +74,7 @@ TBeriReg::TBeriReg(const QString &key)
         DatModel = dir("DatModel", [&] { return below(Skupni, QStringLiteral("DATMODEL")); });
     }
 
-    const QString aliasKey = key + QStringLiteral("\\Alias");
-    if (reg.createKey(aliasKey)) {
+    {
         auto text = [&](const char *name, const QString &fallback) {
             const auto v = reg.readString(aliasKey, QLatin1String(name));
             return v ? v->left(30) : fallback;
@@ -141,6 +146,15 @@ RegistryImport ImportShippedRegistryFile(const QString &regFile, bool tell)
     const RegImportReport rep = importRegFile(file, Registry::instance());
     RegistryImport result;
     result.ok = rep.ok();
+    if (rep.fileFound && rep.fault == RegFileFault::None && !rep.stored) {
+        // The file is there and whole: only the store cannot take it. Copying it again would not help.
+        result.problem = QStringLiteral("Nastavitev iz datoteke %1 ni bilo mogoče shraniti, zato program ne more preveriti, ali je na "
+                                        "voljo nova verzija, in dela brez povezave (Oddaja brez povezave).")
+                             .arg(QDir::toNativeSeparators(file));
+        if (tell)
+            showMessage(MessageKind::Warning, result.problem + QStringLiteral("\n") + rep.problems.constLast());
+        return result;
+    }
     if (!rep.ok())
         result.problem = importProblemText(rep, file);
     if (!AddressesPresent()) {
@@ -157,10 +171,18 @@ RegistryImport ImportShippedRegistryFile(const QString &regFile, bool tell)
 
 bool ShippedFileImportedThisRun() { return !g_importedInto.isEmpty() && g_importedInto == Registry::instance().filePath(); }
 
+QString NiShranjevanjaText(const QString &why)
+{
+    return QStringLiteral("Program sprememb nastavitev ne bo shranil, ker %1\nDela z nastavitvami, ki jih je lahko prebral, in s "
+                          "privzetimi.")
+        .arg(why.endsWith(QLatin1Char('.')) ? why : why + QLatin1Char('.'));
+}
+
 void OberiReg(const QString &regFile)
 {
     QStringList said;
-    const bool firstStart = !Registry::instance().keyExists(QStringLiteral("\\Software\\KQZ\\Morvik2013"));
+    Registry &reg = Registry::instance();
+    const bool firstStart = !reg.keyExists(QStringLiteral("\\Software\\KQZ\\Morvik2013"));
     if (firstStart) {
         const RegistryImport imported = ImportShippedRegistryFile(regFile, false);
         if (!imported.problem.isEmpty())
@@ -168,6 +190,8 @@ void OberiReg(const QString &regFile)
     }
     if (!BeriReg) {
         BeriReg = new TBeriReg(ProgramKey);
+        if (!BeriReg->Shranjevanje.isEmpty())
+            said.prepend(NiShranjevanjaText(BeriReg->Shranjevanje));
         said << BeriReg->Opozorila;
     }
     if (firstStart)

@@ -34,7 +34,13 @@ public:
 
     // Settings that were stored but could not be used, each in a Slovene sentence.
     QStringList Opozorila;
+    // Why the settings cannot be stored (the store's file cannot be written or read), in
+    // Slovene; empty when they can. The fields then hold what could be read and the defaults.
+    QString Shranjevanje;
 };
+
+// The notice that changes of the settings will not be kept, and why (a Registry error text).
+QString NiShranjevanjaText(const QString &why);
 
 // The one instance; nullptr until OberiReg has run.
 extern TBeriReg *BeriReg;

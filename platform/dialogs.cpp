@@ -133,6 +133,13 @@ QString WidgetDialogService::openFileName(QWidget *parent, const QString &captio
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
+QString DialogService::existingDirectory(QWidget *, const QString &, const QString &) { return QString(); }
+
+QString WidgetDialogService::existingDirectory(QWidget *parent, const QString &caption, const QString &dir)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
 Button askUser(MessageKind kind, const QString &text, QList<Button> buttons, Button defaultButton, const QString &title)
 {
     Message m;

@@ -37,6 +37,8 @@ public:
     // Asks for a file or directory; empty when cancelled.
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
+    // Asks for an existing folder; empty when cancelled (and from a service without windows).
+    virtual QString existingDirectory(QWidget *parent, const QString &caption, const QString &dir);
 
     static DialogService &current();
     // Installs a service (tests install their scripted one); nullptr restores the real one.
@@ -50,6 +52,7 @@ public:
     int exec(QDialog *dialog) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
+    QString existingDirectory(QWidget *parent, const QString &caption, const QString &dir) override;
 };
 
 // Shorthands.

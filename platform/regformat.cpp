@@ -116,10 +116,63 @@ QString decodeStoreLine(QByteArrayView line, LineDamage &damage)
     return out;
 }
 
+// The same for a store that an editor saved again in UTF-16 (with its byte-order mark): a NUL
+// or a surrogate without its partner is damage, and costs its line only.
+QStringList storeLinesUtf16(QByteArrayView all, bool bigEndian, QList<LineDamage> &damage)
+{
+    const qsizetype units = all.size() / 2;
+    auto unit = [&](qsizetype i) {
+        const uchar a = uchar(all[2 * i]), b = uchar(all[2 * i + 1]);
+        return char16_t(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    };
+    QStringList lines;
+    qsizetype from = 0;
+    for (;;) {
+        qsizetype nl = from;
+        while (nl < units && unit(nl) != u'\n')
+            ++nl;
+        qsizetype end = nl;
+        if (end > from && unit(end - 1) == u'\r')
+            --end;
+        LineDamage d;
+        QString line;
+        line.reserve(end - from);
+        for (qsizetype i = from; i < end; ++i) {
+            const char16_t c = unit(i);
+            const bool paired = QChar::isHighSurrogate(c) ? i + 1 < end && QChar::isLowSurrogate(unit(i + 1))
+                                                          : QChar::isLowSurrogate(c) && i > from && QChar::isHighSurrogate(unit(i - 1));
+            if (c == 0 || (QChar::isSurrogate(c) && !paired)) {
+                if (d.kind != LineDamage::Nul)
+                    d.kind = c == 0 ? LineDamage::Nul : LineDamage::Invalid;
+                if (d.first < 0)
+                    d.first = 2 * i;
+                d.last = 2 * i + 1;
+                line += QChar(QChar::ReplacementCharacter);
+                continue;
+            }
+            line += QChar(c);
+        }
+        if (d.kind == LineDamage::None && line.contains(QLatin1Char('\r')))
+            d.kind = LineDamage::Joined;
+        const bool last = nl >= units;
+        // a last line without its end, or half a character at the end: what is left of a cut file
+        if (last && d.kind == LineDamage::None && (!line.trimmed().isEmpty() || all.size() % 2 != 0))
+            d.kind = LineDamage::Cut;
+        lines << line;
+        damage << d;
+        if (last)
+            break;
+        from = nl + 1;
+    }
+    return lines;
+}
+
 // The lines of the store's own file, each decoded on its own: a damaged byte costs its line
 // only, never the letters of the others.
 QStringList storeLines(const QByteArray &bytes, QList<LineDamage> &damage)
 {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return storeLinesUtf16(QByteArrayView(bytes).sliced(2), bytes.startsWith("\xFE"), damage);
     QByteArrayView all(bytes);
     if (all.startsWith("\xEF\xBB\xBF"))
         all = all.sliced(3);
@@ -238,7 +291,7 @@ QString utf16Text(const QByteArray &b)
 }
 
 // Parses the data part of a value line ("..." / dword:... / hex(n):... / -).
-bool parseData(const QString &data, bool unicodeFile, RegValue &v, bool &isDelete, QString &why)
+bool parseData(const QString &data, bool unicodeFile, bool storeFile, RegValue &v, bool &isDelete, QString &why)
 {
     isDelete = false;
     if (data == QLatin1String("-")) {
@@ -261,7 +314,8 @@ bool parseData(const QString &data, bool unicodeFile, RegValue &v, bool &isDelet
         const QString h = data.mid(6);
         bool ok = false;
         const quint64 n = h.toULongLong(&ok, 16);
-        if (!ok || h.size() > 8 || h.isEmpty()) {
+        // the store writes every dword with eight digits; fewer in its file are a number cut short
+        if (!ok || h.size() > 8 || h.isEmpty() || (storeFile && h.size() != 8)) {
             why = QStringLiteral("ni pravilno zapisana vrednost dword");
             return false;
         }
@@ -381,7 +435,7 @@ namespace {
 
 // A value line ("name"=data or @=data) as its step; false with the reason (for "vrstica N: ")
 // when it is none. headOk tells whether the name and the "=" were read.
-bool parseValueLine(const QString &t, bool unicodeFile, RegValue &v, bool &isDelete, QString &problem, bool &headOk)
+bool parseValueLine(const QString &t, bool unicodeFile, bool storeFile, RegValue &v, bool &isDelete, QString &problem, bool &headOk)
 {
     headOk = false;
     QString name;
@@ -407,7 +461,7 @@ bool parseValueLine(const QString &t, bool unicodeFile, RegValue &v, bool &isDel
     v = RegValue();
     v.name = name;
     QString why;
-    if (!parseData(t.mid(pos + 1).trimmed(), unicodeFile, v, isDelete, why)) {
+    if (!parseData(t.mid(pos + 1).trimmed(), unicodeFile, storeFile, v, isDelete, why)) {
         problem = why;
         return false;
     }
@@ -431,7 +485,7 @@ bool damageWithinOneValueLine(const QString &line, const LineDamage &d, bool uni
     bool isDelete = false;
     bool headOk = false;
     QString problem;
-    return parseValueLine(line.trimmed(), unicodeFile, v, isDelete, problem, headOk);
+    return parseValueLine(line.trimmed(), unicodeFile, true, v, isDelete, problem, headOk);
 }
 
 QString damageText(const LineDamage &d)
@@ -501,6 +555,11 @@ RegParseResult parseRegFile(const QByteArray &bytes, bool storeFile)
     int keyLostAt = 0;
     // In the store's own file every line that cannot be read is damage, and damage may have
     // taken a key line with it.
+    // What a line that is not read still shows is kept, with its key when that is known.
+    auto keepLost = [&](int lineNo, const QString &text) {
+        if (storeFile)
+            res.lost.append({lineNo, text.trimmed().left(4096), haveKey ? currentKey : QString()});
+    };
     auto loseKey = [&](int lineNo) {
         if (!storeFile)
             return;
@@ -531,8 +590,10 @@ RegParseResult parseRegFile(const QByteArray &bytes, bool storeFile)
         QString line = lines[i];
         if (damage[i].kind != LineDamage::None) {
             res.problems << QStringLiteral("vrstica %1: ").arg(lineNo) + damageText(damage[i]);
-            if (!damageWithinOneValueLine(line, damage[i], unicodeFile))
+            const bool within = damageWithinOneValueLine(line, damage[i], unicodeFile);
+            if (!within)
                 loseKey(lineNo);
+            keepLost(lineNo, line);
             continue;
         }
         const QString first = line.trimmed();
@@ -615,13 +676,14 @@ RegParseResult parseRegFile(const QByteArray &bytes, bool storeFile)
         bool isDelete = false;
         bool headOk = false;
         QString why;
-        const bool parsed = parseValueLine(t, unicodeFile, v, isDelete, why, headOk);
+        const bool parsed = parseValueLine(t, unicodeFile, storeFile, v, isDelete, why, headOk);
         if (!headOk) {
             res.problems << QStringLiteral("vrstica %1: ").arg(lineNo) + why;
             loseKey(lineNo);
             continue;
         }
         if (!haveKey) {
+            keepLost(lineNo, t);
             if (keyLostAt > 0)
                 res.problems << QStringLiteral("vrstica %1: vrednost \"%2\" ni prebrana, ker za poškodovano vrstico %3 ni znano, v katerem ključu je")
                                     .arg(lineNo)
@@ -639,6 +701,7 @@ RegParseResult parseRegFile(const QByteArray &bytes, bool storeFile)
             if (toTheEnd)
                 why = QStringLiteral("je nedokončana (datoteka se konča sredi vrednosti)");
             res.problems << QStringLiteral("vrstica %1: vrednost \"%2\" %3").arg(lineNo).arg(v.name, why);
+            keepLost(lineNo, t);
             loseKey(lineNo);
             continue;
         }

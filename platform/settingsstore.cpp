@@ -21,6 +21,11 @@
 #include <memory>
 #include <sys/stat.h>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace kqz {
 
 namespace {
@@ -35,7 +40,103 @@ QByteArray fileStamp(const QString &path)
            QByteArray::number(qlonglong(st.st_ctim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
 }
 
+#ifdef Q_OS_UNIX
+// What a file that is no plain file is, in the user's words.
+QString notRegularText(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("To ni datoteka, ampak mapa.");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("To ni navadna datoteka, ampak cev (FIFO).");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("To ni navadna datoteka, ampak naprava.");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("To ni navadna datoteka, ampak vtičnica.");
+    return QStringLiteral("To ni navadna datoteka.");
+}
+#endif
+
+QString tooLargeText(qint64 size)
+{
+    const qint64 limit = Registry::kMaxFileSize >> 20;
+    return QStringLiteral("Datoteka je prevelika (%1 MB, največ %2 MB).").arg(qMax((size + (1 << 19)) >> 20, limit + 1)).arg(limit);
+}
+
 } // namespace
+
+bool Registry::readFileBounded(const QString &path, QByteArray &bytes, QString *why)
+{
+    bytes.clear();
+#ifdef Q_OS_UNIX
+    // Never waits: a FIFO would block the open until a writer comes, and a device never ends.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (why)
+            *why = fileErrorText(errno);
+        return false;
+    }
+    struct stat st;
+    QString problem;
+    if (::fstat(fd, &st) != 0)
+        problem = fileErrorText(errno);
+    else if (!S_ISREG(st.st_mode))
+        problem = notRegularText(st.st_mode);
+    else if (st.st_size > kMaxFileSize)
+        problem = tooLargeText(st.st_size);
+    else {
+        bytes.reserve(qsizetype(st.st_size));
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                problem = fileErrorText(errno);
+                break;
+            }
+            if (n == 0)
+                break;
+            // it may grow while it is read
+            if (bytes.size() + n > kMaxFileSize) {
+                problem = tooLargeText(bytes.size() + n);
+                break;
+            }
+            bytes.append(buf, qsizetype(n));
+        }
+    }
+    ::close(fd);
+    if (!problem.isEmpty()) {
+        if (why)
+            *why = problem;
+        return false;
+    }
+    return true;
+#else
+    QFile f(path);
+    if (!QFileInfo(path).isFile()) {
+        if (why)
+            *why = QStringLiteral("To ni navadna datoteka.");
+        return false;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = fileErrorText(f);
+        return false;
+    }
+    if (f.size() > kMaxFileSize) {
+        if (why)
+            *why = tooLargeText(f.size());
+        return false;
+    }
+    bytes = f.read(kMaxFileSize + 1);
+    if (f.error() != QFileDevice::NoError || bytes.size() > kMaxFileSize) {
+        if (why)
+            *why = bytes.size() > kMaxFileSize ? tooLargeText(bytes.size()) : fileErrorText(f);
+        return false;
+    }
+    return true;
+#endif
+}
 
 Registry::Registry(const QString &filePath) : m_filePath(filePath) {}
 
@@ -69,11 +170,20 @@ bool Registry::lockStore(QLockFile &lock, QString *why)
         m_lastError = QStringLiteral("datoteko z nastavitvami %1 ima zaklenjeno drug program").arg(QDir::toNativeSeparators(m_filePath));
         return false;
     }
-    // The lock file could not be made: the folder's own trouble, often a full disk.
+    // The lock file could not be made: the folder's own trouble, often a full disk. The error
+    // number may be a later call's: the folder tells what it is.
     QString reason = fileErrorText(e);
     if (e != ENOSPC && e != EACCES && e != EPERM && e != EROFS) {
-        const QStorageInfo disk(QFileInfo(m_filePath).absolutePath());
-        reason = disk.isValid() && disk.bytesAvailable() == 0 ? fileErrorText(ENOSPC) : QStringLiteral("Napaka pri pisanju.");
+        const QString folder = QFileInfo(m_filePath).absolutePath();
+        const QStorageInfo disk(folder);
+        if (lock.error() == QLockFile::PermissionError || !QFileInfo(folder).isWritable())
+            reason = QStringLiteral("Ni dovoljenja za pisanje v mapo %1.").arg(QDir::toNativeSeparators(folder));
+        else if (disk.isValid() && disk.isReadOnly())
+            reason = fileErrorText(EROFS);
+        else if (disk.isValid() && disk.bytesAvailable() == 0)
+            reason = fileErrorText(ENOSPC);
+        else
+            reason = QStringLiteral("Napaka pri pisanju.");
     }
     m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(m_filePath), reason);
     if (why)
@@ -83,17 +193,24 @@ bool Registry::lockStore(QLockFile &lock, QString *why)
 
 bool Registry::readStore(QByteArray &bytes)
 {
-    QFile f(m_filePath);
-    if (!f.open(QIODevice::ReadOnly)) {
-        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče prebrati: %2").arg(QDir::toNativeSeparators(m_filePath), fileErrorText(f));
-        return false;
-    }
-    bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče prebrati: %2").arg(QDir::toNativeSeparators(m_filePath), fileErrorText(f));
+    QString why;
+    if (!readFileBounded(m_filePath, bytes, &why)) {
+        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče prebrati: %2").arg(QDir::toNativeSeparators(m_filePath), why);
+        m_readProblem = m_lastError;
         return false;
     }
     return true;
+}
+
+QStringList Registry::keptCopies() const
+{
+    const QFileInfo fi(m_filePath);
+    QStringList out;
+    const QFileInfoList copies =
+        QDir(fi.absolutePath()).entryInfoList({fi.fileName() + QStringLiteral(".poskodovana-*")}, QDir::Files | QDir::Hidden, QDir::Time);
+    for (const QFileInfo &c : copies)
+        out << c.absoluteFilePath();
+    return out;
 }
 
 RegParseResult Registry::load(const QByteArray &bytes)
@@ -113,6 +230,7 @@ void Registry::refresh()
     m_stamp = stamp;
     m_keys.clear();
     m_unreadable = false;
+    m_readProblem.clear();
     if (stamp.isEmpty())
         return;
     QByteArray bytes;

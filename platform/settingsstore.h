@@ -34,6 +34,17 @@ public:
 
     QString filePath() const { return m_filePath; }
     QString lastError() const { return m_lastError; }
+    // Why the store's file could not be read when it was last looked at (it is then used as
+    // empty and never written); empty when it could.
+    QString readProblem() { refresh(); return m_readProblem; }
+
+    // The largest store file that is read; a larger one is refused as not this store's.
+    static constexpr qint64 kMaxFileSize = qint64(16) << 20;
+    // Reads a plain file of at most kMaxFileSize bytes, never waiting: a FIFO, a device, a
+    // folder or a larger file is refused with the reason, in Slovene.
+    static bool readFileBounded(const QString &path, QByteArray &bytes, QString *why = nullptr);
+    // The copies of a damaged store kept aside beside it, newest first.
+    QStringList keptCopies() const;
 
     bool keyExists(const QString &key);
     bool createKey(const QString &key);          // with its parents; true when stored
@@ -78,6 +89,7 @@ private:
 
     QString m_filePath;
     QString m_lastError;
+    QString m_readProblem;                       // the file is there but cannot be read
     QMap<QString, Key> m_keys;                   // by lower-case normalised path
     QByteArray m_stamp;                          // identity of the file last read
     bool m_unreadable = false;                   // the file is there but cannot be read or put aside

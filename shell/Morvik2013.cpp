@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include "U022Vrste.h"
+#include "UIzgubljenaMapa.h"
 #include "UfrmUmik.h"
 #include "uDMUmik.h"
 #include "fonts.h"
@@ -179,6 +180,9 @@ int runMorvik2013(int argc, char **argv)
     } catch (const Error &e) {
         ShowException(e.message(), e.details());
         return 1;
+    } catch (const SilentAbort &) {
+        // the user ended the program rather than open a data directory
+        return 1;
     }
 
     // A window that cannot be built is reported and left out; without the main window the
@@ -198,7 +202,8 @@ int runMorvik2013(int argc, char **argv)
 
 void UstvariPodatke()
 {
-    StartDatabase(BeriReg->PATH);
+    // Never a new, empty database in place of one the settings lost.
+    StartDatabase(PreveriPodatkovnoMapo(*BeriReg, ProgramKey));
     try {
         UstvariPodatkeEvidenc(qApp);
         UstvariPodatkeVirov(qApp);

@@ -26,7 +26,9 @@ void DodajUvoz();
 // Gives a kind's row the delivery query and writer of its file, when the file has a writer.
 void DodajPisca(KindRow &row);
 
-// The database and the data modules, each once.
+// The database and the data modules, each once. Where the data directory holds no database
+// and the settings once named another that does, the user chooses first (SilentAbort when the
+// user ends the program).
 void UstvariPodatke();
 // The main window, then the other windows, dialogs and report forms, each once into its global,
 // and their rows in the kind table; the main window's menu shows what they offer. The income

@@ -172,7 +172,9 @@ private slots:
         QCOMPARE(b.Podatki, b.Skupni + QStringLiteral("/PODATKI"));
     }
 
-    void unwritableStoreLeavesGroupsEmpty()
+    // A store that cannot be written (its folder is a file) still gives every default, the data
+    // directory included, and says why nothing will be kept.
+    void unwritableStoreLeavesDefaults()
     {
         test::TestEnvironment env;
         QFile f(env.root() + QStringLiteral("/file"));
@@ -180,9 +182,10 @@ private slots:
         f.close();
         qputenv("KQZ_REGISTRY", (env.root() + QStringLiteral("/file/registry.ini")).toLocal8Bit());
         TBeriReg b(ProgramKey);
-        QVERIFY(b.Aplikacija.isEmpty());
-        QVERIFY(b.PATH.isEmpty());
-        QVERIFY(b.TYPE.isEmpty());
+        QCOMPARE(b.Aplikacija, QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+        QCOMPARE(b.PATH, env.root() + QStringLiteral("/share/KQZ/PODATKI"));
+        QCOMPARE(b.TYPE, QStringLiteral("PARADOX"));
+        QCOMPARE(b.Shranjevanje, QStringLiteral("mape %1 ni mogoče ustvariti").arg(env.root() + QStringLiteral("/file")));
     }
 };
 

@@ -839,6 +839,17 @@ private slots:
             << QStringList{QStringLiteral("C=3")};
         QTest::newRow("the file cut after a whole line") << QByteArray(y + "\"C\"=\"3\"\r\n\"D\"=\"4\"") << QStringList{
             QStringLiteral("vrstica 6: nedokončana vrstica (datoteka se konča sredi vrstice)")} << QStringList{QStringLiteral("C=3")};
+        QTest::newRow("a line end inside a dword")
+            << QByteArray(y + "\"C\"=dword:0000001\r\n0\r\n\"D\"=dword:00000258\r\n")
+            << QStringList{QStringLiteral("vrstica 5: vrednost \"C\" ni pravilno zapisana vrednost dword"), QStringLiteral("vrstica 6: neprepoznana vrstica"),
+                           QStringLiteral("vrstica 7: vrednost \"D\" ni prebrana, ker za poškodovano vrstico 6 ni znano, v katerem ključu je")}
+            << QStringList();
+        QTest::newRow("a dword of nine digits") << QByteArray(y + "\"C\"=dword:000000258\r\n\"D\"=dword:00000025\r\n")
+                                                << QStringList{QStringLiteral("vrstica 5: vrednost \"C\" ni pravilno zapisana vrednost dword"),
+                                                               QStringLiteral("vrstica 6: vrednost \"D\" ni prebrana, ker za poškodovano "
+                                                                              "vrstico 5 ni znano, v katerem ključu je")}
+                                                << QStringList();
+        QTest::newRow("a dword of eight digits") << QByteArray(y + "\"C\"=dword:00000258\r\n") << QStringList() << QStringList{QStringLiteral("C=600")};
         QTest::newRow("a value line that lost its end") << QByteArray(y + "\"C\"=\"3\"\r \"D\"=\"4\"\r\n\"E\"=\"5\"\r\n")
                                                         << QStringList{QStringLiteral("vrstica 5: poškodovana vrstica (manjka konec vrstice)"),
                                                                        QStringLiteral("vrstica 6: vrednost \"E\" ni prebrana, ker za poškodovano "
@@ -866,6 +877,122 @@ private slots:
                 QFAIL(qPrintable(op.key));
         }
         QCOMPARE(got, read);
+    }
+
+    // An imported file keeps the lenient reading of regedit: a dword of fewer digits is a number.
+    void importedDwordOfFewerDigits()
+    {
+        const RegParseResult r = parseRegFile("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\KQZ\\X]\r\n\"A\"=dword:1\r\n");
+        QCOMPARE(r.problems, QStringList());
+        QCOMPARE(r.operations.at(1).value.number, quint64(1));
+    }
+
+    // A store saved again by an editor in UTF-16 (with its byte-order mark, little or big end
+    // first) reads whole, every letter as it was; damage there costs its line alone, as in UTF-8.
+    void utf16StoreReadsLineByLine_data()
+    {
+        QTest::addColumn<bool>("bigEndian");
+        QTest::addColumn<QString>("damage");   // "", "lone surrogate", "zeroed", "cut"
+        QTest::newRow("UTF-16LE whole") << false << QString();
+        QTest::newRow("UTF-16BE whole") << true << QString();
+        QTest::newRow("UTF-16LE, a lone surrogate in a value") << false << QStringLiteral("lone surrogate");
+        QTest::newRow("UTF-16LE, a zeroed character in a value") << false << QStringLiteral("zeroed");
+        QTest::newRow("UTF-16LE, cut in half a character") << false << QStringLiteral("cut");
+    }
+
+    void utf16StoreReadsLineByLine()
+    {
+        QFETCH(bool, bigEndian);
+        QFETCH(QString, damage);
+        test::TestEnvironment env;
+        QVERIFY(Registry(env.registryFile()).apply(slovenianStore(env.root())));
+        const QByteArray utf8 = readFile(env.registryFile());
+        const RegParseResult written = parseRegFile(utf8, true);
+        QString text = QString::fromUtf8(utf8);
+        const QString okno = QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Pogledi\\Okno07");
+        const qsizetype at = text.indexOf(QStringLiteral("Ćiril"), text.indexOf(QStringLiteral("\\Okno07]")));
+        if (damage == QLatin1String("lone surrogate"))
+            text[at] = QChar(0xD800);
+        else if (damage == QLatin1String("zeroed"))
+            text[at] = QChar(0);
+        QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        for (QChar c : std::as_const(text)) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xff);
+            bytes += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1} : QByteArray{&lo, 1} + QByteArray{&hi, 1};
+        }
+        if (damage == QLatin1String("cut"))
+            bytes.chop(3);
+        writeFile(env.registryFile(), bytes);
+
+        Registry r(env.registryFile());
+        int read = 0;
+        for (const RegOperation &op : written.operations) {
+            if (op.kind != RegOperation::SetValue)
+                continue;
+            const auto v = r.value(op.key, op.value.name);
+            const bool damaged = (!damage.isEmpty() && damage != QLatin1String("cut") && op.key.endsWith(QLatin1String("Okno07")) &&
+                                  op.value.name == QLatin1String("Opis")) ||
+                                 (damage == QLatin1String("cut") && op.line == written.operations.constLast().line);
+            if (damaged) {
+                QVERIFY2(!v, qPrintable(op.value.name));
+                continue;
+            }
+            QVERIFY2(v, qPrintable(op.key + QLatin1Char('/') + op.value.name));
+            QCOMPARE(v->text, op.value.text);
+            QCOMPARE(v->number, op.value.number);
+            ++read;
+        }
+        QVERIFY(read > 150);
+        QCOMPARE(r.readString(okno, QStringLiteral("Zadnji")).value_or(QString()), QStringLiteral("Šuster Žan, Čuk Ana, Đorđević Šime"));
+        QCOMPARE(env.dialogs.messages.size(), damage.isEmpty() ? 0 : 1);
+    }
+
+    // The store's file is read only when it is a plain file of sane size; anything else is
+    // refused at once with its reason, and never written over.
+    void onlyAPlainFileOfSaneSizeIsRead_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a FIFO") << "fifo" << "To ni navadna datoteka, ampak cev (FIFO).";
+        QTest::newRow("a link to /dev/zero") << "zero" << "To ni navadna datoteka, ampak naprava.";
+        QTest::newRow("a folder") << "folder" << "To ni datoteka, ampak mapa.";
+        QTest::newRow("17 MB") << "large" << "Datoteka je prevelika (17 MB, največ 16 MB).";
+        QTest::newRow("16 MB") << "limit" << "";
+    }
+
+    void onlyAPlainFileOfSaneSizeIsRead()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QString, why);
+        test::TestEnvironment env;
+        const QString store = env.registryFile();
+        const QByteArray head = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\KQZ\\X]\r\n\"A\"=\"1\"\r\n";
+        if (shape == QLatin1String("fifo"))
+            QVERIFY(test::makeFifo(store));
+        else if (shape == QLatin1String("zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), store));
+        else if (shape == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(store));
+        else
+            writeFile(store, head + QByteArray((shape == QLatin1String("large") ? 17 << 20 : 16 << 20) - head.size(), '\n'));
+        Registry r(store);
+        if (why.isEmpty()) {
+            QCOMPARE(r.readString(QStringLiteral("\\Software\\KQZ\\X"), QStringLiteral("A")).value_or(QString()), QStringLiteral("1"));
+            QVERIFY(r.readProblem().isEmpty());
+            return;
+        }
+        QVERIFY(!r.keyExists(QStringLiteral("\\Software\\KQZ\\X")));
+        const QString expected = QStringLiteral("datoteke z nastavitvami %1 ni mogoče prebrati: %2").arg(store, why);
+        QCOMPARE(r.readProblem(), expected);
+        QVERIFY(!r.writeString(QStringLiteral("\\Software\\KQZ\\X"), QStringLiteral("B"), QStringLiteral("2")));
+        QCOMPARE(r.lastError(), expected);
+        QVERIFY(env.dialogs.messages.isEmpty());
+        if (shape == QLatin1String("zero"))
+            QVERIFY(QFileInfo(store).isSymLink());
+        else if (shape == QLatin1String("large"))
+            QCOMPARE(QFileInfo(store).size(), qint64(17 << 20));
+        else
+            QVERIFY(!QFileInfo(store).isFile());
     }
 
     void codePage1250RoundTrip()

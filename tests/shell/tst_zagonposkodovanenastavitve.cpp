@@ -8,12 +8,16 @@
 #include "D022Osnova.h"
 #include "F022XMni.h"
 #include "Morvik2013.h"
+#include "codepage.h"
 #include "database.h"
 #include "guard.h"
 #include "registry.h"
 #include "sqlhelpers.h"
 #include "testenv.h"
 
+#include "../delivery/smalldisk.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,12 +42,288 @@ RegOperation setString(const QString &key, const QString &name, const QString &t
     return op;
 }
 
+const QString kProgram = QStringLiteral("\\Software\\KQZ\\MORVIK2013");
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The user's database, with a person in it, in a folder with a Slovene name.
+void makeUserDatabase(const QString &data)
+{
+    StartDatabase(data);
+    execSql(openConnection(QStringLiteral("MORVIK")),
+            QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF) VALUES (?, ?, ?, ?, ?, ?)"),
+            {7, QStringLiteral("Ana"), QStringLiteral("Šuster"), QStringLiteral("Kranj"), QStringLiteral("76543218"), QStringLiteral("Z")});
+    delete DM022Osnova;
+}
+
+// A store as the program leaves it for a user whose data directory is named by PATH alone (no
+// Podatki), with the utilities' data directories as given, and views of many windows.
+QList<RegOperation> userStore(const QString &data, const QString &utilities)
+{
+    const QString dirs = kProgram + QStringLiteral("\\Direktoriji");
+    QList<RegOperation> ops{setString(QStringLiteral("\\Software\\KQZ\\KQZObnova\\Podatki"), QStringLiteral("Morvik2013"), utilities),
+                            setString(QStringLiteral("\\Software\\KQZ\\Pluvo\\Podatki"), QStringLiteral("Morvik2013"), utilities),
+                            setString(kProgram + QStringLiteral("\\Alias"), QStringLiteral("PATH"), data),
+                            setString(dirs, QStringLiteral("URLVerzija"), QStringLiteral("https://www.kqz.example/morvik2013/verzija.htm")),
+                            setString(dirs, QStringLiteral("OsmiraURL"), QStringLiteral("https://osmira.kqz.example/")),
+                            setString(kProgram + QStringLiteral("\\Nastavitve"), QStringLiteral("Leto"), QStringLiteral("2013"))};
+    for (int i = 0; i < 30; ++i) {
+        const QString key = kProgram + QStringLiteral("\\Oblika\\Okno%1").arg(i, 2, 10, QLatin1Char('0'));
+        ops << setString(key, QStringLiteral("Opis"), QStringLiteral("Obračun %1: čiščenje žlebov, Ćiril Đurić, ŽIGA ČEŠNOVAR").arg(i))
+            << setString(key, QStringLiteral("Zadnji"), QStringLiteral("Šuster Žan, Čuk Ana, Đorđević Šime"));
+    }
+    return ops;
+}
+
+// One start of the program as it runs: settings, the database step, the windows. False when
+// the user ended it at the question about the data directory.
+bool startProgram()
+{
+    delete BeriReg;
+    BeriReg = nullptr;
+    InitialiseModules();
+    try {
+        UstvariPodatke();
+    } catch (const SilentAbort &) {
+        return false;
+    }
+    UstvariOkna();
+    return FRM022XMni != nullptr;
+}
+
+void endProgram()
+{
+    UniciVse();
+    delete DM022Osnova;
+    delete BeriReg;
+    BeriReg = nullptr;
+}
+
+QString personInDatabase()
+{
+    return selectValue(openConnection(QStringLiteral("MORVIK")), QStringLiteral("SELECT Priimek FROM posebe WHERE ID_POsebe = 7")).toString();
+}
+
 } // namespace
 
 class TestZagonPoskodovaneNastavitve : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { endProgram(); }
+
+    // Damage that took the setting naming the data directory (PATH, the only one that names it)
+    // never gives the user a new, empty database: at this start and the next, the program opens
+    // the user's database or asks, naming the lost setting and where it pointed; the answer is
+    // written back, and the start after it opens the data without a word.
+    void lostDataDirectoryIsNeverReplaced_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("utilitiesNameData"); // the utilities' data directory is the user's (else the default)
+        QTest::addColumn<QString>("setting");        // the lost setting the question names; empty: no question
+        QTest::addColumn<QString>("pointed");        // where it pointed, below the test's root, as shown
+        const QString alias = QStringLiteral("PATH v ključu HKEY_CURRENT_USER\\Software\\KQZ\\MORVIK2013\\Alias");
+        const QString obnova = QStringLiteral("Morvik2013 v ključu HKEY_CURRENT_USER\\Software\\KQZ\\KQZObnova\\Podatki");
+        const QString data = QStringLiteral("/Plače in prispevki/PODATKI");
+        QTest::newRow("0xFF in the path") << "ff" << false << alias << "/Pla?e in prispevki/PODATKI";
+        QTest::newRow("a zeroed block over the Alias key line") << "zeroKeyLine" << false << alias << data;
+        QTest::newRow("4 KB zeroed from the Alias key line") << "zero4k" << true << obnova << data;
+        QTest::newRow("cut inside the Alias key line") << "cutInKey" << true << obnova << data;
+        QTest::newRow("cut at the line end before the Alias key line") << "cutBeforeKey" << true << obnova << data;
+        QTest::newRow("saved again in code page 1250") << "cp1250" << false << alias << "/Pla?e in prispevki/PODATKI";
+        QTest::newRow("saved again in UTF-16") << "utf16" << false << QString() << QString();
+        QTest::newRow("the Alias key's name changed by one letter")
+            << "aliasName" << false << QStringLiteral("PATH v ključu HKEY_CURRENT_USER\\Software\\KQZ\\MORVIK2013\\Alibs") << data;
+        QTest::newRow("the program key's name changed by one letter")
+            << "programName" << false << QStringLiteral("PATH v ključu HKEY_CURRENT_USER\\Software\\KQZ\\MORVIK2O13\\Alias") << data;
+    }
+
+    void lostDataDirectoryIsNeverReplaced()
+    {
+        QFETCH(QString, shape);
+        QFETCH(bool, utilitiesNameData);
+        QFETCH(QString, setting);
+        QFETCH(QString, pointed);
+        const bool damageBox = QStringList{"ff", "zeroKeyLine", "zero4k", "cutInKey", "cp1250"}.contains(shape);
+        test::TestEnvironment env;
+        const QString data = env.root() + QStringLiteral("/Plače in prispevki/PODATKI");
+        const QString defaultData = env.root() + QStringLiteral("/share/KQZ/PODATKI");
+        makeUserDatabase(data);
+        QVERIFY(Registry(env.registryFile()).apply(userStore(data, utilitiesNameData ? data : defaultData)));
+
+        QByteArray bytes = readFile(env.registryFile());
+        const QByteArray keyLine = "[HKEY_CURRENT_USER\\Software\\KQZ\\MORVIK2013\\Alias]\r\n";
+        const qsizetype aliasAt = bytes.indexOf(keyLine);
+        QVERIFY(aliasAt > 0 && aliasAt + 4096 < bytes.size());
+        if (shape == QLatin1String("ff"))
+            bytes[bytes.indexOf("Pla\xC4\x8D", aliasAt) + 3] = char(0xFF);
+        else if (shape == QLatin1String("zeroKeyLine"))
+            bytes.replace(aliasAt, keyLine.size(), QByteArray(keyLine.size(), '\0'));
+        else if (shape == QLatin1String("zero4k"))
+            bytes.replace(aliasAt, 4096, QByteArray(4096, '\0'));
+        else if (shape == QLatin1String("cutInKey"))
+            bytes.truncate(aliasAt + 20);
+        else if (shape == QLatin1String("cutBeforeKey"))
+            bytes.truncate(aliasAt);
+        else if (shape == QLatin1String("cp1250"))
+            bytes = toCp1250(QString::fromUtf8(bytes));
+        else if (shape == QLatin1String("utf16")) {
+            const QString text = QString::fromUtf8(bytes);
+            bytes = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        } else if (shape == QLatin1String("aliasName"))
+            bytes.replace(keyLine, "[HKEY_CURRENT_USER\\Software\\KQZ\\MORVIK2013\\Alibs]\r\n");
+        else if (shape == QLatin1String("programName"))
+            bytes.replace("\\MORVIK2013", "\\MORVIK2O13");
+        writeFile(env.registryFile(), bytes);
+
+        auto question = [&]() -> QString {
+            for (const Message &m : std::as_const(env.dialogs.messages))
+                if (m.buttons.contains(Button::Cancel))
+                    return m.text;
+            return QString();
+        };
+        if (setting.isEmpty()) {
+            // read whole: the user's database opens, without a box
+            QVERIFY(startProgram());
+            QCOMPARE(BeriReg->PATH, data);
+            QCOMPARE(personInDatabase(), QStringLiteral("Šuster"));
+            QVERIFY2(env.dialogs.messages.isEmpty(), qPrintable(env.dialogs.texts().join(QLatin1Char('\n'))));
+            endProgram();
+        } else {
+            // This start: the user is asked, with the lost setting and where it pointed, and ends
+            // the program; nothing is created or written.
+            // the box that says the store was damaged comes first
+            if (damageBox)
+                env.dialogs.answer(Button::Ok);
+            env.dialogs.answer(Button::Cancel);
+            QVERIFY2(!startProgram(), qPrintable(env.dialogs.texts().join(QStringLiteral("\n----\n"))));
+            const QString asked = question();
+            QVERIFY2(asked.contains(QStringLiteral("Nastavitev %1 je kazala na mapo\n%2\n").arg(setting, env.root() + pointed)), qPrintable(asked));
+            QVERIFY2(asked.contains(QStringLiteral("Podatkovna baza je v mapi\n%1\n").arg(data)), qPrintable(asked));
+            QVERIFY(!QFileInfo::exists(defaultData));
+            QVERIFY(!DM022Osnova);
+            endProgram();
+
+            // The next start asks again; this time the user takes the directory offered.
+            env.dialogs.clear();
+            env.dialogs.answer(Button::Yes);
+            QVERIFY(startProgram());
+            QVERIFY2(question().contains(QStringLiteral("Nastavitev %1 je kazala na mapo\n%2\n").arg(setting, env.root() + pointed)),
+                     qPrintable(question()));
+            QCOMPARE(BeriReg->PATH, data);
+            QCOMPARE(personInDatabase(), QStringLiteral("Šuster"));
+            QVERIFY(!QFileInfo::exists(defaultData));
+            QCOMPARE(env.dialogs.unexpected, 0);
+            endProgram();
+        }
+
+        // The answer was written back: the next start opens the data without a question.
+        env.dialogs.clear();
+        QVERIFY(startProgram());
+        QCOMPARE(BeriReg->PATH, data);
+        QCOMPARE(personInDatabase(), QStringLiteral("Šuster"));
+        QVERIFY(question().isEmpty());
+        QVERIFY(!QFileInfo::exists(defaultData));
+        endProgram();
+        QCOMPARE(Registry(env.registryFile()).readString(kProgram + QStringLiteral("\\Alias"), QStringLiteral("PATH")).value_or(QString()), data);
+    }
+
+    // The user may choose another folder instead; a first start, where nothing the settings or
+    // their kept copies name holds a database, creates the default directory without a question.
+    void anotherFolderOrAFirstStart()
+    {
+        test::TestEnvironment env;
+        const QString data = env.root() + QStringLiteral("/Plače in prispevki/PODATKI");
+        const QString other = env.root() + QStringLiteral("/Druga");
+        makeUserDatabase(data);
+        QVERIFY(Registry(env.registryFile()).apply(userStore(data, data)));
+        QByteArray bytes = readFile(env.registryFile());
+        bytes.truncate(bytes.indexOf("[HKEY_CURRENT_USER\\Software\\KQZ\\MORVIK2013\\Alias]"));
+        writeFile(env.registryFile(), bytes);
+        QVERIFY(QDir().mkpath(other));
+        env.dialogs.answer(Button::No);
+        env.dialogs.onFileName(QString()); // the picker closed: asked again
+        env.dialogs.answer(Button::No);
+        env.dialogs.onFileName(other);
+        QVERIFY(startProgram());
+        QCOMPARE(env.dialogs.messages.size(), 2);
+        QCOMPARE(BeriReg->PATH, other);
+        QVERIFY(QFileInfo::exists(other + QStringLiteral("/morvik.db")));
+        QCOMPARE(env.dialogs.unexpected, 0);
+        endProgram();
+        QCOMPARE(Registry(env.registryFile()).readString(kProgram + QStringLiteral("\\Alias"), QStringLiteral("PATH")).value_or(QString()), other);
+
+        test::TestEnvironment first;
+        QVERIFY(startProgram());
+        QCOMPARE(BeriReg->PATH, first.root() + QStringLiteral("/share/KQZ/PODATKI"));
+        QVERIFY(QFileInfo::exists(BeriReg->PATH + QStringLiteral("/morvik.db")));
+        QVERIFY2(first.dialogs.messages.isEmpty(), qPrintable(first.dialogs.texts().join(QLatin1Char('\n'))));
+        endProgram();
+    }
+
+    // A settings file that cannot be written or read at a first start leaves the program its
+    // defaults: one message says that changes will not be kept and why, and the main window comes.
+    void unusableStoreStillStarts_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a full disk") << "full" << "datoteke z nastavitvami %1 ni mogoče zapisati: Na disku ni več prostora.";
+        QTest::newRow("a FIFO") << "fifo" << "datoteke z nastavitvami %1 ni mogoče prebrati: To ni navadna datoteka, ampak cev (FIFO).";
+        QTest::newRow("a link to /dev/zero") << "zero" << "datoteke z nastavitvami %1 ni mogoče prebrati: To ni navadna datoteka, ampak naprava.";
+        QTest::newRow("a folder") << "folder" << "datoteke z nastavitvami %1 ni mogoče prebrati: To ni datoteka, ampak mapa.";
+        QTest::newRow("17 MB") << "large" << "datoteke z nastavitvami %1 ni mogoče prebrati: Datoteka je prevelika (17 MB, največ 16 MB).";
+    }
+
+    void unusableStoreStillStarts()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QString, why);
+        test::TestEnvironment env;
+        test::SmallDisk disk(64);
+        QString store = env.registryFile();
+        if (shape == QLatin1String("full")) {
+            if (!disk.ok())
+                QSKIP("no small file system can be mounted here");
+            store = disk.path(QStringLiteral("registry.ini"));
+            QVERIFY(disk.fillLeaving(0));
+        } else if (shape == QLatin1String("fifo")) {
+            QVERIFY(test::makeFifo(store));
+        } else if (shape == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), store));
+        } else if (shape == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(store));
+        } else {
+            QByteArray big = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\KQZ\\MORVIK2013\\Alias]\r\n";
+            big += QByteArray(17 << 20, ' ');
+            writeFile(store, big);
+        }
+        qputenv("KQZ_REGISTRY", store.toLocal8Bit());
+
+        QVERIFY(startProgram());
+        QCOMPARE(BeriReg->PATH, env.root() + QStringLiteral("/share/KQZ/PODATKI"));
+        QVERIFY(QFileInfo::exists(BeriReg->PATH + QStringLiteral("/morvik.db")));
+        QVERIFY(!BeriReg->Aplikacija.isEmpty() && !BeriReg->Help.isEmpty());
+        QCOMPARE(BeriReg->TYPE, QStringLiteral("PARADOX"));
+        QCOMPARE(env.dialogs.messages.size(), 1);
+        const QString text = env.dialogs.messages.at(0).text;
+        QVERIFY2(text.startsWith(QStringLiteral("Program sprememb nastavitev ne bo shranil, ker %1\nDela z nastavitvami, ki jih je lahko "
+                                                "prebral, in s privzetimi.")
+                                     .arg(why.arg(store))),
+                 qPrintable(text));
+        // the registry file beside the program is there: no advice to copy it
+        QVERIFY2(!text.contains(QLatin1String("mora biti v mapi programa")), qPrintable(text));
+        endProgram();
+        if (shape == QLatin1String("zero"))
+            QVERIFY(QFileInfo(store).isSymLink());
+        if (shape == QLatin1String("fifo") || shape == QLatin1String("folder"))
+            QVERIFY(!QFileInfo(store).isFile());
+    }
+
     void damagedStoreOpensTheExistingDatabase()
     {
         test::TestEnvironment env;

@@ -46,6 +46,15 @@ QString ScriptedDialogs::openFileName(QWidget *, const QString &, const QString 
     return m_fileNames.isEmpty() ? QString() : m_fileNames.takeFirst();
 }
 
+QString ScriptedDialogs::existingDirectory(QWidget *, const QString &, const QString &)
+{
+    if (m_fileNames.isEmpty()) {
+        ++unexpected;
+        return QString();
+    }
+    return m_fileNames.takeFirst();
+}
+
 QStringList ScriptedDialogs::texts() const
 {
     QStringList out;

@@ -30,6 +30,8 @@ public:
     int exec(QDialog *dialog) override;
     QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override;
     QString openFileName(QWidget *, const QString &, const QString &, const QString &) override;
+    // The folder picker takes its answers from the same queue as the file names.
+    QString existingDirectory(QWidget *, const QString &, const QString &) override;
 
     // Runs while a box is "open" (before it answers).
     std::function<void(const Message &)> duringAsk;

@@ -5,7 +5,8 @@
 // Then the input makes a store the program writes (its values taken from the input) and changes
 // one byte of it, as a bad sector does: every line that does not hold that byte reads back as it
 // was written, under the key it was written to. A value whose key line the damage may have
-// taken is left unread and named; it is never read into another key.
+// taken is left unread and named; it is never read into another key. The same store saved again
+// in UTF-16 reads as the same steps.
 
 #include "regformat.h"
 #include "registryinternal.h"
@@ -202,6 +203,20 @@ void oneByteChanged(const QByteArray &input)
     const RegParseResult written = parseRegFile(stored, true);
     if (!written.headerOk || !written.problems.isEmpty())
         fail("a store the program wrote does not read back whole", written.problems);
+
+    // The same store saved again by an editor in UTF-16 reads as the same steps, line by line.
+    {
+        const QString text = QString::fromUtf8(stored);
+        const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        const RegParseResult again = parseRegFile(utf16, true);
+        QStringList a, b;
+        for (const RegOperation &op : written.operations)
+            a << QString::number(op.line) + QLatin1Char(' ') + describeOp(op);
+        for (const RegOperation &op : again.operations)
+            b << QString::number(op.line) + QLatin1Char(' ') + describeOp(op);
+        if (!again.problems.isEmpty() || a != b)
+            fail("a store saved again in UTF-16 reads otherwise", a, b + again.problems);
+    }
 
     const quint32 pick = quint32(quint8(input[0])) | quint32(quint8(input[1])) << 8 | quint32(quint8(input[2])) << 16 |
                          quint32(quint8(input[3])) << 24;

@@ -1,0 +1,40 @@
+#pragma once
+// The data directory that the settings lost. A setting that damage took from the settings file
+// is not the same as one that was never set: before the program creates a new, empty database
+// where it has never had one, it looks at what it knows of the directory it had (the lines of
+// the settings file that could not be read, the copies of a damaged settings file kept aside,
+// a setting that landed under a damaged key name, and the data directories registered for the
+// two utilities). A directory found there that holds a database is offered to the user; the
+// setting is written back only with the user's answer.
+
+#include <QList>
+#include <QString>
+
+namespace kqz {
+
+class TBeriReg;
+
+struct NajdenaMapa {
+    QString nastavitev;   // the setting that named it, with its key: "PATH v ključu HKEY_CURRENT_USER\..."
+    QString kazala;       // where it pointed, as far as it can be read (a lost letter is "?")
+    QString vir;          // where it was found
+    QString mapa;         // the directory on the disk that holds the database
+};
+
+// Whether the directory holds the program's database.
+bool HoldsDatabase(const QString &directory);
+
+// The directories holding a database that the settings (programKey below HKEY_CURRENT_USER)
+// named once, other than `target`; the likeliest first: what this start's damage left, then
+// the kept copies (newest first), then a setting under a damaged key name and the utilities'
+// directories. A path with lost letters is matched against the folders on the disk.
+QList<NajdenaMapa> PoisciIzgubljeneMape(const QString &programKey, const QString &target);
+
+// Before the database is opened in settings.PATH: where that directory holds no database and
+// another directory the settings once named does, the user is told which setting was lost and
+// where it pointed, and chooses that directory, another one, or to end the program. The answer
+// is written back as PATH (settings.PATH follows it). Returns the directory to open; raises
+// SilentAbort when the user ends the program (nothing was created or written).
+QString PreveriPodatkovnoMapo(TBeriReg &settings, const QString &programKey);
+
+} // namespace kqz
