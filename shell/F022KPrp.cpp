@@ -316,6 +316,8 @@ void TFrm022KPrp::PrepisiPosebe(QStringList &log)
     {
         const QSqlDatabase db = openConnection(ImeBaze);
         Transaction tr(db);
+        PreparedStatement insert(db, QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, MatSt, PF, ID_davcna)\n"
+                                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const OldPerson &p : old) {
             QString reason;
             QString status;
@@ -357,12 +359,8 @@ void TFrm022KPrp::PrepisiPosebe(QStringList &log)
             bool refused = false;
             if (officeValid && nameValid) {
                 try {
-                    execSql(db,
-                            QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, MatSt, PF, ID_davcna)\n"
-                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                            {p.id, name.isEmpty() ? QVariant() : QVariant(name), surname.isEmpty() ? QVariant() : QVariant(surname),
-                             p.seat, p.taxNumber, p.regNumber, p.pf, p.taxOffice})
-                        .finish();
+                    insert.exec({p.id, name.isEmpty() ? QVariant() : QVariant(name), surname.isEmpty() ? QVariant() : QVariant(surname),
+                                 p.seat, p.taxNumber, p.regNumber, p.pf, p.taxOffice});
                     ++saved;
                     (payer ? savedPayers : savedTaxpayers) += 1;
                     if (status.isEmpty())
@@ -444,6 +442,9 @@ void TFrm022KPrp::PrepisiVire(QStringList &log)
     try {
         const QSqlDatabase db = openConnection(ImeBaze);
         Transaction tr(db);
+        PreparedStatement insert(db, QStringLiteral("INSERT INTO virdoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, Znesek, Stroski, "
+                                                    "AkontacijaRS, Prispevki, Datum, UpoVzd)\n"
+                                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const OldIncome &r : old) {
             const std::optional<int> kind = PretvoriVrstoDohodka(r.kind);
             if (!kind) {
@@ -453,13 +454,8 @@ void TFrm022KPrp::PrepisiVire(QStringList &log)
                 continue;
             }
             try {
-                execSql(db,
-                        QStringLiteral("INSERT INTO virdoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, Znesek, Stroski, "
-                                       "AkontacijaRS, Prispevki, Datum, UpoVzd)\n"
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {r.id, r.year, r.payer, r.taxpayer, double(*kind), r.amount, r.costs, r.advanceTax, r.contributions,
-                         r.date, QVariant()})
-                    .finish();
+                insert.exec({r.id, r.year, r.payer, r.taxpayer, double(*kind), r.amount, r.costs, r.advanceTax, r.contributions, r.date,
+                             QVariant()});
             } catch (const DatabaseError &e) {
                 if (!isRowRefusal(e))
                     throw;
