@@ -72,8 +72,20 @@ QSqlDatabase openDatabase(const QString &connectionName, const QString &director
 
 namespace {
 
+// A statement that may fire a trigger keeps the pages it changes in a statement journal, so that
+// it can be undone alone. The engine's default moves that journal into a temporary file once it
+// holds a few pages, which every single-row write into a table with the fitting triggers (a
+// table and its indexes) then pays for with file writes. Held in memory up to 1 MiB, it leaves
+// the file to the statements that change many pages. Set before the engine's first use.
+void keepStatementJournalsInMemory()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 1 << 20); });
+}
+
 QSqlDatabase connect(const QString &connectionName, const QString &filePath, bool readOnly)
 {
+    keepStatementJournalsInMemory();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(filePath);
     if (readOnly)

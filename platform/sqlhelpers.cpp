@@ -185,6 +185,22 @@ QSqlQuery execSql(const QSqlDatabase &db, const QString &sql, const QVariantMap 
     return q;
 }
 
+PreparedStatement::PreparedStatement(const QSqlDatabase &db, const QString &sql) : m_query(db), m_sql(sql)
+{
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(sql))
+        throw toDatabaseError(m_query.lastError(), {}, sql);
+}
+
+QSqlQuery &PreparedStatement::exec(const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        m_query.bindValue(i, values.at(i));
+    if (!m_query.exec())
+        throw toDatabaseError(m_query.lastError(), values, m_sql);
+    return m_query;
+}
+
 QVariant selectValue(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery q = execSql(db, sql, values);

@@ -35,6 +35,20 @@ QSqlQuery execSql(const QSqlDatabase &db, const QString &sql, const QVariantMap 
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant selectValue(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 
+// One statement prepared once and run as often as needed, each time with its own values: the
+// engine compiles it, and the triggers it fires, once and not for every row. Raises
+// DatabaseError like execSql.
+class PreparedStatement {
+public:
+    PreparedStatement(const QSqlDatabase &db, const QString &sql);
+    // Runs it with positional values; the query is positioned before its first row.
+    QSqlQuery &exec(const QVariantList &values);
+
+private:
+    QSqlQuery m_query;
+    QString m_sql;
+};
+
 // One transaction: begun at construction (taking the write lock at once), rolled back by the
 // destructor unless committed. Raises DatabaseError when it cannot begin or commit. Begun while
 // another is open, it is a savepoint inside that one.

@@ -34,10 +34,23 @@ QString columnType(const FieldDef &f)
     return QString();
 }
 
+// A number field's check: whether the stored value is no number (text or binary; a float field
+// also takes integers, an integer field only integers) and NULL is always taken.
+QString badNumber(const QString &column, bool real, FitTriggerForm form)
+{
+    if (form == FitTriggerForm::TypeList)
+        return QStringLiteral("typeof(NEW.%1) NOT IN (%2'integer', 'null')").arg(column, real ? QStringLiteral("'real', ") : QString());
+    // Plain comparisons: the engine evaluates an IN list of three or more values through a
+    // temporary table, made anew every time the trigger runs, that is for every row written.
+    return real ? QStringLiteral("(typeof(NEW.%1) = 'text' OR typeof(NEW.%1) = 'blob')").arg(column)
+                : QStringLiteral("(typeof(NEW.%1) <> 'integer' AND NEW.%1 IS NOT NULL)").arg(column);
+}
+
 // The trigger that checks and fits what an INSERT or UPDATE stored: a number field refuses
 // what is no number (in the words of the engine's own type check, which toDatabaseError
-// understands), strings are cut to their size and '' becomes NULL.
-QString fitTrigger(const TableDef &def, bool onUpdate)
+// understands), strings are cut to their size and '' becomes NULL. Its WHEN clause is what
+// every row written pays; the body runs only for a row that needs it.
+QString fitTrigger(const TableDef &def, bool onUpdate, FitTriggerForm form)
 {
     QStringList when, checks, set, names;
     for (const FieldDef &f : def.fields) {
@@ -47,7 +60,7 @@ QString fitTrigger(const TableDef &def, bool onUpdate)
         case FieldType::Integer:
         case FieldType::Boolean: {
             const bool real = f.type == FieldType::Float;
-            const QString bad = QStringLiteral("typeof(NEW.%1) NOT IN (%2'integer', 'null')").arg(c, real ? QStringLiteral("'real', ") : QString());
+            const QString bad = badNumber(c, real, form);
             when << bad;
             checks << QStringLiteral("  SELECT RAISE(ABORT, %1) WHERE %2;\n")
                           .arg(quoteLiteral(QStringLiteral("cannot store TEXT value in %1 column %2.%3")
@@ -101,7 +114,7 @@ QString markerTableName() { return QStringLiteral("kqz_tables"); }
 
 QString indexName(const QString &table, const QString &index) { return table + QLatin1Char('_') + index; }
 
-QStringList createStatements(const TableDef &def)
+QList<SchemaObject> schemaObjects(const TableDef &def)
 {
     // A key always has a value, whether or not its field is marked required.
     QStringList keyFields;
@@ -113,8 +126,7 @@ QStringList createStatements(const TableDef &def)
         const bool notNull = f.required || keyFields.contains(f.name, Qt::CaseInsensitive);
         columns << QStringLiteral("  %1 %2%3").arg(q(f.name), columnType(f), notNull ? QStringLiteral(" NOT NULL") : QString());
     }
-    QStringList out;
-    QStringList others;
+    QList<SchemaObject> others;
     for (const IndexDef &ix : def.indexes) {
         QStringList parts;
         for (const QString &name : ix.fields) {
@@ -124,16 +136,78 @@ QStringList createStatements(const TableDef &def)
             const bool ci = ix.kind == IndexKind::CaseInsensitive && f->type == FieldType::String;
             parts << q(f->name) + (ci ? QStringLiteral(" COLLATE SL_CI") : QString());
         }
-        if (ix.kind == IndexKind::Primary)
+        if (ix.kind == IndexKind::Primary) {
             columns << QStringLiteral("  PRIMARY KEY (%1)").arg(parts.join(QStringLiteral(", ")));
-        else
-            others << QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(q(indexName(def.name, ix.name)), q(def.name), parts.join(QStringLiteral(", ")));
+        } else {
+            const QString name = indexName(def.name, ix.name);
+            others.append({QStringLiteral("index"), name,
+                           QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(q(name), q(def.name), parts.join(QStringLiteral(", ")))});
+        }
     }
-    out << QStringLiteral("CREATE TABLE %1 (\n%2\n)").arg(q(def.name), columns.join(QStringLiteral(",\n")));
+    QList<SchemaObject> out{{QStringLiteral("table"), def.name, QStringLiteral("CREATE TABLE %1 (\n%2\n)").arg(q(def.name), columns.join(QStringLiteral(",\n")))}};
     out << others;
-    if (!def.fields.isEmpty())
-        out << fitTrigger(def, false) << fitTrigger(def, true);
+    if (!def.fields.isEmpty()) {
+        out.append({QStringLiteral("trigger"), def.name + QStringLiteral("_fit_insert"), fitTrigger(def, false, FitTriggerForm::Comparisons)});
+        out.append({QStringLiteral("trigger"), def.name + QStringLiteral("_fit_update"), fitTrigger(def, true, FitTriggerForm::Comparisons)});
+    }
     return out;
+}
+
+QStringList createStatements(const TableDef &def)
+{
+    QStringList out;
+    for (const SchemaObject &o : schemaObjects(def))
+        out << o.sql;
+    return out;
+}
+
+QStringList formerFitTriggers(const TableDef &def)
+{
+    if (def.fields.isEmpty())
+        return {};
+    return {fitTrigger(def, false, FitTriggerForm::TypeList), fitTrigger(def, true, FitTriggerForm::TypeList)};
+}
+
+bool sameStatement(const QString &a, const QString &b) { return a.simplified() == b.simplified(); }
+
+QList<SchemaObject> outdatedObjects(const TableDef &def, const QList<SchemaObject> &stored)
+{
+    QList<SchemaObject> out;
+    const QList<SchemaObject> wanted = schemaObjects(def);
+    for (qsizetype i = 1; i < wanted.size(); ++i) {
+        const SchemaObject &w = wanted.at(i);
+        const auto held = std::find_if(stored.cbegin(), stored.cend(), [&w](const SchemaObject &s) {
+            return s.name.compare(w.name, Qt::CaseInsensitive) == 0;
+        });
+        if (held == stored.cend() || held->type != w.type || !sameStatement(held->sql, w.sql))
+            out << w;
+    }
+    return out;
+}
+
+QList<SchemaObject> storedObjects(const QSqlDatabase &db, const QString &table)
+{
+    QList<SchemaObject> out;
+    QSqlQuery query = execSql(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE tbl_name = ? COLLATE NOCASE "
+                                                 "AND type IN ('index', 'trigger') AND sql IS NOT NULL"),
+                              {table});
+    while (query.next())
+        out.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
+    return out;
+}
+
+bool renewObjects(const QSqlDatabase &db, const TableDef &def, const QList<SchemaObject> &stored)
+{
+    const QList<SchemaObject> due = outdatedObjects(def, stored);
+    for (const SchemaObject &w : due) {
+        // Whatever holds the name goes first, an object of another kind included (index and
+        // trigger names share one space).
+        for (const SchemaObject &s : stored)
+            if (s.name.compare(w.name, Qt::CaseInsensitive) == 0)
+                execSql(db, QStringLiteral("DROP %1 IF EXISTS %2").arg(s.type == QLatin1String("index") ? QStringLiteral("INDEX") : QStringLiteral("TRIGGER"), q(s.name)));
+        execSql(db, w.sql);
+    }
+    return !due.isEmpty();
 }
 
 void createTable(const QSqlDatabase &db, const TableDef &def)
@@ -194,17 +268,11 @@ void insertRows(const QSqlDatabase &db, const TableDef &def, const QList<QVarian
         names << q(f.name);
         marks << QStringLiteral("?");
     }
-    QSqlQuery query(db);
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(def.name), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    if (!query.prepare(sql))
-        throw toDatabaseError(query.lastError(), {}, sql);
+    PreparedStatement insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(def.name), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
     for (const QVariantList &row : rows) {
         if (row.size() != def.fields.size())
             throw DatabaseError(QStringLiteral("A row of table '%1' gives %2 values for %3 fields").arg(def.name).arg(row.size()).arg(def.fields.size()));
-        for (int i = 0; i < row.size(); ++i)
-            query.bindValue(i, row.at(i));
-        if (!query.exec())
-            throw toDatabaseError(query.lastError(), row, sql);
+        insert.exec(row);
     }
 }
 
@@ -356,16 +424,8 @@ QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def
     }
 
     // Its indexes and triggers go first, so that the new ones can take their names.
-    QStringList drops;
-    {
-        QSqlQuery objects = execSql(db, QStringLiteral("SELECT type, name FROM sqlite_master WHERE tbl_name = ? COLLATE NOCASE "
-                                                       "AND type IN ('index', 'trigger') AND sql IS NOT NULL"),
-                                    {def.name});
-        while (objects.next())
-            drops << QStringLiteral("DROP %1 %2").arg(objects.value(0).toString().toUpper(), q(objects.value(1).toString()));
-    }
-    for (const QString &sql : std::as_const(drops))
-        execSql(db, sql);
+    for (const SchemaObject &o : storedObjects(db, def.name))
+        execSql(db, QStringLiteral("DROP %1 %2").arg(o.type.toUpper(), q(o.name)));
     const QString old = def.name + QStringLiteral("__old");
     execSql(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(q(old)));
     // Nothing refers to the table any more (its own indexes and triggers are gone, no other

@@ -61,8 +61,40 @@ struct RefusedRow {
 QString markerTableName();
 QString indexName(const QString &table, const QString &index);
 
-// CREATE TABLE, its indexes and its triggers, in the order they run.
+// One object of the database's schema: "table", "index" or "trigger", its name and the
+// statement that creates it.
+struct SchemaObject {
+    QString type;
+    QString name;
+    QString sql;
+};
+
+// The table, its indexes and its triggers, in the order they are made.
+QList<SchemaObject> schemaObjects(const TableDef &def);
+// Their statements, in the same order.
 QStringList createStatements(const TableDef &def);
+// Whether two statements are the same apart from their blanks and line breaks (the engine keeps
+// a statement's text as it was given).
+bool sameStatement(const QString &a, const QString &b);
+
+// How a fitting trigger tests a number field: with plain comparisons (what createStatements
+// makes), or with the list of the types it takes, as earlier versions of the program made it.
+// Both refuse, cut and empty exactly the same values; the list costs the engine a temporary
+// table every time the trigger runs.
+enum class FitTriggerForm { Comparisons, TypeList };
+// The fitting triggers (insert, update) as earlier versions made them: a database that holds
+// them is in the program's own form, only its triggers are due to be made anew.
+QStringList formerFitTriggers(const TableDef &def);
+
+// The indexes and triggers of the table as the database holds them.
+QList<SchemaObject> storedObjects(const QSqlDatabase &db, const QString &table);
+// The indexes and triggers of the definition that `stored` (what the database holds of the
+// table) lacks or holds in another text.
+QList<SchemaObject> outdatedObjects(const TableDef &def, const QList<SchemaObject> &stored);
+// Makes those anew (each dropped first under its name), without touching the table or its rows;
+// raises DatabaseError and opens no transaction of its own, like the operations below. Answers
+// whether there were any.
+bool renewObjects(const QSqlDatabase &db, const TableDef &def, const QList<SchemaObject> &stored);
 
 // The operations below raise DatabaseError. They open no transaction of their own: the
 // caller runs each table's work in one (Transaction), its marker last.

@@ -344,6 +344,8 @@ void TFrm022KPrp::PrepisiPosebe(QStringList &log)
     {
         const QSqlDatabase db = openConnection(ImeBaze);
         Transaction tr(db);
+        PreparedStatement insert(db, QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, MatSt, PF, ID_davcna)\n"
+                                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const OldPerson &p : old) {
             QString reason;
             QString status;
@@ -385,12 +387,8 @@ void TFrm022KPrp::PrepisiPosebe(QStringList &log)
             bool refused = false;
             if (officeValid && nameValid) {
                 try {
-                    execSql(db,
-                            QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, MatSt, PF, ID_davcna)\n"
-                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                            {p.id, name.isEmpty() ? QVariant() : QVariant(name), surname.isEmpty() ? QVariant() : QVariant(surname),
-                             p.seat, p.taxNumber, p.regNumber, p.pf, p.taxOffice})
-                        .finish();
+                    insert.exec({p.id, name.isEmpty() ? QVariant() : QVariant(name), surname.isEmpty() ? QVariant() : QVariant(surname),
+                                 p.seat, p.taxNumber, p.regNumber, p.pf, p.taxOffice});
                     ++saved;
                     (payer ? savedPayers : savedTaxpayers) += 1;
                     if (status.isEmpty())
@@ -472,29 +470,61 @@ void TFrm022KPrp::PrepisiVire(QStringList &log)
     try {
         const QSqlDatabase db = openConnection(ImeBaze);
         Transaction tr(db);
-        for (const OldIncome &r : old) {
-            const std::optional<int> kind = PretvoriVrstoDohodka(r.kind);
-            if (!kind) {
-                // No kind of this year takes the row: it stays behind, named in the log.
-                log << QStringLiteral("    ") + text(r.id) + QLatin1Char(' ') + text(r.year) + QLatin1Char(' ') + text(r.kind);
-                stepProgress();
-                continue;
-            }
+        // The rows go in sixty-four to a statement: what the engine spends on a statement that
+        // fires the table's fitting triggers is then paid once for all of them. A statement is
+        // undone whole when the table refuses one of its rows; its rows are then written one by
+        // one, so that only the refused ones stay behind, each with its line in the log.
+        constexpr int kRowsPerStatement = 64;
+        const QString head = QStringLiteral("INSERT INTO virdoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, Znesek, Stroski, "
+                                            "AkontacijaRS, Prispevki, Datum, UpoVzd)\n"
+                                            "VALUES ");
+        const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        PreparedStatement single(db, head + row);
+        PreparedStatement many(db, head + QStringList(kRowsPerStatement, row).join(QStringLiteral(", ")));
+        QList<QVariantList> pending;
+        const auto writeOne = [&](const QVariantList &values) {
             try {
-                execSql(db,
-                        QStringLiteral("INSERT INTO virdoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, Znesek, Stroski, "
-                                       "AkontacijaRS, Prispevki, Datum, UpoVzd)\n"
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {r.id, r.year, r.payer, r.taxpayer, double(*kind), r.amount, r.costs, r.advanceTax, r.contributions,
-                         r.date, QVariant()})
-                    .finish();
+                single.exec(values);
             } catch (const DatabaseError &e) {
                 if (!isRowRefusal(e))
                     throw;
                 log << QStringLiteral("    ");
             }
+        };
+        const auto writePending = [&] {
+            if (pending.size() == kRowsPerStatement) {
+                QVariantList values;
+                for (const QVariantList &r : std::as_const(pending))
+                    values << r;
+                try {
+                    many.exec(values);
+                    pending.clear();
+                    return;
+                } catch (const DatabaseError &e) {
+                    if (!isRowRefusal(e))
+                        throw;
+                }
+            }
+            for (const QVariantList &r : std::as_const(pending))
+                writeOne(r);
+            pending.clear();
+        };
+        for (const OldIncome &r : old) {
+            const std::optional<int> kind = PretvoriVrstoDohodka(r.kind);
+            if (!kind) {
+                // No kind of this year takes the row: it stays behind, named in the log (after
+                // the rows before it, so that the log keeps their order).
+                writePending();
+                log << QStringLiteral("    ") + text(r.id) + QLatin1Char(' ') + text(r.year) + QLatin1Char(' ') + text(r.kind);
+                stepProgress();
+                continue;
+            }
+            pending.append({r.id, r.year, r.payer, r.taxpayer, double(*kind), r.amount, r.costs, r.advanceTax, r.contributions, r.date, QVariant()});
+            if (pending.size() == kRowsPerStatement)
+                writePending();
             stepProgress();
         }
+        writePending();
         tr.commit();
     } catch (const DatabaseError &e) {
         throw Error(newDatabaseFailed(e));

@@ -164,25 +164,32 @@ bool holdsBuiltInRows(const QSqlDatabase &db, const CatalogueTable &t)
     return row == t.builtInRows.size();
 }
 
-// The tables and their markers as the build finds them, read once: a table's check writes only
-// that table and its marker.
+// The tables, their indexes and triggers and their markers as the build finds them, read once: a
+// table's check writes only that table, its objects and its marker.
 struct Found {
     QSet<QString> tables;                 // lower case
     QHash<QString, TableMarker> markers;  // by lower-case table name
+    QHash<QString, QList<SchemaObject>> objects; // indexes and triggers, by lower-case table name
     bool has(const QString &name) const { return tables.contains(name.toLower()); }
     std::optional<TableMarker> marker(const QString &name) const
     {
         const auto it = markers.constFind(name.toLower());
         return it == markers.constEnd() ? std::nullopt : std::optional<TableMarker>(*it);
     }
+    QList<SchemaObject> objectsOf(const QString &name) const { return objects.value(name.toLower()); }
 };
 
 Found readFound(const QSqlDatabase &db)
 {
     Found f;
-    QSqlQuery tables = execSql(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-    while (tables.next())
-        f.tables.insert(tables.value(0).toString().toLower());
+    QSqlQuery schema = execSql(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN ('table', 'index', 'trigger')"));
+    while (schema.next()) {
+        const QString type = schema.value(0).toString();
+        if (type == QLatin1String("table"))
+            f.tables.insert(schema.value(1).toString().toLower());
+        else if (!schema.value(3).isNull())
+            f.objects[schema.value(2).toString().toLower()].append({type, schema.value(1).toString(), schema.value(3).toString()});
+    }
     if (!f.has(markerTableName()))
         return f;
     QSqlQuery markers = execSql(db, QStringLiteral("SELECT table_name, version, description, locale FROM %1").arg(markerTableName()));
@@ -199,9 +206,6 @@ Found readFound(const QSqlDatabase &db)
     return f;
 }
 
-// A table's work runs in a transaction of its own, inside the one of the whole build: a table
-// that fails is undone whole, the ones before it stay. `messages` receives what the user is told
-// once the build is committed.
 // Whether the start brings this table of the user's data to the current definition with its rows.
 bool rebuildsKeepingRows(const CatalogueTable &t, const Found &found)
 {
@@ -211,6 +215,9 @@ bool rebuildsKeepingRows(const CatalogueTable &t, const Found &found)
     return !marker || marker->version != t.definition.marker.version;
 }
 
+// A table's work runs in a transaction of its own, inside the one of the whole build: a table
+// that fails is undone whole, the ones before it stay. `messages` receives what the user is told
+// once the build is committed.
 void check(const QSqlDatabase &db, const QString &dataDir, const CatalogueTable &t, const Found &found, QStringList &messages,
            std::optional<Transaction> &all, RebuildWindow &window)
 {
@@ -228,7 +235,7 @@ void check(const QSqlDatabase &db, const QString &dataDir, const CatalogueTable 
             const std::optional<TableMarker> marker = found.marker(name);
             const TableMarker &want = t.definition.marker;
             if (marker && marker->version == want.version && marker->description == want.description && marker->locale == want.locale &&
-                holdsBuiltInRows(db, t))
+                outdatedObjects(t.definition, found.objectsOf(name)).isEmpty() && holdsBuiltInRows(db, t))
                 return;
         }
         begin();
@@ -246,8 +253,20 @@ void check(const QSqlDatabase &db, const QString &dataDir, const CatalogueTable 
         return;
     }
     const std::optional<TableMarker> marker = found.marker(name);
-    if (marker && marker->version == t.definition.marker.version)
+    if (marker && marker->version == t.definition.marker.version) {
+        // The same structure: only indexes or triggers that a build of another text made (or that
+        // went missing) are made anew; the table and its rows stay as they are.
+        const QList<SchemaObject> stored = found.objectsOf(name);
+        if (outdatedObjects(t.definition, stored).isEmpty())
+            return;
+        begin();
+        Transaction tr(db);
+        renewObjects(db, t.definition, stored);
+        if (hook())
+            hook()(name);
+        tr.commit();
         return;
+    }
     if (!t.holdsUserData()) {
         // A code list comes back with its built-in rows only.
         begin();

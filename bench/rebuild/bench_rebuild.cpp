@@ -11,15 +11,17 @@
 //    Tavra leaves it and on the same file with every marker gone, against the same register's
 //    normal start; each until its main window is exposed and its check of the whole file has
 //    ended, with the process's peak memory;
-//  - the fitting triggers: one million single-row inserts into the income table, and one
-//    million single-row updates of it, with the program's triggers against the same table
-//    without them; and saves as the program makes them, each statement with its commit.
+//  - the fitting triggers: single-row inserts into the income table (10 000 and one million
+//    rows), and as many single-row updates of it, with the program's triggers against the same
+//    table without them; and saves as the program makes them, each statement with its commit;
+//  - the upgrade: the program's first start (as above) on a register whose fitting triggers an
+//    earlier version made, which it makes anew in place, against the same register's normal start.
 //
 // The cases run in rounds, each round starting with another; each ratio is the median of the
 // rounds' ratios, with its spread.
 //
 //   bench_rebuild [rounds] [work directory] [VIR.DAT rows, comma-separated (76000,380000: about 40 and 200 MB)]
-//                 [trigger rows (1000000)] [cases: rebuild,triggers,saves,start]
+//                 [trigger rows, comma-separated (10000,1000000)] [cases: rebuild,triggers,saves,start,upgrade]
 // Run it offscreen (QT_QPA_PLATFORM=offscreen) or under Xvfb.
 
 #include "D022Osnova.h"
@@ -285,10 +287,12 @@ void triggerCase(const QString &work, int rows, int rounds)
     PerRound ins[2] = {perRound(rounds), perRound(rounds)}, upd[2] = {perRound(rounds), perRound(rounds)};
     interleave(rounds, {[&](int r) { run(true, ins[0][r], upd[0][r]); }, [&](int r) { run(false, ins[1][r], upd[1][r]); }});
     std::printf("fitting triggers, %d single-row statements on the income table in one transaction; load %s\n", rows, qPrintable(loadAverage()));
-    std::printf("  %-32s %8.2f s with triggers, %8.2f s without; ratio %s\n", "inserts", median(ins[0]), median(ins[1]),
-                qPrintable(PairedRatio(ins[0], ins[1]).text()));
-    std::printf("  %-32s %8.2f s with triggers, %8.2f s without; ratio %s\n\n", "updates by key", median(upd[0]), median(upd[1]),
-                qPrintable(PairedRatio(upd[0], upd[1]).text()));
+    const PairedRatio insRatio(ins[0], ins[1]), updRatio(upd[0], upd[1]);
+    std::printf("  %-16s %8.3f s with triggers, %8.3f s without; ratio %s   (%s)\n", "inserts", median(ins[0]), median(ins[1]),
+                qPrintable(insRatio.text()), qPrintable(insRatio.verdict(1.5)));
+    std::printf("  %-16s %8.3f s with triggers, %8.3f s without; ratio %s   (%s)\n\n", "updates by key", median(upd[0]), median(upd[1]),
+                qPrintable(updRatio.text()), qPrintable(updRatio.verdict(1.5)));
+    std::fflush(stdout);
 }
 
 // A save as the program makes it: one statement and its commit, each waiting for the disk.
@@ -469,6 +473,69 @@ void startCase(const QString &work, int income, int rounds)
     std::printf("    ratio %s   (no goal: every table is copied, as measured against its floor above)\n\n", qPrintable(ratio.text()));
 }
 
+// The first start after an update of the program that makes the fitting triggers anew: the
+// register as an earlier version left it (its triggers in that version's text), against the same
+// register's normal start; each until the main window is exposed and the check of the whole file
+// has ended.
+void upgradeCase(const QString &work, int income, int rounds)
+{
+    const QString env = work + QStringLiteral("/upgrade");
+    QDir(env).removeRecursively();
+    QDir().mkpath(env);
+    runChild(env); // the first start makes the data directory and its registry
+    const QString live = databaseOf(env);
+    if (live.isEmpty()) {
+        std::fprintf(stderr, "the first start made no database in %s\n", qPrintable(env));
+        std::exit(1);
+    }
+    const QString normal = work + QStringLiteral("/upgrade-normal.db"), earlier = work + QStringLiteral("/upgrade-earlier.db");
+    makeRegister(normal, income);
+    // started once, as a register is after its first start
+    copyFile(normal, live);
+    runChild(env);
+    copyFile(live, normal);
+    copyFile(normal, earlier);
+    {
+        QSqlDatabase db = openDatabaseFile(QStringLiteral("earlier"), earlier);
+        Transaction t(db);
+        for (const CatalogueTable &c : SchemaCatalogue()) {
+            for (const char *kind : {"_fit_insert", "_fit_update"})
+                execSql(db, QStringLiteral("DROP TRIGGER %1").arg(quoteIdentifier(c.definition.name + QLatin1String(kind))));
+            for (const QString &sql : formerFitTriggers(c.definition))
+                execSql(db, sql);
+        }
+        t.commit();
+    }
+    closeDatabase(QStringLiteral("earlier"));
+
+    PerRound normalS = perRound(rounds), earlierS = perRound(rounds);
+    PerRound normalM = perRound(rounds), earlierM = perRound(rounds);
+    bool renewed = true;
+    interleave(rounds, {[&](int r) {
+                            copyFile(normal, live);
+                            normalS[r] = runChild(env, &normalM[r]);
+                        },
+                        [&](int r) {
+                            copyFile(earlier, live);
+                            earlierS[r] = runChild(env, &earlierM[r]);
+                            // the start made every trigger anew
+                            {
+                                QSqlDatabase db = openDatabaseFile(QStringLiteral("renewed"), live);
+                                for (const CatalogueTable &c : SchemaCatalogue())
+                                    renewed = renewed && outdatedObjects(c.definition, storedObjects(db, c.definition.name)).isEmpty();
+                            }
+                            closeDatabase(QStringLiteral("renewed"));
+                        }});
+    const PairedRatio ratio(earlierS, normalS);
+    std::printf("program start, register of %.1f MB, to the main window with the whole-file check ended; load %s\n",
+                double(QFileInfo(normal).size()) / 1048576.0, qPrintable(loadAverage()));
+    std::printf("  %-54s %8.2f s %8.1f MiB peak\n", "normal start", median(normalS), median(normalM));
+    std::printf("  %-54s %8.2f s %8.1f MiB peak\n", "first start on the earlier version's triggers", median(earlierS), median(earlierM));
+    std::printf("    ratio %s   (%s)\n", qPrintable(ratio.text()), qPrintable(ratio.verdict(1.5)));
+    std::printf("    every trigger made anew: %s\n\n", renewed ? "yes" : "NO");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -492,17 +559,25 @@ int main(int argc, char **argv)
         for (const QString &s : args.at(3).split(QLatin1Char(',')))
             sizes << s.toInt();
     }
-    const int triggerRows = args.size() > 4 ? args.at(4).toInt() : 1000000;
-    const QStringList cases = args.size() > 5 ? args.at(5).split(QLatin1Char(',')) : QStringList{"rebuild", "triggers", "saves", "start"};
+    QList<int> triggerRows{10000, 1000000};
+    if (args.size() > 4) {
+        triggerRows.clear();
+        for (const QString &s : args.at(4).split(QLatin1Char(',')))
+            triggerRows << s.toInt();
+    }
+    const QStringList cases = args.size() > 5 ? args.at(5).split(QLatin1Char(',')) : QStringList{"rebuild", "triggers", "saves", "start", "upgrade"};
     QDir().mkpath(work);
     if (cases.contains(QLatin1String("rebuild")))
         for (int income : sizes)
             rebuildCase(work, income, rounds);
     if (cases.contains(QLatin1String("triggers")))
-        triggerCase(work, triggerRows, rounds);
+        for (int rows : std::as_const(triggerRows))
+            triggerCase(work, rows, rounds);
     if (cases.contains(QLatin1String("saves")))
         saveCase(work, 500, rounds);
     if (cases.contains(QLatin1String("start")))
         startCase(work, sizes.last(), rounds);
+    if (cases.contains(QLatin1String("upgrade")))
+        upgradeCase(work, sizes.last(), rounds);
     return 0;
 }

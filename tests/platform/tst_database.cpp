@@ -380,6 +380,66 @@ private slots:
         QCOMPARE(column(db, QStringLiteral("SELECT Ime FROM Vzorec")), QStringList{QStringLiteral("prej")});
     }
 
+    // The fitting triggers as earlier versions made them and as they are made now take, cut,
+    // empty and refuse every kind of value in every kind of field alike, by insert and by update,
+    // with the same message.
+    void earlierAndNewTriggersFitAlike()
+    {
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        TableDef def = sampleTable();
+        def.fields.append({QStringLiteral("Znak"), FieldType::Boolean, 0, false});
+        const QStringList fields{QStringLiteral("ID_Vzorec"), QStringLiteral("Ime"), QStringLiteral("Opis"), QStringLiteral("Datum"),
+                                 QStringLiteral("Leto"), QStringLiteral("Znesek"), QStringLiteral("Znak")};
+        const QStringList literals{QStringLiteral("NULL"),    QStringLiteral("0"),      QStringLiteral("-7"),       QStringLiteral("2.5"),
+                                   QStringLiteral("2013.0"),  QStringLiteral("1e300"),  QStringLiteral("'12.5'"),  QStringLiteral("'7'"),
+                                   QStringLiteral("' 8 '"),   QStringLiteral("'abc'"),  QStringLiteral("''"),      QStringLiteral("'   '"),
+                                   QStringLiteral("'ČŠŽčšžx'"), QStringLiteral("x'00ff'"), QStringLiteral("x''"), QStringLiteral("'2013-01-02'")};
+        const auto outcomes = [&](const QStringList &statements) {
+            for (const QString &sql : statements)
+                execSql(db, sql);
+            QStringList out;
+            for (const QString &field : fields) {
+                // the row written last (an update leaves one row)
+                const QString shown = QStringLiteral("SELECT typeof(%1) || ':' || quote(%1) FROM Vzorec ORDER BY rowid DESC LIMIT 1").arg(field);
+                for (const QString &literal : literals) {
+                    for (const bool update : {false, true}) {
+                        execSql(db, QStringLiteral("DELETE FROM Vzorec"));
+                        execSql(db, QStringLiteral("INSERT INTO Vzorec (ID_Vzorec, Ime) VALUES (2, 'prej')"));
+                        QString sql;
+                        if (update)
+                            sql = QStringLiteral("UPDATE Vzorec SET %1 = %2 WHERE ID_Vzorec = 2").arg(field, literal);
+                        else if (field == fields.at(0))
+                            sql = QStringLiteral("INSERT INTO Vzorec (ID_Vzorec, Ime) VALUES (%1, 'a')").arg(literal);
+                        else if (field == fields.at(1))
+                            sql = QStringLiteral("INSERT INTO Vzorec (ID_Vzorec, Ime) VALUES (1, %1)").arg(literal);
+                        else
+                            sql = QStringLiteral("INSERT INTO Vzorec (ID_Vzorec, Ime, %1) VALUES (1, 'a', %2)").arg(field, literal);
+                        const QString error = errorOf([&] { execSql(db, sql); });
+                        const QString row = selectValue(db, QStringLiteral("SELECT group_concat(ID_Vzorec || '|' || quote(Ime), ';') FROM Vzorec")).toString();
+                        out << sql + QStringLiteral(" -> ") + error + QStringLiteral(" / ") + row + QStringLiteral(" / ") +
+                                   selectValue(db, shown).toString();
+                    }
+                }
+            }
+            execSql(db, QStringLiteral("DROP TABLE Vzorec"));
+            return out;
+        };
+        const QStringList now = outcomes(createStatements(def));
+        QStringList earlier = createStatements(def);
+        earlier.removeIf([](const QString &s) { return s.startsWith(QLatin1String("CREATE TRIGGER")); });
+        earlier << formerFitTriggers(def);
+        QVERIFY(!formerFitTriggers(def).contains(createStatements(def).last()));
+        const QStringList before = outcomes(earlier);
+        QCOMPARE(now.size(), before.size());
+        for (qsizetype i = 0; i < now.size(); ++i)
+            QCOMPARE(now.at(i), before.at(i));
+        // both refuse and fit, so the cases really tell them apart from no trigger at all
+        QVERIFY(now.filter(QLatin1String("is not a valid floating point value")).size() > 4);
+        QVERIFY(now.filter(QLatin1String("is not a valid integer value")).size() > 4);
+        QCOMPARE(now.filter(QStringLiteral("text:'ČŠŽčš'")).size(), 2);
+    }
+
     void numbersInTextAreTaken()
     {
         test::TestEnvironment env;

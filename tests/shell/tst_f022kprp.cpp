@@ -633,6 +633,38 @@ private slots:
                                     QString(), QString()}));
     }
 
+    // A large year: rows the table refuses (a key this year's table already holds) and rows of no
+    // kind of this year stay behind, each with its line in the log in the order of the rows;
+    // every other row is carried.
+    void largeIncomeCopyKeepsEveryRowItCan()
+    {
+        TestEnvironment env;
+        Program p(env);
+        QList<IncomeRow> incomes;
+        for (int i = 1; i <= 200; ++i)
+            incomes.append({double(i), "2012", 1.0, 2.0, i == 100 ? 14.0 : 10.0, i * 1.5, QVariant(), QVariant(), QVariant(), QVariant(),
+                            QVariant(), QVariant(), "R"});
+        makeLastYearDatabase(p.oldDir, {taxpayer(2, QStringLiteral("Ana"), QStringLiteral("Kovač"), QStringLiteral("23456787"))}, incomes);
+        registerLastYear(p.oldDir);
+        for (const int id : {70, 150})
+            execSql(openConnection(ImeBaze), QStringLiteral("INSERT INTO virdoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, Znesek, Rezident) VALUES (?, '2013', 1, 2, 1101, 1, 'R')"), {id});
+
+        const Offer r = runOffer(env.dialogs, [](TFrm022KPrp *k) {
+            k->CBViri->setChecked(true);
+            clickCopy(k);
+        });
+        QVERIFY(r.shown);
+        QCOMPARE(selectValue(openConnection(ImeBaze), QStringLiteral("SELECT COUNT(*) FROM virdoh")).toInt(), 199);
+        QCOMPARE(selectValue(openConnection(ImeBaze), QStringLiteral("SELECT COUNT(*) FROM virdoh WHERE LL = '2012' AND ID_VrstaDoh = 1101 "
+                                                                     "AND Znesek = ID_VIRDOH * 1.5")).toInt(),
+                 197);
+        QCOMPARE(selectValue(openConnection(ImeBaze), QStringLiteral("SELECT group_concat(LL) FROM virdoh WHERE ID_VIRDOH IN (70, 100, 150)")).toString(),
+                 QStringLiteral("2013,2013"));
+        const QStringList log = fromCp1250(readFile(p.appLog())).split(QStringLiteral("\r\n"));
+        const QStringList tail = log.mid(log.indexOf(QString(104, QLatin1Char('-'))) + 1, 3);
+        QCOMPARE(tail, (QStringList{QStringLiteral("    "), QStringLiteral("    100 2012 14"), QStringLiteral("    ")}));
+    }
+
     // The persons and the income rows the user chose are carried together or not at all: a copy
     // that fails between them keeps neither (the offer would never come again for the rows once
     // the register holds persons), shows no report of persons that were not kept and writes no

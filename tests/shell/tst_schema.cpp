@@ -64,6 +64,71 @@ const QMap<QString, int> kBuiltIn{{QStringLiteral("poknacrt"), 45},   {QStringLi
 using Environment = test::DataEnvironment;
 using test::snapshot;
 
+// Gives every table the fitting triggers an earlier version of the program made.
+void installEarlierTriggers(const QSqlDatabase &d)
+{
+    Transaction t(d);
+    for (const CatalogueTable &c : SchemaCatalogue()) {
+        for (const char *kind : {"_fit_insert", "_fit_update"})
+            execSql(d, QStringLiteral("DROP TRIGGER %1").arg(quoteIdentifier(c.definition.name + QLatin1String(kind))));
+        for (const QString &sql : formerFitTriggers(c.definition))
+            execSql(d, sql);
+    }
+    t.commit();
+}
+
+// The tables whose indexes or triggers are not as the program makes them now.
+QStringList tablesWithOutdatedObjects(const QSqlDatabase &d)
+{
+    QStringList out;
+    for (const CatalogueTable &c : SchemaCatalogue())
+        if (!outdatedObjects(c.definition, storedObjects(d, c.definition.name)).isEmpty())
+            out << c.definition.name;
+    return out;
+}
+
+// Every row of the table with its rowid, as text.
+QString rowsOf(const QSqlDatabase &d, const QString &table)
+{
+    QStringList columns{QStringLiteral("rowid")};
+    for (const FieldDef &f : FindCatalogueTable(table)->definition.fields)
+        columns << QStringLiteral("quote(%1)").arg(quoteIdentifier(f.name));
+    return selectValue(d, QStringLiteral("SELECT group_concat(%1, '|') FROM %2").arg(columns.join(QStringLiteral(" || ',' || ")), quoteIdentifier(table))).toString();
+}
+
+// The pages of the table's own tree (not its indexes), by number, as the file holds them.
+QMap<int, QByteArray> pagesOf(const QSqlDatabase &d, const QString &dir, const QString &table)
+{
+    QMap<int, QByteArray> out;
+    const int size = selectValue(d, QStringLiteral("PRAGMA page_size")).toInt();
+    QSqlQuery q = execSql(d, QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? COLLATE NOCASE"), {table});
+    QFile f(QDir(dir).filePath(databaseFileName()));
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    while (q.next()) {
+        const int page = q.value(0).toInt();
+        f.seek(qint64(page - 1) * size);
+        out.insert(page, f.read(size));
+    }
+    return out;
+}
+
+// Income rows and persons with gaps in their rowids, as a year of work leaves them.
+void fillSomeRows(const QSqlDatabase &d)
+{
+    Transaction t(d);
+    for (int i = 1; i <= 600; ++i)
+        execSql(d, QStringLiteral("INSERT INTO virdoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, Znesek, Datum, Rezident) "
+                                  "VALUES (?, '2013', 1, ?, 1101, ?, '2013-03-04', 'R')"),
+                {i * 3, i + 1, i * 1.25});
+    execSql(d, QStringLiteral("DELETE FROM virdoh WHERE ID_VIRDOH % 7 = 0"));
+    for (int i = 1; i <= 50; ++i)
+        execSql(d, QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF) VALUES (?, ?, 'Čuk', 'Kraj', ?, 'Z')"),
+                {i, QStringLiteral("Ime %1").arg(i), QStringLiteral("1%1").arg(i, 7, 10, QLatin1Char('0'))});
+    t.commit();
+}
+
+
 } // namespace
 
 class TestSchema : public QObject {
@@ -498,6 +563,86 @@ private slots:
         QVERIFY(first.waitForFinished(30000));
         QCOMPARE(first.exitCode(), 0);
         StartDatabase(dir); // free again
+        QCOMPARE(tableNames(db()).size(), 37);
+    }
+
+    // A data directory whose fitting triggers an earlier version made opens with the new ones:
+    // every row keeps its values and rowid, the tables' own pages are not written (nothing is
+    // copied), the markers stay and nothing is said; the next start writes nothing at all.
+    void earlierTriggersAreRenewedInPlace()
+    {
+        Environment env;
+        const QString dir = env.dataDir();
+        StartDatabase(dir);
+        fillSomeRows(db());
+        installEarlierTriggers(db());
+        QCOMPARE(tablesWithOutdatedObjects(db()).size(), 37);
+        const QString incomes = rowsOf(db(), QStringLiteral("virdoh")), persons = rowsOf(db(), QStringLiteral("posebe"));
+        const QMap<int, QByteArray> incomePages = pagesOf(db(), dir, QStringLiteral("virdoh")), personPages = pagesOf(db(), dir, QStringLiteral("posebe"));
+        QVERIFY(incomePages.size() > 3);
+        const QString markers = selectValue(db(), QStringLiteral("SELECT group_concat(m) FROM (SELECT table_name || version || description || locale AS m FROM kqz_tables ORDER BY table_name)")).toString();
+
+        restart(dir);
+        QCOMPARE(tablesWithOutdatedObjects(db()), QStringList());
+        QCOMPARE(rowsOf(db(), QStringLiteral("virdoh")), incomes);
+        QCOMPARE(rowsOf(db(), QStringLiteral("posebe")), persons);
+        QCOMPARE(pagesOf(db(), dir, QStringLiteral("virdoh")), incomePages);
+        QCOMPARE(pagesOf(db(), dir, QStringLiteral("posebe")), personPages);
+        QCOMPARE(selectValue(db(), QStringLiteral("SELECT group_concat(m) FROM (SELECT table_name || version || description || locale AS m FROM kqz_tables ORDER BY table_name)")).toString(), markers);
+        QCOMPARE(selectValue(db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QVERIFY(env.dialogs.messages.isEmpty());
+        // the new triggers fit and refuse as the old ones did
+        QCOMPARE(test::errorOf([] { execSql(db(), QStringLiteral("UPDATE virdoh SET Znesek = ? WHERE ID_VIRDOH = 3"), {QStringLiteral("veliko")}); }),
+                 QStringLiteral("'veliko' is not a valid floating point value for field 'Znesek'"));
+        execSql(db(), QStringLiteral("UPDATE virdoh SET Rezident = 'RN', Datum = '' WHERE ID_VIRDOH = 3"));
+        QCOMPARE(selectValue(db(), QStringLiteral("SELECT Rezident || coalesce(Datum, '<null>') FROM virdoh WHERE ID_VIRDOH = 3")).toString(),
+                 QStringLiteral("R<null>"));
+
+        delete DM022Osnova;
+        const QMap<QString, QString> before = snapshot(dir, false);
+        QTest::qWait(20); // so that a write would show in the times
+        StartDatabase(dir);
+        delete DM022Osnova;
+        QCOMPARE(snapshot(dir, false), before);
+    }
+
+    // An index or trigger that went missing is made again at the next start; one the program does
+    // not know is left as it is.
+    void missingObjectsAreMadeAgain()
+    {
+        Environment env;
+        const QString dir = env.dataDir();
+        StartDatabase(dir);
+        execSql(db(), QStringLiteral("DROP INDEX posebe_Idavst"));
+        execSql(db(), QStringLiteral("DROP TRIGGER virdoh_fit_update"));
+        execSql(db(), QStringLiteral("CREATE INDEX posebe_lastni ON posebe (Sedez)"));
+        QCOMPARE(tablesWithOutdatedObjects(db()), (QStringList{QStringLiteral("virdoh"), QStringLiteral("posebe")}));
+        restart(dir);
+        QCOMPARE(tablesWithOutdatedObjects(db()), QStringList());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'posebe_lastni'")), 1);
+    }
+
+    // Killed while it makes the triggers anew: the next start opens the database whole and
+    // finishes the work, with every row.
+    void killedWhileRenewingTriggersIsCompletedNextTime()
+    {
+        Environment env;
+        const QString dir = env.dataDir();
+        StartDatabase(dir);
+        fillSomeRows(db());
+        installEarlierTriggers(db());
+        const QString incomes = rowsOf(db(), QStringLiteral("virdoh"));
+        delete DM022Osnova;
+        QProcess child;
+        child.start(QStringLiteral(DBSTART_HELPER), {QStringLiteral("stop-in"), QStringLiteral("virdoh"), dir});
+        QCOMPARE(helperOutput(child), QStringLiteral("building"));
+        child.kill();
+        QVERIFY(child.waitForFinished(30000));
+
+        StartDatabase(dir);
+        QCOMPARE(selectValue(db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(tablesWithOutdatedObjects(db()), QStringList());
+        QCOMPARE(rowsOf(db(), QStringLiteral("virdoh")), incomes);
         QCOMPARE(tableNames(db()).size(), 37);
     }
 

@@ -424,6 +424,52 @@ private slots:
         QCOMPARE(rowCount(dir, QStringLiteral("Osebe")), 3001);
     }
 
+    // A file whose trigger an earlier version of the program made is in the program's own form:
+    // the rebuilt file gets the program's present trigger and nothing counts as lost; a trigger of
+    // any other text is still reported.
+    void earlierVersionsTriggerIsTheProgramsOwn_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("earlier version's") << "CREATE TRIGGER Osebe_fit AFTER INSERT ON Osebe FOR EACH ROW WHEN typeof(NEW.ID) NOT IN ('real', 'integer', 'null') "
+                                              "BEGIN SELECT RAISE(ABORT, 'ne'); END"
+                                           << false;
+        QTest::newRow("another text") << "CREATE TRIGGER Osebe_fit AFTER INSERT ON Osebe FOR EACH ROW WHEN typeof(NEW.ID) = 'text' "
+                                         "BEGIN SELECT RAISE(ABORT, 'ne'); END"
+                                      << true;
+    }
+
+    void earlierVersionsTriggerIsTheProgramsOwn()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(bool, refused);
+        TestEnvironment env;
+        const QString dir = env.dataDir();
+        makeSampleDatabase(dir, 300);
+        const QString now = QStringLiteral("CREATE TRIGGER Osebe_fit AFTER INSERT ON Osebe FOR EACH ROW WHEN (typeof(NEW.ID) = 'text' OR typeof(NEW.ID) = 'blob') "
+                                           "BEGIN SELECT RAISE(ABORT, 'ne'); END");
+        {
+            QSqlDatabase db = openDatabaseFile(QStringLiteral("raw"), QDir(dir).filePath(databaseFileName()));
+            execSql(db, trigger);
+        }
+        closeDatabase(QStringLiteral("raw"));
+        QList<TableRepair::KnownTable> known = sampleCatalogue();
+        known[0].statements << now;
+        known[0].formerStatements << QStringLiteral("CREATE TRIGGER Osebe_fit AFTER INSERT ON Osebe FOR EACH ROW WHEN typeof(NEW.ID) NOT IN ('real', 'integer', 'null') "
+                                                    "BEGIN SELECT RAISE(ABORT, 'ne'); END");
+        TableRepair r(dir);
+        r.KnownTables = known;
+        Run run;
+        attach(r, run);
+        r.salvageFromPages();
+        r.close();
+        const QString log = run.log.join(QLatin1Char('\n'));
+        QCOMPARE(r.lossOf(QStringLiteral("Osebe")).schemaRefused, refused);
+        QCOMPARE(log.contains(QLatin1String("Osebe_fit")), refused);
+        QVERIFY2(schemaTexts(dir).contains(QStringLiteral("trigger Osebe_fit: ") + now), qPrintable(schemaTexts(dir).join(QLatin1Char('\n'))));
+        QCOMPARE(rowCount(dir, QStringLiteral("Osebe")), 300);
+    }
+
     // The program's own case functions in an index of the file: the connection that treats the
     // file's schema as data reads and rebuilds it all the same.
     void indexOnTheProgramsCaseFunction()

@@ -93,7 +93,7 @@ QList<TableRepair::KnownTable> knownTables()
 {
     QList<TableRepair::KnownTable> out;
     for (const CatalogueTable &t : SchemaCatalogue())
-        out.append({t.definition.name, createStatements(t.definition), true, t.definition.marker});
+        out.append({t.definition.name, createStatements(t.definition), true, t.definition.marker, formerFitTriggers(t.definition)});
     // Its rows are not copied: the repair writes the markers of the tables it built in the
     // program's own form.
     out.append({markerTableName(),

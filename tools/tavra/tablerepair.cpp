@@ -77,9 +77,6 @@ void exec(sqlite3 *h, const QString &sql)
     }
 }
 
-// Two texts of one statement, whatever blanks they differ by.
-bool sameStatement(const QString &a, const QString &b) { return a.simplified() == b.simplified(); }
-
 int percentOf(sqlite3_int64 part, sqlite3_int64 whole)
 {
     if (whole <= 0 || part <= 0)
@@ -970,24 +967,47 @@ const TableRepair::KnownTable *TableRepair::knownTable(const QString &name) cons
     return nullptr;
 }
 
-QString TableRepair::knownStatement(const QString &type, const QString &name) const
+namespace {
+
+// What one of the program's own statements creates (their form is known: CREATE [UNIQUE] kind
+// "name" ...): the kind in `type`, answering the name.
+QString createdName(const QString &sql, QString *type = nullptr)
 {
-    // The program's own statements, so their form is known: CREATE [UNIQUE] kind "name" ...
     static const QRegularExpression head(QStringLiteral("^\\s*CREATE\\s+(?:UNIQUE\\s+)?(TABLE|INDEX|TRIGGER|VIEW)\\s+(\"(?:[^\"]|\"\")*\"|\\w+)"),
                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(sql);
+    if (!m.hasMatch())
+        return QString();
+    if (type)
+        *type = m.captured(1);
+    QString found = m.captured(2);
+    if (found.startsWith(QLatin1Char('"')))
+        found = found.mid(1, found.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    return found;
+}
+
+} // namespace
+
+QString TableRepair::knownStatement(const QString &type, const QString &name) const
+{
     for (const KnownTable &k : KnownTables) {
         for (const QString &sql : k.statements) {
-            const QRegularExpressionMatch m = head.match(sql);
-            if (!m.hasMatch() || m.captured(1).compare(type, Qt::CaseInsensitive) != 0)
-                continue;
-            QString found = m.captured(2);
-            if (found.startsWith(QLatin1Char('"')))
-                found = found.mid(1, found.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
-            if (found.compare(name, Qt::CaseInsensitive) == 0)
+            QString kind;
+            const QString found = createdName(sql, &kind);
+            if (!found.isEmpty() && kind.compare(type, Qt::CaseInsensitive) == 0 && found.compare(name, Qt::CaseInsensitive) == 0)
                 return sql;
         }
     }
     return QString();
+}
+
+bool TableRepair::isFormerStatement(const QString &name, const QString &sql) const
+{
+    for (const KnownTable &k : KnownTables)
+        for (const QString &former : k.formerStatements)
+            if (createdName(former).compare(name, Qt::CaseInsensitive) == 0 && sameStatement(former, sql))
+                return true;
+    return false;
 }
 
 // A table the program knows, built by the program's statement whatever the file says of it. The
@@ -1113,7 +1133,7 @@ void TableRepair::createSchemaObjects(SchemaGuard &guard, sqlite3 *h, const QLis
         if (std::any_of(m_builtKnown.cbegin(), m_builtKnown.cend(), [&](const KnownTable *k) { return k->name.compare(e.table, Qt::CaseInsensitive) == 0; })) {
             if (own.isEmpty())
                 refuse(QStringLiteral("program ga ne pozna"));
-            else if (!sameStatement(own, e.sql))
+            else if (!sameStatement(own, e.sql) && !isFormerStatement(e.name, e.sql))
                 refuse(QStringLiteral("se razlikuje od zapisa programa, ki je uporabljen namesto njega"));
             continue;
         }
@@ -1123,7 +1143,7 @@ void TableRepair::createSchemaObjects(SchemaGuard &guard, sqlite3 *h, const QLis
                 // taken, and one the program does not know only when it writes to nothing but
                 // its own table.
                 if (!own.isEmpty()) {
-                    if (own != e.sql)
+                    if (own != e.sql && !isFormerStatement(e.name, e.sql))
                         refuse(QStringLiteral("se razlikuje od sprožilca programa, ki je uporabljen namesto njega"));
                     const QString again = guard.run(e.type, e.name, e.table, own);
                     if (!again.isEmpty())

@@ -61,6 +61,9 @@ public:
         QStringList statements;
         bool keepRows = true;
         std::optional<TableMarker> marker = std::nullopt;
+        // Statements of its indexes and triggers as earlier versions of the program made them: a
+        // file that holds one of them is in the program's own form, not a changed one.
+        QStringList formerStatements = {};
     };
     QList<KnownTable> KnownTables;
 
@@ -130,6 +133,7 @@ private:
     void buildReplacement(const QString &encoding, int pageSize, const std::function<void(sqlite3 *, SchemaGuard &)> &fill);
     const KnownTable *knownTable(const QString &name) const;
     QString knownStatement(const QString &type, const QString &name) const;
+    bool isFormerStatement(const QString &name, const QString &sql) const;
     bool createTable(SchemaGuard &guard, const QString &name, const QString &sql);
     void createSchemaObjects(SchemaGuard &guard, sqlite3 *h, const QList<SchemaEntry> &objects);
     qint64 insertSalvaged(sqlite3 *h, const QString &schema, const QString &table, const QString &source);
