@@ -30,7 +30,8 @@ inline QByteArray databaseHash(const QString &dir) { return fileHash(QDir(dir).f
 // `rebuilt` false the database must instead be untouched and no copy kept.
 inline QString keptCopyMismatch(const QString &dir, const QByteArray &given, bool rebuilt = true)
 {
-    QStringList kept = QDir(dir).entryList({databaseFileName() + QStringLiteral(".pred-obnovo-*")}, QDir::Files);
+    // A kept copy is a file of its own: a link at such a name is none.
+    QStringList kept = QDir(dir).entryList({databaseFileName() + QStringLiteral(".pred-obnovo-*")}, QDir::Files | QDir::NoSymLinks);
     // A journal the damaged file had goes with it.
     kept.removeIf([](const QString &name) { return name.endsWith(QLatin1String("-journal")); });
     if (!rebuilt) {

@@ -1,6 +1,7 @@
 #include "tablerepair.h"
 
 #include "database.h"
+#include "durablefile.h"
 #include "schemastatement.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QScopeGuard>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 
@@ -106,11 +108,18 @@ void replaceKeeping(const QString &target, const QString &replacement, const QSt
     const QString journal = target + QStringLiteral("-journal");
 #ifdef Q_OS_UNIX
     if (!kept.isEmpty()) {
-        if (::link(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()) != 0 && !QFile::copy(target, kept))
+        // Never written through anything at its name: what is there (a link put there since the
+        // name was chosen) refuses the copy.
+        if (::link(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()) != 0
+            && (errno == EEXIST || !QFile::copy(target, kept)))
             throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
         // The copy holds the same third parties' data as the database: the owner's alone, whatever
         // rights the damaged file came with.
-        ::chmod(QFile::encodeName(kept).constData(), 0600);
+        const int copy = ::open(QFile::encodeName(kept).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (copy >= 0) {
+            ::fchmod(copy, 0600);
+            ::close(copy);
+        }
         if (QFileInfo::exists(journal)
             && std::rename(QFile::encodeName(journal).constData(), QFile::encodeName(kept + QStringLiteral("-journal")).constData()) != 0)
             throw DatabaseError(QStringLiteral("Dnevnika okvarjene baze ni mogoče shraniti kot %1-journal").arg(QDir::toNativeSeparators(kept)));
@@ -844,7 +853,8 @@ void TableRepair::buildReplacement(const QString &encoding, int pageSize, const 
         keep = m_kept.isEmpty();
         if (keep) {
             m_kept = m_target + QStringLiteral(".pred-obnovo-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-            for (int n = 2; QFileInfo::exists(m_kept); ++n)
+            // A name a link holds is taken, whether it leads anywhere or not.
+            for (int n = 2; QFileInfo::exists(m_kept) || isLink(m_kept); ++n)
                 m_kept = m_kept.section(QLatin1Char('~'), 0, 0) + QLatin1Char('~') + QString::number(n);
         }
         // The outcome is told before the rebuilt file takes the damaged one's place: a kill
