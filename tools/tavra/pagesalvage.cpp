@@ -941,7 +941,8 @@ bool mayHoldSchemaRows(const uchar *p, int usable)
         return false;
     const uchar *r = c + a + b;
     const int hs = varint(r, end, headerSize);
-    if (!hs || headerSize > 50 || r + headerSize > end)
+    // A nine-byte size reads as negative: measured, never added to a pointer first.
+    if (!hs || headerSize < hs || headerSize > 50 || headerSize > end - r)
         return false;
     qint64 types[5];
     int pos = hs;
