@@ -441,8 +441,11 @@ void TableRepair::rebuildFromPages()
     m_sourceSql.clear();
     for (const Table &t : std::as_const(tables))
         m_sourceSql.insert(t.name.toLower(), t.create);
+    m_pageSalvage.reset();
     m_pageFile = std::move(file);
     m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema, salvageControl(true));
+    m_salvageFile = m_file;
+    m_findingsLogged = true;
     logFindings(m_pageSalvage->findings());
     m_fileMarkers.clear();
     if (fromFile) {
@@ -727,8 +730,12 @@ void TableRepair::rebuildDatabase()
         return;
     }
     close();
-    m_pageSalvage.reset();
-    m_pageFile.reset();
+    // The pages read for the check of the chains are those of this file: read once, they serve
+    // the rebuild as well.
+    if (m_salvageFile != m_file) {
+        m_pageSalvage.reset();
+        m_pageFile.reset();
+    }
 
     buildReplacement(encoding, pageSize.toInt(), [&](sqlite3 *h, SchemaGuard &guard) {
         exec(h, QStringLiteral("BEGIN"));
@@ -1077,8 +1084,13 @@ void TableRepair::createSchemaObjects(SchemaGuard &guard, sqlite3 *h, const QLis
 // The rows read from the pages of the damaged file, made when a table is first found unreadable.
 PageSalvage *TableRepair::pageSalvage(bool forRebuild)
 {
-    if (m_pageSalvage)
+    if (m_pageSalvage) {
+        if (forRebuild && !m_findingsLogged) {
+            m_findingsLogged = true;
+            logFindings(m_pageSalvage->findings());
+        }
         return m_pageSalvage.get();
+    }
     if (forRebuild)
         salvageStarts();
     auto file = std::make_unique<PageFile>();
@@ -1107,6 +1119,8 @@ PageSalvage *TableRepair::pageSalvage(bool forRebuild)
         m_pageFile.reset();
         throw;
     }
+    m_salvageFile = m_file;
+    m_findingsLogged = forRebuild;
     if (forRebuild)
         logFindings(m_pageSalvage->findings());
     return m_pageSalvage.get();
@@ -1141,6 +1155,10 @@ bool TableRepair::stopSalvage()
 bool TableRepair::chainsShared(const QString &table, bool fromEngine)
 {
     if (!m_pageSalvage) {
+        // A file a rebuild of this run put in place was written by the engine row by row: its
+        // chains are its own, and the file is not read again for them.
+        if (fromEngine && !m_kept.isEmpty())
+            return false;
         if (fromEngine) {
             QList<SchemaEntry> schema;
             try {
