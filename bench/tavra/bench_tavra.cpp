@@ -18,7 +18,9 @@
 // ("-readonly damaged .recover | new.db", the engine's own way to the same end), in rounds with
 // the repair: its time, the larger of the two shells' peak memory, the rows it put in the filled
 // tables, and the repair's time against it (the median of the rounds' ratios; the goal, at most
-// 2, is judged on the zeroed leaf page of the income table).
+// 2, is judged on the zeroed leaf page of the income table). The program's tables name its
+// collations SL and SL_CI: KQZ_SQLITE_COLLATIONS names a shell extension that gives the shells
+// stand-ins for them (without, the new file takes no row).
 //
 // Then the shape whose work grew with the square of the file: every row of a table runs
 // through one and the same chain of overflow pages, half the file long. Repaired as Tavra
@@ -325,8 +327,13 @@ int recoverChild(const QString &shell, const QString &file, const QString &out)
     recover.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer t;
     t.start();
-    recover.start(shell, {QStringLiteral("-readonly"), file, QStringLiteral(".recover")});
-    load.start(shell, {out});
+    // The program's tables name its collations, which a stock shell lacks: an extension that
+    // gives it stand-ins is loaded into both shells when the environment names one.
+    QStringList extension;
+    if (const QString path = qEnvironmentVariable("KQZ_SQLITE_COLLATIONS"); !path.isEmpty())
+        extension = {QStringLiteral("-cmd"), QStringLiteral(".load ") + path};
+    recover.start(shell, extension + QStringList{QStringLiteral("-readonly"), file, QStringLiteral(".recover")});
+    load.start(shell, extension + QStringList{out});
     recover.waitForFinished(-1);
     load.waitForFinished(-1);
     const double elapsed = seconds(t);
