@@ -19,8 +19,8 @@
 // the repair: its time, the larger of the two shells' peak memory, the rows it put in the filled
 // tables, and the repair's time against it (the median of the rounds' ratios; the goal, at most
 // 2, is judged on the zeroed leaf page of the income table). The program's tables name its
-// collations SL and SL_CI: KQZ_SQLITE_COLLATIONS names a shell extension that gives the shells
-// stand-ins for them (without, the new file takes no row).
+// collations SL and SL_CI: the shells load stand-ins for them from sl_collations.so beside the
+// benchmark, or the module KQZ_SQLITE_COLLATIONS names (without, the new file takes no row).
 //
 // Then the shape whose work grew with the square of the file: every row of a table runs
 // through one and the same chain of overflow pages, half the file long. Repaired as Tavra
@@ -329,8 +329,11 @@ int recoverChild(const QString &shell, const QString &file, const QString &out)
     t.start();
     // The program's tables name its collations, which a stock shell lacks: an extension that
     // gives it stand-ins is loaded into both shells when the environment names one.
+    QString path = qEnvironmentVariable("KQZ_SQLITE_COLLATIONS");
+    if (path.isEmpty())
+        path = QCoreApplication::applicationDirPath() + QStringLiteral("/sl_collations.so");
     QStringList extension;
-    if (const QString path = qEnvironmentVariable("KQZ_SQLITE_COLLATIONS"); !path.isEmpty())
+    if (QFileInfo::exists(path))
         extension = {QStringLiteral("-cmd"), QStringLiteral(".load ") + path};
     recover.start(shell, extension + QStringList{QStringLiteral("-readonly"), file, QStringLiteral(".recover")});
     load.start(shell, extension + QStringList{out});
