@@ -193,8 +193,17 @@ bool syncWritten(QFileDevice &file, QString *why)
 }
 
 namespace {
-bool writeWhole(const QString &path, QByteArrayView bytes, QString *why, bool ownerOnly)
+bool writeWhole(const QString &path, QByteArrayView bytes, QString *why, bool ownerOnly, LinkAtName links)
 {
+    // The new file writes to where a link at its name leads: without the link it takes the
+    // name itself.
+    if (links == LinkAtName::Replace) {
+        removeLink(path);
+        if (isLink(path)) {
+            setWhy(why, QStringLiteral("Na mestu datoteke je povezava, ki je ni mogoče odstraniti."));
+            return false;
+        }
+    }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         setWhy(why, fileErrorText(f));
@@ -228,9 +237,12 @@ void preparePrivateFile(const QString &path)
         keepPrivate(f);
 }
 
-bool writeFileWhole(const QString &path, QByteArrayView bytes, QString *why) { return writeWhole(path, bytes, why, false); }
+bool writeFileWhole(const QString &path, QByteArrayView bytes, QString *why, LinkAtName links) { return writeWhole(path, bytes, why, false, links); }
 
-bool writePrivateFileWhole(const QString &path, QByteArrayView bytes, QString *why) { return writeWhole(path, bytes, why, true); }
+bool writePrivateFileWhole(const QString &path, QByteArrayView bytes, QString *why, LinkAtName links)
+{
+    return writeWhole(path, bytes, why, true, links);
+}
 
 bool truncateAndSync(const QString &path, qint64 length, QString *why)
 {
@@ -282,6 +294,30 @@ bool isRegularFile(const QString &path)
     const QFileInfo fi(path);
     return fi.exists() && fi.isFile();
 #endif
+}
+
+bool isLink(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+#else
+    const QFileInfo fi(path);
+    return fi.isSymbolicLink() || fi.isJunction();
+#endif
+}
+
+bool removeLink(const QString &path)
+{
+    if (!isLink(path))
+        return false;
+#ifdef Q_OS_UNIX
+    // unlink() takes the link itself.
+    ::unlink(QFile::encodeName(path).constData());
+#else
+    QFile::remove(path);
+#endif
+    return true;
 }
 
 } // namespace kqz

@@ -25,12 +25,22 @@ bool writeAll(QIODevice &out, QByteArrayView bytes, QString *why = nullptr);
 // Waits until what was written to the open file is on the disk. QSaveFile::commit() does not
 // tell when this fails, and a full disk may show only here.
 bool syncWritten(QFileDevice &file, QString *why = nullptr);
+// What a write does with a symbolic link at the file's name.
+enum class LinkAtName {
+    // The file the link leads to is written: the user made the link (a settings file kept
+    // elsewhere, a delivery file saved through a link) and means it.
+    Follow,
+    // The link is taken away and the file put at its name: a file of the program's own beside
+    // the user's data is never written through a link that someone else put there.
+    Replace,
+};
+
 // Puts a file with these bytes in the place of `path`, whole or not at all: on any failure the
 // file that was there stays as it was.
-bool writeFileWhole(const QString &path, QByteArrayView bytes, QString *why = nullptr);
+bool writeFileWhole(const QString &path, QByteArrayView bytes, QString *why = nullptr, LinkAtName links = LinkAtName::Follow);
 // The same for a file only its owner may read and write (0600): it never holds data while
 // others could read it.
-bool writePrivateFileWhole(const QString &path, QByteArrayView bytes, QString *why = nullptr);
+bool writePrivateFileWhole(const QString &path, QByteArrayView bytes, QString *why = nullptr, LinkAtName links = LinkAtName::Follow);
 
 // Closes a file just opened for writing (a QSaveFile's new file before its first byte) to all
 // but its owner (0600), as every file that holds third parties' tax data is. A file system
@@ -52,5 +62,9 @@ bool truncateAndSync(const QString &path, qint64 length, QString *why = nullptr)
 qint64 fileLength(const QString &path);
 // A regular file (following links): a FIFO, a device or a directory is none.
 bool isRegularFile(const QString &path);
+// Whether `path` is a symbolic link (on Windows also a junction), whether it leads anywhere or not.
+bool isLink(const QString &path);
+// Takes away a link at `path`, never what it leads to; answers whether there was one.
+bool removeLink(const QString &path);
 
 } // namespace kqz

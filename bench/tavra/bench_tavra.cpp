@@ -13,6 +13,14 @@
 // every kept row equals its original, whether the program's start check passes afterwards, the
 // time and the repair's peak memory (VmHWM) against the file's size.
 //   bench_tavra --damage [work directory] [income rows, comma-separated: 120000,370000]
+//                        [sqlite3 shell] [rounds: 1]
+// With a shell that can ".recover", each damaged file is also recovered by it into a new file
+// ("-readonly damaged .recover | new.db", the engine's own way to the same end), in rounds with
+// the repair: its time, the larger of the two shells' peak memory, the rows it put in the filled
+// tables, and the repair's time against it (the median of the rounds' ratios; the goal, at most
+// 2, is judged on the zeroed leaf page of the income table). The program's tables name its
+// collations SL and SL_CI: the shells load stand-ins for them from sl_collations.so beside the
+// benchmark, or the module KQZ_SQLITE_COLLATIONS names (without, the new file takes no row).
 //
 // Then the shape whose work grew with the square of the file: every row of a table runs
 // through one and the same chain of overflow pages, half the file long. Repaired as Tavra
@@ -46,6 +54,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 using namespace kqz;
 using kqz::bench::PairedRatio;
@@ -257,20 +266,105 @@ int repairChild(const QString &dir)
 
 double megabytes(qint64 bytes) { return double(bytes) / 1048576.0; }
 
-bool damageCasesOfSize(const QString &work, int income);
+// The single number a query answers on the file, opened read-only; `otherwise` when it answers
+// none.
+qint64 countOf(const QString &file, const char *sql, qint64 otherwise)
+{
+    qint64 n = otherwise;
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *q = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+        n = sqlite3_column_int64(q, 0);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return n;
+}
+
+// The sqlite3 shell named (or the one on the path) when its ".recover" works; else empty, with
+// the reason.
+QString recoverShell(const QString &named, QString *why)
+{
+    const QString shell = named.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("sqlite3")) : named;
+    if (shell.isEmpty()) {
+        *why = QStringLiteral("no sqlite3 shell found: install the Debian package \"sqlite3\", or name a shell");
+        return QString();
+    }
+    QProcess probe;
+    probe.start(shell, {QStringLiteral(":memory:"), QStringLiteral("SELECT count(*) FROM sqlite_dbpage")});
+    probe.waitForFinished(-1);
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+        *why = QStringLiteral("the sqlite3 shell %1 cannot .recover (built without the sqlite_dbpage table, as Debian 12's is)").arg(shell);
+        return QString();
+    }
+    return shell;
+}
+
+// The shell's ".recover" of `file` piped into a new file `out`, in a process of its own, so that
+// the peak memory of its children is the shells'.
+Run recoverInProcess(const QString &shell, const QString &file, const QString &out)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--recover"), shell, file, out});
+    child.waitForFinished(-1);
+    Run run;
+    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split('\n').constLast().split(' ');
+    if (child.exitStatus() != QProcess::NormalExit || words.size() < 2) {
+        run.failure = QStringLiteral("the recover process failed");
+        return run;
+    }
+    run.seconds = words.at(0).toDouble();
+    run.peak = words.at(1).toLongLong();
+    return run;
+}
+
+int recoverChild(const QString &shell, const QString &file, const QString &out)
+{
+    QFile::remove(out);
+    QProcess recover, load;
+    recover.setStandardOutputProcess(&load);
+    recover.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer t;
+    t.start();
+    // The program's tables name its collations, which a stock shell lacks: an extension that
+    // gives it stand-ins is loaded into both shells when the environment names one.
+    QString path = qEnvironmentVariable("KQZ_SQLITE_COLLATIONS");
+    if (path.isEmpty())
+        path = QCoreApplication::applicationDirPath() + QStringLiteral("/sl_collations.so");
+    QStringList extension;
+    if (QFileInfo::exists(path))
+        extension = {QStringLiteral("-cmd"), QStringLiteral(".load ") + path};
+    recover.start(shell, extension + QStringList{QStringLiteral("-readonly"), file, QStringLiteral(".recover")});
+    load.start(shell, extension + QStringList{out});
+    recover.waitForFinished(-1);
+    load.waitForFinished(-1);
+    const double elapsed = seconds(t);
+    struct rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    std::printf("%.3f %lld\n", elapsed, qint64(usage.ru_maxrss) * 1024);
+    return 0;
+}
+
+bool damageCasesOfSize(const QString &work, int income, const QString &shell, int rounds);
 
 int damageCases(const QStringList &args)
 {
     QTemporaryDir temp;
     const QString work = args.size() > 2 ? args.at(2) : temp.path();
     const QStringList sizes = (args.size() > 3 ? args.at(3) : QStringLiteral("120000,370000")).split(QLatin1Char(','));
+    QString why;
+    const QString shell = recoverShell(args.size() > 4 ? args.at(4) : QString(), &why);
+    const int rounds = std::max(1, args.size() > 5 ? args.at(5).toInt() : 1);
+    if (shell.isEmpty())
+        std::printf("no comparison with .recover: %s\n", qPrintable(why));
     bool met = true;
     for (const QString &size : sizes)
-        met = damageCasesOfSize(work, size.toInt()) && met;
+        met = damageCasesOfSize(work, size.toInt(), shell, rounds) && met;
     return met ? 0 : 1;
 }
 
-bool damageCasesOfSize(const QString &work, int income)
+bool damageCasesOfSize(const QString &work, int income, const QString &shell, int rounds)
 {
     const QList<Filled> filled{{QStringLiteral("virdoh"), income}, {QStringLiteral("posebe"), income / 4}, {QStringLiteral("VirVdc"), income / 4}};
     const QString original = work + QStringLiteral("/program");
@@ -300,37 +394,67 @@ bool damageCasesOfSize(const QString &work, int income)
         QSet<int> zeroed;
         int keepPages;     // the file is cut to this many pages
         bool header;       // bytes 16-99 overwritten
+        bool goal = false; // the case the comparison with .recover is judged on
     };
     const QList<Case> cases{
         {"interior page of the income table zeroed", {incomeInterior.last().first}, pages, false},
-        {"leaf page of the income table zeroed", {incomeLeaves.at(incomeLeaves.size() / 2).first}, pages, false},
+        {"leaf page of the income table zeroed", {incomeLeaves.at(incomeLeaves.size() / 2).first}, pages, false, true},
         {"header bytes 16-99 damaged", {}, pages, true},
         {"schema page zeroed", {schemaLeaves.size() > 1 ? schemaLeaves.at(1).first : 1}, pages, false},
         {"first page zeroed", {1}, pages, false},
         {"file cut to 60 % of its pages", {}, pages * 6 / 10, false},
     };
     const qint64 fileSize = QFileInfo(originalFile).size();
-    std::printf("%-44s %9s %9s %9s %8s %9s %9s %6s %6s %6s\n", "damage", "kept", "on intact", "all rows", "time s", "peak MB", "at start", "/file",
+    std::printf("%-44s %9s %9s %9s %8s %9s %9s %6s %6s %6s", "damage", "kept", "on intact", "all rows", "time s", "peak MB", "at start", "/file",
                 "equal", "start");
+    if (!shell.isEmpty())
+        std::printf(" %9s %9s %9s  %s", "recover s", "peak MB", "kept", "time / recover");
+    std::printf("\n");
     bool floorMet = true, peakMet = true;
+    PairedRatio leafRatio;
     for (const Case &c : cases) {
-        const QString dir = work + QStringLiteral("/damaged");
-        QDir(dir).removeRecursively();
-        QDir().mkpath(dir);
-        const QString file = QDir(dir).filePath(databaseFileName());
-        QFile::copy(originalFile, file);
+        const QString damagedFile = work + QStringLiteral("/damaged.db");
+        QFile::remove(damagedFile);
+        QFile::copy(originalFile, damagedFile);
         for (int page : c.zeroed)
-            writeAt(file, qint64(page - 1) * pageSize, QByteArray(pageSize, '\0'));
+            writeAt(damagedFile, qint64(page - 1) * pageSize, QByteArray(pageSize, '\0'));
         if (c.header)
-            writeAt(file, 16, QByteArray(84, char(0xA5)));
+            writeAt(damagedFile, 16, QByteArray(84, char(0xA5)));
         if (c.keepPages < pages)
-            QFile::resize(file, qint64(c.keepPages) * pageSize);
+            QFile::resize(damagedFile, qint64(c.keepPages) * pageSize);
         qint64 intact = 0;
         for (const Filled &f : filled)
             for (const auto &[page, cells] : leaves.value(f.table))
                 if (!c.zeroed.contains(page) && page <= c.keepPages)
                     intact += cells;
-        const Run run = repairInProcess(dir);
+        const QString dir = work + QStringLiteral("/damaged");
+        const QString file = QDir(dir).filePath(databaseFileName());
+        const QString recovered = work + QStringLiteral("/recovered.db");
+        // The repair and the recovery in rounds, each round starting with the other; the result
+        // checked is the last repair's (each does the same).
+        Run run, recover;
+        PerRound repairTimes = kqz::bench::perRound(rounds), recoverTimes = repairTimes;
+        const auto repairRun = [&](int r) {
+            QDir(dir).removeRecursively();
+            QDir().mkpath(dir);
+            QFile::copy(damagedFile, file);
+            const Run one = repairInProcess(dir);
+            repairTimes[r] = one.failure.isEmpty() ? one.seconds : std::nan("");
+            if (run.seconds < 0 || one.seconds < run.seconds || !one.failure.isEmpty())
+                run = one;
+            else
+                run.peak = std::max(run.peak, one.peak);
+        };
+        const auto recoverRun = [&](int r) {
+            const Run one = recoverInProcess(shell, damagedFile, recovered);
+            recoverTimes[r] = one.failure.isEmpty() ? one.seconds : std::nan("");
+            if (recover.seconds < 0 || one.seconds < recover.seconds)
+                recover = one;
+        };
+        if (shell.isEmpty())
+            kqz::bench::interleave(rounds, {repairRun});
+        else
+            kqz::bench::interleave(rounds, {repairRun, recoverRun});
         const QString failure = run.failure;
         peakMet = peakMet && run.peak >= 0 && run.peak <= fileSize * 3 / 2;
         qint64 kept = 0;
@@ -350,10 +474,22 @@ bool damageCasesOfSize(const QString &work, int income)
         }
         closeDatabase(QStringLiteral("start"));
         floorMet = floorMet && kept >= intact && equal && startOk;
-        std::printf("%-44s %9lld %9lld %9lld %8.2f %9.1f %9.1f %6.2f %6s %6s%s\n", c.name, kept, intact, total, run.seconds, megabytes(run.peak),
-                    megabytes(run.before), double(run.peak) / double(fileSize), equal ? "yes" : "NO", startOk ? "ok" : "FAILS",
-                    failure.isEmpty() ? "" : qPrintable(QStringLiteral("  (") + failure + QLatin1Char(')')));
+        std::printf("%-44s %9lld %9lld %9lld %8.2f %9.1f %9.1f %6.2f %6s %6s", c.name, kept, intact, total, run.seconds, megabytes(run.peak),
+                    megabytes(run.before), double(run.peak) / double(fileSize), equal ? "yes" : "NO", startOk ? "ok" : "FAILS");
+        if (!shell.isEmpty()) {
+            qint64 recoveredRows = 0;
+            for (const Filled &f : filled)
+                recoveredRows += std::max<qint64>(0, countOf(recovered, qPrintable(QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(f.table)), 0));
+            const PairedRatio ratio(repairTimes, recoverTimes);
+            if (c.goal)
+                leafRatio = ratio;
+            std::printf(" %9.2f %9.1f %9lld  %s", recover.seconds, megabytes(recover.peak), recoveredRows, qPrintable(ratio.text()));
+        }
+        std::printf("%s\n", failure.isEmpty() ? "" : qPrintable(QStringLiteral("  (") + failure + QLatin1Char(')')));
     }
+    if (!shell.isEmpty())
+        std::printf("repair against .recover on the zeroed leaf page of the income table: %s (%s)\n", qPrintable(leafRatio.text()),
+                    qPrintable(leafRatio.verdict(2.0)));
     std::printf(floorMet ? "every row on an intact leaf page kept, each equal to its original\n"
                          : "FLOOR MISSED: rows on intact leaf pages lost, a row changed or the start check fails\n");
     std::printf(peakMet ? "peak memory at most 1.5 times the file (%.1f MB) in every case\n"
@@ -365,21 +501,6 @@ bool damageCasesOfSize(const QString &work, int income)
 
 // ---------------------------------------------------------------------------------------------
 // Rows that share one overflow chain
-
-// The single number a query answers on the file, opened read-only; `otherwise` when it answers
-// none.
-qint64 countOf(const QString &file, const char *sql, qint64 otherwise)
-{
-    qint64 n = otherwise;
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *q = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
-        n = sqlite3_column_int64(q, 0);
-    sqlite3_finalize(q);
-    sqlite3_close(db);
-    return n;
-}
 
 int sharedChainCases(const QStringList &args)
 {
@@ -435,6 +556,8 @@ int main(int argc, char **argv)
     installTextCollations();
     if (args.size() > 2 && args.at(1) == QLatin1String("--repair"))
         return repairChild(args.at(2));
+    if (args.size() > 4 && args.at(1) == QLatin1String("--recover"))
+        return recoverChild(args.at(2), args.at(3), args.at(4));
     if (args.size() > 1 && args.at(1) == QLatin1String("--damage"))
         return damageCases(args);
     if (args.size() > 1 && args.at(1) == QLatin1String("--shared"))
@@ -453,19 +576,8 @@ int main(int argc, char **argv)
     damage(damagedFile, leafPage(original, QStringLiteral("Dohodki_Osebe"), 0.3));
     std::printf("database: %.1f MB, one table page and one index page damaged\n", double(QFileInfo(damagedFile).size()) / 1048576.0);
 
-    QString sqlite3 = args.size() > 4 ? args.at(4) : QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     QString why;
-    if (sqlite3.isEmpty()) {
-        why = QStringLiteral("no sqlite3 shell found: install the Debian package \"sqlite3\", or name a shell");
-    } else {
-        QProcess probe;
-        probe.start(sqlite3, {QStringLiteral(":memory:"), QStringLiteral("SELECT count(*) FROM sqlite_dbpage")});
-        probe.waitForFinished(-1);
-        if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
-            why = QStringLiteral("the sqlite3 shell %1 cannot .recover (built without the sqlite_dbpage table, as Debian 12's is)").arg(sqlite3);
-            sqlite3.clear();
-        }
-    }
+    const QString sqlite3 = recoverShell(args.size() > 4 ? args.at(4) : QString(), &why);
     // Tavra and the shell's two ways in rounds, each round starting with another; the ratios
     // are taken within a round.
     qint64 recoveredRows = 0;

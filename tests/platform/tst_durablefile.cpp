@@ -97,6 +97,58 @@ private slots:
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("mapa"))).isDir());
     }
 
+    // A link at the file's name: followed where the user made it (the settings, a delivery
+    // file), taken away where the file is the program's own; then what it led to, or was meant
+    // to lead to, is left as it was, byte for byte and rights, and the file is at the name.
+    void linkAtTheName_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<bool>("dangling");
+        QTest::addColumn<bool>("privateFile");
+        QTest::newRow("followed") << false << false << false;
+        QTest::newRow("followed, private") << false << false << true;
+        QTest::newRow("replaced") << true << false << false;
+        QTest::newRow("replaced, private") << true << false << true;
+        QTest::newRow("replaced, leading nowhere") << true << true << true;
+    }
+    void linkAtTheName()
+    {
+        QFETCH(bool, replace);
+        QFETCH(bool, dangling);
+        QFETCH(bool, privateFile);
+        QTemporaryDir dir;
+        const QString elsewhere = dir.filePath(QStringLiteral("drugje.txt"));
+        const QByteArray theirs(3000, 'u');
+        const QFileDevice::Permissions rights = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        if (!dangling) {
+            QVERIFY(writeRaw(elsewhere, theirs));
+            QVERIFY(QFile::setPermissions(elsewhere, rights));
+        }
+        const QString file = dir.filePath(QStringLiteral("lastna.txt"));
+        QVERIFY(QFile::link(elsewhere, file));
+        QVERIFY(isLink(file));
+        const LinkAtName links = replace ? LinkAtName::Replace : LinkAtName::Follow;
+        QString why;
+        QVERIFY2(privateFile ? writePrivateFileWhole(file, "novo", &why, links) : writeFileWhole(file, "novo", &why, links), qPrintable(why));
+        QCOMPARE(readAll(file), QByteArray("novo"));
+        QCOMPARE(isLink(file), !replace);
+        if (!replace) {
+            QCOMPARE(readAll(elsewhere), QByteArray("novo"));
+            return;
+        }
+        if (dangling) {
+            QVERIFY(!QFileInfo::exists(elsewhere));
+        } else {
+            QCOMPARE(readAll(elsewhere), theirs);
+            QCOMPARE(QFile::permissions(elsewhere), rights | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        }
+        // A file, not a link, is just written.
+        QVERIFY(writePrivateFileWhole(file, "spet", &why, links));
+        QCOMPARE(readAll(file), QByteArray("spet"));
+        QVERIFY(!removeLink(file));
+        QVERIFY(QFileInfo::exists(file));
+    }
+
     // Cutting a file back: a longer file is cut, a shorter one is done; a missing file is no
     // success, in a folder that is there (an empty mount point) or not: it may come back.
     void cuttingBackAFile_data()

@@ -30,7 +30,8 @@ inline QByteArray databaseHash(const QString &dir) { return fileHash(QDir(dir).f
 // `rebuilt` false the database must instead be untouched and no copy kept.
 inline QString keptCopyMismatch(const QString &dir, const QByteArray &given, bool rebuilt = true)
 {
-    QStringList kept = QDir(dir).entryList({databaseFileName() + QStringLiteral(".pred-obnovo-*")}, QDir::Files);
+    // A kept copy is a file of its own: a link at such a name is none.
+    QStringList kept = QDir(dir).entryList({databaseFileName() + QStringLiteral(".pred-obnovo-*")}, QDir::Files | QDir::NoSymLinks);
     // The logs the damaged file had go with it.
     kept.removeIf([](const QString &name) {
         return name.endsWith(QLatin1String("-journal")) || name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm"));

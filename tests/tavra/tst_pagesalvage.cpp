@@ -655,6 +655,11 @@ private slots:
         QFile found(QStringLiteral(KQZ_TEST_DATA "/pages/cut-schema-row.db"));
         QVERIFY(found.open(QIODevice::ReadOnly));
         QTest::newRow("cut row of the schema's shape") << found.readAll() << true;
+        // Found by the fuzzer: the record of a leaf page's first cell gives its header a size of
+        // nine bytes, which reads as negative.
+        QFile negative(QStringLiteral(KQZ_TEST_DATA "/pages/negative-header.bin"));
+        QVERIFY(negative.open(QIODevice::ReadOnly));
+        QTest::newRow("record header of negative size") << negative.readAll() << true;
     }
 
     void hostileFilesAreRefusedOrEmpty()

@@ -10,12 +10,14 @@
 #include "codepage.h"
 #include "database.h"
 #include "dbdamage.h"
+#include "durablefile.h"
 #include "keptcopy.h"
 #include "registry.h"
 #include "testenv.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -27,6 +29,8 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QScopeGuard>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -738,6 +742,107 @@ private slots:
         const QStringList kept = QDir(areaA).entryList({QStringLiteral("morvik.db.pred-obnovo-*")});
         QCOMPARE(kept.size(), 1);
         QCOMPARE(QFile::permissions(QDir(areaA).filePath(kept.first())) & others, QFileDevice::Permissions());
+    }
+
+    // Links at the names of Tavra's own files beside the database (a data directory copied with
+    // its links, or links put there): none is read or written through. What they lead to
+    // outside the directory stays as it was, byte for byte and rights, nothing is made where a
+    // link leads nowhere, and the repair is done and told all the same.
+    void linksAtTavrasOwnNames_data()
+    {
+        QTest::addColumn<bool>("unfinishedWrite"); // a journal beside the damaged file
+        QTest::newRow("damaged page") << false;
+        QTest::newRow("damaged page and an unfinished write") << true;
+    }
+
+    void linksAtTavrasOwnNames()
+    {
+        QFETCH(bool, unfinishedWrite);
+        Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
+        // The reports beside the database too, as where Tavra's own directory cannot take them.
+        FRM015TVRA->ReportDirectory = areaA;
+        const QString file = QDir(areaA).filePath(databaseFileName());
+        const QList<int> table = leafPages(areaA, QStringLiteral("Osebe"));
+        const int page = table.at(table.size() / 2);
+        const int onPage = cellsOnPage(areaA, page);
+        QVERIFY(damagePage(areaA, page));
+        if (unfinishedWrite) {
+            // Killed in the middle of a write that spilled to the file.
+            const QString sound = env->dataDir();
+            QVERIFY(QFile::rename(file, QDir(sound).filePath(databaseFileName())));
+            sqlite3 *h = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(QDir(sound).filePath(databaseFileName())).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            const auto closeDb = qScopeGuard([h] { sqlite3_close(h); });
+            QCOMPARE(sqlite3_exec(h, "PRAGMA cache_size = 1; BEGIN; UPDATE Dohodki SET Znesek = -1, ID = ID + 100000;", nullptr, nullptr, nullptr), SQLITE_OK);
+            for (const QString &name : {databaseFileName(), databaseFileName() + QStringLiteral("-journal")})
+                QVERIFY(QFile::copy(QDir(sound).filePath(name), QDir(areaA).filePath(name)));
+            QCOMPARE(sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        const QByteArray given = databaseHash(areaA);
+
+        QStringList names{QStringLiteral("morvik.db.obnova-izid"),   QStringLiteral("morvik.db.obnova"),
+                          QStringLiteral("morvik.db.obnova-journal"), QStringLiteral("morvik.db.obnova-branje"),
+                          QStringLiteral("morvik.db.obnova-branje-journal"), QStringLiteral("OBNOVAR.TXT"), QStringLiteral("OBNOVAP.TXT")};
+        // Every name the kept copy may take in the next two minutes.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int second = 0; second < 120; ++second) {
+            const QString kept = QStringLiteral("morvik.db.pred-obnovo-") + now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            names << kept << kept + QStringLiteral("-journal");
+        }
+        const QString outside = env->root() + QStringLiteral("/zunaj");
+        QVERIFY(QDir().mkpath(outside));
+        const QFileDevice::Permissions theirs = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QList<QByteArray> contents;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString target = outside + QStringLiteral("/datoteka%1").arg(i);
+            QVERIFY(QFile::link(target, QDir(areaA).filePath(names.at(i))));
+            // Every third link leads nowhere.
+            if (i % 3 == 2) {
+                contents << QByteArray();
+                continue;
+            }
+            // The note's link leads to a file that reads as a note of a run cut off.
+            QByteArray bytes = i == 0 ? QByteArray("K\t/drugje/morvik.db.pred-obnovo-1\nT\tOsebe\t77\t0\t0\t0\n") : QByteArray();
+            bytes += QByteArray(3000 - bytes.size(), char('a' + i % 26));
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+            f.close();
+            QVERIFY(QFile::setPermissions(target, theirs));
+            contents << bytes;
+        }
+
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        for (int i = 0; i < names.size(); ++i) {
+            const QString target = outside + QStringLiteral("/datoteka%1").arg(i);
+            if (contents.at(i).isEmpty()) {
+                QVERIFY2(!QFileInfo::exists(target), qPrintable(names.at(i)));
+                continue;
+            }
+            QVERIFY2(readFile(target) == contents.at(i), qPrintable(names.at(i)));
+            QCOMPARE(QFile::permissions(target) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser), theirs);
+        }
+        QCOMPARE(QDir(outside).entryList(QDir::Files | QDir::Hidden).size(), names.size() - names.size() / 3);
+
+        // The repair was done: the damaged file kept as it was (a file, under a name no link
+        // held), the rows of the readable pages in place, the reports and the outcome told.
+        KQZ_VERIFY_KEPT_COPY(areaA, given);
+        QCOMPARE(rowCount(areaA, QStringLiteral("Osebe")), 3000 - onPage);
+        QCOMPARE(rowCount(areaA, QStringLiteral("Dohodki")), 3000);
+        const QStringList results = items(FRM015TVRA->LBRezultati);
+        for (const QString &report : {QStringLiteral("OBNOVAR.TXT"), QStringLiteral("OBNOVAP.TXT")}) {
+            QVERIFY(!isLink(QDir(areaA).filePath(report)));
+            QVERIFY(!readFile(QDir(areaA).filePath(report)).isEmpty());
+        }
+        QCOMPARE(readFile(QDir(areaA).filePath(QStringLiteral("OBNOVAR.TXT"))), reportOf(results.mid(0, results.size() - 1)));
+        QVERIFY2(!results.join(QLatin1Char('\n')).contains(QStringLiteral("77")), qPrintable(results.join(QLatin1Char('\n'))));
+        const QString message = env->dialogs.texts().join(QLatin1Char('\n'));
+        QVERIFY2(message.contains(QStringLiteral("izgubljenih vrstic je %1.").arg(onPage)), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("/drugje/")), qPrintable(message));
+        const QString details = items(FRM015TVRA->LBPodrobnosti).join(QLatin1Char('\n'));
+        QVERIFY2(details.contains(QStringLiteral("povezava je odstranjena, datoteka, na katero je kazala, ni bila ne prebrana ne spremenjena")),
+                 qPrintable(details));
+        QCOMPARE(details.contains(QStringLiteral("dnevnik nedokončanega zapisa")), unfinishedWrite);
+        QVERIFY(!QFileInfo::exists(QDir(areaA).filePath(QStringLiteral("morvik.db.obnova-izid"))) && !isLink(QDir(areaA).filePath(QStringLiteral("morvik.db.obnova-izid"))));
     }
 
     // The new file of a rebuild that a kill cut off goes at Tavra's next start, except where a

@@ -460,20 +460,13 @@ void TFRM015TVRA::repairArea(const QString &directory)
 bool TFRM015TVRA::writeReport(const QString &fileName, const QListWidget *list) const
 {
     // The reports name the user's tables and files: private to the user, as the data directory
-    // is. The file written in its place takes the rights of the one that is there.
+    // is, and Tavra's own: never written through a link at their names.
     const QString path = QDir(ReportDirectory).filePath(fileName);
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile existing(path);
-    if (existing.exists()) {
-        existing.setPermissions(ownerOnly);
-    } else if (existing.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) {
-        existing.close();
-    }
     QByteArray bytes;
     for (int i = 0; i < list->count(); ++i)
         bytes += toCp1250(list->item(i)->text()) + "\r\n";
     // Whole or not at all: a disk that fills up keeps the last run's report instead of a cut one.
-    return writeFileWhole(path, bytes);
+    return writePrivateFileWhole(path, bytes, nullptr, LinkAtName::Replace);
 }
 
 void TFRM015TVRA::BBIzvediClick()
@@ -568,15 +561,24 @@ void TFRM015TVRA::writePendingOutcome(const TableRepair &t1, const QString &dire
                      .toUtf8();
     }
     QString why;
-    if (!writePrivateFileWhole(pendingOutcomeFile(directory), bytes, &why))
+    if (!writePrivateFileWhole(pendingOutcomeFile(directory), bytes, &why, LinkAtName::Replace))
         T1RepairLog(QStringLiteral("Izida obnove ni mogoče zapisati v %1: %2").arg(QDir::toNativeSeparators(pendingOutcomeFile(directory)), why));
 }
 
 void TFRM015TVRA::reportCutOffRun(const QString &directory)
 {
     const QString path = pendingOutcomeFile(directory);
+    // The note is Tavra's own: a link at its name leads to a file of someone else's, which is
+    // neither read nor written.
+    if (removeLink(path)) {
+        T1RepairLog(QStringLiteral("Namesto zapisa o izidu prejšnje obnove je bila v mapi %1 povezava na drugo datoteko; povezava je "
+                                   "odstranjena, datoteka, na katero je kazala, ni bila ne prebrana ne spremenjena.")
+                        .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+        return;
+    }
+    // Nor is anything but a file read for it (a pipe would never answer).
     QFile f(path);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+    if (!isRegularFile(path) || !f.open(QIODevice::ReadOnly))
         return;
     const QDateTime when = QFileInfo(f).lastModified();
     // The note is the program's own, but a file in the data directory all the same: read with care.

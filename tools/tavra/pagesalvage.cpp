@@ -328,6 +328,24 @@ qint64 PageFile::soundPages(int size, int usable) const
     return score;
 }
 
+qint64 PageFile::sampledSoundPages(int size, int usable) const
+{
+    // Windows of 64 KiB, which every page size the format allows divides, spread evenly over
+    // the file: the counts of two sizes are of the same bytes. A small file is counted whole.
+    constexpr qint64 kWindow = 65536;
+    constexpr qint64 kWindows = 256;
+    const qint64 windows = m_size / kWindow;
+    if (windows <= kWindows)
+        return soundPages(size, usable);
+    qint64 score = 0;
+    for (qint64 w = 0; w < kWindows; ++w) {
+        const qint64 start = windows * w / kWindows * kWindow;
+        for (qint64 at = std::max<qint64>(start, size); at < start + kWindow; at += size)
+            score += soundTreePage(m_data + at, 0, usable);
+    }
+    return score;
+}
+
 int PageFile::probePageSize(qint64 *score) const
 {
     // Of the sizes the format allows, the one under which the most pages of the whole file read
@@ -547,8 +565,6 @@ bool PageFile::load(QString *why)
     }
     const uchar *h = m_data;
     const bool consistent = headerConsistent();
-    qint64 probeScore = 0;
-    const int probed = probePageSize(&probeScore);
     int headerSize = 0, headerUsable = 0, headerEncoding = 0;
     if (consistent) {
         headerSize = be16(h + 16) == 1 ? 65536 : int(be16(h + 16));
@@ -558,8 +574,25 @@ bool PageFile::load(QString *why)
         m_usable = headerUsable;
         m_encoding = headerEncoding;
         m_pages = m_size / m_pageSize;
-        // Trusted only when the pages read soundly by it, and about as many of them as by the
-        // best size a probe finds.
+        // Trusted when the pages read soundly by it, and about as many of them as by the best
+        // of the sizes: told on a sample of the file, so that a sound header costs no reading of
+        // the whole file once for every size.
+        if (readsSoundly()) {
+            const qint64 own = sampledSoundPages(headerSize, headerUsable);
+            qint64 best = 0;
+            for (int size = 512; size <= 65536; size *= 2)
+                best = std::max(best, sampledSoundPages(size, size));
+            if (best > 0 && own * 4 >= best * 3) {
+                m_headerSound = true;
+                release();
+                return true;
+            }
+        }
+    }
+    // The header is not trusted: the page size is probed over the whole file.
+    qint64 probeScore = 0;
+    const int probed = probePageSize(&probeScore);
+    if (consistent) {
         m_headerSound = (probed == 0 || soundPages(headerSize, headerUsable) * 4 >= probeScore * 3) && readsSoundly();
         if (m_headerSound || probed == 0) {
             // A header with no page to check it against is taken as it stands.
@@ -941,7 +974,8 @@ bool mayHoldSchemaRows(const uchar *p, int usable)
         return false;
     const uchar *r = c + a + b;
     const int hs = varint(r, end, headerSize);
-    if (!hs || headerSize > 50 || r + headerSize > end)
+    // A nine-byte size reads as negative: measured, never added to a pointer first.
+    if (!hs || headerSize < hs || headerSize > 50 || headerSize > end - r)
         return false;
     qint64 types[5];
     int pos = hs;

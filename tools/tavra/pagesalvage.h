@@ -146,6 +146,7 @@ private:
     bool headerConsistent() const;
     int probePageSize(qint64 *score) const;
     qint64 soundPages(int size, int usable) const;
+    qint64 sampledSoundPages(int size, int usable) const;
     int probeReserve(int size) const;
     bool schemaRows(QList<SalvageRow> &rows) const;
     int schemaEncoding() const;

@@ -1,6 +1,7 @@
 #include "tablerepair.h"
 
 #include "database.h"
+#include "durablefile.h"
 #include "schemastatement.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QScopeGuard>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 
@@ -112,11 +114,18 @@ const QStringList &logSuffixes()
 void keepAside(const QString &target, const QString &kept)
 {
 #ifdef Q_OS_UNIX
-    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()) != 0 && !QFile::copy(target, kept))
+    // Never written through anything at its name: what is there (a link put there since the name
+    // was chosen) refuses the copy.
+    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()) != 0
+        && (errno == EEXIST || !QFile::copy(target, kept)))
         throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
     // The copy holds the same third parties' data as the database: the owner's alone, whatever
     // rights the damaged file came with.
-    ::chmod(QFile::encodeName(kept).constData(), 0600);
+    const int copy = ::open(QFile::encodeName(kept).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (copy >= 0) {
+        ::fchmod(copy, 0600);
+        ::close(copy);
+    }
 #else
     if (!QFile::copy(target, kept))
         throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
@@ -312,7 +321,8 @@ void TableRepair::readUndoneCopy(const QString &suffix)
 QString TableRepair::newKeptName() const
 {
     QString kept = m_target + QStringLiteral(".pred-obnovo-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int n = 2; QFileInfo::exists(kept); ++n)
+    // A name a link holds is taken, whether it leads anywhere or not.
+    for (int n = 2; QFileInfo::exists(kept) || isLink(kept); ++n)
         kept = kept.section(QLatin1Char('~'), 0, 0) + QLatin1Char('~') + QString::number(n);
     return kept;
 }
@@ -523,8 +533,11 @@ void TableRepair::rebuildFromPages()
     m_sourceSql.clear();
     for (const Table &t : std::as_const(tables))
         m_sourceSql.insert(t.name.toLower(), t.create);
+    m_pageSalvage.reset();
     m_pageFile = std::move(file);
     m_pageSalvage = std::make_unique<PageSalvage>(*m_pageFile, shapes, m_schema, salvageControl(true));
+    m_salvageFile = m_file;
+    m_findingsLogged = true;
     logFindings(m_pageSalvage->findings());
     m_fileMarkers.clear();
     {
@@ -811,8 +824,12 @@ void TableRepair::rebuildDatabase()
         return;
     }
     close();
-    m_pageSalvage.reset();
-    m_pageFile.reset();
+    // The pages read for the check of the chains are those of this file: read once, they serve
+    // the rebuild as well.
+    if (m_salvageFile != m_file) {
+        m_pageSalvage.reset();
+        m_pageFile.reset();
+    }
 
     buildReplacement(encoding, pageSize.toInt(), [&](sqlite3 *h, SchemaGuard &guard) {
         exec(h, QStringLiteral("BEGIN"));
@@ -1183,8 +1200,13 @@ void TableRepair::createSchemaObjects(SchemaGuard &guard, sqlite3 *h, const QLis
 // The rows read from the pages of the damaged file, made when a table is first found unreadable.
 PageSalvage *TableRepair::pageSalvage(bool forRebuild)
 {
-    if (m_pageSalvage)
+    if (m_pageSalvage) {
+        if (forRebuild && !m_findingsLogged) {
+            m_findingsLogged = true;
+            logFindings(m_pageSalvage->findings());
+        }
         return m_pageSalvage.get();
+    }
     if (forRebuild)
         salvageStarts();
     auto file = std::make_unique<PageFile>();
@@ -1213,6 +1235,8 @@ PageSalvage *TableRepair::pageSalvage(bool forRebuild)
         m_pageFile.reset();
         throw;
     }
+    m_salvageFile = m_file;
+    m_findingsLogged = forRebuild;
     if (forRebuild)
         logFindings(m_pageSalvage->findings());
     return m_pageSalvage.get();
@@ -1247,6 +1271,10 @@ bool TableRepair::stopSalvage()
 bool TableRepair::chainsShared(const QString &table, bool fromEngine)
 {
     if (!m_pageSalvage) {
+        // A file a rebuild of this run put in place was written by the engine row by row: its
+        // chains are its own, and the file is not read again for them.
+        if (fromEngine && !m_kept.isEmpty())
+            return false;
         if (fromEngine) {
             QList<SchemaEntry> schema;
             try {

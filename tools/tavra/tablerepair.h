@@ -173,6 +173,10 @@ private:
     QStringList m_dropped;
     std::unique_ptr<PageFile> m_pageFile;
     std::unique_ptr<PageSalvage> m_pageSalvage;
+    // The file m_pageSalvage reads (the check of the chains and a rebuild of the same file share
+    // one reading of it), and whether its findings were told.
+    QString m_salvageFile;
+    bool m_findingsLogged = false;
     QList<SchemaEntry> m_schema; // of the file being rebuilt, as the engine read it
     bool m_salvageSkipped = false;
     bool m_cancelledBefore = false; // the user cancelled before the reading of the pages began

@@ -1,7 +1,7 @@
 // Writes a few small sound databases of the program's tables as the page reader fuzzer's
 // starting corpus: page sizes 512 to 4096, a text long enough to overflow, a free-page list;
-// and one of about 2 MB whose rows all run through one chain of overflow pages (run the fuzzer
-// with -max_len of a few MB for it).
+// one of about 2 MB whose rows all run through one chain of overflow pages (run the fuzzer
+// with -max_len of a few MB for it); and the files that found faults before (tests/data/pages).
 
 #include "TextCollations.h"
 #include "U022Katalog.h"
@@ -73,5 +73,12 @@ int main(int argc, char **argv)
     const QString shared = temp.filePath(QStringLiteral("shared.db"));
     if (test::makeSharedChainFileOfSize(shared, 1024, 2 * 1024 * 1024).isEmpty() || !QFile::copy(shared, corpus + QStringLiteral("/shared-chain")))
         return 1;
+    // The files that found faults before.
+    const QDir found(QStringLiteral(KQZ_PAGE_FINDINGS));
+    for (const QString &name : found.entryList(QDir::Files)) {
+        QFile::remove(corpus + QLatin1Char('/') + name);
+        if (!QFile::copy(found.filePath(name), corpus + QLatin1Char('/') + name))
+            return 1;
+    }
     return 0;
 }
