@@ -40,10 +40,13 @@ QString badNumber(const QString &column, bool real, FitTriggerForm form)
 {
     if (form == FitTriggerForm::TypeList)
         return QStringLiteral("typeof(NEW.%1) NOT IN (%2'integer', 'null')").arg(column, real ? QStringLiteral("'real', ") : QString());
-    // Plain comparisons: the engine evaluates an IN list of three or more values through a
-    // temporary table, made anew every time the trigger runs, that is for every row written.
-    return real ? QStringLiteral("(typeof(NEW.%1) = 'text' OR typeof(NEW.%1) = 'blob')").arg(column)
-                : QStringLiteral("(typeof(NEW.%1) <> 'integer' AND NEW.%1 IS NOT NULL)").arg(column);
+    // Comparisons of numbers alone: the engine evaluates an IN list of three or more values
+    // through a temporary table, made anew every time the trigger runs, that is for every row
+    // written, and in a UTF-16 file every comparison with a type's name converts that name first.
+    // Text and binary values sort above every number, +Infinity (9e999) included; an integer
+    // keeps its value through `| 0`, while a fraction, text, binary or a number beyond the
+    // integers does not, and NULL compares as NULL, which the WHEN clause takes as false.
+    return real ? QStringLiteral("NEW.%1 > 9e999").arg(column) : QStringLiteral("NEW.%1 <> (NEW.%1 | 0)").arg(column);
 }
 
 // The trigger that checks and fits what an INSERT or UPDATE stored: a number field refuses

@@ -394,7 +394,9 @@ private slots:
         const QStringList literals{QStringLiteral("NULL"),    QStringLiteral("0"),      QStringLiteral("-7"),       QStringLiteral("2.5"),
                                    QStringLiteral("2013.0"),  QStringLiteral("1e300"),  QStringLiteral("'12.5'"),  QStringLiteral("'7'"),
                                    QStringLiteral("' 8 '"),   QStringLiteral("'abc'"),  QStringLiteral("''"),      QStringLiteral("'   '"),
-                                   QStringLiteral("'ČŠŽčšžx'"), QStringLiteral("x'00ff'"), QStringLiteral("x''"), QStringLiteral("'2013-01-02'")};
+                                   QStringLiteral("'ČŠŽčšžx'"), QStringLiteral("x'00ff'"), QStringLiteral("x''"), QStringLiteral("'2013-01-02'"),
+                                   QStringLiteral("9e999"),   QStringLiteral("'-1e999'"), QStringLiteral("1e20"),    QStringLiteral("9223372036854775807"),
+                                   QStringLiteral("'0x10'"),  QStringLiteral("x'31'"),   QStringLiteral("-0.0"),    QStringLiteral("'1,5'")};
         const auto outcomes = [&](const QStringList &statements) {
             for (const QString &sql : statements)
                 execSql(db, sql);

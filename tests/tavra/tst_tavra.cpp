@@ -492,7 +492,20 @@ private slots:
             lost << interiorPages(area, QStringLiteral("virdoh")).last();
         } else if (damage == QLatin1String("header")) {
         } else if (damage == QLatin1String("schema")) {
-            lost << leafPages(area, QStringLiteral("sqlite_schema")).at(1);
+            // A leaf past the first that holds only triggers' rows: every table and index is
+            // named by the rows left, so every table's rows can still be counted.
+            QFile file(QDir(area).filePath(databaseFileName()));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const auto utf16 = [](const char16_t *text, int length) { return QByteArray(reinterpret_cast<const char *>(text), 2 * length); };
+            const QList<QByteArray> tableOrIndex{utf16(u"CREATE TABLE", 12), utf16(u"CREATE INDEX", 12), utf16(u"sqlite_autoindex", 16)};
+            const QList<int> schemaLeaves = leafPages(area, QStringLiteral("sqlite_schema"));
+            for (qsizetype i = 1; i < schemaLeaves.size() && lost.isEmpty(); ++i) {
+                QVERIFY(file.seek(qint64(schemaLeaves.at(i) - 1) * pageSize(area)));
+                const QByteArray bytes = file.read(pageSize(area));
+                if (std::none_of(tableOrIndex.cbegin(), tableOrIndex.cend(), [&](const QByteArray &b) { return bytes.contains(b); }))
+                    lost << schemaLeaves.at(i);
+            }
+            QVERIFY(!lost.isEmpty());
         } else if (damage == QLatin1String("first")) {
             lost << 1;
         } else if (damage == QLatin1String("allschema")) {
