@@ -84,6 +84,15 @@ void attach(TableRepair &r, Run &run)
     };
 }
 
+// Each table repaired and opened in turn, as the window does.
+void repairEveryTable(TableRepair &r)
+{
+    for (const QString &t : r.tables()) {
+        r.repair(t);
+        r.openAndClose(t);
+    }
+}
+
 // Every row of a table, "rowid|values...", through a connection of its own.
 QStringList rowsOf(const QString &dir, const QString &table)
 {
@@ -133,10 +142,7 @@ private slots:
         Run run;
         attach(r, run);
         QCOMPARE(r.tables(), (QStringList{QStringLiteral("Osebe"), QStringLiteral("Dohodki")}));
-        for (const QString &t : r.tables()) {
-            r.repair(t);
-            r.openAndClose(t);
-        }
+        repairEveryTable(r);
         r.close();
         QVERIFY(r.keptDamagedFile().isEmpty());
         QVERIFY(run.log.contains(QStringLiteral("Tabela Osebe je brez napak.")));
@@ -218,10 +224,7 @@ private slots:
         TableRepair r(dir);
         Run run;
         attach(r, run);
-        for (const QString &t : r.tables()) {
-            r.repair(t);
-            r.openAndClose(t);
-        }
+        repairEveryTable(r);
         r.close();
         KQZ_VERIFY_KEPT_COPY(dir, given);
         QVERIFY2(integrityProblems(dir).isEmpty(), qPrintable(integrityProblems(dir).join(QLatin1Char('\n'))));
@@ -491,10 +494,7 @@ private slots:
         TableRepair r(dir);
         Run run;
         attach(r, run);
-        for (const QString &t : r.tables()) {
-            r.repair(t);
-            r.openAndClose(t);
-        }
+        repairEveryTable(r);
         r.close();
         const QString log = run.log.join(QLatin1Char('\n'));
         QVERIFY2(!log.contains(QLatin1String("unsafe")), qPrintable(log));
@@ -547,10 +547,7 @@ private slots:
         {
             TableRepair r(dir);
             attach(r, run);
-            for (const QString &t : r.tables()) {
-                r.repair(t);
-                r.openAndClose(t);
-            }
+            repairEveryTable(r);
             r.repairWholeFile();
             kept = r.keptDamagedFile();
         }
@@ -597,10 +594,7 @@ private slots:
         TableRepair r(dir);
         Run run;
         attach(r, run);
-        for (const QString &t : r.tables()) {
-            r.repair(t);
-            r.openAndClose(t);
-        }
+        repairEveryTable(r);
         r.repairWholeFile();
         r.close();
         const QString log = run.log.join(QLatin1Char('\n'));
@@ -646,10 +640,7 @@ private slots:
         TableRepair r(dir);
         Run run;
         attach(r, run);
-        for (const QString &t : r.tables()) {
-            r.repair(t);
-            r.openAndClose(t);
-        }
+        repairEveryTable(r);
         r.repairWholeFile();
         const QString kept = r.keptDamagedFile();
         r.close();
@@ -692,10 +683,7 @@ private slots:
         {
             TableRepair r(dir);
             attach(r, run);
-            for (const QString &t : r.tables()) {
-                r.repair(t);
-                r.openAndClose(t);
-            }
+            repairEveryTable(r);
             r.repairWholeFile();
             kept = r.keptDamagedFile();
             aside = r.foreignJournal();
