@@ -29,6 +29,7 @@
 #include "pairedratio.h"
 #include "silentdialogs.h"
 
+#include "benchfiles.h"
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -46,6 +47,7 @@
 
 using namespace kqz;
 using kqz::bench::PairedRatio;
+using kqz::bench::loadAverage;
 using kqz::bench::PerRound;
 
 namespace {
@@ -82,12 +84,6 @@ QList<QString> taxNumbers(int count)
 }
 
 QString amount(qint64 cents) { return QStringLiteral("%1 ").arg(cents, 11, 10, QLatin1Char('0')); }
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
-}
 
 } // namespace
 

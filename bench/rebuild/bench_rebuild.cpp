@@ -38,6 +38,7 @@
 #include "tables.h"
 #include "tavrarepair.h"
 
+#include "benchfiles.h"
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -62,12 +63,6 @@ bool g_child = false;
 bool g_done = false;
 
 double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
-}
 
 const QStringList kLarge{QStringLiteral("virdoh"), QStringLiteral("posebe"), QStringLiteral("VirVdc")};
 
@@ -128,16 +123,6 @@ void removeMarkers(const QString &file)
         execSql(db, QStringLiteral("DELETE FROM kqz_tables"));
     }
     closeDatabase(QStringLiteral("markers"));
-}
-
-void copyFile(const QString &from, const QString &to)
-{
-    QFile::remove(to);
-    QFile::remove(to + QStringLiteral("-journal"));
-    if (!QFile::copy(from, to)) {
-        std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(from), qPrintable(to));
-        std::exit(1);
-    }
 }
 
 // ---- rebuild against the library's copy ---------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "registry.h"
 #include "tables.h"
 
+#include "benchfiles.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -33,22 +34,6 @@ using namespace kqz;
 using namespace kqz::bench;
 
 namespace {
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
-}
-
-void copyFile(const QString &from, const QString &to)
-{
-    QFile::remove(to);
-    QFile::remove(to + QStringLiteral("-journal"));
-    if (!QFile::copy(from, to)) {
-        std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(from), qPrintable(to));
-        std::exit(1);
-    }
-}
 
 const QString kColumns = QStringLiteral("ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, Znesek, Stroski, AkontacijaRS, Prispevki, Datum, UpoVzd");
 

@@ -38,6 +38,7 @@
 #include "dbwidgets.h"
 #include "records.h"
 
+#include "benchfiles.h"
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -377,12 +378,6 @@ QString prepare(const QString &dir, int taxpayers)
     if (ready.open(QIODevice::WriteOnly))
         ready.write(typed.toUtf8());
     return typed;
-}
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
 }
 
 // The list's SQL as the sqlite3 shell can run it: bound values written in, text compared and
