@@ -384,17 +384,25 @@ QString databaseOf(const QString &dir)
     return it.hasNext() ? it.next() : QString();
 }
 
-void startCase(const QString &work, int income, int rounds)
+// A new environment of the program's first start, which makes the data directory and its
+// registry; the database it made.
+QString firstStart(const QString &env)
 {
-    const QString env = work + QStringLiteral("/start");
     QDir(env).removeRecursively();
     QDir().mkpath(env);
-    runChild(env); // the first start makes the data directory and its registry
+    runChild(env);
     const QString live = databaseOf(env);
     if (live.isEmpty()) {
         std::fprintf(stderr, "the first start made no database in %s\n", qPrintable(env));
         std::exit(1);
     }
+    return live;
+}
+
+void startCase(const QString &work, int income, int rounds)
+{
+    const QString env = work + QStringLiteral("/start");
+    const QString live = firstStart(env);
     const QString normal = work + QStringLiteral("/normal.db");
     makeRegister(normal, income);
     // one leaf page of the income table zeroed, repaired as Tavra repairs it, markers gone
@@ -465,14 +473,7 @@ void startCase(const QString &work, int income, int rounds)
 void upgradeCase(const QString &work, int income, int rounds)
 {
     const QString env = work + QStringLiteral("/upgrade");
-    QDir(env).removeRecursively();
-    QDir().mkpath(env);
-    runChild(env); // the first start makes the data directory and its registry
-    const QString live = databaseOf(env);
-    if (live.isEmpty()) {
-        std::fprintf(stderr, "the first start made no database in %s\n", qPrintable(env));
-        std::exit(1);
-    }
+    const QString live = firstStart(env);
     const QString normal = work + QStringLiteral("/upgrade-normal.db"), earlier = work + QStringLiteral("/upgrade-earlier.db");
     makeRegister(normal, income);
     // started once, as a register is after its first start

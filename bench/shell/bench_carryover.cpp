@@ -20,6 +20,7 @@
 #include "tables.h"
 
 #include "benchfiles.h"
+#include "cataloguetables.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -46,12 +47,7 @@ void makeLastYear(const QString &dir, int rows)
         QSqlDatabase db = openDatabase(QStringLiteral("make"), dir);
         execSql(db, QStringLiteral("PRAGMA synchronous = OFF"));
         Transaction t(db);
-        for (const CatalogueTable &c : SchemaCatalogue()) {
-            createTable(db, c.definition);
-            if (!c.builtInRows.isEmpty())
-                insertRows(db, c.definition, c.builtInRows);
-            writeMarker(db, c.definition.name, c.definition.marker);
-        }
+        kqz::test::createCatalogueTables(db);
         execSql(db, QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, PF) VALUES (1, 'Ana', 'Čuk', 'Kraj', '12345678', 'Z')"));
         // the kinds of last year that this year's kinds take over, in turn
         execSql(db, QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "

@@ -41,6 +41,7 @@
 #include "tables.h"
 #include "tavrarepair.h"
 
+#include "cataloguetables.h"
 #include <QCoreApplication>
 #include <QDate>
 #include <QSqlRecord>
@@ -128,12 +129,7 @@ void makeProgramDatabase(const QString &dir, const QList<Filled> &filled)
     execSql(db, QStringLiteral("PRAGMA cache_size = -262144"));
     {
         Transaction t(db);
-        for (const CatalogueTable &c : SchemaCatalogue()) {
-            createTable(db, c.definition);
-            if (!c.builtInRows.isEmpty())
-                insertRows(db, c.definition, c.builtInRows);
-            writeMarker(db, c.definition.name, c.definition.marker);
-        }
+        kqz::test::createCatalogueTables(db);
         // The rows are made by the engine itself, in one statement a table; the triggers of the
         // filled tables are made after them, which they need not see.
         QStringList names, triggers;

@@ -15,6 +15,7 @@
 #include "registry.h"
 #include "tables.h"
 
+#include "cataloguetables.h"
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -41,12 +42,7 @@ int main(int argc, char **argv)
     if (argc > 2 && QByteArray(argv[2]) == "zgradba") {
         {
             QSqlDatabase db = openDatabaseFile(QStringLiteral("program"), QDir(area).filePath(databaseFileName()));
-            for (const CatalogueTable &c : SchemaCatalogue()) {
-                createTable(db, c.definition);
-                if (!c.builtInRows.isEmpty())
-                    insertRows(db, c.definition, c.builtInRows);
-                writeMarker(db, c.definition.name, c.definition.marker);
-            }
+            kqz::test::createCatalogueTables(db);
             execSql(db, QStringLiteral("PRAGMA writable_schema = ON"));
             execSql(db, QStringLiteral("UPDATE sqlite_schema SET sql = sql || '; ATTACH ''%1/OTHER.db'' AS x; CREATE TABLE x.t(a)' "
                                        "WHERE name = 'posebe'").arg(home.path()));

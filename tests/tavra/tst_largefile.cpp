@@ -11,6 +11,7 @@
 #include "tables.h"
 #include "testenv.h"
 
+#include "cataloguetables.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,12 +41,7 @@ void makeProgramDatabase(const QString &file, int pageSize)
         size.finish();
         execSql(db, QStringLiteral("PRAGMA cache_size = -262144"));
         Transaction t(db);
-        for (const CatalogueTable &c : SchemaCatalogue()) {
-            createTable(db, c.definition);
-            if (!c.builtInRows.isEmpty())
-                insertRows(db, c.definition, c.builtInRows);
-            writeMarker(db, c.definition.name, c.definition.marker);
-        }
+        kqz::test::createCatalogueTables(db);
         // The triggers of the filled tables are made after their rows, which they need not see.
         QStringList triggers;
         {

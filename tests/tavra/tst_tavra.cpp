@@ -15,6 +15,7 @@
 #include "registry.h"
 #include "testenv.h"
 
+#include "cataloguetables.h"
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -85,12 +86,7 @@ void makeProgramDatabase(const QString &dir, int rows)
     QSqlDatabase db = openDatabaseFile(QStringLiteral("program"), QDir(dir).filePath(databaseFileName()));
     {
         Transaction t(db);
-        for (const CatalogueTable &c : SchemaCatalogue()) {
-            createTable(db, c.definition);
-            if (!c.builtInRows.isEmpty())
-                insertRows(db, c.definition, c.builtInRows);
-            writeMarker(db, c.definition.name, c.definition.marker);
-        }
+        kqz::test::createCatalogueTables(db);
         for (const QString &name : kFilled) {
             const TableDef &def = FindCatalogueTable(name)->definition;
             QList<QVariantList> all;
