@@ -843,7 +843,9 @@ private slots:
             QVERIFY(!readFile(QDir(areaA).filePath(report)).isEmpty());
         }
         QCOMPARE(readFile(QDir(areaA).filePath(QStringLiteral("OBNOVAR.TXT"))), reportOf(results.mid(0, results.size() - 1)));
-        QVERIFY2(!results.join(QLatin1Char('\n')).contains(QStringLiteral("77")), qPrintable(results.join(QLatin1Char('\n'))));
+        // The planted note's count would show as a loss of 77 rows (the temporary folder's name may
+        // hold the digits themselves).
+        QVERIFY2(!results.join(QLatin1Char('\n')).contains(QStringLiteral("vrstic: 77.")), qPrintable(results.join(QLatin1Char('\n'))));
         const QString message = env->dialogs.texts().join(QLatin1Char('\n'));
         QVERIFY2(message.contains(QStringLiteral("izgubljenih vrstic je %1.").arg(onPage)), qPrintable(message));
         QVERIFY2(!message.contains(QStringLiteral("/drugje/")), qPrintable(message));
