@@ -243,12 +243,15 @@ bool copyPrivately(const QString &from, const QString &to)
 {
     QFile in(from);
     QFile out(to);
-    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Unbuffered: every block is on its way when its write answers, so a full disk shows there
+    // and not in a flush at the close that nobody hears.
+    bool ok = in.open(QIODevice::ReadOnly)
+              && out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     while (ok) {
         const QByteArray block = in.read(1 << 20);
         if (block.isEmpty())
-            return in.atEnd();
-        ok = out.write(block) == block.size();
+            return in.atEnd() && in.error() == QFileDevice::NoError;
+        ok = writeAll(out, block);
     }
     return false;
 }
