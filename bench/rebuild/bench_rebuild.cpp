@@ -399,6 +399,21 @@ QString firstStart(const QString &env)
     return live;
 }
 
+// The program started on a copy of `file` put in the environment's place (`live`): its time,
+// and its peak memory in *peakMiB.
+double startOn(const QString &env, const QString &file, const QString &live, double *peakMiB = nullptr)
+{
+    copyFile(file, live);
+    return runChild(env, peakMiB);
+}
+
+// `file` as a register is after its first start: started once, and kept as that start left it.
+void startOnce(const QString &env, const QString &file, const QString &live)
+{
+    startOn(env, file, live);
+    copyFile(live, file);
+}
+
 void startCase(const QString &work, int income, int rounds)
 {
     const QString env = work + QStringLiteral("/start");
@@ -436,23 +451,18 @@ void startCase(const QString &work, int income, int rounds)
     copyFile(damaged, repaired);
     removeMarkers(repaired);
     // the normal file once started, as a register is after its first start
-    copyFile(normal, live);
-    runChild(env);
-    copyFile(live, normal);
+    startOnce(env, normal, live);
 
     PerRound normalS = perRound(rounds), leftS = perRound(rounds), afterS = perRound(rounds);
     PerRound normalM = perRound(rounds), leftM = perRound(rounds), afterM = perRound(rounds);
     interleave(rounds, {[&](int r) {
-                            copyFile(normal, live);
-                            normalS[r] = runChild(env, &normalM[r]);
+                            normalS[r] = startOn(env, normal, live, &normalM[r]);
                         },
                         [&](int r) {
-                            copyFile(asLeft, live);
-                            leftS[r] = runChild(env, &leftM[r]);
+                            leftS[r] = startOn(env, asLeft, live, &leftM[r]);
                         },
                         [&](int r) {
-                            copyFile(repaired, live);
-                            afterS[r] = runChild(env, &afterM[r]);
+                            afterS[r] = startOn(env, repaired, live, &afterM[r]);
                         }});
     const PairedRatio ratio(afterS, normalS), leftRatio(leftS, normalS);
     std::printf("program start, register of %.1f MB, to the main window with the whole-file check ended; load %s\n",
@@ -477,9 +487,7 @@ void upgradeCase(const QString &work, int income, int rounds)
     const QString normal = work + QStringLiteral("/upgrade-normal.db"), earlier = work + QStringLiteral("/upgrade-earlier.db");
     makeRegister(normal, income);
     // started once, as a register is after its first start
-    copyFile(normal, live);
-    runChild(env);
-    copyFile(live, normal);
+    startOnce(env, normal, live);
     copyFile(normal, earlier);
     {
         QSqlDatabase db = openDatabaseFile(QStringLiteral("earlier"), earlier);
@@ -498,12 +506,10 @@ void upgradeCase(const QString &work, int income, int rounds)
     PerRound normalM = perRound(rounds), earlierM = perRound(rounds);
     bool renewed = true;
     interleave(rounds, {[&](int r) {
-                            copyFile(normal, live);
-                            normalS[r] = runChild(env, &normalM[r]);
+                            normalS[r] = startOn(env, normal, live, &normalM[r]);
                         },
                         [&](int r) {
-                            copyFile(earlier, live);
-                            earlierS[r] = runChild(env, &earlierM[r]);
+                            earlierS[r] = startOn(env, earlier, live, &earlierM[r]);
                             // the start made every trigger anew
                             {
                                 QSqlDatabase db = openDatabaseFile(QStringLiteral("renewed"), live);
