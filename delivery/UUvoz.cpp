@@ -410,6 +410,14 @@ QString TUvoz::PopraviPorocila(const QSqlDatabase &db) { return besediloPopravil
 
 void TUvoz::zacniPorocila()
 {
+    // The report files sit beside the input, in a folder others may write to: a link there at
+    // a report's name leads to a file that is not the report's (one of the user's, or a new one
+    // anywhere). It is never written through, and the run does not begin.
+    for (const Porocilo &p : m_porocila)
+        if (!p.pot.isEmpty() && isLink(p.pot))
+            throw Error(QStringLiteral("Na mestu datoteke poročila uvoza\n") + QDir::toNativeSeparators(p.pot)
+                        + QStringLiteral("\nje povezava na drugo datoteko ali mapo. Program poročila skozi povezavo ne piše, "
+                                         "zato uvoza ni izvedel.\nOdstranite povezavo in uvoz ponovite."));
     const QSqlDatabase db = m_dm->db();
     const Popravilo popravilo = popravi(db);
     // A file of this run that still waits to be cut would get its record replaced by the length

@@ -80,9 +80,15 @@ bool LockDataDirectories(const QStringList &directories, std::vector<std::unique
         if (dir.isEmpty() || !QFileInfo(dir).isDir())
             continue;
         auto lock = std::make_unique<DataDirectoryLock>(dir);
-        if (DataDirectoryLock::isHeldElsewhere(dir) || !lock->tryLock()) {
+        const bool held = DataDirectoryLock::isHeldElsewhere(dir);
+        if (held || !lock->tryLock()) {
             locks.clear();
-            showMessage(MessageKind::Warning, DirectoryInUseText(d));
+            // Only a lock that another program holds means it runs; any other failure says its own reason.
+            if (held || lock->failure() == DirectoryFailure::HeldElsewhere)
+                showMessage(MessageKind::Warning, DirectoryInUseText(d));
+            else
+                showMessage(MessageKind::Warning, QStringLiteral("Podatkov v mapi\n%1\nni mogoče zakleniti (%2).")
+                                                      .arg(QDir::toNativeSeparators(d), lock->errorString()));
             return false;
         }
         locks.push_back(std::move(lock));

@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPageSize>
@@ -22,10 +24,12 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace kqz {
 
@@ -44,17 +48,91 @@ QString &printRedirect()
 
 double mmToPixels(double mm) { return mm / kMmPerInch * kPixelsPerInch; }
 
-// A report printed into a file (the print dialog's PDF file) holds names, tax numbers and
-// amounts: the file is its owner's alone before the first byte goes into it. The preview's
-// own drawing writes no file.
-void keepOutputPrivate(QPrinter &printer)
+// Whether the bytes are a whole PDF file as Qt writes it: it ends with its end mark, and its
+// table of objects points at each object where that object begins. A piece that a full disk
+// refused shifts everything after it, even when later writes went through.
+bool wholePdf(QByteArrayView pdf)
 {
-    if (printer.outputFileName().isEmpty())
-        return;
+    QByteArrayView rest = pdf;
+    while (!rest.isEmpty() && (rest.back() == '\n' || rest.back() == '\r' || rest.back() == ' '))
+        rest.chop(1);
+    if (!pdf.startsWith("%PDF-") || !rest.endsWith("%%EOF"))
+        return false;
+    const qsizetype mark = rest.lastIndexOf(QByteArrayView("startxref"));
+    if (mark < 0)
+        return false;
+    // "startxref\n<offset>\n%%EOF"
+    const QList<QByteArray> tail = rest.sliced(mark).toByteArray().simplified().split(' ');
+    bool ok = false;
+    const qint64 xref = tail.size() == 3 ? tail.at(1).toLongLong(&ok) : -1;
+    if (!ok || xref < 0 || xref >= mark || !pdf.sliced(xref).startsWith("xref"))
+        return false;
+    // "xref\n0 <count>\n" and then 20 bytes an object: "<offset> <generation> n|f"
+    qsizetype at = pdf.indexOf('\n', xref);
+    const qsizetype lineEnd = at < 0 ? -1 : pdf.indexOf('\n', at + 1);
+    if (lineEnd < 0)
+        return false;
+    const QList<QByteArray> head = pdf.sliced(at + 1, lineEnd - at - 1).toByteArray().simplified().split(' ');
+    const qint64 count = head.size() == 2 && head.at(0) == "0" ? head.at(1).toLongLong(&ok) : -1;
+    if (!ok || count < 1)
+        return false;
+    at = lineEnd + 1;
+    constexpr qsizetype kEntry = 20;
+    if (count > (mark - at) / kEntry)
+        return false;
+    for (qint64 n = 0; n < count; ++n, at += kEntry) {
+        const QByteArrayView entry = pdf.sliced(at, kEntry);
+        if (entry.size() < 18 || entry.at(10) != ' ' || entry.at(16) != ' ')
+            return false;
+        if (entry.at(17) != 'n')
+            continue;
+        const qint64 offset = entry.first(10).toByteArray().toLongLong(&ok);
+        const QByteArray object = QByteArray::number(n) + " 0 obj";
+        if (!ok || offset < 0 || offset >= xref || !pdf.sliced(offset).startsWith(object))
+            return false;
+    }
+    return true;
+}
+
+// Writes a PDF file by `write`, which writes it at the name it is given: the file takes the place
+// of `target` only once it is whole, and holds names, tax numbers and amounts, so it is its
+// owner's alone from its first byte. The user's message of a failure; empty when it is in place.
+QString writePdfWhole(const QString &target, const std::function<bool(const QString &)> &write)
+{
+    const bool existed = QFileInfo::exists(target);
+    FileBeside file(target);
+    QString why;
+    bool ok = file.create(&why);
+    if (ok && !write(file.path())) {
+        why = QStringLiteral("Datoteke ni mogoče odpreti za pisanje.");
+        ok = false;
+    }
+    if (ok && file.commit(wholePdf, &why))
+        return QString();
+    QString text = QStringLiteral("Izpisa ni bilo mogoče shraniti v datoteko\n%1\n%2").arg(QDir::toNativeSeparators(target), why);
+    if (existed)
+        text += QStringLiteral("\nDatoteka, ki je bila tam, je ostala nespremenjena.");
+    return text;
+}
+
+// Paints on the printer; one that prints into a PDF file writes it whole or not at all. The
+// preview's own drawing writes no file.
+void printOn(QPrinter &printer, const std::function<void()> &paint)
+{
+    const QString target = printer.outputFileName();
     const QPaintEngine *engine = printer.paintEngine();
-    if (engine && engine->type() != QPaintEngine::Pdf)
+    if (target.isEmpty() || (engine && engine->type() != QPaintEngine::Pdf)) {
+        paint();
         return;
-    preparePrivateFile(printer.outputFileName());
+    }
+    const auto back = qScopeGuard([&] { printer.setOutputFileName(target); });
+    const QString failure = writePdfWhole(target, [&](const QString &path) {
+        printer.setOutputFileName(path);
+        paint();
+        return true;
+    });
+    if (!failure.isEmpty())
+        throw Error(failure);
 }
 
 void showOrientation(QPrintPreviewDialog &dialog, QPageLayout::Orientation orientation)
@@ -591,21 +669,24 @@ void BandReport::render(QPagedPaintDevice &device)
     painter.end();
 }
 
-bool BandReport::writePdf(const QString &path)
+bool BandReport::writePdf(const QString &path, QString *why)
 {
-    // Names, tax numbers and amounts: the file is its owner's alone.
-    preparePrivateFile(path);
-    QPdfWriter pdf(path);
-    pdf.setResolution(1200);
-    pdf.setTitle(jobName);
     installFontSubstitutions();
     const std::vector<ReportPage> pages = layout();
-    applyLayout(pdf);
-    QPainter painter;
-    if (!painter.begin(&pdf))
-        return false;
-    paint(painter, pdf, pages);
-    return painter.end();
+    const QString failure = writePdfWhole(path, [&](const QString &file) {
+        QPdfWriter pdf(file);
+        pdf.setResolution(1200);
+        pdf.setTitle(jobName);
+        applyLayout(pdf);
+        QPainter painter;
+        if (!painter.begin(&pdf))
+            return false;
+        paint(painter, pdf, pages);
+        return painter.end();
+    });
+    if (why)
+        *why = failure;
+    return failure.isEmpty();
 }
 
 void BandReport::redirectPrinting(const QString &pdfPath) { printRedirect() = pdfPath; }
@@ -622,8 +703,7 @@ bool BandReport::print(QWidget *parent)
         if (DialogService::current().exec(&dialog) != QDialog::Accepted)
             return false;
     }
-    keepOutputPrivate(printer);
-    render(printer);
+    printOn(printer, [&] { render(printer); });
     return true;
 }
 
@@ -646,12 +726,13 @@ void BandReport::preview(QWidget *parent, const QString &caption)
             // The report decides how the page lies; a turn asked for in the preview goes back,
             // and so do its buttons.
             applyLayout(*p);
-            keepOutputPrivate(*p);
-            QPainter painter;
-            if (!painter.begin(p))
-                throw Error(QStringLiteral("Tiskanje ni uspelo."));
-            paint(painter, *p, pages);
-            painter.end();
+            printOn(*p, [&] {
+                QPainter painter;
+                if (!painter.begin(p))
+                    throw Error(QStringLiteral("Tiskanje ni uspelo."));
+                paint(painter, *p, pages);
+                painter.end();
+            });
             showOrientation(dialog, orientation);
         });
     });

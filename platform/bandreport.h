@@ -222,10 +222,12 @@ public:
     // Paints pages already laid out; the painter is active on the device.
     void paint(QPainter &painter, QPagedPaintDevice &device, const std::vector<ReportPage> &pages) const;
 
-    // The report as a PDF file; false when the file could not be written.
-    bool writePdf(const QString &path);
+    // The report as a PDF file, whole or not at all; false, with the user's message in *why,
+    // when the file could not be written (the file that was there then stays as it was).
+    bool writePdf(const QString &path, QString *why = nullptr);
     // Prints on the default printer; without one, the print dialog lets the user choose a
-    // printer or a file. False when nothing was printed.
+    // printer or a file. False when nothing was printed; a PDF file that could not be written
+    // whole throws with the user's message, and the file that was there stays as it was.
     bool print(QWidget *parent = nullptr);
     // The print preview, modal, through the dialog service.
     void preview(QWidget *parent = nullptr, const QString &caption = QString());

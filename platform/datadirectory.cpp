@@ -160,15 +160,33 @@ bool DataDirectoryLock::tryLock()
     m_failure = DirectoryFailure::None;
     m_error.clear();
     const QByteArray path = QFile::encodeName(m_path);
+    const QString shown = QDir::toNativeSeparators(m_path);
     for (int attempt = 0; attempt < 10; ++attempt) {
         // Whether the file was there before us tells how the holder before ended.
         bool existed = false;
-        int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        // The lock is the program's own file: a link at its name (to a file of the user, or to
+        // nowhere) is never followed, and a FIFO there never stops the start.
+        int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
         if (fd < 0 && errno == EEXIST) {
             existed = true;
-            fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+            fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
             if (fd < 0 && errno == ENOENT)
                 continue;   // removed by its holder meanwhile
+        }
+        if (fd < 0 && errno == ELOOP) {
+            // Someone else's link: it goes, and the lock is made as a plain file in its place.
+            if (::unlink(path.constData()) == 0 || errno == ENOENT)
+                continue;
+            m_failure = DirectoryFailure::Other;
+            m_error = QStringLiteral("na mestu datoteke %1 je povezava, ki je program ne more odstraniti; odstranite jo").arg(shown);
+            return false;
+        }
+        struct stat opened;
+        if (fd >= 0 && (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))) {
+            ::close(fd);
+            m_failure = DirectoryFailure::Other;
+            m_error = QStringLiteral("datoteka %1 ni navadna datoteka; odstranite jo").arg(shown);
+            return false;
         }
         if (fd < 0) {
             const int e = errno;
@@ -210,7 +228,8 @@ bool DataDirectoryLock::tryLock()
         ::close(fd);
     }
     m_failure = DirectoryFailure::Other;
-    m_error = QStringLiteral("the lock file keeps changing");
+    m_error = QStringLiteral("datoteka %1 se ves čas spreminja; če noben program ne teče na teh podatkih, jo odstranite")
+                  .arg(QDir::toNativeSeparators(m_path));
     return false;
 }
 
@@ -230,9 +249,10 @@ bool DataDirectoryLock::isLocked() const { return m_fd >= 0; }
 
 bool DataDirectoryLock::isHeldElsewhere(const QString &directory)
 {
-    // Only looks: creates nothing and writes nothing.
+    // Only looks: creates nothing and writes nothing. A link or a FIFO at the name is no lock of
+    // a running program (tryLock takes the link away).
     const QByteArray path = QFile::encodeName(QDir(directory).filePath(lockFileName()));
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;

@@ -4,6 +4,8 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
+#include <QTemporaryFile>
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
@@ -41,6 +43,10 @@ QString fileErrorText(int e)
         return QStringLiteral("Datoteka je prevelika.");
     case EIO:
         return QStringLiteral("Napaka naprave pri branju ali pisanju.");
+#ifdef ELOOP
+    case ELOOP:   // what an open that does not follow a link at the name gives
+        return QStringLiteral("Na mestu datoteke je povezava na drugo mesto; program skozi njo ne piše.");
+#endif
     default:
         return QStringLiteral("Sistemska napaka %1.").arg(e);
     }
@@ -87,6 +93,9 @@ void setWhy(QString *why, const QString &text)
         *why = text;
 }
 
+// Less room than this left on a disk after a writer cut its file short: the disk was full.
+constexpr qint64 kFullDiskBytes = 64 * 1024;
+
 QString kFolderMissing() { return QStringLiteral("Mapa datoteke ne obstaja ali ni dosegljiva."); }
 QString kFileMissing() { return QStringLiteral("Datoteke ni; morda je na nosilcu podatkov, ki ni priključen."); }
 
@@ -106,7 +115,9 @@ bool folderExists(const QString &path)
 bool appendAndSync(const QString &path, QByteArrayView bytes, QString *why)
 {
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // A link at the name (one someone else put there) is not written through: the append
+    // fails with ELOOP.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         setWhy(why, fileErrorText(errno));
         return false;
@@ -136,6 +147,10 @@ bool appendAndSync(const QString &path, QByteArrayView bytes, QString *why)
     }
     return true;
 #else
+    if (isLink(path)) {
+        setWhy(why, QStringLiteral("Na mestu datoteke je povezava na drugo mesto; program skozi njo ne piše."));
+        return false;
+    }
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
         setWhy(why, fileErrorText(f));
@@ -228,13 +243,94 @@ bool writeWhole(const QString &path, QByteArrayView bytes, QString *why, bool ow
 
 void keepPrivate(QFileDevice &file) { file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); }
 
-void preparePrivateFile(const QString &path)
+FileBeside::FileBeside(const QString &target, LinkAtName links) : m_target(QFileInfo(target).absoluteFilePath())
 {
-    QFile f(path);
-    // Opened without cutting: whoever writes the file next decides what it holds. A file that
-    // cannot be opened is left to that writer, who reports it.
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        keepPrivate(f);
+    // The user's own link leads to the file meant; a chain of them ends somewhere (a loop gives up).
+    if (links == LinkAtName::Follow)
+        for (int depth = 0; depth < 32 && isLink(m_target); ++depth)
+            m_target = QFileInfo(m_target).symLinkTarget();
+}
+
+FileBeside::~FileBeside() { discard(); }
+
+void FileBeside::discard()
+{
+    if (!m_temporary.isEmpty())
+        QFile::remove(m_temporary);
+    m_temporary.clear();
+}
+
+bool FileBeside::create(QString *why)
+{
+    discard();
+    const QFileInfo target(m_target);
+    // In the target's folder, so that it takes the target's place by a rename on the same disk;
+    // with the target's suffix, by which some writers choose their format.
+    const QString suffix = target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
+    QTemporaryFile f(target.absolutePath() + QStringLiteral("/.") + target.completeBaseName() + QStringLiteral(".XXXXXX") + suffix);
+    f.setAutoRemove(false);
+    if (!f.open()) {
+        setWhy(why, fileErrorText(f));
+        return false;
+    }
+    keepPrivate(f);
+    m_temporary = f.fileName();
+    return true;
+}
+
+bool FileBeside::commit(const std::function<bool(QByteArrayView)> &whole, QString *why)
+{
+    QFile f(m_temporary);
+    bool ok = f.open(QIODevice::ReadOnly);
+    if (!ok)
+        setWhy(why, fileErrorText(f));
+    ok = ok && syncWritten(f, why);
+    if (ok) {
+        // The writer says nothing of a write that failed: only the bytes on the disk tell.
+        const qint64 size = f.size();
+        const uchar *bytes = size > 0 ? f.map(0, size) : nullptr;
+        if (size > 0 && !bytes) {
+            setWhy(why, fileErrorText(f));
+            ok = false;
+        } else if (!whole(QByteArrayView(reinterpret_cast<const char *>(bytes), size))) {
+            // A disk left without room is what cuts a file short; anything else is the writer's.
+            const QStorageInfo disk(QFileInfo(m_temporary).absolutePath());
+            const bool full = disk.isValid() && disk.bytesAvailable() < kFullDiskBytes;
+            setWhy(why, full ? fileErrorText(ENOSPC) : QStringLiteral("Datoteka ni bila zapisana cela."));
+            ok = false;
+        }
+        if (bytes)
+            f.unmap(const_cast<uchar *>(bytes));
+    }
+    f.close();
+    if (!ok) {
+        discard();
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    // rename() takes the name as it is: a link at it goes, the file it led to stays.
+    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0) {
+        setWhy(why, fileErrorText(errno));
+        discard();
+        return false;
+    }
+#else
+    // QFile::rename() does not replace: the old file steps aside and comes back when the new one
+    // cannot take its place.
+    const QString aside = m_temporary + QStringLiteral(".old");
+    const bool had = QFile::exists(m_target);
+    if ((had && !QFile::rename(m_target, aside)) || !QFile::rename(m_temporary, m_target)) {
+        if (had)
+            QFile::rename(aside, m_target);
+        setWhy(why, QStringLiteral("Datoteke ni mogoče postaviti na njeno mesto."));
+        discard();
+        return false;
+    }
+    if (had)
+        QFile::remove(aside);
+#endif
+    m_temporary.clear();
+    return true;
 }
 
 bool writeFileWhole(const QString &path, QByteArrayView bytes, QString *why, LinkAtName links) { return writeWhole(path, bytes, why, false, links); }
@@ -247,7 +343,7 @@ bool writePrivateFileWhole(const QString &path, QByteArrayView bytes, QString *w
 bool truncateAndSync(const QString &path, qint64 length, QString *why)
 {
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         const int e = errno;
         // A missing file is not cut: its folder may be away (a stick or a share not mounted yet,
@@ -264,6 +360,10 @@ bool truncateAndSync(const QString &path, qint64 length, QString *why)
     ::close(fd);
     return ok;
 #else
+    if (isLink(path)) {
+        setWhy(why, QStringLiteral("Na mestu datoteke je povezava na drugo mesto; program skozi njo ne piše."));
+        return false;
+    }
     QFile f(path);
     if (!f.exists()) {
         setWhy(why, folderExists(path) ? kFileMissing() : kFolderMissing());

@@ -5,6 +5,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 
 class QFileDevice;
 class QIODevice;
@@ -46,17 +47,41 @@ bool writePrivateFileWhole(const QString &path, QByteArrayView bytes, QString *w
 // but its owner (0600), as every file that holds third parties' tax data is. A file system
 // without rights of its own (FAT) refuses this and is no worse for it.
 void keepPrivate(QFileDevice &file);
-// The same for a file another writer (a printer's PDF output) is about to open and write: made
-// empty when missing, closed to all but its owner in any case, so that it never holds a byte
-// others could read. Its contents stay as they are.
-void preparePrivateFile(const QString &path);
+
+// A file that another writer (a printer's PDF output) writes by its name, whole or not at all:
+// the writer writes into a new file beside the target, closed to all but its owner (0600), and
+// the new file takes the target's place only once it is on the disk and checked whole. Until
+// then, and on any failure, the file that was there stays as it was; the new file never outlives
+// this object unless it was put in place.
+class FileBeside {
+public:
+    explicit FileBeside(const QString &target, LinkAtName links = LinkAtName::Follow);
+    ~FileBeside();
+    FileBeside(const FileBeside &) = delete;
+    FileBeside &operator=(const FileBeside &) = delete;
+    // Makes the new file, empty. False, with the reason, when it cannot be made.
+    bool create(QString *why = nullptr);
+    // The new file's name, for the writer.
+    QString path() const { return m_temporary; }
+    // Waits until what the writer wrote is on the disk, asks `whole` whether the bytes are the
+    // complete file, and puts it in the target's place. False, with the reason, when any of it
+    // failed; the new file is gone then.
+    bool commit(const std::function<bool(QByteArrayView)> &whole, QString *why = nullptr);
+
+private:
+    void discard();
+    QString m_target;   // where the file goes: a link the user made is followed to its end
+    QString m_temporary;
+};
 
 // Appends the bytes to the file (created when missing) and waits until they are on the disk.
 // False, with the reason in *why, when any of it failed: the file may then hold a part of them.
+// A link at the file's name is never written through: the append fails and nothing is written.
 bool appendAndSync(const QString &path, QByteArrayView bytes, QString *why = nullptr);
 // Cuts the file back to `length` bytes and waits until that is on the disk. A shorter file is
 // left as it is. A missing file is a failure, whether its folder is there or not: an empty
-// folder may be the mount point of a medium that is away, and the file is back with it.
+// folder may be the mount point of a medium that is away, and the file is back with it. A link
+// at the file's name is a failure too: what it leads to is not this file.
 bool truncateAndSync(const QString &path, qint64 length, QString *why = nullptr);
 // The file's length; 0 when it is missing.
 qint64 fileLength(const QString &path);

@@ -559,7 +559,8 @@ QString TFrm022KPrp::writeLog(const QStringList &log)
             makePrivateDirectory(dir);
         const QString file = QDir(dir).filePath(PrepisLogFileName);
         QString why;
-        if (writePrivateFileWhole(file, bytes, &why))
+        // The program's own file: a link someone put at its name is replaced, never written through.
+        if (writePrivateFileWhole(file, bytes, &why, LinkAtName::Replace))
             return file;
         shown << QDir::toNativeSeparators(dir) + QStringLiteral(" (") + why + QLatin1Char(')');
     }

@@ -18,7 +18,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringConverter>
-#include <QTextStream>
 #include <QVBoxLayout>
 #include <memory>
 #include <optional>
@@ -124,21 +123,18 @@ void build(const QSqlDatabase &db, const CatalogueTable &t)
 QString writeRefused(const QString &dataDir, const CatalogueTable &t, const QList<RefusedRow> &refused)
 {
     const QString path = QDir(dataDir).filePath(t.definition.name + QStringLiteral("_zavrnjeni.txt"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw Error(QStringLiteral("Zavrnjenih zapisov tabele %1 ni mogoče zapisati v %2: %3")
-                        .arg(t.fileName, QDir::toNativeSeparators(path), fileErrorText(f)));
-    QTextStream out(&f);
-    out.setEncoding(QStringConverter::Utf8);
-    QStringList fields = refused.first().fields;
-    out << fields.join(QLatin1Char('\t')) << QStringLiteral("\tRazlog\n");
+#ifdef Q_OS_WIN
+    const QString eol = QStringLiteral("\r\n");
+#else
+    const QString eol = QStringLiteral("\n");
+#endif
+    QString text = refused.first().fields.join(QLatin1Char('\t')) + QStringLiteral("\tRazlog") + eol;
     for (const RefusedRow &r : refused)
-        out << r.values.join(QLatin1Char('\t')) << QLatin1Char('\t') << r.reason << QLatin1Char('\n');
-    out.flush();
+        text += r.values.join(QLatin1Char('\t')) + QLatin1Char('\t') + r.reason + eol;
+    // The program's own file: appended to, never through a link someone put at its name.
     QString why;
-    if (out.status() != QTextStream::Ok || !syncWritten(f, &why))
-        throw Error(QStringLiteral("Zavrnjenih zapisov tabele %1 ni mogoče zapisati v %2: %3")
-                        .arg(t.fileName, QDir::toNativeSeparators(path), why.isEmpty() ? QStringLiteral("Napaka pri pisanju.") : why));
+    if (!appendAndSync(path, text.toUtf8(), &why))
+        throw Error(QStringLiteral("Zavrnjenih zapisov tabele %1 ni mogoče zapisati v %2: %3").arg(t.fileName, QDir::toNativeSeparators(path), why));
     return path;
 }
 

@@ -1083,6 +1083,89 @@ private slots:
         QVERIFY(!QFile::exists(f.path(QStringLiteral("NI"))));
     }
 
+    // A link planted at a report's name beside the input (a folder others may write to) is never
+    // written through: the run refuses before its first row, naming the file, and the file the
+    // link leads to stays as it was (or is never made).
+    void aLinkAtAReportNameIsRefused_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<bool>("dangling");
+        for (const char *name : {"VIR_uvozeni.dat", "VIR_napake_uvoza.dat", "VIR_opozorila_uvoza.dat"}) {
+            QTest::addRow("%s to a file of the user", name) << QString::fromLatin1(name) << false;
+            QTest::addRow("%s to nowhere", name) << QString::fromLatin1(name) << true;
+        }
+    }
+    void aLinkAtAReportNameIsRefused()
+    {
+        QFETCH(QString, report);
+        QFETCH(bool, dangling);
+        Fixture f;
+        Vir good, nonResident, sum;
+        nonResident.rez = QStringLiteral("N");
+        sum.taxpayer = QStringLiteral("11111119");
+        sum.stroski = amount(0);
+        sum.znesek = amount(100);
+        sum.prispevki = amount(60);
+        sum.akRS = amount(40);
+        // Lines for all three files: imported, an error and a warning.
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, crlf({good.text(), nonResident.text(), sum.text()}));
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral(".profile"));
+        const QByteArray before("export PATH=/usr/bin\n");
+        if (!dangling) {
+            writeFile(target, before);
+            QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        }
+        const QString link = f.path(report);
+        QVERIFY(QFile::link(target, link));
+
+        QCOMPARE(f.import(file), -1);
+        QCOMPARE(f.failure, QStringLiteral("Na mestu datoteke poročila uvoza\n") + QDir::toNativeSeparators(link)
+                                + QStringLiteral("\nje povezava na drugo datoteko ali mapo. Program poročila skozi povezavo ne piše, "
+                                                 "zato uvoza ni izvedel.\nOdstranite povezavo in uvoz ponovite."));
+        QVERIFY(f.rows().isEmpty());
+        if (dangling) {
+            QVERIFY(!QFileInfo::exists(target));
+        } else {
+            QCOMPARE(readAll(target), before);
+            QCOMPARE(QFile::permissions(target), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadUser
+                                                     | QFileDevice::WriteUser);
+        }
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), dangling ? QStringList() : QStringList{QStringLiteral(".profile")});
+        // Beside the input: the input and the link, nothing else; the link still leads where it did.
+        QStringList beside{QStringLiteral("VIR.DAT"), report};
+        beside.sort();
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot), beside);
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+
+        // Once the link is gone the same input imports.
+        QVERIFY(QFile::remove(link));
+        QCOMPARE(f.import(file), 2);
+        if (!dangling)
+            QCOMPARE(readAll(target), before);
+    }
+
+    // A report file of a stopped run that waits to be cut back, found replaced by a link: the
+    // file it leads to is not cut, and the repair names the link as waiting.
+    void aWaitingReportReplacedByALinkIsNotCut()
+    {
+        Fixture f;
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("kept.txt"));
+        const QByteArray before("a file of the user\r\n");
+        writeFile(target, before);
+        const QString link = f.path(QStringLiteral("VIR_uvozeni.dat"));
+        QVERIFY(QFile::link(target, link));
+        execSql(f.db(), QStringLiteral("CREATE TABLE IF NOT EXISTS kqz_uvoz_porocila (pot TEXT NOT NULL PRIMARY KEY, dolzina INTEGER NOT NULL)"));
+        execSql(f.db(), QStringLiteral("INSERT INTO kqz_uvoz_porocila (pot, dolzina) VALUES (?, 0)"), {link});
+        const QString text = TUvoz::PopraviPorocila(f.db());
+        QVERIFY2(text.contains(QDir::toNativeSeparators(link) + QStringLiteral(" (Na mestu datoteke je povezava na drugo mesto; program skozi njo ne piše.)")),
+                 qPrintable(text));
+        QCOMPARE(readAll(target), before);
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+
     // A file of one line of any length goes through the line checks, which say what is wrong
     // with it in the errors file: a line too long, or the fields a short line lacks.
     void oneLineOfAnyLength_data()

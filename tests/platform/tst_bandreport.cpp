@@ -1,11 +1,14 @@
 #include "bandreport.h"
+#include "errors.h"
 #include "numbers.h"
 #include "records.h"
 #include "testenv.h"
+#include "../delivery/smalldisk.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QDir>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -387,6 +390,98 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().startsWith("%PDF"));
         QVERIFY(test::pdfPages(pdf).join(QString()).contains(QStringLiteral("Podjetje d.o.o.")));
+    }
+
+    // A report printed into a PDF file on a disk that has no room for it, where a PDF of that
+    // name already lies: every road refuses with the user's message, the old file stays byte for
+    // byte, and nothing is left beside it. With room the same roads put a whole file there.
+    void aPdfIsWholeOrNotThere_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("left");   // KB the disk has left; -1: room enough (the file is over 30 KB)
+        for (const char *road : {"writePdf", "print", "preview"}) {
+            QTest::addRow("%s, disk full", road) << QString::fromLatin1(road) << 0;
+            QTest::addRow("%s, a part fits", road) << QString::fromLatin1(road) << 16;
+            QTest::addRow("%s, room enough", road) << QString::fromLatin1(road) << -1;
+        }
+    }
+    void aPdfIsWholeOrNotThere()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, left);
+        const bool room = left < 0;
+        QList<QVariantList> rows;
+        for (int i = 0; i < 400; ++i)
+            rows.append({QStringLiteral("Izplačevalec %1 d.o.o.").arg(i / 20), i % 3, 1000.0 + i});
+        Db db(rows);
+        PayerReport r;
+        test::SmallDisk disk(1024);
+        if (!disk.ok())
+            QSKIP("no small file system can be mounted here");
+        const QString pdf = disk.path(QStringLiteral("seznam.pdf"));
+        const QByteArray old = "%PDF-1.4\n" + QByteArray(10000 - 9, 'o');
+        {
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(old), old.size());
+        }
+        QVERIFY(::chmod(QFile::encodeName(pdf).constData(), 0640) == 0);
+        if (!room)
+            QVERIFY(disk.fillLeaving(left * 1024));
+
+        QString message;
+        setExceptionHandler([&](QObject *, const std::exception &e) { message = causeText(e); });
+        const auto noHandler = qScopeGuard([] { setExceptionHandler({}); });
+        bool written = false;
+        if (road == QLatin1String("writePdf")) {
+            written = r.report.writePdf(pdf, &message);
+        } else if (road == QLatin1String("print")) {
+            BandReport::redirectPrinting(pdf);
+            const auto back = qScopeGuard([] { BandReport::redirectPrinting(QString()); });
+            message = test::errorOf([&] { written = r.report.print(nullptr); });
+            if (message == QLatin1String("<no error>"))
+                message.clear();
+        } else {
+            db.env.dialogs.onDialog([&](QDialog *d) {
+                auto *preview = qobject_cast<QPrintPreviewDialog *>(d);
+                [&] {
+                    QVERIFY(preview);
+                    preview->printer()->setOutputFileName(pdf);
+                    auto *widget = preview->findChild<QPrintPreviewWidget *>();
+                    QVERIFY(widget);
+                    widget->print();
+                    // The printer names the user's file again, for the next print.
+                    QCOMPARE(preview->printer()->outputFileName(), pdf);
+                }();
+                return 0;
+            });
+            r.report.preview(nullptr, QString());
+            written = message.isEmpty();
+        }
+        // Beside the file: the file and the filler, no piece of a new one.
+        QStringList beside = QDir(QFileInfo(pdf).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        beside.removeAll(QStringLiteral("filler"));
+        QCOMPARE(beside, QStringList{QStringLiteral("seznam.pdf")});
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray now = f.readAll();
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(pdf).constData(), &st), 0);
+        if (!room) {
+            QVERIFY(!written);
+            QCOMPARE(message, QStringLiteral("Izpisa ni bilo mogoče shraniti v datoteko\n") + QDir::toNativeSeparators(pdf)
+                                  + QStringLiteral("\nNa disku ni več prostora.\nDatoteka, ki je bila tam, je ostala nespremenjena."));
+            QVERIFY(now == old);
+            QCOMPARE(int(st.st_mode & 07777), 0640);
+            return;
+        }
+        QVERIFY2(written && message.isEmpty(), qPrintable(message));
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        QVERIFY(now.startsWith("%PDF"));
+        QVERIFY(now.trimmed().endsWith("%%EOF"));
+        const QStringList pages = test::pdfPages(pdf);
+        QCOMPARE(pages.size(), 20);
+        QVERIFY(pages.last().contains(QStringLiteral("SKUPAJ Izplačevalec 19 d.o.o.")));
     }
 };
 

@@ -3,11 +3,16 @@
 #include "database.h"
 #include "tables.h"
 #include "testenv.h"
+#include "UOrodja.h"
+#include "datadirectory.h"
+#include "../delivery/smalldisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <sys/stat.h>
 #include <algorithm>
 
 using namespace kqz;
@@ -730,6 +735,74 @@ private slots:
         f.close();
         DataDirectoryLock lock(dir);
         QVERIFY(lock.tryLock());
+    }
+
+    // The lock is the program's own file: a link at its name (to a file of the user, or to a
+    // name that is not there) is taken away and the lock made as a plain file, the file it led
+    // to untouched and nothing made where it pointed. A FIFO there is refused at once, naming
+    // the file, in the start and in the utilities' lock of their directories alike.
+    void aLinkOrFifoAtTheLock_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("link to a file of the user") << QStringLiteral("link");
+        QTest::newRow("link to nowhere") << QStringLiteral("dangling");
+        QTest::newRow("FIFO") << QStringLiteral("fifo");
+    }
+    void aLinkOrFifoAtTheLock()
+    {
+        QFETCH(QString, planted);
+        test::TestEnvironment env;
+        const QString dir = env.dataDir();
+        const QString name = QDir(dir).filePath(DataDirectoryLock::lockFileName());
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("zapiski.txt"));
+        const QByteArray before("zapiski uporabnika\n");
+        if (planted == QLatin1String("fifo")) {
+            QVERIFY(test::makeFifo(name));
+        } else {
+            if (planted == QLatin1String("link")) {
+                QFile f(target);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(before);
+                f.close();
+                QVERIFY(::chmod(QFile::encodeName(target).constData(), 0644) == 0);
+            }
+            QVERIFY(QFile::link(target, name));
+        }
+        QVERIFY(!DataDirectoryLock::isHeldElsewhere(dir));
+        DataDirectoryLock lock(dir);
+        if (planted == QLatin1String("fifo")) {
+            QVERIFY(!lock.tryLock());
+            QCOMPARE(lock.failure(), DirectoryFailure::Other);
+            QCOMPARE(lock.errorString(), QStringLiteral("datoteka %1 ni navadna datoteka; odstranite jo").arg(QDir::toNativeSeparators(name)));
+            std::vector<std::unique_ptr<DataDirectoryLock>> locks;
+            QVERIFY(!LockDataDirectories({dir}, locks));
+            QCOMPARE(env.dialogs.texts(), QStringList{QStringLiteral("Podatkov v mapi\n%1\nni mogoče zakleniti (datoteka %2 ni navadna datoteka; odstranite jo).")
+                                                           .arg(QDir::toNativeSeparators(dir), QDir::toNativeSeparators(name))});
+            return;
+        }
+        QVERIFY(lock.tryLock());
+        QVERIFY(!QFileInfo(name).isSymLink());
+        QVERIFY(QFileInfo(name).isFile());
+        QVERIFY(DataDirectoryLock::isHeldElsewhere(dir));
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                 planted == QLatin1String("link") ? QStringList{QStringLiteral("zapiski.txt")} : QStringList());
+        if (planted == QLatin1String("link")) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 07777), 0644);
+        }
+        lock.unlock();
+        QVERIFY(!QFileInfo::exists(name) && !QFileInfo(name).isSymLink());
+        // The utilities' lock of the same directory, with a link planted again.
+        QVERIFY(QFile::link(target, name));
+        std::vector<std::unique_ptr<DataDirectoryLock>> locks;
+        QVERIFY(LockDataDirectories({dir}, locks));
+        QVERIFY(env.dialogs.texts().isEmpty());
+        QVERIFY(!QFileInfo(name).isSymLink());
     }
 };
 

@@ -149,6 +149,99 @@ private slots:
         QVERIFY(QFileInfo::exists(file));
     }
 
+    // A file another writer writes by its name goes beside the target first: only a file found
+    // whole takes the target's place, private to its owner, where the user's link leads or in
+    // place of a link the program does not follow; one that is not whole leaves the old file
+    // and nothing beside it.
+    void fileWrittenBeside_data()
+    {
+        QTest::addColumn<QString>("before");   // "none", "file", "link" (to a file elsewhere)
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("new file") << QStringLiteral("none") << false << true;
+        QTest::newRow("over a file") << QStringLiteral("file") << false << true;
+        QTest::newRow("through the user's link") << QStringLiteral("link") << false << true;
+        QTest::newRow("in place of a link") << QStringLiteral("link") << true << true;
+        QTest::newRow("not whole, over a file") << QStringLiteral("file") << false << false;
+        QTest::newRow("not whole, through a link") << QStringLiteral("link") << false << false;
+    }
+    void fileWrittenBeside()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, replace);
+        QFETCH(bool, whole);
+        QTemporaryDir dir;
+        QDir().mkdir(dir.filePath(QStringLiteral("drugje")));
+        const QString file = dir.filePath(QStringLiteral("izpis.pdf"));
+        const QString elsewhere = dir.filePath(QStringLiteral("drugje/izpis.pdf"));
+        const QByteArray old(5000, 'o');
+        const QFileDevice::Permissions rights = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                | QFileDevice::WriteUser | QFileDevice::ReadOther;
+        if (before != QLatin1String("none")) {
+            const QString real = before == QLatin1String("link") ? elsewhere : file;
+            QVERIFY(writeRaw(real, old));
+            QVERIFY(QFile::setPermissions(real, rights));
+            if (before == QLatin1String("link"))
+                QVERIFY(QFile::link(elsewhere, file));
+        }
+        QString why;
+        {
+            FileBeside beside(file, replace ? LinkAtName::Replace : LinkAtName::Follow);
+            QVERIFY2(beside.create(&why), qPrintable(why));
+            QVERIFY(QFileInfo(beside.path()).fileName().endsWith(QLatin1String(".pdf")));
+            QVERIFY(writeRaw(beside.path(), "novo"));
+            QByteArray seen;
+            const bool done = beside.commit([&](QByteArrayView bytes) {
+                seen = bytes.toByteArray();
+                return whole;
+            }, &why);
+            QCOMPARE(done, whole);
+            QCOMPARE(seen, QByteArray("novo"));
+            if (!whole)
+                QCOMPARE(why, QStringLiteral("Datoteka ni bila zapisana cela."));
+        }
+        // Nothing beside the file but what was there.
+        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QCOMPARE(names, before == QLatin1String("none") && !whole ? QStringList() : QStringList{QStringLiteral("izpis.pdf")});
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("drugje"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 before == QLatin1String("link") ? QStringList{QStringLiteral("izpis.pdf")} : QStringList());
+        const bool followed = before == QLatin1String("link") && !replace;
+        QCOMPARE(isLink(file), followed);
+        const QString written = followed ? elsewhere : file;
+        QCOMPARE(readAll(written), whole ? QByteArray("novo") : old);
+        QCOMPARE(QFile::permissions(written), whole ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                                                    : rights);
+        if (replace)
+            QCOMPARE(readAll(elsewhere), old);
+    }
+
+    // Appending and cutting back never go through a link at the file's name: the file it leads
+    // to (or the name it leads to) is left as it was.
+    void appendAndCutRefuseALink_data()
+    {
+        QTest::addColumn<bool>("append");
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("append, to a file") << true << false;
+        QTest::newRow("append, to nowhere") << true << true;
+        QTest::newRow("cut back, to a file") << false << false;
+    }
+    void appendAndCutRefuseALink()
+    {
+        QFETCH(bool, append);
+        QFETCH(bool, dangling);
+        QTemporaryDir dir;
+        const QString elsewhere = dir.filePath(QStringLiteral("drugje.txt"));
+        if (!dangling)
+            QVERIFY(writeRaw(elsewhere, "0123456789"));
+        const QString file = dir.filePath(QStringLiteral("VIR_uvozeni.dat"));
+        QVERIFY(QFile::link(elsewhere, file));
+        QString why;
+        QVERIFY(append ? !appendAndSync(file, "vrstica\r\n", &why) : !truncateAndSync(file, 2, &why));
+        QCOMPARE(why, QStringLiteral("Na mestu datoteke je povezava na drugo mesto; program skozi njo ne piše."));
+        QCOMPARE(readAll(elsewhere), dangling ? QByteArray("<missing>") : QByteArray("0123456789"));
+        QVERIFY(isLink(file));
+    }
+
     // Cutting a file back: a longer file is cut, a shorter one is done; a missing file is no
     // success, in a folder that is there (an empty mount point) or not: it may come back.
     void cuttingBackAFile_data()

@@ -15,6 +15,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,6 +203,43 @@ private slots:
         QCOMPARE(readAll(dataB + QStringLiteral("/morvik.db")), b);
         QCOMPARE(readAll(dataA + QStringLiteral("/morvik.db")), QByteArray("po arhiviranju"));
         QVERIFY(QDir(dataC).isEmpty());
+    }
+
+    // A link put at a restored file's name is not written through: the restore says which
+    // name and why, the file it leads to stays as it was, and the other files come back.
+    void restoreThroughALinkIsExplained()
+    {
+        QDir().mkpath(archives);
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            w->ELokacija->setText(archives);
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+        });
+        QCOMPARE(FRM015XArhiv->result(), 1);
+        const QByteArray a = readAll(dataA + QStringLiteral("/morvik.db"));
+        writeFile(dataA + QStringLiteral("/morvik.db"), "po arhiviranju");
+        QTemporaryDir elsewhere;
+        const QString user = elsewhere.filePath(QStringLiteral("moje.txt"));
+        writeFile(user, "datoteka uporabnika");
+        const QString link = dataA + QStringLiteral("/pod/opombe.txt");
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::link(user, link));
+
+        env->dialogs.clear();
+        QString status;
+        runDialog(false, [&](TFRM015XArhiv *w) {
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            status = w->LStatus->text();
+        });
+        QCOMPARE(status, QStringLiteral("Operacija prekinjena (11)."));
+        QCOMPARE(env->dialogs.messages.size(), 1);
+        QCOMPARE(env->dialogs.messages.at(0).kind, MessageKind::Warning);
+        QCOMPARE(env->dialogs.texts(),
+                 QStringList{QStringLiteral("Na mestu teh datotek ali map je povezava na drugo mesto, zato datoteke, ki bi jih restavriranje "
+                                            "zapisalo skozi njih, niso bile restavrirane:\n\n")
+                             + QDir::toNativeSeparators(link) + QStringLiteral("\n\nOdstranite povezave in restavriranje ponovite.")});
+        QCOMPARE(readAll(user), QByteArray("datoteka uporabnika"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readAll(dataA + QStringLiteral("/morvik.db")), a);
     }
 
     // The directory made for an archive on "Da" is its owner's alone, whatever the umask.

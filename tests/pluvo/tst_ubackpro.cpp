@@ -655,6 +655,7 @@ private slots:
         r.RestoreRoots = {dir.path()};
         QCOMPARE(r.Restore(), 11);
         QCOMPARE(r.ErrorCount(), 1);
+        QCOMPARE(r.LinksInTheWay(), QStringList{dir.filePath(QStringLiteral("data/povezava"))});
         QCOMPARE(readAll(dir.filePath(QStringLiteral("data/dobra.txt"))), QByteArray("good"));
         QVERIFY(QDir(dir.filePath(QStringLiteral("elsewhere"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }

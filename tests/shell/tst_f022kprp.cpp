@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <sys/stat.h>
 
@@ -495,6 +496,48 @@ private slots:
             QCOMPARE(r.messages.first(), QStringLiteral("Dnevnika prepisa PrepisMorvik2013.log ni bilo mogoče shraniti v mapo\n")
                                              + QDir::toNativeSeparators(p.appDir) + QStringLiteral(" (Datoteke ni mogoče odpreti.)\nniti v mapo\n")
                                              + QDir::toNativeSeparators(p.sharedDir) + QStringLiteral(" (Datoteke ni mogoče odpreti.)"));
+        }
+    }
+
+    // The log is the program's own file: a link someone put at its name beside the program (to
+    // a file of the user, or to nowhere) is replaced by the log, never written through.
+    void aLinkAtTheLogIsReplaced_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("to a file of the user") << false;
+        QTest::newRow("to nowhere") << true;
+    }
+    void aLinkAtTheLogIsReplaced()
+    {
+        QFETCH(bool, dangling);
+        TestEnvironment env;
+        Program p(env);
+        makeLastYearDatabase(p.oldDir, threePersons());
+        registerLastYear(p.oldDir);
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("profile"));
+        const QByteArray before("PATH=/usr/bin\n");
+        if (!dangling) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+            f.close();
+            QVERIFY(::chmod(QFile::encodeName(target).constData(), 0644) == 0);
+        }
+        QVERIFY(QFile::link(target, p.appLog()));
+
+        const Offer r = runOffer(env.dialogs, clickCopy);
+        QVERIFY(r.shown);
+        QVERIFY(r.messages.isEmpty());
+        QCOMPARE(r.logFile, p.appLog());
+        QVERIFY(!QFileInfo(p.appLog()).isSymLink());
+        QVERIFY(readFile(p.appLog()).startsWith("Prepis zavezancev in zavezancev za dajanje podatkov!\r\n"));
+        QCOMPARE(fileMode(p.appLog()), 0600);
+        if (dangling) {
+            QVERIFY(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot));
+        } else {
+            QCOMPARE(readFile(target), before);
+            QCOMPARE(fileMode(target), 0644);
         }
     }
 

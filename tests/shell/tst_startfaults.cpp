@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <sqlite3.h>
 #include <atomic>
 #include <unistd.h>
@@ -625,6 +626,51 @@ private slots:
             QCOMPARE(e.message(), QStringLiteral("Na disku ni več prostora za podatke."));
             QCOMPARE(e.details(), QStringLiteral("database or disk is full"));
         }
+    }
+
+    // A link someone put at the lock's name, to a file of the user or to nowhere: the start is
+    // not locked out, takes the link away and holds its own plain lock file; the file the link
+    // led to keeps its bytes and rights, and nothing is made where a dangling link pointed.
+    void aLinkAtTheLockDoesNotLockTheUserOut_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("to a file of the user") << false;
+        QTest::newRow("to nowhere") << true;
+    }
+    void aLinkAtTheLockDoesNotLockTheUserOut()
+    {
+        QFETCH(bool, dangling);
+        Environment env;
+        const QString dir = env.dataDir();
+        const QString lock = QDir(dir).filePath(DataDirectoryLock::lockFileName());
+        QVERIFY(start(dir).text.isEmpty());
+        delete DM022Osnova;
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("bashrc"));
+        const QByteArray before("alias ls='ls -l'\n");
+        if (!dangling) {
+            writeFile(target, before);
+            QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                      | QFileDevice::WriteUser | QFileDevice::ReadOther));
+        }
+        QVERIFY(QFile::link(target, lock));
+        const QFileDevice::Permissions rights = QFile::permissions(target);
+
+        QCOMPARE(start(dir).text, QString());
+        QVERIFY(DM022Osnova);
+        QVERIFY(DataDirectoryLock::isHeldElsewhere(dir));
+        QVERIFY(!QFileInfo(lock).isSymLink());
+        QVERIFY(QFileInfo(lock).isFile());
+        if (dangling) {
+            QVERIFY(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot));
+        } else {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+            QCOMPARE(QFile::permissions(target), rights);
+        }
+        delete DM022Osnova;
+        QVERIFY(!QFileInfo::exists(lock));
     }
 };
 

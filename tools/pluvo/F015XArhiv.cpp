@@ -88,6 +88,18 @@ QStringList archivedDirectories(const QStringList &paths)
     return out;
 }
 
+// Why a restore left files where they were: a link stood at their name or on the way to them,
+// and a restored file is never written through a link someone else may have put there.
+QString linksText(const QStringList &links)
+{
+    QStringList shown;
+    for (const QString &l : links)
+        shown << QDir::toNativeSeparators(l);
+    return QStringLiteral("Na mestu teh datotek ali map je povezava na drugo mesto, zato datoteke, ki bi jih restavriranje "
+                          "zapisalo skozi njih, niso bile restavrirane:\n\n")
+           + namedLines(shown) + QStringLiteral("\nOdstranite povezave in restavriranje ponovite.");
+}
+
 // Why a restore left files of the archive where they were: they belong to a data directory
 // that is none of the programs' here.
 QString outsideText(const QStringList &paths)
@@ -590,6 +602,8 @@ int TFRM015XArhiv::IzvediRestavriraj(const QString &path)
     const int result = e.Restore();
     if (result != 0 && !e.OutsideRestoreRoots().isEmpty())
         showMessage(MessageKind::Warning, outsideText(e.OutsideRestoreRoots()));
+    if (result != 0 && !e.LinksInTheWay().isEmpty())
+        showMessage(MessageKind::Warning, linksText(e.LinksInTheWay()));
     return result;
 }
 

@@ -817,6 +817,7 @@ int TUBackPro::Restore()
     m_errors = 0;
     m_warnings = 0;
     m_outside.clear();
+    m_linked.clear();
     prepareCipher();
     try {
         openLog();
@@ -934,6 +935,8 @@ int TUBackPro::Restore()
                 ++m_errors;
                 if (dynamic_cast<const EUB_OutsideRestoreRoots *>(&x))
                     m_outside << e.Path;
+                if (const auto *link = dynamic_cast<const EUB_LinkInTheWay *>(&x); link && !m_linked.contains(link->link()))
+                    m_linked << link->link();
                 if (firstFileError == 0)
                     firstFileError = c;
                 log(QStringLiteral("Error (") + x.message() + QStringLiteral(") occured during restore of ") + e.Path);
@@ -1013,7 +1016,7 @@ QString TUBackPro::restoreTarget(const ArchiveFileEntry &entry) const
         walk += (walk.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + p;
         const QFileInfo info(walk);
         if (info.isSymLink())
-            throw EUB_FileWriteError(QStringLiteral("Link in the way of ") + walk);
+            throw EUB_LinkInTheWay(walk);
         if (!info.exists())
             break;
     }

@@ -140,6 +140,9 @@ public:
     // The archive's paths that the last restore did not write since they lie outside
     // RestoreRoots, as the archive holds them.
     const QStringList &OutsideRestoreRoots() const { return m_outside; }
+    // The links on disk that kept the last restore from writing a file (at its name or on the
+    // way to it).
+    const QStringList &LinksInTheWay() const { return m_linked; }
 
 private:
     // TArchiveStreamOwner
@@ -189,6 +192,7 @@ private:
     QList<bool> m_backedUp;
     QList<TLeftOutFile> m_leftOut;
     QStringList m_outside;
+    QStringList m_linked;
     // Found by the scan, reported once the exclusions were applied; with each, the path that
     // exclusion lines are matched against (the name as Qt decodes it).
     QList<std::pair<TLeftOutFile, QString>> m_unreadable;

@@ -49,6 +49,18 @@ KQZ_UB_ERROR(EUB_CRCError, 9)
 // file, as an archive read error.
 KQZ_UB_ERROR(EUB_OutsideRestoreRoots, 9)
 
+// A restored file whose name, or a folder on the way to it, is a link: the file is not written
+// through it. Handled per file, as a failed write.
+class EUB_LinkInTheWay : public EUB_Error {
+public:
+    explicit EUB_LinkInTheWay(QString link)
+        : EUB_Error(11, QStringLiteral("Link in the way of ") + link, QStringLiteral("EUB_LinkInTheWay")), m_link(std::move(link)) {}
+    const QString &link() const noexcept { return m_link; }
+
+private:
+    QString m_link;
+};
+
 #undef KQZ_UB_ERROR
 
 } // namespace kqz
