@@ -164,6 +164,40 @@ bool appendAndSync(const QString &path, QByteArrayView bytes, QString *why)
 #endif
 }
 
+bool openOwnFile(QFile &file, QIODevice::OpenMode mode, QString *why)
+{
+    removeLink(file.fileName());
+#ifdef Q_OS_UNIX
+    int flags = O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    flags |= (mode & QIODevice::ReadWrite) == QIODevice::ReadWrite ? O_RDWR : O_WRONLY;
+    if (mode & QIODevice::Truncate)
+        flags |= O_TRUNC;
+    if (mode & QIODevice::Append)
+        flags |= O_APPEND;
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), flags, 0600);
+    if (fd < 0) {
+        setWhy(why, fileErrorText(errno));
+        return false;
+    }
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        setWhy(why, fileErrorText(file));
+        return false;
+    }
+    return true;
+#else
+    if (isLink(file.fileName())) {
+        setWhy(why, QStringLiteral("Na mestu datoteke je povezava, ki je ni mogoče odstraniti."));
+        return false;
+    }
+    if (!file.open(mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        setWhy(why, fileErrorText(file));
+        return false;
+    }
+    return true;
+#endif
+}
+
 bool writeAll(QIODevice &out, QByteArrayView bytes, QString *why)
 {
     const char *p = bytes.data();

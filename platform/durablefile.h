@@ -7,8 +7,10 @@
 #include <QString>
 #include <functional>
 
+#include <QIODevice>
+
+class QFile;
 class QFileDevice;
-class QIODevice;
 
 namespace kqz {
 
@@ -73,6 +75,12 @@ private:
     QString m_target;   // where the file goes: a link the user made is followed to its end
     QString m_temporary;
 };
+
+// Opens a file of the program's own for writing, as QFile::open() with `mode` (WriteOnly or
+// ReadWrite, Truncate or Append as asked) would, created private (0600) when missing, but never
+// through a link at its name: a link there is taken away first, and one put back in between
+// makes the open fail. False, with the reason, when it cannot be opened.
+bool openOwnFile(QFile &file, QIODevice::OpenMode mode, QString *why = nullptr);
 
 // Appends the bytes to the file (created when missing) and waits until they are on the disk.
 // False, with the reason in *why, when any of it failed: the file may then hold a part of them.

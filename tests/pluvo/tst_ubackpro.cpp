@@ -660,6 +660,34 @@ private slots:
         QVERIFY(QDir(dir.filePath(QStringLiteral("elsewhere"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
+    // The archive is written under a name of the program's own beside the one it gets: a link
+    // planted at either name is not written through; the archive takes the name and the file
+    // the link led to stays as it was.
+    void aLinkAtTheArchiveNameIsNotWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the archive's name") << QStringLiteral("A121326");
+        QTest::newRow("the name it is written under") << QStringLiteral("A121326.nepopoln");
+    }
+    void aLinkAtTheArchiveNameIsNotWrittenThrough()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("src/abc.txt")), "abc");
+        const QString theirs = dir.filePath(QStringLiteral("drugje/moje.txt"));
+        writeFile(theirs, "datoteka uporabnika");
+        QDir().mkpath(dir.filePath(QStringLiteral("dest")));
+        QVERIFY(QFile::link(theirs, dir.filePath(QStringLiteral("dest/")) + name));
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.IncludeNames = {dir.filePath(QStringLiteral("src/*.*"))};
+        QCOMPARE(e.Backup(), 0);
+        QCOMPARE(readAll(theirs), QByteArray("datoteka uporabnika"));
+        const QString archive = dir.filePath(QStringLiteral("dest/A121326"));
+        QVERIFY(!QFileInfo(archive).isSymLink());
+        QCOMPARE(QFileInfo(archive).size(), 4096);
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("dest"))).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{QStringLiteral("A121326")});
+    }
+
     void restoreModes_data()
     {
         QTest::addColumn<int>("mode");

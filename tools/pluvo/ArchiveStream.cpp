@@ -1,5 +1,7 @@
 #include "ArchiveStream.h"
 
+#include "durablefile.h"
+
 #include "FTP.h"
 #include "Tape.h"
 
@@ -233,7 +235,9 @@ bool TDiskMedium::openVolume()
     // (a file left from before is closed to others before it is written again).
     if (m_writing) {
         const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        if (!m_file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered, ownerOnly))
+        // A name of the program's own (its archive and the parts of one): never written through
+        // a link someone put there.
+        if (!openOwnFile(m_file, QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
             return false;
         // A medium without rights of its own (a FAT diskette) refuses this and is no worse for it.
         m_file.setPermissions(ownerOnly);
