@@ -121,6 +121,8 @@ bool DataDirectoryLock::tryLock()
         return true;
     }
     m_failure = m_lock->error() == QLockFile::LockFailedError ? DirectoryFailure::HeldElsewhere : DirectoryFailure::Other;
+    if (m_failure == DirectoryFailure::Other)
+        m_error = QStringLiteral("datoteke %1 ni mogoče ustvariti; če jo kaj zadržuje, jo odstranite").arg(QDir::toNativeSeparators(m_path));
     return false;
 }
 
