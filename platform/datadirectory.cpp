@@ -192,7 +192,7 @@ bool DataDirectoryLock::tryLock()
         }
         if (fd < 0) {
             const int e = errno;
-            m_error = fileErrorText(e);
+            m_error = e == EISDIR ? QStringLiteral("na mestu datoteke %1 je mapa; odstranite jo").arg(shown) : fileErrorText(e);
             m_failure = directoryFailureOf(e);
             return false;
         }
@@ -230,8 +230,7 @@ bool DataDirectoryLock::tryLock()
         ::close(fd);
     }
     m_failure = DirectoryFailure::Other;
-    m_error = QStringLiteral("datoteka %1 se ves čas spreminja; če noben program ne teče na teh podatkih, jo odstranite")
-                  .arg(QDir::toNativeSeparators(m_path));
+    m_error = QStringLiteral("datoteka %1 se ves čas spreminja; če noben program ne teče na teh podatkih, jo odstranite").arg(shown);
     return false;
 }
 

@@ -739,14 +739,15 @@ private slots:
 
     // The lock is the program's own file: a link at its name (to a file of the user, or to a
     // name that is not there) is taken away and the lock made as a plain file, the file it led
-    // to untouched and nothing made where it pointed. A FIFO there is refused at once, naming
-    // the file, in the start and in the utilities' lock of their directories alike.
+    // to untouched and nothing made where it pointed. A FIFO or a folder there is refused at
+    // once, naming the file, in the start and in the utilities' lock of their directories alike.
     void aLinkOrFifoAtTheLock_data()
     {
         QTest::addColumn<QString>("planted");
         QTest::newRow("link to a file of the user") << QStringLiteral("link");
         QTest::newRow("link to nowhere") << QStringLiteral("dangling");
         QTest::newRow("FIFO") << QStringLiteral("fifo");
+        QTest::newRow("folder") << QStringLiteral("folder");
     }
     void aLinkOrFifoAtTheLock()
     {
@@ -759,6 +760,8 @@ private slots:
         const QByteArray before("zapiski uporabnika\n");
         if (planted == QLatin1String("fifo")) {
             QVERIFY(test::makeFifo(name));
+        } else if (planted == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(name));
         } else {
             if (planted == QLatin1String("link")) {
                 QFile f(target);
@@ -771,14 +774,16 @@ private slots:
         }
         QVERIFY(!DataDirectoryLock::isHeldElsewhere(dir));
         DataDirectoryLock lock(dir);
-        if (planted == QLatin1String("fifo")) {
+        if (planted == QLatin1String("fifo") || planted == QLatin1String("folder")) {
+            const QString why = planted == QLatin1String("fifo") ? QStringLiteral("datoteka %1 ni navadna datoteka; odstranite jo")
+                                                                 : QStringLiteral("na mestu datoteke %1 je mapa; odstranite jo");
             QVERIFY(!lock.tryLock());
             QCOMPARE(lock.failure(), DirectoryFailure::Other);
-            QCOMPARE(lock.errorString(), QStringLiteral("datoteka %1 ni navadna datoteka; odstranite jo").arg(QDir::toNativeSeparators(name)));
+            QCOMPARE(lock.errorString(), why.arg(QDir::toNativeSeparators(name)));
             std::vector<std::unique_ptr<DataDirectoryLock>> locks;
             QVERIFY(!LockDataDirectories({dir}, locks));
-            QCOMPARE(env.dialogs.texts(), QStringList{QStringLiteral("Podatkov v mapi\n%1\nni mogoče zakleniti (datoteka %2 ni navadna datoteka; odstranite jo).")
-                                                           .arg(QDir::toNativeSeparators(dir), QDir::toNativeSeparators(name))});
+            QCOMPARE(env.dialogs.texts(), QStringList{QStringLiteral("Podatkov v mapi\n%1\nni mogoče zakleniti (%2).")
+                                                           .arg(QDir::toNativeSeparators(dir), why.arg(QDir::toNativeSeparators(name)))});
             return;
         }
         QVERIFY(lock.tryLock());
