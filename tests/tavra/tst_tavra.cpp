@@ -1143,7 +1143,10 @@ private slots:
         QVERIFY2(!texts.first().contains(QStringLiteral("uspešno")), qPrintable(texts.first()));
         QVERIFY2(texts.first().startsWith(QStringLiteral("Pri obnovi so se pojavile napake.")), qPrintable(texts.first()));
         QVERIFY2(details.contains(told), qPrintable(details));
-        QVERIFY2(details.contains(shape == QLatin1String("missing") ? QDir::toNativeSeparators(areaA) : QDir::toNativeSeparators(at)), qPrintable(details));
+        QVERIFY2(texts.first().contains(told), qPrintable(texts.first()));
+        const QString named = shape == QLatin1String("missing") ? QDir::toNativeSeparators(areaA) : QDir::toNativeSeparators(at);
+        QVERIFY2(details.contains(named), qPrintable(details));
+        QVERIFY2(texts.first().contains(named), qPrintable(texts.first()));
         QVERIFY2(std::any_of(results.cbegin(), results.cend(), [&](const QString &r) {
                      return r.contains(QStringLiteral(". Napaka pri obnovi tabele: ") + sep(areaA) + databaseFileName() + QStringLiteral(". Datum: "));
                  }),
@@ -1178,7 +1181,10 @@ private slots:
             QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
             QVERIFY(!w->CLBIzbira->isEnabled());
         });
-        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Pri obnovi so se pojavile napake.\rPreglejte rezultate.")});
+        QCOMPARE(env->dialogs.texts(),
+                 QStringList{QStringLiteral("Pri obnovi so se pojavile napake.\rPreglejte rezultate.\rV mapi %1 ni datoteke podatkovne baze "
+                                            "morvik.db, zato ni ničesar, kar bi bilo mogoče obnoviti.")
+                                 .arg(QDir::toNativeSeparators(empty))});
         QCOMPARE(withoutDates(items(FRM015TVRA->LBRezultati).mid(0, 1)),
                  QStringList{QStringLiteral("1. Napaka pri obnovi tabele: ") + sep(empty) + databaseFileName()});
     }

@@ -378,6 +378,7 @@ void TFRM015TVRA::repairArea(const QString &directory)
     if (const QString why = t1.unusableFiles(); !why.isEmpty()) {
         ++m_tabela;
         T1RepairLog(why);
+        m_neuporabne << why;
         addResult(QString::number(m_tabela) + QStringLiteral(". Napaka pri obnovi tabele: ") + directory + databaseFileName()
                   + QStringLiteral(". Datum: ") + now());
         m_napaka = true;
@@ -503,6 +504,7 @@ void TFRM015TVRA::BBIzvediClick()
     m_zamenjano = false;
     m_tujiDnevniki.clear();
     m_tujiZapisi.clear();
+    m_neuporabne.clear();
     const auto listBack = qScopeGuard([this] {
         m_running = false;
         CLBIzbira->setEnabled(CLBIzbira->count() != 1);
@@ -633,6 +635,9 @@ void TFRM015TVRA::reportCutOffRun(const QString &directory)
 QString TFRM015TVRA::endMessage() const
 {
     QString text = endMessageOfRepair();
+    // A database that could not be read at all: why, in the message itself.
+    for (const QString &why : m_neuporabne)
+        text += QStringLiteral("\r") + why;
     // A journal of another file that was beside a database: set aside, never played in.
     for (const QString &journal : m_tujiDnevniki)
         text += QStringLiteral("\rDnevnik nedokončanega zapisa ob bazi ni pripadal tej bazi: shranjen je kot %1, baza pa je prebrana taka, "

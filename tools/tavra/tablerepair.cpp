@@ -336,7 +336,7 @@ QString TableRepair::unusableFiles() const
         return files.refusal(QStringLiteral(" "));
     if (!databaseExists())
         return QStringLiteral("V mapi %1 ni datoteke podatkovne baze %2, zato ni ničesar, kar bi bilo mogoče obnoviti.")
-            .arg(QDir::toNativeSeparators(m_directory), databaseFileName());
+            .arg(QDir::toNativeSeparators(QDir::cleanPath(m_directory)), databaseFileName());
     return QString();
 }
 
