@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "collations.h"
+#include "databasefiles.h"
 #include "databaseinternal.h"
 #include "durablefile.h"
 #include "schemastatement.h"
@@ -109,6 +110,15 @@ QSqlDatabase connect(const QString &connectionName, const QString &filePath, boo
     return db;
 }
 
+// The engine opens the file and each of its logs it finds for reading: something other than a
+// file at one of those names (a pipe would never answer) is refused before it is touched.
+void refuseWhatIsNoFile(const QString &filePath)
+{
+    const DatabaseFiles files = inspectDatabaseFiles(filePath);
+    if (!files.usable())
+        throw DatabaseError(files.refusal(QStringLiteral(" ")), SQLITE_CANTOPEN);
+}
+
 } // namespace
 
 QSqlDatabase openDatabaseFile(const QString &connectionName, const QString &filePath)
@@ -116,6 +126,7 @@ QSqlDatabase openDatabaseFile(const QString &connectionName, const QString &file
     if (!textCollationsSet())
         throw DatabaseError(QStringLiteral("The text collations are not installed"));
     closeDatabase(connectionName);
+    refuseWhatIsNoFile(filePath);
     if (!QFileInfo::exists(filePath)) {
         // Created here, so that it is the owner's alone from its first byte on; SQLite gives the
         // journal the same rights.
@@ -132,6 +143,7 @@ QSqlDatabase openDatabaseFileReadOnly(const QString &connectionName, const QStri
     if (!textCollationsSet())
         throw DatabaseError(QStringLiteral("The text collations are not installed"));
     closeDatabase(connectionName);
+    refuseWhatIsNoFile(filePath);
     if (!QFileInfo(filePath).isFile())
         throw DatabaseError(QStringLiteral("Database file '%1' does not exist").arg(QDir::toNativeSeparators(filePath)));
     return connect(connectionName, filePath, true);

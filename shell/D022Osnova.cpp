@@ -8,6 +8,7 @@
 #include "dialogs.h"
 #include "givingway.h"
 #include "guard.h"
+#include "databasefiles.h"
 #include "rebuildleftover.h"
 
 #include <QCoreApplication>
@@ -108,8 +109,20 @@ TDM022Osnova::TDM022Osnova(const QString &path, QObject *parent)
     if (failure != DirectoryFailure::None && failure != DirectoryFailure::DiskFull)
         throw Error(directoryFailureText(failure, path, why));
     const QString file = QDir(path).filePath(databaseFileName());
-    if (QFileInfo(file).isDir())
-        throw Error(QStringLiteral("Na mestu datoteke podatkovne baze\n%1\nje mapa, zato podatkovne baze ni mogoče odpreti.").arg(native(file)));
+    // Before the engine opens anything at the database's names: a pipe there would hold it for
+    // good, another database's write-ahead log would bring that database's rows in.
+    const DatabaseFiles beside = inspectDatabaseFiles(file);
+    if (!beside.usable())
+        throw Error(beside.refusal(QStringLiteral("\n")));
+    try {
+        const QStringList setAside = setForeignLogsAside(file);
+        if (!setAside.isEmpty())
+            showMessage(MessageKind::Warning, foreignLogsText(file, setAside, QStringLiteral("\n")));
+    } catch (const DatabaseError &e) {
+        throw Error(QStringLiteral("Ob podatkovni bazi\n%1\nje dnevnik zapisov druge baze, ki ga ni mogoče premakniti, zato podatkovne baze ni mogoče odpreti.")
+                        .arg(native(file)),
+                    QStringLiteral("EDatabaseError"), e.message());
+    }
     const QString cannotOpen = QStringLiteral("Podatkovne baze v mapi\n%1\nni mogoče odpreti.").arg(native(path));
     try {
         DBOsnova = openDatabase(ImeBaze, path);

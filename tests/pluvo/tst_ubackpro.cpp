@@ -2,6 +2,7 @@
 #include "codepage.h"
 #include "fileattributes.h"
 #include "archivefiles.h"
+#include "besidefiles.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -1023,6 +1024,48 @@ private slots:
             ++count;
         }
         QCOMPARE(count, good.size());
+    }
+
+    // Something that is no file at the database's names is never read (a pipe would hold the
+    // backup for good) but left out by name, so that an archive without it never reads as whole.
+    void databaseNamesThatAreNoFiles_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("pipe at the journal") << "pipe" << "morvik.db-journal";
+        QTest::newRow("pipe in place of the database") << "pipe" << "morvik.db";
+        QTest::newRow("link leading nowhere at the write-ahead log") << "broken link" << "morvik.db-wal";
+    }
+
+    void databaseNamesThatAreNoFiles()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("src"));
+        makeTree(src);
+        const QString at = src + QStringLiteral("/Podatki/") + name;
+        QFile::remove(at);
+        if (shape == QLatin1String("pipe"))
+            QVERIFY(test::makePipe(at));
+        else
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("nikjer")), at));
+        // every file but that one is archived
+        qsizetype files = 0;
+        for (QDirIterator it(src, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories); it.hasNext(); it.next())
+            ++files;
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.IncludeNames = {src + QStringLiteral("/*.*")};
+        e.RecurseSubDir = true;
+        QStringList warned;
+        e.OnWarning = [&](int, const QString &path, TReaction &) { warned << QDir::cleanPath(path); };
+        test::PipeWatchdog watch({at}, std::chrono::seconds(30));
+        QCOMPARE(e.Backup(), 16);
+        QVERIFY2(!watch.stop(), "the backup hung on a pipe");
+        QCOMPARE(warned, QStringList{at});
+        QCOMPARE(e.LeftOut().size(), 1);
+        QCOMPARE(int(e.LeftOut().first().Reason), int(LO_NotAFile));
+        QCOMPARE(e.FileList().size(), files);
     }
 
     // An exclusion also keeps a file from being reported; a handler may stop the backup.

@@ -4,6 +4,7 @@
 
 #include "D022Osnova.h"
 #include "dbstart.h"
+#include "besidefiles.h"
 #include "U022Baze.h"
 #include "database.h"
 #include "givingway.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 #include <atomic>
@@ -608,6 +610,105 @@ private slots:
         QVERIFY(start(dir).text.isEmpty());
         QCOMPARE(selectValue(db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         QCOMPARE(tableNames(db()).size(), 37);
+    }
+
+    // What a data directory may come to hold beside the database: another database's write-ahead
+    // log (the program never keeps one) is moved aside and named, and the file opens as it
+    // stands; something that is no file at the database's name or a log's is refused by name,
+    // never opened, and nothing is written.
+    void whatLiesBesideTheDatabase_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("name"); // where the shape stands, after the database's name
+        QTest::addColumn<QString>("told"); // %F the database file; empty: it starts
+        const QString log = QStringLiteral("Na mestu dnevnika podatkovne baze\n%F%1\nje %2, ne datoteka, zato podatkovne baze ni mogoče "
+                                           "odpreti; program je ni odprl. Odstranite jo in poskusite znova.");
+        QTest::newRow("another database's write-ahead log") << "foreign log" << "-wal" << QString();
+        QTest::newRow("pipe at the journal") << "pipe" << "-journal" << log.arg(QStringLiteral("-journal"), QStringLiteral("cev (FIFO)"));
+        QTest::newRow("pipe at the log's index") << "pipe" << "-shm" << log.arg(QStringLiteral("-shm"), QStringLiteral("cev (FIFO)"));
+        QTest::newRow("link leading nowhere at the write-ahead log")
+            << "broken link" << "-wal" << log.arg(QStringLiteral("-wal"), QStringLiteral("povezava, ki ne vodi do nobene datoteke"));
+        QTest::newRow("pipe in place of the database")
+            << "pipe" << "" << QStringLiteral("Na mestu datoteke podatkovne baze\n%F\nje cev (FIFO), zato podatkovne baze ni mogoče odpreti.");
+    }
+
+    void whatLiesBesideTheDatabase()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QString, name);
+        QFETCH(QString, told);
+        Environment env;
+        const QString dir = env.dataDir();
+        const QString file = QDir(dir).filePath(databaseFileName());
+        QVERIFY(start(dir).text.isEmpty());
+        addPersons(400);
+        // every row of every table, in order
+        const auto content = [] {
+            QStringList rows;
+            for (const QString &table : tableNames(db())) {
+                QSqlQuery q = execSql(db(), QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoteIdentifier(table)));
+                while (q.next()) {
+                    QStringList row{table};
+                    for (int i = 0; i < q.record().count(); ++i)
+                        row << q.value(i).toString();
+                    rows << row.join(QLatin1Char('|'));
+                }
+            }
+            return rows;
+        };
+        const QStringList before = content();
+        delete DM022Osnova;
+        const QString at = file + name;
+        QByteArray wal;
+        if (shape == QLatin1String("foreign log")) {
+            // Another installation's data, copied in beside the file after a crash left two
+            // commits in its log only.
+            const QString other = env.dataDir();
+            QVERIFY(start(other).text.isEmpty());
+            addPersons(300);
+            delete DM022Osnova;
+            const QString otherFile = QDir(other).filePath(databaseFileName());
+            wal = test::commitsInWriteAheadLog(otherFile, {QStringLiteral("UPDATE posebe SET P_Oseba = 'Tuja oseba ' || ID_POsebe"),
+                                                          QStringLiteral("INSERT INTO posebe (ID_POsebe, P_Oseba, Sedez, DavSt, PF) "
+                                                                         "SELECT ID_POsebe + 5000, 'Tuja nova', 'Kraj', '12345678', 'Z' FROM posebe "
+                                                                         "WHERE ID_POsebe <= 62")});
+            QVERIFY(!wal.isEmpty());
+            QVERIFY(QFile::copy(otherFile + QStringLiteral("-wal"), at));
+            QVERIFY(QFile::copy(otherFile + QStringLiteral("-shm"), file + QStringLiteral("-shm")));
+        } else if (shape == QLatin1String("pipe")) {
+            if (name.isEmpty())
+                QVERIFY(QFile::remove(file));
+            QVERIFY(test::makePipe(at));
+        } else {
+            QVERIFY(QFile::link(env.root() + QStringLiteral("/nikjer"), at));
+        }
+        const QMap<QString, QString> files = snapshot(dir);
+        QTest::qWait(20);
+        env.dialogs.clear();
+
+        test::PipeWatchdog watch({at}, std::chrono::seconds(30));
+        const Outcome o = start(dir);
+        QVERIFY2(!watch.stop(), "the start hung on a pipe");
+
+        if (!told.isEmpty()) {
+            QCOMPARE(o.text, QString(told).replace(QStringLiteral("%F"), QDir::toNativeSeparators(file)));
+            QVERIFY(!DM022Osnova);
+            QCOMPARE(snapshot(dir), files);
+            return;
+        }
+        QCOMPARE(o.text, QString());
+        QCOMPARE(content(), before);
+        QVERIFY(!DM022Osnova->CheckPending());
+        const QStringList aside = QDir(dir).entryList({databaseFileName() + QStringLiteral("-wal.tuj-*")});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(QDir(dir).entryList({databaseFileName() + QStringLiteral("-shm.tuj-*")}).size(), 1);
+        QFile kept(QDir(dir).filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), wal);
+        // The user is told, once, where it went.
+        QCOMPARE(env.dialogs.messages.size(), 1);
+        QCOMPARE(env.dialogs.messages.first().kind, MessageKind::Warning);
+        QVERIFY2(env.dialogs.texts().first().contains(QDir::toNativeSeparators(kept.fileName())), qPrintable(env.dialogs.texts().first()));
     }
 
     // The engine's English texts reach the user in Slovene, with the engine's words as details.

@@ -3,8 +3,9 @@
 // after a repair that could not keep every row. With "zgradba" after the picture's name, the
 // database is the program's own, whose schema row of posebe carries a further statement: the
 // message after a repair that refused it; with "dnevnik", a sound database beside which lies the
-// journal of another file: the message after that journal was set aside. Not a test: run it under a display, e.g.
-//   xvfb-run -a -s '-screen 0 1280x1024x24' tavra_screenshot out.png [zgradba|dnevnik]
+// journal of another file: the message after that journal was set aside; with "cev", a pipe at
+// the journal's name: the message after it was refused. Not a test: run it under a display, e.g.
+//   xvfb-run -a -s '-screen 0 1280x1024x24' tavra_screenshot out.png [zgradba|dnevnik|cev]
 #include "F015OMni.h"
 #include "F015TVRA.h"
 #include "TextCollations.h"
@@ -27,6 +28,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace kqz;
 
@@ -63,6 +65,10 @@ int main(int argc, char **argv)
         QFile::copy(QDir(other).filePath(databaseFileName() + QStringLiteral("-journal")), QDir(area).filePath(databaseFileName() + QStringLiteral("-journal")));
         sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(h);
+    } else if (argc > 2 && QByteArray(argv[2]) == "cev") {
+        // A pipe where the journal would be: refused by name, never opened.
+        test::makeSampleDatabase(area, 3000);
+        ::mkfifo(QFile::encodeName(QDir(area).filePath(databaseFileName() + QStringLiteral("-journal"))).constData(), 0600);
     } else {
         test::makeSampleDatabase(area, 3000);
         const QList<int> leaves = test::leafPages(area, QStringLiteral("Osebe"));

@@ -11,6 +11,7 @@
 #include "database.h"
 #include "dbdamage.h"
 #include "durablefile.h"
+#include "besidefiles.h"
 #include "keptcopy.h"
 #include "registry.h"
 #include "testenv.h"
@@ -1057,6 +1058,108 @@ private slots:
         QCOMPARE(QDir(areaA).entryList(QDir::Files), (QStringList{databaseFileName(), DataDirectoryLock::lockFileName()}));
     }
 
+    // What a data directory may come to hold beside a sound database: another database's
+    // write-ahead log (the program never keeps one) is moved aside, named, and never played in;
+    // something that is no file at the database's name or a log's is refused by name, never
+    // opened, and no run without a usable database ends as a success.
+    void whatLiesBesideTheDatabase_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("name");   // where the shape stands, after the database's name
+        QTest::addColumn<QString>("told");   // what the details say stands there; empty: set aside
+        QTest::newRow("another database's write-ahead log") << "foreign log" << "-wal" << QString();
+        QTest::newRow("pipe at the journal") << "pipe" << "-journal" << "cev (FIFO)";
+        QTest::newRow("pipe at the write-ahead log") << "pipe" << "-wal" << "cev (FIFO)";
+        QTest::newRow("link leading nowhere at the journal") << "broken link" << "-journal" << "povezava, ki ne vodi do nobene datoteke";
+        QTest::newRow("directory in place of the database") << "directory" << "" << "mapa";
+        QTest::newRow("pipe in place of the database") << "pipe" << "" << "cev (FIFO)";
+        QTest::newRow("no database") << "missing" << "" << "ni datoteke podatkovne baze";
+    }
+
+    void whatLiesBesideTheDatabase()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QString, name);
+        QFETCH(QString, told);
+        const QString file = QDir(areaA).filePath(databaseFileName());
+        QVERIFY(QFile::remove(file));
+        makeProgramDatabase(areaA, 1200);
+        const QHash<QString, QSet<QString>> before = allRows(areaA);
+        const QString at = file + name;
+        QByteArray wal;
+        if (shape == QLatin1String("foreign log")) {
+            // Another installation's database, copied in with its log after a crash: two commits
+            // that are in the log only, on pages the user's file holds other rows on.
+            const QString other = env->dataDir();
+            makeProgramDatabase(other, 1500);
+            const QString text = FindCatalogueTable(QStringLiteral("posebe"))->definition.fields.at(1).name;
+            wal = commitsInWriteAheadLog(QDir(other).filePath(databaseFileName()),
+                                         {QStringLiteral("UPDATE posebe SET %1 = 'Tuji ' || rowid").arg(quoteIdentifier(text)),
+                                          QStringLiteral("DELETE FROM virdoh WHERE rowid % 5 = 0")});
+            QVERIFY(!wal.isEmpty());
+            QVERIFY(QFile::copy(QDir(other).filePath(databaseFileName()) + QStringLiteral("-wal"), at));
+            QVERIFY(QFile::copy(QDir(other).filePath(databaseFileName()) + QStringLiteral("-shm"), file + QStringLiteral("-shm")));
+        } else if (shape == QLatin1String("pipe")) {
+            if (name.isEmpty())
+                QVERIFY(QFile::remove(file));
+            QVERIFY(makePipe(at));
+        } else if (shape == QLatin1String("broken link")) {
+            QVERIFY(QFile::link(env->root() + QStringLiteral("/nikjer"), at));
+        } else if (shape == QLatin1String("directory")) {
+            QVERIFY(QFile::remove(file));
+            QVERIFY(QDir().mkdir(file));
+        } else {
+            QVERIFY(QFile::remove(file));
+        }
+        // (the test reads no pipe either)
+        const QByteArray given = isRegularFile(file) ? databaseHash(areaA) : QByteArray();
+
+        PipeWatchdog watch({at}, std::chrono::seconds(30));
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        QVERIFY2(!watch.stop(), "the run hung on a pipe");
+
+        const QStringList texts = env->dialogs.texts();
+        QCOMPARE(texts.size(), 1);
+        const QString details = items(FRM015TVRA->LBPodrobnosti).join(QLatin1Char('\n'));
+        const QStringList results = items(FRM015TVRA->LBRezultati);
+        if (told.isEmpty()) {
+            // Read as it stands: every row is the file's, none of the other database's.
+            QCOMPARE(allRows(areaA), before);
+            const QStringList aside = QDir(areaA).entryList({databaseFileName() + QStringLiteral("-wal.tuj-*")});
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(readFile(QDir(areaA).filePath(aside.first())), wal);
+            QCOMPARE(QDir(areaA).entryList({databaseFileName() + QStringLiteral("-shm.tuj-*")}).size(), 1);
+            QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")) && !QFileInfo::exists(file + QStringLiteral("-shm")));
+            const QString named = QDir::toNativeSeparators(QDir(areaA).filePath(aside.first()));
+            QVERIFY2(texts.first().contains(named), qPrintable(texts.first()));
+            QVERIFY2(details.contains(named), qPrintable(details));
+            KQZ_VERIFY_KEPT_COPY(areaA, given, false);
+            QVERIFY(integrityProblems(areaA).isEmpty());
+            for (const QString &line : results.mid(0, results.size() - 1))
+                QVERIFY2(line.contains(QStringLiteral(". Obnova uspela. Tabela: ")), qPrintable(line));
+            return;
+        }
+        // Refused by name, in the details and the results, and never a success.
+        QVERIFY2(!texts.first().contains(QStringLiteral("uspešno")), qPrintable(texts.first()));
+        QVERIFY2(texts.first().startsWith(QStringLiteral("Pri obnovi so se pojavile napake.")), qPrintable(texts.first()));
+        QVERIFY2(details.contains(told), qPrintable(details));
+        QVERIFY2(texts.first().contains(told), qPrintable(texts.first()));
+        const QString named = shape == QLatin1String("missing") ? QDir::toNativeSeparators(areaA) : QDir::toNativeSeparators(at);
+        QVERIFY2(details.contains(named), qPrintable(details));
+        QVERIFY2(texts.first().contains(named), qPrintable(texts.first()));
+        QVERIFY2(std::any_of(results.cbegin(), results.cend(), [&](const QString &r) {
+                     return r.contains(QStringLiteral(". Napaka pri obnovi tabele: ") + sep(areaA) + databaseFileName() + QStringLiteral(". Datum: "));
+                 }),
+                 qPrintable(results.join(QLatin1Char('\n'))));
+        // Nothing of area A was read or changed: no table of it has a line.
+        for (const QString &line : results)
+            QVERIFY2(!line.contains(QStringLiteral("Obnova uspela. Tabela: ") + sep(areaA)), qPrintable(line));
+        if (isRegularFile(file))
+            KQZ_VERIFY_KEPT_COPY(areaA, given, false);
+        // The other area is repaired all the same.
+        QVERIFY(std::any_of(results.cbegin(), results.cend(), [&](const QString &r) { return r.contains(QStringLiteral("Obnova uspela. Tabela: ") + sep(areaB)); }));
+    }
+
     void choiceOfAreas()
     {
         runDialog([&](TFRM015TVRA *w) {
@@ -1068,18 +1171,22 @@ private slots:
         });
         QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Izberite podatke, ki jih želite obnoviti.")});
 
-        // One area without a database: checked, fixed, no lines, empty reports, success.
+        // One area without a database: the list is fixed, the run says the database is missing.
         Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
-        Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2013"), env->dataDir());
+        const QString empty = env->dataDir();
+        Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2013"), empty);
         env->dialogs.clear();
         runDialog([&](TFRM015TVRA *w) {
             QVERIFY(!w->CLBIzbira->isEnabled());
             QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
             QVERIFY(!w->CLBIzbira->isEnabled());
         });
-        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Obnova uspešno končana.")});
-        QCOMPARE(readFile(reports + QStringLiteral("/OBNOVAR.TXT")), QByteArray());
-        QCOMPARE(readFile(reports + QStringLiteral("/OBNOVAP.TXT")), QByteArray());
+        QCOMPARE(env->dialogs.texts(),
+                 QStringList{QStringLiteral("Pri obnovi so se pojavile napake.\rPreglejte rezultate.\rV mapi %1 ni datoteke podatkovne baze "
+                                            "morvik.db, zato ni ničesar, kar bi bilo mogoče obnoviti.")
+                                 .arg(QDir::toNativeSeparators(empty))});
+        QCOMPARE(withoutDates(items(FRM015TVRA->LBRezultati).mid(0, 1)),
+                 QStringList{QStringLiteral("1. Napaka pri obnovi tabele: ") + sep(empty) + databaseFileName()});
     }
 
     void startingPluvo()

@@ -44,6 +44,7 @@ QString leftOutReason(TLeftOutReason reason)
     case LO_Characters: return QStringLiteral("pot vsebuje znake, ki jih arhiv ne more zapisati");
     case LO_NotText: return QStringLiteral("ime ni veljavno besedilo");
     case LO_TooLarge: return QStringLiteral("datoteka je večja od 2 GB");
+    case LO_NotAFile: return QStringLiteral("na tem mestu ni datoteka, temveč cev (FIFO), mapa, naprava ali povezava, ki ne vodi nikamor");
     }
     return QString();
 }

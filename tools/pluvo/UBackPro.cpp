@@ -2,6 +2,8 @@
 #include "durablefile.h"
 
 #include "codepage.h"
+#include "connection.h"
+#include "databasefiles.h"
 #include "datadirectory.h"
 #include "dialogs.h"
 #include "fileattributes.h"
@@ -140,6 +142,7 @@ QString leftOutText(TLeftOutReason reason)
     case LO_Characters: return QStringLiteral("path with characters the archive cannot hold");
     case LO_NotText: return QStringLiteral("name that is not text");
     case LO_TooLarge: return QStringLiteral("file larger than 2 GB");
+    case LO_NotAFile: return QStringLiteral("not a file");
     }
     return QString();
 }
@@ -360,6 +363,11 @@ int TUBackPro::ScanDirectory(const QString &line, bool subDirs)
         return 0;
     fire(OnScanNextDir, dir, kFileScanAbort);
     findUnreadableNames(dir, mask, subDirs);
+    // Something at the database's names that is no file is never read (a pipe would never
+    // answer), but named: an archive without the database must not read as whole.
+    for (const DatabaseFiles::NotAFile &n : inspectDatabaseFiles(dir + databaseFileName()).notFiles)
+        if (maskMatches(mask, QFileInfo(n.path).fileName()) && !(subDirs && n.kind == FileKind::Directory))
+            m_unreadable.append({{n.path, LO_NotAFile}, n.path});
     int added = 0;
     const QFileInfoList files = d.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo &f : files) {

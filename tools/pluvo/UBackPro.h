@@ -33,6 +33,7 @@ enum TLeftOutReason {
     LO_Characters,     // its path has characters code page 1250 cannot hold
     LO_NotText,        // its name is not text (bytes that are not UTF-8); a directory's: all below it
     LO_TooLarge,       // larger than an entry's size field holds
+    LO_NotAFile,       // at a database's name or its log's stands no file (a pipe, a directory, a link leading nowhere)
 };
 
 struct TLeftOutFile {

@@ -367,12 +367,23 @@ void TFRM015TVRA::repairArea(const QString &directory)
     const auto stopped = qScopeGuard([&] {
         m_ustavljeno = m_ustavljeno || t1.salvageStopped();
         // A rebuilt file in place, or a journal set aside: the run is told, cancelled or not.
-        m_zamenjano = m_zamenjano || !t1.keptDamagedFile().isEmpty();
+        m_zamenjano = m_zamenjano || !t1.keptDamagedFile().isEmpty() || !t1.foreignLogs().isEmpty();
         if (!t1.foreignJournal().isEmpty())
             m_tujiDnevniki << QDir::toNativeSeparators(t1.foreignJournal());
+        for (const QString &log : t1.foreignLogs())
+            m_tujiZapisi << QDir::toNativeSeparators(log);
     });
-    if (!t1.databaseExists())
+    // No database file, or something that is no file at its name or a log's: said, never
+    // opened, and the run does not end as a success.
+    if (const QString why = t1.unusableFiles(); !why.isEmpty()) {
+        ++m_tabela;
+        T1RepairLog(why);
+        m_neuporabne << why;
+        addResult(QString::number(m_tabela) + QStringLiteral(". Napaka pri obnovi tabele: ") + directory + databaseFileName()
+                  + QStringLiteral(". Datum: ") + now());
+        m_napaka = true;
         return;
+    }
     removeUnfinishedRebuild(QDir::fromNativeSeparators(directory));
     reportCutOffRun(directory);
     t1.OnBeforeReplace = [this, &t1, directory] { writePendingOutcome(t1, directory); };
@@ -492,6 +503,8 @@ void TFRM015TVRA::BBIzvediClick()
     m_earlierOutcome.clear();
     m_zamenjano = false;
     m_tujiDnevniki.clear();
+    m_tujiZapisi.clear();
+    m_neuporabne.clear();
     const auto listBack = qScopeGuard([this] {
         m_running = false;
         CLBIzbira->setEnabled(CLBIzbira->count() != 1);
@@ -622,11 +635,18 @@ void TFRM015TVRA::reportCutOffRun(const QString &directory)
 QString TFRM015TVRA::endMessage() const
 {
     QString text = endMessageOfRepair();
+    // A database that could not be read at all: why, in the message itself.
+    for (const QString &why : m_neuporabne)
+        text += QStringLiteral("\r") + why;
     // A journal of another file that was beside a database: set aside, never played in.
     for (const QString &journal : m_tujiDnevniki)
         text += QStringLiteral("\rDnevnik nedokončanega zapisa ob bazi ni pripadal tej bazi: shranjen je kot %1, baza pa je prebrana taka, "
                                "kot je bila.")
                     .arg(journal);
+    // A write-ahead log of another database: moved aside, never played in.
+    for (const QString &log : m_tujiZapisi)
+        text += QStringLiteral("\rDnevnik zapisov ob bazi je bil dnevnik druge baze: shranjen je kot %1, baza pa je prebrana taka, kot je bila.")
+                    .arg(log);
     return text;
 }
 

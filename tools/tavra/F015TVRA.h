@@ -102,6 +102,8 @@ private:
     QStringList m_okvarjene;     // where the damaged files were kept
     bool m_zamenjano = false;    // a rebuilt file was put in place, or a journal set aside
     QStringList m_tujiDnevniki;  // journals of other files set aside
+    QStringList m_tujiZapisi;    // write-ahead logs of other databases set aside
+    QStringList m_neuporabne;    // why a database could not be read at all
     QHash<QString, QByteArray> m_earlierOutcome; // by area: what a run cut off after its rebuild left untold
 };
 

@@ -1,6 +1,7 @@
 #include "tablerepair.h"
 
 #include "database.h"
+#include "databasefiles.h"
 #include "durablefile.h"
 #include "schemastatement.h"
 
@@ -103,11 +104,7 @@ bool syncFile(const QString &path)
 }
 
 // The logs the engine keeps beside a database: a rollback journal, a write-ahead log and its index.
-const QStringList &logSuffixes()
-{
-    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
-    return suffixes;
-}
+const QStringList &logSuffixes() { return databaseLogSuffixes(); }
 
 // Keeps the file under a second name, the user's alone, with the logs it left: beside the file
 // that takes its place they would be played into it.
@@ -332,13 +329,37 @@ QString TableRepair::newKeptName() const
 
 bool TableRepair::databaseExists() const { return QFileInfo(m_target).isFile(); }
 
+QString TableRepair::unusableFiles() const
+{
+    const DatabaseFiles files = inspectDatabaseFiles(m_target);
+    if (!files.usable())
+        return files.refusal(QStringLiteral(" "));
+    if (!databaseExists())
+        return QStringLiteral("V mapi %1 ni datoteke podatkovne baze %2, zato ni ničesar, kar bi bilo mogoče obnoviti.")
+            .arg(QDir::toNativeSeparators(QDir::cleanPath(m_directory)), databaseFileName());
+    return QString();
+}
+
+void TableRepair::setForeignLogAside()
+{
+    const QStringList moved = setForeignLogsAside(m_target);
+    if (moved.isEmpty())
+        return;
+    m_foreignLogs << moved.first();
+    log(foreignLogsText(m_target, moved, QStringLiteral(" ")));
+}
+
 void TableRepair::close() { closeDatabase(m_connection); }
 
 sqlite3 *TableRepair::handle()
 {
     if (!QSqlDatabase::contains(m_connection)) {
-        if (!databaseExists())
-            throw DatabaseError(QStringLiteral("Baze %1 ni").arg(QDir::toNativeSeparators(m_target)));
+        // Nothing but files is opened at the database's names, and another database's write-ahead
+        // log goes aside before the engine could play it in.
+        if (const QString why = unusableFiles(); !why.isEmpty())
+            throw DatabaseError(why, SQLITE_CANTOPEN);
+        if (m_file == m_target)
+            setForeignLogAside();
         // What a run killed while reading an unfinished write left goes first.
         if (m_file == m_target)
             removeUndoneCopy();
@@ -443,6 +464,9 @@ void TableRepair::logFindings(const QStringList &findings)
 
 void TableRepair::salvageFromPages()
 {
+    // The pages are read straight from the file: never from what is no file.
+    if (const QString why = unusableFiles(); !why.isEmpty())
+        throw DatabaseError(why, SQLITE_CANTOPEN);
     log(QStringLiteral("Baze ni mogoče odpreti; vrstice se berejo neposredno s strani datoteke %1.").arg(QDir::toNativeSeparators(m_target)));
     close();
     rebuildFromPages();

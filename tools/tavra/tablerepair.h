@@ -39,6 +39,9 @@ public:
 
     // Whether the directory holds a database file at all.
     bool databaseExists() const;
+    // Why the database cannot be read at all, in Slovene: no file at its name, or something that
+    // is no file at its name or at one of its logs' (never opened). Empty when it can.
+    QString unusableFiles() const;
     // The tables of the database in the order they were created; raises DatabaseError when the
     // file or its list of tables cannot be read.
     QStringList tables();
@@ -88,6 +91,9 @@ public:
     // Where a journal beside the database that belonged to another file was set aside (empty
     // when there was none): the database was read as it stood.
     QString foreignJournal() const { return m_foreignJournal; }
+    // Where write-ahead logs of other databases found beside it were set aside (the database
+    // never keeps one: it was read as it stood).
+    QStringList foreignLogs() const { return m_foreignLogs; }
     // Called when a rebuilt file is written and about to take the damaged file's place:
     // keptDamagedFile() and the losses already tell the outcome. What it writes outlives a kill
     // during the swap.
@@ -153,6 +159,7 @@ private:
     QString undoneCopyFile() const;
     void readUndoneCopy(const QString &suffix);
     void removeUndoneCopy();
+    void setForeignLogAside();
     bool passesStartCheck(const QString &file);
     QString newKeptName() const;
 
@@ -162,6 +169,7 @@ private:
     QString m_connection;
     QString m_kept;
     QString m_foreignJournal;
+    QStringList m_foreignLogs;
     QHash<QString, Loss> m_losses;
     // The tables of the file being rebuilt that the program's statements built; those whose
     // file statement was the program's own get their marker.
