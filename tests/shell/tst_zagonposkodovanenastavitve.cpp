@@ -208,9 +208,14 @@ private slots:
             QVERIFY(!QFileInfo::exists(defaultData));
             QVERIFY(!DM022Osnova);
             endProgram();
+            // "ničesar ne spremeni": the settings file is as it was, and no copy of it is left
+            QCOMPARE(readFile(env.registryFile()), bytes);
+            QCOMPARE(QDir(env.root()).entryList({QStringLiteral("registry.ini.poskodovana-*")}), QStringList());
 
             // The next start asks again; this time the user takes the directory offered.
             env.dialogs.clear();
+            if (damageBox)
+                env.dialogs.answer(Button::Ok);
             env.dialogs.answer(Button::Yes);
             QVERIFY(startProgram());
             QVERIFY2(question().contains(QStringLiteral("Nastavitev %1 je kazala na mapo\n%2\n").arg(setting, env.root() + pointed)),
