@@ -54,6 +54,10 @@ TBeriReg::TBeriReg(const QString &key)
             Shranjevanje = reg.lastError().isEmpty() ? reg.readProblem() : reg.lastError();
     if (Shranjevanje.isEmpty())
         Shranjevanje = reg.readProblem();
+    // A file that reads but cannot be written (another user's folder) is said now, not at the
+    // first change the user makes.
+    if (Shranjevanje.isEmpty())
+        Shranjevanje = reg.writeProblem();
     {
         auto dir = [&](const char *name, const std::function<QString()> &fallback) {
             const auto v = reg.readString(dirKey, QLatin1String(name));

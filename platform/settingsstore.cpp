@@ -174,8 +174,17 @@ bool Registry::lockStore(QLockFile &lock, QString *why)
     // The lock file could not be made: the folder's own trouble, often a full disk. The error
     // number may be a later call's: the folder tells what it is.
     QString reason = fileErrorText(e);
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+#ifdef Q_OS_UNIX
+    // Settings left by a run under another user (an administrator's): said, not just refused.
+    struct stat st;
+    if ((e == EACCES || e == EPERM) && ::stat(QFile::encodeName(folder).constData(), &st) == 0 && st.st_uid != ::geteuid()) {
+        const QString owner = QFileInfo(folder).owner();
+        reason = QStringLiteral("Mapa %1 pripada drugemu uporabniku (%2), zato program vanjo ne sme pisati.")
+                     .arg(QDir::toNativeSeparators(folder), owner.isEmpty() ? QString::number(st.st_uid) : owner);
+    }
+#endif
     if (e != ENOSPC && e != EACCES && e != EPERM && e != EROFS) {
-        const QString folder = QFileInfo(m_filePath).absolutePath();
         const QStorageInfo disk(folder);
         if (lock.error() == QLockFile::PermissionError || !QFileInfo(folder).isWritable())
             reason = QStringLiteral("Ni dovoljenja za pisanje v mapo %1.").arg(QDir::toNativeSeparators(folder));
@@ -201,6 +210,18 @@ bool Registry::readStore(QByteArray &bytes)
         return false;
     }
     return true;
+}
+
+QString Registry::writeProblem()
+{
+    // a missing file is made by the first write, which says what keeps it from being made
+    if (!QFileInfo::exists(m_filePath))
+        return QString();
+    QLockFile lock(m_filePath + QStringLiteral(".lock"));
+    QString why;
+    if (lockStore(lock, &why) || why.isEmpty())
+        return QString();
+    return m_lastError;
 }
 
 QStringList Registry::keptCopies() const

@@ -39,6 +39,10 @@ public:
     // empty and never written); empty when it could.
     QString readProblem() { refresh(); return m_readProblem; }
 
+    // Why the store's file, which is there, could not be written now (its folder refuses the
+    // lock: another user's folder, a disk that is full or read-only); empty when it could.
+    QString writeProblem();
+
     // The largest store file that is read; a larger one is refused as not this store's.
     static constexpr qint64 kMaxFileSize = qint64(16) << 20;
     // Reads a plain file of at most kMaxFileSize bytes, never waiting: a FIFO, a device, a

@@ -7,6 +7,7 @@
 
 #include "BeriReg.h"
 #include "D022Osnova.h"
+#include "F022Uvod.h"
 #include "F022XMni.h"
 #include "Morvik2013.h"
 #include "codepage.h"
@@ -351,6 +352,10 @@ private slots:
                  qPrintable(text));
         // the registry file beside the program is there: no advice to copy it
         QVERIFY2(!text.contains(QLatin1String("mora biti v mapi programa")), qPrintable(text));
+        // the introduction's "V redu" cannot keep its switch either, and needs no second box
+        QVERIFY(FRM022Uvod);
+        FRM022Uvod->BBUvodClick();
+        QCOMPARE(env.dialogs.messages.size(), 1);
         endProgram();
         if (shape == QLatin1String("zero"))
             QVERIFY(QFileInfo(store).isSymLink());
