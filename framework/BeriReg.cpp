@@ -198,7 +198,9 @@ void OberiReg(const QString &regFile)
             said.prepend(NiShranjevanjaText(BeriReg->Shranjevanje));
         said << BeriReg->Opozorila;
     }
-    if (firstStart)
+    // While the data directory is not settled yet (the main program's start), the utilities get
+    // it once it is.
+    if (firstStart && !reg.holdingWrites())
         RegisterUtilityAreas(*BeriReg);
     // One box for everything the user should know before the program goes on.
     if (!said.isEmpty())

@@ -436,6 +436,9 @@ QString PreveriPodatkovnoMapo(TBeriReg &settings, const QString &programKey)
         reg.dropHeldWrites();
         throw;
     }
+    // The utilities' data directory, where the settings have none yet: the one settled now.
+    if (reg.holdingWrites())
+        RegisterUtilityAreas(settings);
     if (reg.holdingWrites() && !reg.releaseHeldWrites() && settings.Shranjevanje.isEmpty())
         showMessage(MessageKind::Warning, NiShranjevanjaText(reg.lastError()));
     return dir;

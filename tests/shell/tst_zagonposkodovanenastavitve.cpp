@@ -541,6 +541,10 @@ private slots:
         QCOMPARE(databasesBelow(env.root()), databases);
         QVERIFY(!QFileInfo::exists(env.root() + QStringLiteral("/Plače in prispevki/QODATKI")));
         QCOMPARE(ZadnjaMapa(), data);
+        // the utilities, whose keys were cut away, are given the user's folder, not the default
+        if (shape == QLatin1String("cutBeforeUtilities"))
+            for (const QString &key : {QStringLiteral("\\Software\\KQZ\\Pluvo\\Podatki"), QStringLiteral("\\Software\\KQZ\\KQZObnova\\Podatki")})
+                QCOMPARE(Registry(env.registryFile()).readString(key, QStringLiteral("Morvik2013")).value_or(QString()), data);
 
         // The answer was written back (a store too large to read cannot take it: it asks again).
         env.dialogs.clear();
