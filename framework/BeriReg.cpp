@@ -54,6 +54,10 @@ TBeriReg::TBeriReg(const QString &key)
             Shranjevanje = reg.lastError().isEmpty() ? reg.readProblem() : reg.lastError();
     if (Shranjevanje.isEmpty())
         Shranjevanje = reg.readProblem();
+    // A file that reads but cannot be written (another user's folder) is said now, not at the
+    // first change the user makes.
+    if (Shranjevanje.isEmpty())
+        Shranjevanje = reg.writeProblem();
     {
         auto dir = [&](const char *name, const std::function<QString()> &fallback) {
             const auto v = reg.readString(dirKey, QLatin1String(name));
@@ -194,7 +198,9 @@ void OberiReg(const QString &regFile)
             said.prepend(NiShranjevanjaText(BeriReg->Shranjevanje));
         said << BeriReg->Opozorila;
     }
-    if (firstStart)
+    // While the data directory is not settled yet (the main program's start), the utilities get
+    // it once it is.
+    if (firstStart && !reg.holdingWrites())
         RegisterUtilityAreas(*BeriReg);
     // One box for everything the user should know before the program goes on.
     if (!said.isEmpty())

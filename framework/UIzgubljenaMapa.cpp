@@ -4,6 +4,7 @@
 #include "UOrodja.h"
 
 #include "connection.h"
+#include "durablefile.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "registry.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace kqz {
 
@@ -20,6 +22,8 @@ const QChar kLost(QChar::ReplacementCharacter);
 // Kept copies looked at, newest first, and folders a path with lost letters may match.
 constexpr int kCopiesLookedAt = 10;
 constexpr int kMatchesFollowed = 64;
+// A record longer than this is no record of a directory.
+constexpr qsizetype kRecordMaxSize = 65536;
 
 QString keyText(const QString &key) { return QStringLiteral("HKEY_CURRENT_USER\\") + normaliseKeyPath(key); }
 
@@ -269,7 +273,11 @@ QList<NajdenaMapa> PoisciIzgubljeneMape(const QString &programKey, const QString
     return search.found;
 }
 
-QString PreveriPodatkovnoMapo(TBeriReg &settings, const QString &programKey)
+namespace {
+
+// The directory a setting lost to damage pointed at, when it holds a database and the settings
+// now give one that does not.
+QString IzgubljenaMapa(TBeriReg &settings, const QString &programKey)
 {
     if (HoldsDatabase(settings.PATH))
         return settings.PATH;
@@ -319,6 +327,121 @@ QString PreveriPodatkovnoMapo(TBeriReg &settings, const QString &programKey)
                                               .arg(reg.lastError(), QDir::toNativeSeparators(chosen)));
     settings.PATH = chosen;
     return chosen;
+}
+
+// The same directory, whether given through a link or not.
+bool sameDirectory(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(QDir::fromNativeSeparators(a)) == QDir::cleanPath(QDir::fromNativeSeparators(b));
+}
+
+// Where the settings give another directory than the one the user last worked in, and that one
+// still holds its database: the user chooses. Empty when there is nothing to ask.
+QString ZadnjaAliNastavljena(TBeriReg &settings, const QString &programKey)
+{
+    const QString last = ZadnjaMapa();
+    if (last.isEmpty() || sameDirectory(last, settings.PATH) || !HoldsDatabase(last))
+        return QString();
+
+    Registry &reg = Registry::instance();
+    const QString aliasKey = programKey + QStringLiteral("\\Alias");
+    const QString target = QDir::toNativeSeparators(settings.PATH);
+    const QString lastShown = QDir::toNativeSeparators(last);
+    QString text = reg.valueExists(aliasKey, QStringLiteral("PATH"))
+                       ? QStringLiteral("Nastavitev PATH v ključu %1 kaže na podatkovno mapo\n%2").arg(keyText(aliasKey), target)
+                       : QStringLiteral("V datoteki z nastavitvami ni nastavitve PATH v ključu %1, zato nastavitve kažejo na privzeto "
+                                        "podatkovno mapo\n%2")
+                             .arg(keyText(aliasKey), target);
+    text += HoldsDatabase(settings.PATH) ? QStringLiteral("\nv kateri je druga podatkovna baza.")
+                                         : QStringLiteral("\nv kateri ni podatkovne baze, zato bi program v njej ustvaril novo, prazno bazo.");
+    text += QStringLiteral("\n\nNazadnje ste delali s podatki v mapi\n%1\n\nAli naj program odpre podatke v mapi, v kateri ste delali "
+                           "nazadnje, in nastavitev PATH zapiše znova?\nDa: program odpre podatke v mapi\n%1\nNe: program odpre "
+                           "podatke v mapi\n%2\nPrekliči: program se konča in ničesar ne spremeni.")
+                .arg(lastShown, target);
+    const Button b = askUser(MessageKind::Confirmation, text, {Button::Yes, Button::No, Button::Cancel}, Button::Yes,
+                             QStringLiteral("Podatkovna mapa"));
+    if (b == Button::Cancel)
+        throw SilentAbort();
+    if (b == Button::No)
+        return settings.PATH;
+    if (!reg.writeString(aliasKey, QStringLiteral("PATH"), lastShown))
+        showMessage(MessageKind::Warning, QStringLiteral("Nastavitve PATH ni bilo mogoče zapisati: %1\nProgram zdaj odpre podatke v mapi\n%2\n"
+                                                         "ob naslednjem zagonu pa bo znova vprašal.")
+                                              .arg(reg.lastError(), lastShown));
+    settings.PATH = last;
+    return last;
+}
+
+} // namespace
+
+QString ZadnjaMapaFile()
+{
+    const QString named = qEnvironmentVariable("KQZ_LAST_DATA");
+    if (!named.isEmpty())
+        return named;
+    // A settings file of its own (a test, a second installation) has its record beside it.
+    if (!qEnvironmentVariable("KQZ_REGISTRY").isEmpty())
+        return QFileInfo(Registry::defaultFilePath()).absolutePath() + QStringLiteral("/morvik2013-zadnja-mapa");
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/KQZ/morvik2013-zadnja-mapa");
+}
+
+QString ZadnjaMapa()
+{
+    QByteArray bytes;
+    if (!Registry::readFileBounded(ZadnjaMapaFile(), bytes) || bytes.size() > kRecordMaxSize)
+        return QString();
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString dir = utf8.decode(bytes);
+    // A damaged record is no record: never a guess at a directory.
+    if (utf8.hasError() || dir.isEmpty() || !QDir::isAbsolutePath(dir))
+        return QString();
+    for (const QChar c : dir)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QString();
+    return dir;
+}
+
+bool ZapisiZadnjoMapo(const QString &directory)
+{
+    const QString dir = QDir::cleanPath(QDir::fromNativeSeparators(directory));
+    if (dir.isEmpty() || !QDir::isAbsolutePath(dir))
+        return false;
+    if (ZadnjaMapa() == dir)
+        return true;
+    const QString file = ZadnjaMapaFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        return false;
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return writePrivateFileWhole(file, dir.toUtf8() + '\n', nullptr, LinkAtName::Replace);
+}
+
+QString PreveriPodatkovnoMapo(TBeriReg &settings, const QString &programKey)
+{
+    Registry &reg = Registry::instance();
+    QString dir;
+    try {
+        dir = ZadnjaAliNastavljena(settings, programKey);
+        if (dir.isEmpty())
+            dir = IzgubljenaMapa(settings, programKey);
+    } catch (const SilentAbort &) {
+        reg.dropHeldWrites();
+        throw;
+    }
+    // The utilities' data directory, where the settings have none yet: the one settled now.
+    if (reg.holdingWrites())
+        RegisterUtilityAreas(settings);
+    if (reg.holdingWrites() && !reg.releaseHeldWrites() && settings.Shranjevanje.isEmpty())
+        showMessage(MessageKind::Warning, NiShranjevanjaText(reg.lastError()));
+    return dir;
 }
 
 } // namespace kqz

@@ -30,11 +30,24 @@ bool HoldsDatabase(const QString &directory);
 // directories. A path with lost letters is matched against the folders on the disk.
 QList<NajdenaMapa> PoisciIzgubljeneMape(const QString &programKey, const QString &target);
 
-// Before the database is opened in settings.PATH: where that directory holds no database and
-// another directory the settings once named does, the user is told which setting was lost and
-// where it pointed, and chooses that directory, another one, or to end the program. The answer
-// is written back as PATH (settings.PATH follows it). Returns the directory to open; raises
-// SilentAbort when the user ends the program (nothing was created or written).
+// The record of the data directory the program last opened with a database in it, kept apart
+// from the settings file: KQZ_LAST_DATA names it; else it lies beside the settings file that
+// KQZ_REGISTRY names, else in $XDG_STATE_HOME/KQZ (by default ~/.local/state/KQZ). One line.
+QString ZadnjaMapaFile();
+// The directory recorded; empty when there is no record, or it cannot be read as one.
+QString ZadnjaMapa();
+// Records the directory (the file written whole, 0600). False when it could not be written.
+bool ZapisiZadnjoMapo(const QString &directory);
+
+// Before the database is opened in settings.PATH. Where the settings give another directory
+// than the one the program last worked in, and that one still holds its database, the user is
+// asked, naming both, which to open (by default the last one). Otherwise, where settings.PATH
+// holds no database and another directory the settings once named does, the user is told
+// which setting was lost and where it pointed, and chooses that directory, another one, or to
+// end the program. The answer is written back as PATH (settings.PATH follows it). Returns the
+// directory to open; raises SilentAbort when the user ends the program. The settings' writes
+// held since the start (Registry::holdWrites) are released once the directory is settled and
+// dropped when the user ends the program, so that the settings file is then as it was.
 QString PreveriPodatkovnoMapo(TBeriReg &settings, const QString &programKey);
 
 } // namespace kqz

@@ -157,19 +157,20 @@ const QString &calendarSuffix()
     return suffix;
 }
 
-bool inTabOrder(const QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus; }
+// A control the user can put the focus on, by the keyboard or by a click.
+bool focusable(const QWidget *w) { return w->focusPolicy() != Qt::NoFocus; }
 
-// A date typed into an edit and picked from a calendar beside it are two stops of the tab order
-// under one label: the picker is read as the calendar, so a screen reader's user can tell which
-// of the two has the focus.
+// A date typed into an edit and picked from a calendar beside it are two controls under one
+// label that can both take the focus: the picker is read as the calendar, so a screen reader's
+// user can tell which of the two has it.
 void tellPickersApart(QList<Naming> &names)
 {
     QHash<QString, int> stops;
     for (const Naming &n : std::as_const(names))
-        if (inTabOrder(n.control))
+        if (focusable(n.control))
             ++stops[fieldKey(n.control)];
     for (Naming &n : names)
-        if (qobject_cast<const QDateEdit *>(n.control) && inTabOrder(n.control) && stops.value(fieldKey(n.control)) > 1
+        if (qobject_cast<const QDateEdit *>(n.control) && focusable(n.control) && stops.value(fieldKey(n.control)) > 1
             && !n.name.endsWith(calendarSuffix()))
             n.name += calendarSuffix();
 }

@@ -4,7 +4,7 @@
 // proxy), get the label's text as their accessible name, wherever the two stand in the window.
 // A data-aware field that no label stands for is named by its field's display label.
 // Two fields whose labels read alike are told apart by the group each stands in, and where a date
-// has both an edit and a picker in the tab order, the picker is read as the calendar.
+// has both an edit and a picker that can take the focus, the picker is read as the calendar.
 
 #include <QString>
 

@@ -117,36 +117,53 @@ QString decodeStoreLine(QByteArrayView line, LineDamage &damage)
 }
 
 // The same for a store that an editor saved again in UTF-16 (with its byte-order mark): a NUL
-// or a surrogate without its partner is damage, and costs its line only.
+// or a surrogate without its partner is damage, and costs its line only. A byte lost or added
+// puts the rest of the line out of step: its end is found where it lies (a line end is looked
+// for at every byte, not every second one), so the line with the gap is lost and the next one
+// reads in step again.
 QStringList storeLinesUtf16(QByteArrayView all, bool bigEndian, QList<LineDamage> &damage)
 {
-    const qsizetype units = all.size() / 2;
-    auto unit = [&](qsizetype i) {
-        const uchar a = uchar(all[2 * i]), b = uchar(all[2 * i + 1]);
-        return char16_t(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    const qsizetype size = all.size();
+    auto unitAt = [&](qsizetype b) {
+        const uchar x = uchar(all[b]), y = uchar(all[b + 1]);
+        return char16_t(bigEndian ? (x << 8 | y) : (y << 8 | x));
+    };
+    // the byte where the next line end starts, at either step; size when there is none
+    auto lineEnd = [&](qsizetype from) {
+        for (qsizetype b = from; b + 1 < size; ++b)
+            if (unitAt(b) == u'\n')
+                return b;
+        return size;
     };
     QStringList lines;
     qsizetype from = 0;
     for (;;) {
-        qsizetype nl = from;
-        while (nl < units && unit(nl) != u'\n')
-            ++nl;
-        qsizetype end = nl;
-        if (end > from && unit(end - 1) == u'\r')
-            --end;
+        const qsizetype nl = lineEnd(from);
+        const bool last = nl >= size;
+        // the whole characters of the line, from its own first byte
+        qsizetype units = (nl - from) / 2;
+        const bool outOfStep = (nl - from) % 2 != 0;
+        if (units > 0 && !outOfStep && unitAt(from + 2 * (units - 1)) == u'\r')
+            --units;
         LineDamage d;
+        if (outOfStep && !last) {
+            d.kind = LineDamage::Invalid;
+            d.first = from;
+            d.last = nl;
+        }
         QString line;
-        line.reserve(end - from);
-        for (qsizetype i = from; i < end; ++i) {
-            const char16_t c = unit(i);
-            const bool paired = QChar::isHighSurrogate(c) ? i + 1 < end && QChar::isLowSurrogate(unit(i + 1))
-                                                          : QChar::isLowSurrogate(c) && i > from && QChar::isHighSurrogate(unit(i - 1));
+        line.reserve(units);
+        for (qsizetype i = 0; i < units; ++i) {
+            const qsizetype b = from + 2 * i;
+            const char16_t c = unitAt(b);
+            const bool paired = QChar::isHighSurrogate(c) ? i + 1 < units && QChar::isLowSurrogate(unitAt(b + 2))
+                                                          : QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(unitAt(b - 2));
             if (c == 0 || (QChar::isSurrogate(c) && !paired)) {
                 if (d.kind != LineDamage::Nul)
                     d.kind = c == 0 ? LineDamage::Nul : LineDamage::Invalid;
-                if (d.first < 0)
-                    d.first = 2 * i;
-                d.last = 2 * i + 1;
+                if (d.first < 0 || b < d.first)
+                    d.first = b;
+                d.last = qMax(d.last, b + 1);
                 line += QChar(QChar::ReplacementCharacter);
                 continue;
             }
@@ -154,15 +171,14 @@ QStringList storeLinesUtf16(QByteArrayView all, bool bigEndian, QList<LineDamage
         }
         if (d.kind == LineDamage::None && line.contains(QLatin1Char('\r')))
             d.kind = LineDamage::Joined;
-        const bool last = nl >= units;
         // a last line without its end, or half a character at the end: what is left of a cut file
-        if (last && d.kind == LineDamage::None && (!line.trimmed().isEmpty() || all.size() % 2 != 0))
+        if (last && d.kind == LineDamage::None && (!line.trimmed().isEmpty() || outOfStep))
             d.kind = LineDamage::Cut;
         lines << line;
         damage << d;
         if (last)
             break;
-        from = nl + 1;
+        from = nl + 2;
     }
     return lines;
 }

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <sys/stat.h>
 
 #ifdef Q_OS_UNIX
@@ -173,8 +174,17 @@ bool Registry::lockStore(QLockFile &lock, QString *why)
     // The lock file could not be made: the folder's own trouble, often a full disk. The error
     // number may be a later call's: the folder tells what it is.
     QString reason = fileErrorText(e);
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+#ifdef Q_OS_UNIX
+    // Settings left by a run under another user (an administrator's): said, not just refused.
+    struct stat st;
+    if ((e == EACCES || e == EPERM) && ::stat(QFile::encodeName(folder).constData(), &st) == 0 && st.st_uid != ::geteuid()) {
+        const QString owner = QFileInfo(folder).owner();
+        reason = QStringLiteral("Mapa %1 pripada drugemu uporabniku (%2), zato program vanjo ne sme pisati.")
+                     .arg(QDir::toNativeSeparators(folder), owner.isEmpty() ? QString::number(st.st_uid) : owner);
+    }
+#endif
     if (e != ENOSPC && e != EACCES && e != EPERM && e != EROFS) {
-        const QString folder = QFileInfo(m_filePath).absolutePath();
         const QStorageInfo disk(folder);
         if (lock.error() == QLockFile::PermissionError || !QFileInfo(folder).isWritable())
             reason = QStringLiteral("Ni dovoljenja za pisanje v mapo %1.").arg(QDir::toNativeSeparators(folder));
@@ -200,6 +210,18 @@ bool Registry::readStore(QByteArray &bytes)
         return false;
     }
     return true;
+}
+
+QString Registry::writeProblem()
+{
+    // a missing file is made by the first write, which says what keeps it from being made
+    if (!QFileInfo::exists(m_filePath))
+        return QString();
+    QLockFile lock(m_filePath + QStringLiteral(".lock"));
+    QString why;
+    if (lockStore(lock, &why) || why.isEmpty())
+        return QString();
+    return m_lastError;
 }
 
 QStringList Registry::keptCopies() const
@@ -231,8 +253,11 @@ void Registry::refresh()
     m_keys.clear();
     m_unreadable = false;
     m_readProblem.clear();
-    if (stamp.isEmpty())
+    if (stamp.isEmpty()) {
+        for (const Change &change : std::as_const(m_held))
+            change(m_keys);
         return;
+    }
     QByteArray bytes;
     if (!readStore(bytes)) {
         // Never written over: what it holds is the user's. What was read before a read error
@@ -242,8 +267,14 @@ void Registry::refresh()
         return;
     }
     RegParseResult r = load(bytes);
+    for (const Change &change : std::as_const(m_held))
+        change(m_keys);
     if (r.headerOk && r.problems.isEmpty())
         return;
+    if (m_holding) {
+        holdMending(bytes, r.problems);
+        return;
+    }
 
     // A damaged file is mended under the lock, from the bytes as they are then: another program
     // may have written the store since.
@@ -274,15 +305,91 @@ void Registry::refresh()
     recover(bytes, r.problems);
 }
 
-void Registry::recover(const QByteArray &bytes, const QStringList &problems)
+QString Registry::keptAside() const
 {
-    // A store that cannot be read whole is first kept aside, as the bytes that were read, under
-    // a dated name; only then does what could be read from it become the store, and the user is
-    // told where the old file is. Without the copy on the disk the store is not written.
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = m_filePath + QStringLiteral(".poskodovana-") + stamp;
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = m_filePath + QStringLiteral(".poskodovana-%1-%2").arg(stamp).arg(n);
+    return aside;
+}
+
+void Registry::holdMending(const QByteArray &bytes, const QStringList &problems)
+{
+    // The same damage read again (another look at the same file) is said once.
+    if (!m_heldAside.isEmpty() && bytes == m_heldDamage)
+        return;
+    const QString aside = keptAside();
+    QString why;
+    QString text;
+    if (writePrivateFileWhole(aside, bytes, &why)) {
+        m_heldDamage = bytes;
+        m_heldAside = aside;
+        text = QStringLiteral("Datoteka z nastavitvami\n%1\nje poškodovana. Program je iz nje prebral vse nastavitve, ki jih je bilo "
+                              "mogoče prebrati, in jih bo zapisal znova, ko bo izbrana podatkovna mapa.\nPoškodovana datoteka je "
+                              "shranjena kot\n%2")
+                   .arg(QDir::toNativeSeparators(m_filePath), QDir::toNativeSeparators(aside));
+    } else {
+        m_unreadable = true;
+        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(m_filePath), why);
+        text = notMendedText(why);
+    }
+    tellDamage(text, problems);
+}
+
+void Registry::holdWrites()
+{
+    m_holding = true;
+}
+
+bool Registry::releaseHeldWrites()
+{
+    if (!m_holding)
+        return true;
+    m_holding = false;
+    const QList<Change> held = std::exchange(m_held, {});
+    const bool mend = !m_heldAside.isEmpty();
+    if (held.isEmpty() && !mend)
+        return true;
+    // One write: the mended file with the held writes in it.
+    const bool ok = modify([held](QMap<QString, Key> &keys) {
+        for (const Change &change : held)
+            change(keys);
+    });
+    m_heldDamage.clear();
+    m_heldAside.clear();
+    return ok;
+}
+
+void Registry::dropHeldWrites()
+{
+    m_holding = false;
+    m_held.clear();
+    // The file was never written: the copy of its bytes is not needed.
+    if (!m_heldAside.isEmpty())
+        QFile::remove(m_heldAside);
+    m_heldDamage.clear();
+    m_heldAside.clear();
+    m_stamp.clear();
+}
+
+void Registry::recover(const QByteArray &bytes, const QStringList &problems)
+{
+    // Damage already kept aside and told while the writes were held: only the mending is left.
+    if (!m_heldAside.isEmpty() && bytes == m_heldDamage) {
+        QString why;
+        if (writePrivateFileWhole(m_filePath, serialise(m_keys), &why)) {
+            m_stamp = fileStamp(m_filePath);
+            return;
+        }
+        m_unreadable = true;
+        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(m_filePath), why);
+        return;
+    }
+    // A store that cannot be read whole is first kept aside, as the bytes that were read, under
+    // a dated name; only then does what could be read from it become the store, and the user is
+    // told where the old file is. Without the copy on the disk the store is not written.
+    const QString aside = keptAside();
     QString text;
     QString why;
     if (writePrivateFileWhole(aside, bytes, &why)) {
@@ -443,10 +550,21 @@ bool Registry::modify(const std::function<void(QMap<QString, Key> &)> &change)
     }
     QMap<QString, Key> keys = m_keys;
     change(keys);
+    const QByteArray bytes = serialise(keys);
+    // A file the program would not read back is never written: refused as a full disk is.
+    if (bytes.size() > kMaxFileSize) {
+        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(m_filePath), fileErrorText(ENOSPC));
+        return false;
+    }
+    if (m_holding) {
+        m_held.append(change);
+        m_keys = keys;
+        return true;
+    }
     // Whole or not at all: every byte written and on the disk before the new file takes the
     // old one's place; on any failure the old file stays as it was.
     QString why;
-    if (!writePrivateFileWhole(m_filePath, serialise(keys), &why)) {
+    if (!writePrivateFileWhole(m_filePath, bytes, &why)) {
         m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(m_filePath), why);
         return false;
     }
@@ -469,7 +587,7 @@ bool Registry::createKey(const QString &key)
     if (keyExists(key))
         return true;
     const QString k = normaliseKeyPath(key);
-    return modify([&](QMap<QString, Key> &keys) { ensureKey(keys, k); });
+    return modify([k](QMap<QString, Key> &keys) { ensureKey(keys, k); });
 }
 
 bool Registry::deleteKey(const QString &key)
@@ -477,7 +595,7 @@ bool Registry::deleteKey(const QString &key)
     RegOperation op;
     op.kind = RegOperation::DeleteKey;
     op.key = normaliseKeyPath(key);
-    return modify([&](QMap<QString, Key> &keys) { applyOne(keys, op); });
+    return modify([op](QMap<QString, Key> &keys) { applyOne(keys, op); });
 }
 
 QStringList Registry::subKeyNames(const QString &key)
@@ -580,7 +698,7 @@ bool Registry::deleteValue(const QString &key, const QString &name)
 
 bool Registry::apply(const QList<RegOperation> &ops)
 {
-    return modify([&](QMap<QString, Key> &keys) {
+    return modify([ops](QMap<QString, Key> &keys) {
         for (const RegOperation &op : ops)
             applyOne(keys, op);
     });

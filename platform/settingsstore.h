@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QLockFile;
@@ -37,6 +38,10 @@ public:
     // Why the store's file could not be read when it was last looked at (it is then used as
     // empty and never written); empty when it could.
     QString readProblem() { refresh(); return m_readProblem; }
+
+    // Why the store's file, which is there, could not be written now (its folder refuses the
+    // lock: another user's folder, a disk that is full or read-only); empty when it could.
+    QString writeProblem();
 
     // The largest store file that is read; a larger one is refused as not this store's.
     static constexpr qint64 kMaxFileSize = qint64(16) << 20;
@@ -68,6 +73,16 @@ public:
     // Applies a batch (an imported .reg file) with one write of the store.
     bool apply(const QList<RegOperation> &ops);
 
+    // Start-up: until the data directory is settled, the store's file is not written. Writes
+    // are checked (the lock can be taken, the file read, the size kept) and then held in
+    // memory, where reads see them; a damaged file is kept aside at once but mended only when
+    // the writes are released. Released, they reach the file in one write (false with
+    // lastError when they could not); dropped, the file stays byte for byte as it was.
+    void holdWrites();
+    bool holdingWrites() const { return m_holding; }
+    bool releaseHeldWrites();
+    void dropHeldWrites();
+
 private:
     struct Key {
         QString path;                            // as first written
@@ -79,6 +94,8 @@ private:
     bool readStore(QByteArray &bytes);           // false with the reason; bytes holds what was read
     RegParseResult load(const QByteArray &bytes);
     void recover(const QByteArray &bytes, const QStringList &problems);
+    void holdMending(const QByteArray &bytes, const QStringList &problems);
+    QString keptAside() const;                   // a new name for a copy of the damaged file
     QString notMendedText(const QString &why) const;
     void tellDamage(QString text, const QStringList &problems);
     bool modify(const std::function<void(QMap<QString, Key> &)> &change);
@@ -94,6 +111,11 @@ private:
     QByteArray m_stamp;                          // identity of the file last read
     bool m_unreadable = false;                   // the file is there but cannot be read or put aside
     bool m_holdsLock = false;                    // modify() holds the store's lock
+    using Change = std::function<void(QMap<QString, Key> &)>;
+    bool m_holding = false;                      // writes are held (holdWrites)
+    QList<Change> m_held;                        // the writes held, in order
+    QByteArray m_heldDamage;                     // the damaged bytes whose mending is held
+    QString m_heldAside;                         // where they were kept aside
 };
 
 } // namespace kqz

@@ -1,4 +1,5 @@
 #include "F022Uvod.h"
+#include "BeriReg.h"
 #include "guard.h"
 
 #include "F022XLeto.h"
@@ -127,7 +128,9 @@ TFRM022Uvod::TFRM022Uvod(QWidget *parent)
 void TFRM022Uvod::BBUvodClick()
 {
     Registry &reg = Registry::instance();
-    if (!reg.createKey(NastavitveKey) || !reg.writeBool(NastavitveKey, QStringLiteral("Prikazi uvod"), !CBUvod->isChecked()))
+    // Settings the program said at start it cannot keep need no second box.
+    const bool told = BeriReg && !BeriReg->Shranjevanje.isEmpty();
+    if ((!reg.createKey(NastavitveKey) || !reg.writeBool(NastavitveKey, QStringLiteral("Prikazi uvod"), !CBUvod->isChecked())) && !told)
         showMessage(MessageKind::Error, QStringLiteral("EF022Uvod - Prišlo je do napake pri odpiranju ključa v registru."));
     done(1);
 }

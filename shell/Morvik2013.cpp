@@ -36,6 +36,7 @@
 #include "fonts.h"
 #include "guard.h"
 #include "paths.h"
+#include "registry.h"
 #include "termination.h"
 
 #include <QScreen>
@@ -46,6 +47,9 @@ namespace kqz {
 void InitialiseModules()
 {
     SelectNotation(0);
+    // The settings file is written only once the data directory is settled: a user who ends
+    // the program at the question about it finds the file as it was.
+    Registry::instance().holdWrites();
     OberiReg();
     setHelpFile(BeriReg->Help + QStringLiteral("/morvik.chm"));
     InstallKQZSeznam();
@@ -202,8 +206,12 @@ int runMorvik2013(int argc, char **argv)
 
 void UstvariPodatke()
 {
-    // Never a new, empty database in place of one the settings lost.
-    StartDatabase(PreveriPodatkovnoMapo(*BeriReg, ProgramKey));
+    // Never a new, empty database in place of one the settings lost, nor another one in place
+    // of the one the user worked in last.
+    const QString directory = PreveriPodatkovnoMapo(*BeriReg, ProgramKey);
+    StartDatabase(directory);
+    if (!ZapisiZadnjoMapo(directory))
+        qWarning("Zapisa o zadnji podatkovni mapi %s ni mogoče zapisati.", qPrintable(ZadnjaMapaFile()));
     try {
         UstvariPodatkeEvidenc(qApp);
         UstvariPodatkeVirov(qApp);

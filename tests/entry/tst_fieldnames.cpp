@@ -128,14 +128,15 @@ QStringList namesNotSeen(QWidget *window)
     return wrong;
 }
 
-// Stops of the window's tab order that a screen reader reads by one name, so that its user cannot
-// tell which of them has the focus: "window: name (widget, widget)".
+// Controls of the window that can take the focus (by the tab key or by a click) and that a screen
+// reader reads by one name, so that its user cannot tell which of them has the focus:
+// "window: name (widget, widget)".
 QStringList namesReadTwice(QWidget *window)
 {
     QMap<QString, QStringList> stops;
     for (QWidget *w : window->findChildren<QWidget *>()) {
         // the widget that takes the focus is walked itself
-        if (!w->isVisibleTo(window) || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || w->focusProxy())
+        if (!w->isVisibleTo(window) || w->focusPolicy() == Qt::NoFocus || w->focusProxy())
             continue;
         QWidget *field = w;   // an inner edit goes by its field's object name
         while (field->objectName().isEmpty() && field->parentWidget() && field->parentWidget() != window)
@@ -255,8 +256,8 @@ private slots:
                      {"FRM022DVirPn2", "DTPDatVstopaZav", "Datum vstopa (koledar)"},
                      {"FRM022DVirPn2", "DTPDatIzstopaZav", "Zavarovanec: Datum izstopa (koledar)"},
                      {"FRM022DVirPn2", "DTPDatIzstopa", "Zavezanec za dajanje podatkov: Datum izstopa (koledar)"},
-                     // one stop of the tab order: the picker, by its label
-                     {"FRM022DVPon", "DTPDatum", "Datum izplačila"},
+                     // the edit takes the focus only by a click, and is still a second control of the date
+                     {"FRM022DVPon", "DTPDatum", "Datum izplačila (koledar)"},
                      {"FRM022DVPon", "DBEDatum", "Datum izplačila"},
                      // the persons by the captions over them, never by their columns
                      {"FRM022DVdh", "DBComboIzplacevalec", "Naziv"},

@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace kqz;
 
 namespace {
@@ -186,6 +189,42 @@ private slots:
         QCOMPARE(b.PATH, env.root() + QStringLiteral("/share/KQZ/PODATKI"));
         QCOMPARE(b.TYPE, QStringLiteral("PARADOX"));
         QCOMPARE(b.Shranjevanje, QStringLiteral("mape %1 ni mogoče ustvariti").arg(env.root() + QStringLiteral("/file")));
+    }
+
+    // A settings file left by a run under another user (an administrator's) reads, but cannot be
+    // written: the program says so at once, and why, as it does for one it cannot read.
+    void storeOfAnotherUserSaysWhy_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("0644") << 0644 << "datoteke z nastavitvami %1 ni mogoče zapisati: Mapa %2 pripada drugemu uporabniku (root), zato "
+                                         "program vanjo ne sme pisati.";
+        // unreadable as well: what keeps it from being written is the same
+        QTest::newRow("0600") << 0600 << "datoteke z nastavitvami %1 ni mogoče zapisati: Mapa %2 pripada drugemu uporabniku (root), zato "
+                                         "program vanjo ne sme pisati.";
+    }
+
+    void storeOfAnotherUserSaysWhy()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, why);
+        if (::geteuid() != 0)
+            QSKIP("only the superuser can be another user here");
+        test::TestEnvironment env;
+        const QString folder = env.root() + QStringLiteral("/KQZ");
+        const QString file = folder + QStringLiteral("/registry.ini");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(Registry(file).writeString(ProgramKey + QStringLiteral("\\Alias"), QStringLiteral("PATH"), QStringLiteral("/srv/podatki")));
+        QVERIFY(Registry(file).createKey(ProgramKey + QStringLiteral("\\Direktoriji")));
+        QVERIFY(::chmod(QFile::encodeName(env.root()).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(mode)) == 0);
+        qputenv("KQZ_REGISTRY", QFile::encodeName(file));
+        QVERIFY(::seteuid(65534) == 0);
+        TBeriReg b(ProgramKey);
+        QVERIFY(::seteuid(0) == 0);
+        QCOMPARE(b.Shranjevanje, why.arg(file, folder));
+        QCOMPARE(b.PATH, mode == 0644 ? QStringLiteral("/srv/podatki") : env.root() + QStringLiteral("/share/KQZ/PODATKI"));
     }
 };
 

@@ -581,6 +581,91 @@ private slots:
         QVERIFY(env.dialogs.messages.isEmpty());
     }
 
+    // A write that would make the file larger than the program reads back is refused as a full
+    // disk is, with the same words; the file stays as it was. Held writes are refused the same.
+    void writePastTheReadCapIsRefused()
+    {
+        test::TestEnvironment env;
+        const QString alias = QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Alias");
+        const QString views = QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Pogledi\\Velik");
+        QVERIFY(Registry(env.registryFile()).apply(slovenianStore(env.root())));
+        Registry r(env.registryFile());
+        QVERIFY(r.writeString(views, QStringLiteral("A"), QString(int(Registry::kMaxFileSize - 64 * 1024), QLatin1Char('x'))));
+        const QByteArray before = readFile(env.registryFile());
+        QVERIFY(before.size() <= Registry::kMaxFileSize);
+        const QString expected = QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: Na disku ni več prostora.").arg(env.registryFile());
+        for (const bool held : {false, true}) {
+            if (held)
+                r.holdWrites();
+            QVERIFY(!r.writeString(views, QStringLiteral("B"), QString(128 * 1024, QLatin1Char('y'))));
+            QCOMPARE(r.lastError(), expected);
+            QVERIFY(r.releaseHeldWrites());
+            QCOMPARE(readFile(env.registryFile()), before);
+        }
+        // a write that keeps within it still goes through, and the file reads back
+        QVERIFY(r.writeString(alias, QStringLiteral("Opomba"), QStringLiteral("čž")));
+        QCOMPARE(Registry(env.registryFile()).readString(views, QStringLiteral("A")).value_or(QString()).size(),
+                 qsizetype(Registry::kMaxFileSize - 64 * 1024));
+        QVERIFY(env.dialogs.messages.isEmpty());
+    }
+
+    // Held writes: reads see them at once, the file only when they are released; dropped, the
+    // file is byte for byte as it was. A damaged file is kept aside and told about once, and
+    // mended only when the writes are released.
+    void heldWritesReachTheFileOnlyWhenReleased_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<bool>("release");
+        QTest::newRow("whole, released") << false << true;
+        QTest::newRow("whole, dropped") << false << false;
+        QTest::newRow("damaged, released") << true << true;
+        QTest::newRow("damaged, dropped") << true << false;
+    }
+
+    void heldWritesReachTheFileOnlyWhenReleased()
+    {
+        QFETCH(bool, damaged);
+        QFETCH(bool, release);
+        test::TestEnvironment env;
+        const QString alias = QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Alias");
+        const QString okno = QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Pogledi\\Okno05");
+        QVERIFY(Registry(env.registryFile()).apply(slovenianStore(env.root())));
+        QByteArray bytes = readFile(env.registryFile());
+        if (damaged)
+            bytes[offsetOfLine(bytes, okno, QStringLiteral("Opis")) + 12] = char(0xFF);
+        writeFile(env.registryFile(), bytes);
+
+        Registry r(env.registryFile());
+        r.holdWrites();
+        QCOMPARE(r.readString(alias, QStringLiteral("PATH")).value_or(QString()), dataDirectory(env.root()));
+        QVERIFY(r.writeString(alias, QStringLiteral("PATH"), QStringLiteral("/srv/podatki")));
+        QVERIFY(r.createKey(QStringLiteral("\\Software\\KQZ\\Nov")));
+        QCOMPARE(r.readString(alias, QStringLiteral("PATH")).value_or(QString()), QStringLiteral("/srv/podatki"));
+        QVERIFY(r.keyExists(QStringLiteral("\\Software\\KQZ\\Nov")));
+        QCOMPARE(readFile(env.registryFile()), bytes);
+        const QStringList aside = QDir(env.root()).entryList({QStringLiteral("registry.ini.poskodovana-*")});
+        QCOMPARE(aside.size(), damaged ? 1 : 0);
+        if (damaged)
+            QCOMPARE(readFile(env.root() + QLatin1Char('/') + aside.first()), bytes);
+        QCOMPARE(env.dialogs.messages.size(), damaged ? 1 : 0);
+
+        if (release) {
+            QVERIFY(r.releaseHeldWrites());
+            Registry fresh(env.registryFile());
+            QCOMPARE(fresh.readString(alias, QStringLiteral("PATH")).value_or(QString()), QStringLiteral("/srv/podatki"));
+            QVERIFY(fresh.keyExists(QStringLiteral("\\Software\\KQZ\\Nov")));
+            QCOMPARE(fresh.readString(okno, QStringLiteral("Zadnji")).value_or(QString()), QStringLiteral("Šuster Žan, Čuk Ana, Đorđević Šime"));
+            QCOMPARE(fresh.valueExists(okno, QStringLiteral("Opis")), !damaged);
+            QCOMPARE(QDir(env.root()).entryList({QStringLiteral("registry.ini.poskodovana-*")}), aside);
+        } else {
+            r.dropHeldWrites();
+            QCOMPARE(readFile(env.registryFile()), bytes);
+            QCOMPARE(QDir(env.root()).entryList({QStringLiteral("registry.ini.poskodovana-*")}), QStringList());
+        }
+        // the damage was told once, whatever came after
+        QCOMPARE(env.dialogs.messages.size(), damaged ? 1 : 0);
+    }
+
     // A damaged store on a full disk: its bytes cannot be kept aside, so it is not written over;
     // the program reads what it can and says why it cannot mend the file. With room again the
     // bytes that were read are kept aside first, then the store is mended.
@@ -898,6 +983,9 @@ private slots:
         QTest::newRow("UTF-16LE, a lone surrogate in a value") << false << QStringLiteral("lone surrogate");
         QTest::newRow("UTF-16LE, a zeroed character in a value") << false << QStringLiteral("zeroed");
         QTest::newRow("UTF-16LE, cut in half a character") << false << QStringLiteral("cut");
+        // the rest of the file out of step by one byte: the line end is found where it lies
+        QTest::newRow("UTF-16LE, a byte deleted in a value") << false << QStringLiteral("deleted");
+        QTest::newRow("UTF-16BE, a byte deleted in a value") << true << QStringLiteral("deleted");
     }
 
     void utf16StoreReadsLineByLine()
@@ -922,6 +1010,8 @@ private slots:
         }
         if (damage == QLatin1String("cut"))
             bytes.chop(3);
+        if (damage == QLatin1String("deleted"))
+            bytes.remove(2 + 2 * at + 1, 1);
         writeFile(env.registryFile(), bytes);
 
         Registry r(env.registryFile());
@@ -930,8 +1020,9 @@ private slots:
             if (op.kind != RegOperation::SetValue)
                 continue;
             const auto v = r.value(op.key, op.value.name);
+            // out of step, the rest of its key cannot be told from lines run together: it is not read
             const bool damaged = (!damage.isEmpty() && damage != QLatin1String("cut") && op.key.endsWith(QLatin1String("Okno07")) &&
-                                  op.value.name == QLatin1String("Opis")) ||
+                                  (op.value.name == QLatin1String("Opis") || damage == QLatin1String("deleted"))) ||
                                  (damage == QLatin1String("cut") && op.line == written.operations.constLast().line);
             if (damaged) {
                 QVERIFY2(!v, qPrintable(op.value.name));
@@ -943,7 +1034,11 @@ private slots:
             ++read;
         }
         QVERIFY(read > 150);
-        QCOMPARE(r.readString(okno, QStringLiteral("Zadnji")).value_or(QString()), QStringLiteral("Šuster Žan, Čuk Ana, Đorđević Šime"));
+        if (damage != QLatin1String("deleted"))
+            QCOMPARE(r.readString(okno, QStringLiteral("Zadnji")).value_or(QString()), QStringLiteral("Šuster Žan, Čuk Ana, Đorđević Šime"));
+        // every key after the gap reads whole
+        QCOMPARE(r.readString(QStringLiteral("\\Software\\KQZ\\MORVIK2013\\Pogledi\\Okno38"), QStringLiteral("Zadnji")).value_or(QString()),
+                 QStringLiteral("Šuster Žan, Čuk Ana, Đorđević Šime"));
         QCOMPARE(env.dialogs.messages.size(), damage.isEmpty() ? 0 : 1);
     }
 

@@ -2,16 +2,19 @@
 // value and a zeroed block of 4 KB that starts inside a two-byte letter. The data directory lies in
 // a folder with a Slovene name and already holds the user's database: the program must read that
 // path exactly, open that database, tell the user about the damage, and never start a new, empty
-// database under another name.
+// database under another name. The record of the data directory the user worked in last, kept
+// apart from the settings file, makes every shape of damage end the same way: the user's data.
 
 #include "BeriReg.h"
 #include "D022Osnova.h"
+#include "F022Uvod.h"
 #include "F022XMni.h"
 #include "Morvik2013.h"
 #include "codepage.h"
 #include "database.h"
 #include "guard.h"
 #include "registry.h"
+#include "UIzgubljenaMapa.h"
 #include "sqlhelpers.h"
 #include "testenv.h"
 
@@ -19,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -102,6 +106,26 @@ void endProgram()
     delete DM022Osnova;
     delete BeriReg;
     BeriReg = nullptr;
+}
+
+// Every database file below the folder.
+QStringList databasesBelow(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root, {QStringLiteral("morvik.db")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    out.sort();
+    return out;
+}
+
+// The question about the data directory the user worked in last, as the window shows it.
+const Message *lastDirectoryQuestion(const test::ScriptedDialogs &dialogs)
+{
+    for (const Message &m : dialogs.messages)
+        if (m.title == QLatin1String("Podatkovna mapa") && m.text.contains(QLatin1String("Nazadnje ste delali s podatki v mapi")))
+            return &m;
+    return nullptr;
 }
 
 QString personInDatabase()
@@ -208,9 +232,14 @@ private slots:
             QVERIFY(!QFileInfo::exists(defaultData));
             QVERIFY(!DM022Osnova);
             endProgram();
+            // "ničesar ne spremeni": the settings file is as it was, and no copy of it is left
+            QCOMPARE(readFile(env.registryFile()), bytes);
+            QCOMPARE(QDir(env.root()).entryList({QStringLiteral("registry.ini.poskodovana-*")}), QStringList());
 
             // The next start asks again; this time the user takes the directory offered.
             env.dialogs.clear();
+            if (damageBox)
+                env.dialogs.answer(Button::Ok);
             env.dialogs.answer(Button::Yes);
             QVERIFY(startProgram());
             QVERIFY2(question().contains(QStringLiteral("Nastavitev %1 je kazala na mapo\n%2\n").arg(setting, env.root() + pointed)),
@@ -257,6 +286,12 @@ private slots:
         QCOMPARE(env.dialogs.unexpected, 0);
         endProgram();
         QCOMPARE(Registry(env.registryFile()).readString(kProgram + QStringLiteral("\\Alias"), QStringLiteral("PATH")).value_or(QString()), other);
+        // the folder chosen is the one the program works in: the next start asks nothing
+        env.dialogs.clear();
+        QVERIFY(startProgram());
+        QVERIFY2(env.dialogs.messages.isEmpty(), qPrintable(env.dialogs.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(BeriReg->PATH, other);
+        endProgram();
 
         test::TestEnvironment first;
         QVERIFY(startProgram());
@@ -317,6 +352,10 @@ private slots:
                  qPrintable(text));
         // the registry file beside the program is there: no advice to copy it
         QVERIFY2(!text.contains(QLatin1String("mora biti v mapi programa")), qPrintable(text));
+        // the introduction's "V redu" cannot keep its switch either, and needs no second box
+        QVERIFY(FRM022Uvod);
+        FRM022Uvod->BBUvodClick();
+        QCOMPARE(env.dialogs.messages.size(), 1);
         endProgram();
         if (shape == QLatin1String("zero"))
             QVERIFY(QFileInfo(store).isSymLink());
@@ -405,6 +444,194 @@ private slots:
         delete DM022Osnova;
         delete BeriReg;
         BeriReg = nullptr;
+    }
+
+    // The settings' data directory lost or changed by damage, on a store that names the user's
+    // folder only by PATH: with the record of where the user worked last, the program names
+    // both folders and, on the default answer, opens the user's database; no database is made
+    // anywhere, whether or not the first start left an empty one in the default folder. Without
+    // the record the start is what it was before it: the record alone makes the difference.
+    void lastDirectoryWins_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("firstStartDatabase"); // the first start's empty database in the default folder
+        QTest::addColumn<QString>("pointed");         // where the damaged settings point, below the test's root
+        QTest::addColumn<QString>("without");         // without the record: "user", "default" or "pointed" is opened
+        const QString def = QStringLiteral("/share/KQZ/PODATKI");
+        const QString changed = QStringLiteral("/Plače in prispevki/QODATKI");
+        for (const bool first : {false, true}) {
+            const char *tag = first ? ", first start's database in the default folder" : "";
+            // today, without the record: the search finds the lost line and asks (default: the
+            // user's folder), unless the default folder already holds a database
+            QTest::addRow("0xFF in the path%s", tag) << "ff" << first << def << (first ? "default" : "user");
+            QTest::addRow("the PATH line removed%s", tag) << "noPathLine" << first << def << "default";
+            QTest::addRow("cut before the utilities' keys%s", tag) << "cutBeforeUtilities" << first << def << "default";
+            // the utilities' folder (the default) is offered when it holds the first start's database
+            QTest::addRow("one letter of the path changed%s", tag) << "letter" << first << changed << (first ? "default" : "pointed");
+            QTest::addRow("grown past the read cap%s", tag) << "pastCap" << first << def << "default";
+        }
+    }
+
+    void lastDirectoryWins()
+    {
+        QFETCH(QString, shape);
+        QFETCH(bool, firstStartDatabase);
+        QFETCH(QString, pointed);
+        QFETCH(QString, without);
+        test::TestEnvironment env;
+        const QString data = env.root() + QStringLiteral("/Plače in prispevki/PODATKI");
+        const QString defaultData = env.root() + QStringLiteral("/share/KQZ/PODATKI");
+        const QString target = env.root() + pointed;
+
+        // The usual order: a first start before the data folder is set, then PATH points at the
+        // office's folder; the first start there asks, and the user takes the settings' folder.
+        if (firstStartDatabase) {
+            QVERIFY(startProgram());
+            QCOMPARE(BeriReg->PATH, defaultData);
+            endProgram();
+            QCOMPARE(ZadnjaMapa(), defaultData);
+        }
+        makeUserDatabase(data);
+        QVERIFY(Registry(env.registryFile()).apply(userStore(data, defaultData)));
+        env.dialogs.clear();
+        if (firstStartDatabase)
+            env.dialogs.answer(Button::No);
+        QVERIFY(startProgram());
+        QCOMPARE(lastDirectoryQuestion(env.dialogs) != nullptr, firstStartDatabase);
+        QCOMPARE(BeriReg->PATH, data);
+        QCOMPARE(env.dialogs.unexpected, 0);
+        endProgram();
+        QCOMPARE(ZadnjaMapa(), data);
+        QVERIFY(QFile::permissions(ZadnjaMapaFile()) == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                                         QFileDevice::WriteUser));
+
+        QByteArray bytes = readFile(env.registryFile());
+        const qsizetype pathAt = bytes.indexOf("\"PATH\"=");
+        QVERIFY(pathAt > 0);
+        if (shape == QLatin1String("ff")) {
+            bytes[bytes.indexOf("Pla\xC4\x8D", pathAt) + 3] = char(0xFF);
+        } else if (shape == QLatin1String("noPathLine")) {
+            bytes.remove(pathAt, bytes.indexOf("\r\n", pathAt) + 2 - pathAt);
+        } else if (shape == QLatin1String("cutBeforeUtilities")) {
+            const qsizetype at = bytes.indexOf("[HKEY_CURRENT_USER\\Software\\KQZ\\KQZObnova");
+            QVERIFY(at > 0 && at < pathAt);
+            bytes.truncate(at);
+        } else if (shape == QLatin1String("letter")) {
+            bytes[bytes.indexOf("PODATKI", pathAt)] = 'Q';
+        } else {
+            bytes += "\r\n[HKEY_CURRENT_USER\\Software\\KQZ\\MORVIK2013\\Oblika\\Okno99]\r\n\"Opis\"=\"" +
+                     QByteArray(Registry::kMaxFileSize, 'x') + "\"\r\n";
+        }
+        writeFile(env.registryFile(), bytes);
+        const QStringList databases = databasesBelow(env.root());
+
+        // The default answer to every box.
+        env.dialogs.clear();
+        QVERIFY(startProgram());
+        const Message *asked = lastDirectoryQuestion(env.dialogs);
+        QVERIFY2(asked, qPrintable(env.dialogs.texts().join(QStringLiteral("\n----\n"))));
+        QCOMPARE(asked->defaultButton, Button::Yes);
+        QCOMPARE(asked->buttons, (QList<Button>{Button::Yes, Button::No, Button::Cancel}));
+        QVERIFY2(asked->text.contains(QStringLiteral("podatkovno mapo\n%1\nv kateri").arg(target)), qPrintable(asked->text));
+        QVERIFY2(asked->text.contains(QStringLiteral("Nazadnje ste delali s podatki v mapi\n%1\n").arg(data)), qPrintable(asked->text));
+        QVERIFY2(asked->text.endsWith(QStringLiteral("Prekliči: program se konča in ničesar ne spremeni.")), qPrintable(asked->text));
+        QCOMPARE(BeriReg->PATH, data);
+        QCOMPARE(personInDatabase(), QStringLiteral("Šuster"));
+        endProgram();
+        QCOMPARE(databasesBelow(env.root()), databases);
+        QVERIFY(!QFileInfo::exists(env.root() + QStringLiteral("/Plače in prispevki/QODATKI")));
+        QCOMPARE(ZadnjaMapa(), data);
+        // the utilities, whose keys were cut away, are given the user's folder, not the default
+        if (shape == QLatin1String("cutBeforeUtilities"))
+            for (const QString &key : {QStringLiteral("\\Software\\KQZ\\Pluvo\\Podatki"), QStringLiteral("\\Software\\KQZ\\KQZObnova\\Podatki")})
+                QCOMPARE(Registry(env.registryFile()).readString(key, QStringLiteral("Morvik2013")).value_or(QString()), data);
+
+        // The answer was written back (a store too large to read cannot take it: it asks again).
+        env.dialogs.clear();
+        QVERIFY(startProgram());
+        QCOMPARE(lastDirectoryQuestion(env.dialogs) != nullptr, shape == QLatin1String("pastCap"));
+        QCOMPARE(BeriReg->PATH, data);
+        endProgram();
+        QCOMPARE(databasesBelow(env.root()), databases);
+
+        // The same damage without the record: the start is what it was before the record.
+        writeFile(env.registryFile(), bytes);
+        for (const QString &copy : QDir(env.root()).entryList({QStringLiteral("registry.ini.poskodovana-*")}))
+            QVERIFY(QFile::remove(env.root() + QLatin1Char('/') + copy));
+        QVERIFY(QFile::remove(ZadnjaMapaFile()));
+        env.dialogs.clear();
+        QVERIFY(startProgram());
+        QVERIFY(!lastDirectoryQuestion(env.dialogs));
+        const QString opened = without == QLatin1String("user") ? data : without == QLatin1String("default") ? defaultData : target;
+        QCOMPARE(BeriReg->PATH, opened);
+        QVERIFY(QFileInfo::exists(opened + QStringLiteral("/morvik.db")));
+        endProgram();
+    }
+
+    // A data directory chosen through the program is the one it works in from then on: the
+    // next start asks nothing.
+    void directoryChosenInTheProgramIsKept()
+    {
+        test::TestEnvironment env;
+        const QString data = env.root() + QStringLiteral("/Plače in prispevki/PODATKI");
+        const QString defaultData = env.root() + QStringLiteral("/share/KQZ/PODATKI");
+        makeUserDatabase(data);
+        QVERIFY(Registry(env.registryFile()).apply(userStore(data, defaultData)));
+        QVERIFY(startProgram());
+        endProgram();
+        QCOMPARE(ZadnjaMapa(), data);
+
+        // The settings now point at a new folder: the user takes it instead of the last one.
+        const QString other = env.root() + QStringLiteral("/Leto 2014/PODATKI");
+        QVERIFY(Registry(env.registryFile()).writeString(kProgram + QStringLiteral("\\Alias"), QStringLiteral("PATH"), other));
+        env.dialogs.clear();
+        env.dialogs.answer(Button::No);
+        QVERIFY(startProgram());
+        QVERIFY(lastDirectoryQuestion(env.dialogs));
+        QCOMPARE(BeriReg->PATH, other);
+        QVERIFY(QFileInfo::exists(other + QStringLiteral("/morvik.db")));
+        endProgram();
+        QCOMPARE(ZadnjaMapa(), other);
+
+        env.dialogs.clear();
+        QVERIFY(startProgram());
+        QVERIFY2(env.dialogs.messages.isEmpty(), qPrintable(env.dialogs.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(BeriReg->PATH, other);
+        endProgram();
+
+        // Ended at the question, the program leaves the settings file as it was, byte for byte.
+        QVERIFY(Registry(env.registryFile()).writeString(kProgram + QStringLiteral("\\Alias"), QStringLiteral("PATH"), data));
+        const QByteArray before = readFile(env.registryFile());
+        env.dialogs.clear();
+        env.dialogs.answer(Button::Cancel);
+        QVERIFY(!startProgram());
+        QVERIFY(lastDirectoryQuestion(env.dialogs));
+        QCOMPARE(readFile(env.registryFile()), before);
+        QCOMPARE(ZadnjaMapa(), other);
+    }
+
+    // A record that is not one (damaged, cut, not a path) is no record: the start is as before.
+    void damagedRecordIsNoRecord_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("0xFF in the path") << QByteArray("/tmp/Pla\xFF\xFE/PODATKI\n");
+        QTest::newRow("a relative path") << QByteArray("PODATKI\n");
+        QTest::newRow("two lines") << QByteArray("/tmp/a\n/tmp/b\n");
+        QTest::newRow("zeros") << QByteArray(64, '\0');
+    }
+
+    void damagedRecordIsNoRecord()
+    {
+        QFETCH(QByteArray, record);
+        test::TestEnvironment env;
+        writeFile(ZadnjaMapaFile(), record);
+        QVERIFY(ZadnjaMapa().isEmpty());
+        QVERIFY(startProgram());
+        QVERIFY2(env.dialogs.messages.isEmpty(), qPrintable(env.dialogs.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(BeriReg->PATH, env.root() + QStringLiteral("/share/KQZ/PODATKI"));
+        endProgram();
+        QCOMPARE(ZadnjaMapa(), env.root() + QStringLiteral("/share/KQZ/PODATKI"));
     }
 };
 

@@ -79,6 +79,7 @@ TestEnvironment::TestEnvironment()
     qputenv("KQZ_REGISTRY", registryFile().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (m_dir.path() + QStringLiteral("/share")).toLocal8Bit());
+    qputenv("XDG_STATE_HOME", (m_dir.path() + QStringLiteral("/state")).toLocal8Bit());
 }
 
 TestEnvironment::~TestEnvironment() = default;
@@ -100,6 +101,7 @@ void prepareProcess()
     qputenv("KQZ_REGISTRY", (base.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (base.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (base.path() + QStringLiteral("/share")).toLocal8Bit());
+    qputenv("XDG_STATE_HOME", (base.path() + QStringLiteral("/state")).toLocal8Bit());
 }
 
 QStringList pdfPages(const QString &pdf)
