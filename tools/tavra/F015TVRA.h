@@ -102,6 +102,8 @@ private:
     QStringList m_okvarjene;     // where the damaged files were kept
     bool m_zamenjano = false;    // a rebuilt file was put in place, or a journal set aside
     QStringList m_tujiDnevniki;  // journals of other files set aside
+    QStringList m_nerazveljavljeni; // journals of unfinished writes that could not be undone
+    qint64 m_okrnjeno = 0;       // rows kept without part of their values
     QHash<QString, QByteArray> m_earlierOutcome; // by area: what a run cut off after its rebuild left untold
 };
 
