@@ -394,6 +394,7 @@ TableRepair::JournalFit TableRepair::readableJournal(const QString &journal, Rol
             *why = QStringLiteral("njegove kopije ni mogoče popraviti");
             return JournalFit::Unusable;
         }
+        m_journalMended = true;
         log(QStringLiteral("Dnevnik nedokončanega zapisa ob bazi %1 ima v glavi napačno velikost strani (%2); njegovi zapisi se berejo z velikostjo strani "
                            "baze (%3).")
                 .arg(QDir::toNativeSeparators(m_target))
@@ -594,6 +595,15 @@ bool TableRepair::repairWholeFile()
 {
     log(QStringLiteral("Preverjanje celotne datoteke %1.").arg(QDir::toNativeSeparators(m_target)));
     const QStringList problems = wholeFileProblems();
+    if (problems.isEmpty() && m_journalMended && m_kept.isEmpty()) {
+        // The engine cannot play that journal into the file: the program would open the file
+        // with the write half done. The file undone in the copy takes its place instead.
+        log(QStringLiteral("Dnevnika nedokončanega zapisa s poškodovano glavo program ne bi mogel uporabiti: baza se zapiše na novo iz kopije, v kateri "
+                           "je ta zapis razveljavljen."));
+        rebuildDatabase();
+        log(QStringLiteral("Datoteka %1 je obnovljena.").arg(QDir::toNativeSeparators(m_target)));
+        return true;
+    }
     if (problems.isEmpty()) {
         log(QStringLiteral("Datoteka %1 je brez napak.").arg(QDir::toNativeSeparators(m_target)));
         return false;

@@ -175,6 +175,7 @@ private:
     QString m_kept;
     QString m_foreignJournal;
     bool m_journalUnusable = false;
+    bool m_journalMended = false; // its header's page size was mended in the copy that was undone
     // Tables whose rows the engine's check found missing from their indexes: the engine's reading
     // of them is not trusted, they are taken from their pages.
     QSet<QString> m_fromPages;
