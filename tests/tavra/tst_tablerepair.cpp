@@ -809,6 +809,69 @@ private slots:
         }
     }
 
+    // The journal reader on a journal of a cut-off write, damaged field by field: it reads no
+    // record the bytes do not hold whole, and says so.
+    void journalReaderTakesOnlyWholeRecords_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("hot");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<bool>("records"); // any record read
+        QTest::newRow("as written") << "" << true << true << true;
+        QTest::newRow("no mark") << "mark" << false << false << false;
+        QTest::newRow("cut inside the first record") << "cut" << true << false << false;
+        QTest::newRow("record count beyond the file") << "count" << true << false << true;
+        QTest::newRow("sector size 0") << "sector0" << true << false << false;
+        QTest::newRow("sector size not a power of two") << "sector3" << true << false << false;
+        QTest::newRow("page number 0") << "page0" << true << false << false;
+        QTest::newRow("read at another page size") << "size" << true << false << false;
+    }
+
+    void journalReaderTakesOnlyWholeRecords()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, hot);
+        QFETCH(bool, whole);
+        QFETCH(bool, records);
+        TestEnvironment env;
+        const QString dir = env.dataDir();
+        makeSampleDatabase(dir, 2000);
+        QByteArray bytes;
+        {
+            sqlite3 *h = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(QDir(dir).filePath(databaseFileName())).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            const auto closeDb = qScopeGuard([h] { sqlite3_close(h); });
+            QCOMPARE(sqlite3_exec(h, "PRAGMA cache_size = 1; BEGIN; DELETE FROM Dohodki WHERE ID % 2 = 0;", nullptr, nullptr, nullptr), SQLITE_OK);
+            QFile j(QDir(dir).filePath(databaseFileName() + QStringLiteral("-journal")));
+            QVERIFY(j.open(QIODevice::ReadOnly));
+            bytes = j.readAll();
+            QCOMPARE(sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        const qint64 sector = be32(bytes, 20);
+        int pageSize = 4096;
+        if (damage == QLatin1String("mark"))
+            bytes[0] = 0;
+        else if (damage == QLatin1String("cut"))
+            bytes.truncate(sector + 100);
+        else if (damage == QLatin1String("count"))
+            put32(bytes, 8, 0xfffffff0);
+        else if (damage == QLatin1String("sector0"))
+            put32(bytes, 20, 0);
+        else if (damage == QLatin1String("sector3"))
+            put32(bytes, 20, 3 * 512);
+        else if (damage == QLatin1String("page0"))
+            put32(bytes, sector, 0);
+        else if (damage == QLatin1String("size"))
+            pageSize = 1024;
+        const RollbackJournal j = RollbackJournal::read(bytes, pageSize);
+        QCOMPARE(j.hot, hot);
+        QCOMPARE(j.whole, whole);
+        QCOMPARE(!j.pages.isEmpty(), records);
+        QVERIFY(qint64(j.pages.size()) * (pageSize + 8) <= bytes.size());
+        if (hot)
+            QCOMPARE(j.pageSize, 4096);
+    }
+
     // The statement check alone: exactly one CREATE of the kind and name its row says.
     void schemaStatementCheck_data()
     {
