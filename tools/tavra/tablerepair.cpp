@@ -394,7 +394,8 @@ TableRepair::JournalFit TableRepair::readableJournal(const QString &journal, Rol
             *why = QStringLiteral("njegove kopije ni mogoče popraviti");
             return JournalFit::Unusable;
         }
-        m_journalMended = true;
+        // With no record there is nothing the program would fail to undo.
+        m_journalMended = !records.pages.isEmpty();
         log(QStringLiteral("Dnevnik nedokončanega zapisa ob bazi %1 ima v glavi napačno velikost strani (%2); njegovi zapisi se berejo z velikostjo strani "
                            "baze (%3).")
                 .arg(QDir::toNativeSeparators(m_target))
