@@ -949,11 +949,16 @@ void TableRepair::repair(const QString &table)
         }
         for (const QString &p : problems)
             logEngine(SQLITE_CORRUPT, QStringLiteral("Napaka v tabeli %1").arg(table), p);
-        // A row its indexes do not know was read by the engine otherwise than it was written (a
-        // chain of overflow pages that leads back into itself is read twice): such a table is
-        // taken from its pages, where every page of a row is read once.
-        static const QRegularExpression missing(QStringLiteral("^row \\d+ missing from index "));
-        if (std::any_of(problems.cbegin(), problems.cend(), [](const QString &p) { return missing.match(p).hasMatch(); })) {
+        // A row that an index whose own pages read whole does not know was read by the engine
+        // otherwise than it was written (a chain of overflow pages that leads back into itself
+        // is read twice): such a table is taken from its pages, where every page of a row is
+        // read once. A damaged index page alone loses the index's entries, not the rows.
+        static const QRegularExpression missing(QStringLiteral("^row \\d+ missing from index (.+)$"));
+        QSet<QString> missingFrom;
+        for (const QString &p : problems)
+            if (const QRegularExpressionMatch m = missing.match(p); m.hasMatch())
+                missingFrom.insert(m.captured(1).toLower());
+        if (std::any_of(missingFrom.cbegin(), missingFrom.cend(), [this](const QString &index) { return indexReadsWhole(index); })) {
             m_fromPages.insert(table.toLower());
             log(QStringLiteral("Tabela %1: vrstic, ki jih indeksi ne poznajo, bralnik baze ne prebere zanesljivo; vrstice se berejo s strani datoteke.").arg(table));
         }
@@ -1517,6 +1522,18 @@ bool TableRepair::treeCrossed(const QString &table)
                 .arg(table)
                 .arg(crossed));
     return crossed > 0;
+}
+
+// Whether the pages of the index read whole, as far as the file's pages tell (when they cannot be
+// read, nothing says otherwise).
+bool TableRepair::indexReadsWhole(const QString &index)
+{
+    if (!m_pageFile)
+        return true;
+    for (const SchemaEntry &e : std::as_const(m_schema))
+        if (e.type == QLatin1String("index") && e.name.compare(index, Qt::CaseInsensitive) == 0)
+            return e.root <= 0 || m_pageFile->indexEntries(e.root) >= 0;
+    return true;
 }
 
 // Whether rows of the table run through a chain of overflow pages that breaks (it leaves the

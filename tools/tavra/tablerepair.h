@@ -154,6 +154,7 @@ private:
     bool chainsShared(const QString &table, bool fromEngine);
     bool treeCrossed(const QString &table);
     bool chainsCut(const QString &table);
+    bool indexReadsWhole(const QString &index);
     void logFindings(const QStringList &findings);
     qint64 copyTable(sqlite3 *h, const QString &table, bool hasRowid);
     qint64 salvageTable(sqlite3 *h, const QString &table, const QStringList &columns, bool hasRowid);
