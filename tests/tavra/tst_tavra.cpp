@@ -596,6 +596,8 @@ private slots:
         QTest::newRow("own journal, page size 4096 written as 1024") << "pagesize" << "Obnova uspešno končana.";
         QTest::newRow("own journal, page size and a record damaged") << "record" << "ni bilo mogoče razveljaviti";
         QTest::newRow("overflow chain looping on its first page") << "loop" << "izgubljenih vrstic je 1";
+        // The long value is the last but one column: the row is kept with the columns before it.
+        QTest::newRow("overflow chain looping on its first page, columns after it optional") << "loopPF" << "brez dela vsebine";
     }
 
     void journalsAndChainsOfADamagedFile()
@@ -615,8 +617,10 @@ private slots:
             }
             closeDatabase(QStringLiteral("raw"));
         };
-        if (shape == QLatin1String("loop")) {
-            // A surname of two overflow pages, past the triggers that keep a value to its width.
+        const bool loop = shape.startsWith(QLatin1String("loop"));
+        const QString longColumn = shape == QLatin1String("loopPF") ? QStringLiteral("PF") : QStringLiteral("Priimek");
+        if (loop) {
+            // A value of two overflow pages, past the triggers that keep a value to its width.
             {
                 QSqlDatabase db = openDatabaseFile(QStringLiteral("raw"), file);
                 QStringList triggers;
@@ -626,7 +630,7 @@ private slots:
                 q.finish();
                 for (const QString &sql : std::as_const(triggers))
                     execSql(db, QStringLiteral("DROP TRIGGER ") + sql.section(QLatin1Char(' '), 2, 2)).finish();
-                execSql(db, QStringLiteral("UPDATE posebe SET Priimek = ? WHERE rowid = 7"), {QString(5000, QChar(u'Š'))}).finish();
+                execSql(db, QStringLiteral("UPDATE posebe SET %1 = ? WHERE rowid = 7").arg(longColumn), {QString(5000, QChar(u'Š'))}).finish();
                 for (const QString &sql : std::as_const(triggers))
                     execSql(db, sql).finish();
             }
@@ -634,7 +638,7 @@ private slots:
         }
         const QHash<QString, QSet<QString>> before = allRows(area);
 
-        if (shape == QLatin1String("loop")) {
+        if (loop) {
             // The first overflow page of the row names itself as the next.
             const qint64 pointer = firstOverflowPointer(area, QStringLiteral("posebe"), 7);
             QVERIFY(pointer > 0);
@@ -703,8 +707,21 @@ private slots:
         const QHash<QString, QSet<QString>> after = allRows(area);
         for (const QString &t : kFilled) {
             const QSet<QString> kept = after.value(t.toLower()), held = before.value(t.toLower());
-            for (const QString &row : kept)
+            for (const QString &row : kept) {
+                if (shape == QLatin1String("loopPF") && t == QLatin1String("posebe") && row.startsWith(QLatin1String("7|"))) {
+                    // Kept without the looping value and what followed it, never with bytes of
+                    // the looping page in their place.
+                    const auto original = std::find_if(held.cbegin(), held.cend(), [](const QString &r) { return r.startsWith(QLatin1String("7|")); });
+                    QVERIFY(original != held.cend());
+                    const QStringList was = original->split(QLatin1Char('|')), is = row.split(QLatin1Char('|'));
+                    QCOMPARE(is.size(), was.size());
+                    const qsizetype from = is.size() - 2; // PF and ID_davcna
+                    QCOMPARE(is.mid(0, from), was.mid(0, from));
+                    QCOMPARE(is.mid(from), (QStringList{QStringLiteral("<null>"), QStringLiteral("<null>")}));
+                    continue;
+                }
                 QVERIFY2(held.contains(row), qPrintable(QStringLiteral("%1: a row the file never held: %2").arg(t, row.left(200))));
+            }
             // The write undone: every row as it was before it.
             if (shape == QLatin1String("pagesize"))
                 QCOMPARE(kept.size(), held.size());
