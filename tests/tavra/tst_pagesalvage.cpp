@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
@@ -203,6 +204,8 @@ private slots:
         QTest::newRow("past the end of the file, size 2^31-1") << "past" << true;
         QTest::newRow("into a tree page") << "tree" << false;
         QTest::newRow("back to its own leaf page") << "own" << true;
+        QTest::newRow("first page names itself") << "self" << false;
+        QTest::newRow("first page names itself, size 2^31-1") << "self" << true;
     }
 
     void brokenOverflowChainIsCutWhereItBreaks()
@@ -226,6 +229,8 @@ private slots:
             put32(file, (second - 1) * pageSize, quint32(first));
         else if (damage == QLatin1String("past"))
             put32(file, (second - 1) * pageSize, 99999);
+        else if (damage == QLatin1String("self"))
+            put32(file, (first - 1) * pageSize, quint32(first));
         else if (damage == QLatin1String("tree"))
             put32(file, (second - 1) * pageSize, quint32(findCell(file, pageSize, 1).page));
         else
@@ -292,6 +297,17 @@ private slots:
         const QList<qint64> kept = keys(dir, QStringLiteral("t"));
         QCOMPARE(kept.size(), 1500);
         QCOMPARE(kept.last(), 1500);
+        // The long row keeps its whole columns and none read off the looping page again, and
+        // the repair counts it as kept without part of its values.
+        QCOMPARE(r.lossOf(QStringLiteral("t")).cut, qint64(1));
+        {
+            QSqlDatabase file = openDatabaseFileReadOnly(QStringLiteral("long"), db);
+            QSqlQuery q = execSql(file, QStringLiteral("SELECT name, data IS NULL FROM t WHERE id = 1500"));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("dolga"));
+            QVERIFY(q.value(1).toBool());
+        }
+        closeDatabase(QStringLiteral("long"));
     }
 
     // Trees and lists that lead back to a page already walked are walked once; what they lose

@@ -701,6 +701,177 @@ private slots:
         QVERIFY(startCheckProblems(dir).isEmpty());
     }
 
+    // A journal beside a damaged file, as a directory comes to hold one: another database's,
+    // copied or restored beside it (of the same page size, or of another), or the file's own of
+    // a write cut off, with its header's page size damaged, and with a record damaged as well.
+    // Another database's is set aside and named, its rows never come in; the file's own is
+    // played back where its records read at the file's page size; one that cannot be read
+    // leaves the write unfinished, and that is said and the journal kept. Never a row the file
+    // did not hold before the write.
+    void journalBesideADamagedFile_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("outcome"); // aside, undone, unusable
+        QTest::newRow("another database's journal") << "other" << "aside";
+        QTest::newRow("another database's journal, pages of 1024 bytes") << "other1024" << "aside";
+        QTest::newRow("own journal, page size 4096 written as 1024") << "pagesize" << "undone";
+        QTest::newRow("own journal, page size and a record damaged") << "record" << "unusable";
+    }
+
+    void journalBesideADamagedFile()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QString, outcome);
+        TestEnvironment env;
+        const QString dir = env.dataDir();
+        const QString source = env.dataDir();
+        const QString journalName = databaseFileName() + QStringLiteral("-journal");
+        makeSampleDatabase(dir, 3000);
+        const QStringList persons = rowsOf(dir, QStringLiteral("Osebe")), incomes = rowsOf(dir, QStringLiteral("Dohodki"));
+        const QList<int> leaves = leafPages(dir, QStringLiteral("Osebe"));
+        const int lost = cellsOnPage(dir, leaves.at(5));
+        QVERIFY(damagePage(dir, leaves.at(5)));
+        const bool own = !shape.startsWith(QLatin1String("other"));
+        if (own) {
+            QVERIFY(QFile::copy(QDir(dir).filePath(databaseFileName()), QDir(source).filePath(databaseFileName())));
+        } else {
+            // A database of its own, of other rows.
+            if (shape == QLatin1String("other1024"))
+                QVERIFY(createEmptyDatabase(QDir(source).filePath(databaseFileName()), 1024));
+            makeSampleDatabase(source, 1700, 200);
+        }
+        {
+            // Killed in the middle of a write that spilled to the file.
+            sqlite3 *h = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(QDir(source).filePath(databaseFileName())).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            const auto closeDb = qScopeGuard([h] { sqlite3_close(h); });
+            QCOMPARE(sqlite3_exec(h, "PRAGMA cache_size = 1; BEGIN; DELETE FROM Dohodki WHERE ID % 3 <> 0;", nullptr,
+                                  nullptr, nullptr),
+                     SQLITE_OK);
+            if (own)
+                QVERIFY(QFile::remove(QDir(dir).filePath(databaseFileName())) && QFile::copy(QDir(source).filePath(databaseFileName()), QDir(dir).filePath(databaseFileName())));
+            QVERIFY(QFile::copy(QDir(source).filePath(journalName), QDir(dir).filePath(journalName)));
+            QCOMPARE(sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        if (own) {
+            QFile j(QDir(dir).filePath(journalName));
+            QVERIFY(j.open(QIODevice::ReadWrite));
+            QByteArray bytes = j.readAll();
+            QCOMPARE(be32(bytes, 24), quint32(4096));
+            put32(bytes, 24, 1024);
+            // A byte the first record's checksum counts.
+            if (shape == QLatin1String("record"))
+                bytes[be32(bytes, 20) + 4 + 4096 - 200] = char(bytes[be32(bytes, 20) + 4 + 4096 - 200] ^ 0x5A);
+            QVERIFY(j.seek(0) && j.write(bytes) == bytes.size());
+        }
+        const QByteArray given = databaseHash(dir);
+        const QByteArray journal = fileHash(QDir(dir).filePath(journalName));
+
+        QString kept, aside, unusable;
+        Run run;
+        {
+            TableRepair r(dir);
+            attach(r, run);
+            repairEveryTable(r);
+            r.repairWholeFile();
+            kept = r.keptDamagedFile();
+            aside = r.foreignJournal();
+            unusable = r.unusableJournal();
+        }
+        const QString log = run.log.join(QLatin1Char('\n'));
+        KQZ_VERIFY_KEPT_COPY(dir, given);
+        // The journal is kept as it was, beside the kept copy of the file; none is left beside
+        // the file to be played in at the next open.
+        QCOMPARE(fileHash(kept + QStringLiteral("-journal")), journal);
+        QVERIFY(!QFileInfo::exists(QDir(dir).filePath(journalName)));
+        QCOMPARE(aside, outcome == QLatin1String("aside") ? kept + QStringLiteral("-journal") : QString());
+        QCOMPARE(unusable, outcome == QLatin1String("unusable") ? kept + QStringLiteral("-journal") : QString());
+        if (outcome == QLatin1String("aside"))
+            QVERIFY2(log.contains(QStringLiteral("ne pripada tej bazi")), qPrintable(log));
+        if (outcome == QLatin1String("unusable"))
+            QVERIFY2(log.contains(QStringLiteral("morda manjkajo vrstice")), qPrintable(log));
+        QVERIFY2(integrityProblems(dir).isEmpty(), qPrintable(integrityProblems(dir).join(QLatin1Char('\n'))));
+        QVERIFY(startCheckProblems(dir).isEmpty());
+        const QStringList personsAfter = rowsOf(dir, QStringLiteral("Osebe")), incomesAfter = rowsOf(dir, QStringLiteral("Dohodki"));
+        for (const QString &row : personsAfter)
+            QVERIFY2(persons.contains(row), qPrintable(QStringLiteral("a person the file never held: %1\n%2").arg(row, log)));
+        for (const QString &row : incomesAfter)
+            QVERIFY2(incomes.contains(row), qPrintable(QStringLiteral("an income the file never held: %1\n%2").arg(row, log)));
+        if (outcome == QLatin1String("undone")) {
+            // The write undone: every row as before it, but those of the damaged page.
+            QCOMPARE(incomesAfter, incomes);
+            QCOMPARE(personsAfter.size(), persons.size() - lost);
+        }
+        if (outcome == QLatin1String("aside")) {
+            // The file as it stood: only the damaged page's rows are gone.
+            QCOMPARE(incomesAfter, incomes);
+            QCOMPARE(personsAfter.size(), persons.size() - lost);
+        }
+    }
+
+    // The journal reader on a journal of a cut-off write, damaged field by field: it reads no
+    // record the bytes do not hold whole, and says so.
+    void journalReaderTakesOnlyWholeRecords_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("hot");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<bool>("records"); // any record read
+        QTest::newRow("as written") << "" << true << true << true;
+        QTest::newRow("no mark") << "mark" << false << false << false;
+        QTest::newRow("cut inside the first record") << "cut" << true << false << false;
+        QTest::newRow("record count beyond the file") << "count" << true << false << true;
+        QTest::newRow("sector size 0") << "sector0" << true << false << false;
+        QTest::newRow("sector size not a power of two") << "sector3" << true << false << false;
+        QTest::newRow("page number 0") << "page0" << true << false << false;
+        QTest::newRow("read at another page size") << "size" << true << false << false;
+    }
+
+    void journalReaderTakesOnlyWholeRecords()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, hot);
+        QFETCH(bool, whole);
+        QFETCH(bool, records);
+        TestEnvironment env;
+        const QString dir = env.dataDir();
+        makeSampleDatabase(dir, 2000);
+        QByteArray bytes;
+        {
+            sqlite3 *h = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(QDir(dir).filePath(databaseFileName())).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            const auto closeDb = qScopeGuard([h] { sqlite3_close(h); });
+            QCOMPARE(sqlite3_exec(h, "PRAGMA cache_size = 1; BEGIN; DELETE FROM Dohodki WHERE ID % 2 = 0;", nullptr, nullptr, nullptr), SQLITE_OK);
+            QFile j(QDir(dir).filePath(databaseFileName() + QStringLiteral("-journal")));
+            QVERIFY(j.open(QIODevice::ReadOnly));
+            bytes = j.readAll();
+            QCOMPARE(sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        const qint64 sector = be32(bytes, 20);
+        int pageSize = 4096;
+        if (damage == QLatin1String("mark"))
+            bytes[0] = 0;
+        else if (damage == QLatin1String("cut"))
+            bytes.truncate(sector + 100);
+        else if (damage == QLatin1String("count"))
+            put32(bytes, 8, 0xfffffff0);
+        else if (damage == QLatin1String("sector0"))
+            put32(bytes, 20, 0);
+        else if (damage == QLatin1String("sector3"))
+            put32(bytes, 20, 3 * 512);
+        else if (damage == QLatin1String("page0"))
+            put32(bytes, sector, 0);
+        else if (damage == QLatin1String("size"))
+            pageSize = 1024;
+        const RollbackJournal j = RollbackJournal::read(bytes, pageSize);
+        QCOMPARE(j.hot, hot);
+        QCOMPARE(j.whole, whole);
+        QCOMPARE(!j.pages.isEmpty(), records);
+        QVERIFY(qint64(j.pages.size()) * (pageSize + 8) <= bytes.size());
+        if (hot)
+            QCOMPARE(j.pageSize, 4096);
+    }
+
     // The statement check alone: exactly one CREATE of the kind and name its row says.
     void schemaStatementCheck_data()
     {

@@ -13,6 +13,7 @@
 #include "durablefile.h"
 #include "besidefiles.h"
 #include "keptcopy.h"
+#include "pagebytes.h"
 #include "registry.h"
 #include "testenv.h"
 
@@ -268,6 +269,32 @@ qint64 rowOutOfStepWithItsIndex(const QString &dir, const QString &table)
     run({QStringLiteral("UPDATE %1 SET %2 = %3 WHERE rowid = 7").arg(quoteIdentifier(table), quoteIdentifier(column), value)});
     run({QStringLiteral("PRAGMA writable_schema = ON"), QStringLiteral("UPDATE sqlite_schema SET sql = %1 WHERE name = '%2'").arg(quoteLiteral(sql), index)});
     return 7;
+}
+
+// Where in the file the number of the first overflow page of a table row lies (its cell on one
+// of the table's leaf pages); -1 when the row's payload lies whole on its leaf.
+qint64 firstOverflowPointer(const QString &dir, const QString &table, qint64 rowid)
+{
+    const int size = pageSize(dir);
+    const QByteArray bytes = readFile(QDir(dir).filePath(databaseFileName()));
+    for (int page : leafPages(dir, table)) {
+        const qint64 base = qint64(page - 1) * size, h = base + (page == 1 ? 100 : 0);
+        for (quint32 i = 0; i < be16(bytes, h + 3); ++i) {
+            const qint64 cell = base + be16(bytes, h + 8 + 2 * i);
+            qint64 payload = 0, key = 0;
+            const int a = readVarint(bytes, cell, payload);
+            const int b = readVarint(bytes, cell + a, key);
+            if (key != rowid)
+                continue;
+            // The part of the payload on the leaf, as the file format places it.
+            const qint64 most = size - 35, least = (size - 12) * 32 / 255 - 23;
+            if (payload <= most)
+                return -1;
+            const qint64 k = least + (payload - least) % (size - 4);
+            return cell + a + b + (k <= most ? k : least);
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -553,6 +580,152 @@ private slots:
         if (damage != QLatin1String("cut")) {
             QVERIFY2(markerDifferences(area).isEmpty(), qPrintable(markerDifferences(area).join(QLatin1Char('\n'))));
             QCOMPARE(tablesTheStartRebuilds(area), QStringList());
+        }
+    }
+
+    // What lies beside or inside a file Tavra is run on, as a directory comes to hold it:
+    // another database's journal beside a damaged file; the file's own journal of a deletion cut
+    // off, with its page-size field damaged (its records whole, or one of them damaged too); a
+    // register row whose overflow chain leads back to its own first page. No row comes out that
+    // the file did not hold before the write, what was set aside is named, and the end message
+    // never says "uspešno" over a loss or a write left unfinished.
+    void journalsAndChainsOfADamagedFile_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("told"); // a text of the end message
+        QTest::newRow("another database's journal beside a damaged page") << "other" << "ni pripadal tej bazi";
+        QTest::newRow("own journal, page size 4096 written as 1024") << "pagesize" << "Obnova uspešno končana.";
+        QTest::newRow("own journal, page size and a record damaged") << "record" << "ni bilo mogoče razveljaviti";
+        QTest::newRow("overflow chain looping on its first page") << "loop" << "izgubljenih vrstic je 1";
+        // The long value is the last but one column: the row is kept with the columns before it.
+        QTest::newRow("overflow chain looping on its first page, columns after it optional") << "loopPF" << "brez dela vsebine";
+    }
+
+    void journalsAndChainsOfADamagedFile()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QString, told);
+        const QString area = env->dataDir();
+        Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
+        Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2013"), area);
+        makeProgramDatabase(area, 3000);
+        const QString file = QDir(area).filePath(databaseFileName());
+        const QString journal = file + QStringLiteral("-journal");
+        const auto rawWrite = [](const QString &path, const QString &sql, const QVariantList &values = {}) {
+            {
+                QSqlDatabase db = openDatabaseFile(QStringLiteral("raw"), path);
+                execSql(db, sql, values).finish();
+            }
+            closeDatabase(QStringLiteral("raw"));
+        };
+        const bool loop = shape.startsWith(QLatin1String("loop"));
+        const QString longColumn = shape == QLatin1String("loopPF") ? QStringLiteral("PF") : QStringLiteral("Priimek");
+        if (loop) {
+            // A value of two overflow pages, past the triggers that keep a value to its width.
+            {
+                QSqlDatabase db = openDatabaseFile(QStringLiteral("raw"), file);
+                QStringList triggers;
+                QSqlQuery q = execSql(db, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = 'posebe'"));
+                while (q.next())
+                    triggers << q.value(0).toString();
+                q.finish();
+                for (const QString &sql : std::as_const(triggers))
+                    execSql(db, QStringLiteral("DROP TRIGGER ") + sql.section(QLatin1Char(' '), 2, 2)).finish();
+                execSql(db, QStringLiteral("UPDATE posebe SET %1 = ? WHERE rowid = 7").arg(longColumn), {QString(5000, QChar(u'Š'))}).finish();
+                for (const QString &sql : std::as_const(triggers))
+                    execSql(db, sql).finish();
+            }
+            closeDatabase(QStringLiteral("raw"));
+        }
+        const QHash<QString, QSet<QString>> before = allRows(area);
+
+        if (loop) {
+            // The first overflow page of the row names itself as the next.
+            const qint64 pointer = firstOverflowPointer(area, QStringLiteral("posebe"), 7);
+            QVERIFY(pointer > 0);
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(pointer));
+            const QByteArray first = f.read(4);
+            QVERIFY(f.seek(qint64(be32(first, 0) - 1) * pageSize(area)) && f.write(first) == 4);
+        } else {
+            const QString source = env->dataDir();
+            if (shape == QLatin1String("other")) {
+                QVERIFY(damagePage(area, leafPages(area, QStringLiteral("posebe")).at(3)));
+                // Another database of the program, of other rows.
+                makeProgramDatabase(source, 1200);
+                for (const QString &t : kFilled)
+                    for (const FieldDef &f : FindCatalogueTable(t)->definition.fields)
+                        if (f.type == FieldType::String)
+                            rawWrite(QDir(source).filePath(databaseFileName()),
+                                     QStringLiteral("UPDATE %1 SET %2 = 'Tuj' || %2").arg(quoteIdentifier(t), quoteIdentifier(f.name)));
+            } else {
+                QVERIFY(QFile::copy(file, QDir(source).filePath(databaseFileName())));
+            }
+            {
+                // Killed in the middle of a deletion that spilled to the file.
+                QSqlDatabase db = openDatabaseFile(QStringLiteral("killed"), QDir(source).filePath(databaseFileName()));
+                sqlite3 *h = sqliteHandle(db);
+                QCOMPARE(sqlite3_exec(h, "PRAGMA cache_size = 1; BEGIN; DELETE FROM virdoh WHERE rowid % 3 <> 0;", nullptr, nullptr, nullptr), SQLITE_OK);
+                if (shape != QLatin1String("other"))
+                    QVERIFY(QFile::remove(file) && QFile::copy(QDir(source).filePath(databaseFileName()), file));
+                QVERIFY(QFile::copy(QDir(source).filePath(databaseFileName() + QStringLiteral("-journal")), journal));
+                QCOMPARE(sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+            }
+            closeDatabase(QStringLiteral("killed"));
+            if (shape != QLatin1String("other")) {
+                QFile j(journal);
+                QVERIFY(j.open(QIODevice::ReadWrite));
+                QByteArray bytes = j.readAll();
+                QCOMPARE(be32(bytes, 24), quint32(pageSize(area)));
+                put32(bytes, 24, 1024);
+                if (shape == QLatin1String("record")) {
+                    const qint64 counted = be32(bytes, 20) + 4 + pageSize(area) - 200;
+                    bytes[counted] = char(bytes.at(counted) ^ 0x5A);
+                }
+                QVERIFY(j.seek(0) && j.write(bytes) == bytes.size());
+            }
+        }
+        const QByteArray given = databaseHash(area);
+        const QByteArray givenJournal = readFile(journal);
+
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        KQZ_VERIFY_KEPT_COPY(area, given);
+        const QString message = env->dialogs.texts().join(QLatin1Char('\n'));
+        QVERIFY2(message.contains(told), qPrintable(message));
+        if (told != QStringLiteral("Obnova uspešno končana."))
+            QVERIFY2(!message.contains(QStringLiteral("uspešno")), qPrintable(message));
+        // A journal that was not played in is kept as it was and named; none is left beside the
+        // file for the program to play in.
+        QVERIFY(!QFileInfo::exists(journal));
+        if (!givenJournal.isEmpty()) {
+            const QStringList kept = QDir(area).entryList({databaseFileName() + QStringLiteral(".pred-obnovo-*-journal")});
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(readFile(QDir(area).filePath(kept.first())), givenJournal);
+            if (shape != QLatin1String("pagesize"))
+                QVERIFY2(message.contains(QDir::toNativeSeparators(QDir(area).filePath(kept.first()))), qPrintable(message));
+        }
+        QVERIFY2(startCheckProblems(area).isEmpty(), qPrintable(startCheckProblems(area).join(QLatin1Char('\n'))));
+        const QHash<QString, QSet<QString>> after = allRows(area);
+        for (const QString &t : kFilled) {
+            const QSet<QString> kept = after.value(t.toLower()), held = before.value(t.toLower());
+            for (const QString &row : kept) {
+                if (shape == QLatin1String("loopPF") && t == QLatin1String("posebe") && row.startsWith(QLatin1String("7|"))) {
+                    // Kept without the looping value and what followed it, never with bytes of
+                    // the looping page in their place.
+                    const auto original = std::find_if(held.cbegin(), held.cend(), [](const QString &r) { return r.startsWith(QLatin1String("7|")); });
+                    QVERIFY(original != held.cend());
+                    const QStringList was = original->split(QLatin1Char('|')), is = row.split(QLatin1Char('|'));
+                    QCOMPARE(is.size(), was.size());
+                    const qsizetype from = is.size() - 2; // PF and ID_davcna
+                    QCOMPARE(is.mid(0, from), was.mid(0, from));
+                    QCOMPARE(is.mid(from), (QStringList{QStringLiteral("<null>"), QStringLiteral("<null>")}));
+                    continue;
+                }
+                QVERIFY2(held.contains(row), qPrintable(QStringLiteral("%1: a row the file never held: %2").arg(t, row.left(200))));
+            }
+            // The write undone: every row as it was before it.
+            if (shape == QLatin1String("pagesize"))
+                QCOMPARE(kept.size(), held.size());
         }
     }
 

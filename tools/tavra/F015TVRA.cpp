@@ -319,6 +319,8 @@ QString TFRM015TVRA::successLine(const TableRepair::Loss &loss) const
         line += QStringLiteral(", del vrstic je izgubljen");
     else if (loss.unverified)
         line += QStringLiteral(", ni mogoče preveriti, ali so ohranjene vse vrstice");
+    if (loss.cut > 0)
+        line += QStringLiteral(", vrstic brez dela vsebine: ") + QString::number(loss.cut);
     if (loss.schemaRefused)
         line += QStringLiteral(", neveljavni ukazi v zgradbi tabele niso bili izvedeni");
     return line + QStringLiteral(". Tabela: ");
@@ -332,6 +334,7 @@ void TFRM015TVRA::noteLoss(const TableRepair &t1, const TableRepair::Loss &loss)
     m_neznano = m_neznano || loss.unknown;
     m_nepreverjeno = m_nepreverjeno || loss.unverified;
     m_zavrnjeno = m_zavrnjeno || loss.schemaRefused;
+    m_okrnjeno += loss.cut;
     const QString kept = QDir::toNativeSeparators(t1.keptDamagedFile());
     if (!kept.isEmpty() && !m_okvarjene.contains(kept))
         m_okvarjene << kept;
@@ -372,6 +375,8 @@ void TFRM015TVRA::repairArea(const QString &directory)
             m_tujiDnevniki << QDir::toNativeSeparators(t1.foreignJournal());
         for (const QString &log : t1.foreignLogs())
             m_tujiZapisi << QDir::toNativeSeparators(log);
+        if (!t1.unusableJournal().isEmpty())
+            m_nerazveljavljeni << QDir::toNativeSeparators(t1.unusableJournal());
     });
     // No database file, or something that is no file at its name or a log's: said, never
     // opened, and the run does not end as a success.
@@ -433,6 +438,7 @@ void TFRM015TVRA::repairArea(const QString &directory)
             all.unknown = all.unknown || l.unknown;
             all.unverified = all.unverified || l.unverified;
             all.schemaRefused = all.schemaRefused || l.schemaRefused;
+            all.cut += l.cut;
         }
         return all;
     };
@@ -445,6 +451,7 @@ void TFRM015TVRA::repairArea(const QString &directory)
             loss.unknown = loss.unknown && !before.unknown;
             loss.unverified = loss.unverified && !before.unverified;
             loss.schemaRefused = loss.schemaRefused && !before.schemaRefused;
+            loss.cut -= before.cut;
             addResult(successLine(loss) + directory + databaseFileName() + QStringLiteral(". Datum: ") + now());
         }
     } catch (const std::exception &e) {
@@ -505,6 +512,8 @@ void TFRM015TVRA::BBIzvediClick()
     m_tujiDnevniki.clear();
     m_tujiZapisi.clear();
     m_neuporabne.clear();
+    m_nerazveljavljeni.clear();
+    m_okrnjeno = 0;
     const auto listBack = qScopeGuard([this] {
         m_running = false;
         CLBIzbira->setEnabled(CLBIzbira->count() != 1);
@@ -553,24 +562,28 @@ void TFRM015TVRA::BBIzvediClick()
         LBPodrobnosti->addItem(QStringLiteral("Rezultati so v datoteki ") + dir + QStringLiteral("OBNOVAP.TXT"));
         LBPodrobnosti->scrollToBottom();
     }
-    showMessage(m_napaka || m_izgubljeno > 0 || m_neznano || m_nepreverjeno || m_zavrnjeno ? MessageKind::Warning : MessageKind::Information, endMessage());
+    showMessage(m_napaka || m_izgubljeno > 0 || m_neznano || m_nepreverjeno || m_zavrnjeno || m_okrnjeno > 0 || !m_nerazveljavljeni.isEmpty()
+                    ? MessageKind::Warning
+                    : MessageKind::Information,
+                endMessage());
 }
 
 void TFRM015TVRA::writePendingOutcome(const TableRepair &t1, const QString &directory)
 {
-    // "K<TAB>the kept file" and one "T<TAB>name<TAB>lost<TAB>unknown<TAB>unverified<TAB>refused"
+    // "K<TAB>the kept file" and one "T<TAB>name<TAB>lost<TAB>unknown<TAB>unverified<TAB>refused<TAB>cut"
     // per table, after what a cut-off run before this one left untold (the losses of this run
     // add up in `t1`, so its own earlier note is replaced).
     QByteArray bytes = m_earlierOutcome.value(directory);
     bytes += "K\t" + QDir::toNativeSeparators(t1.keptDamagedFile()).toUtf8() + '\n';
     for (const QString &table : t1.tablesWithLoss()) {
         const TableRepair::Loss l = t1.lossOf(table);
-        bytes += QStringLiteral("T\t%1\t%2\t%3\t%4\t%5\n")
+        bytes += QStringLiteral("T\t%1\t%2\t%3\t%4\t%5\t%6\n")
                      .arg(shownName(table))
                      .arg(l.lost)
                      .arg(int(l.unknown))
                      .arg(int(l.unverified))
                      .arg(int(l.schemaRefused))
+                     .arg(l.cut)
                      .toUtf8();
     }
     QString why;
@@ -608,7 +621,8 @@ void TFRM015TVRA::reportCutOffRun(const QString &directory)
                 keptFiles << kept;
             continue;
         }
-        if (f.size() != 6 || f.at(0) != "T")
+        // The count of rows kept without part of their values came later: a note without it has none.
+        if ((f.size() != 6 && f.size() != 7) || f.at(0) != "T")
             continue;
         TableRepair::Loss l;
         // A count no file of rows could hold is damage, not a loss to add up.
@@ -616,12 +630,14 @@ void TFRM015TVRA::reportCutOffRun(const QString &directory)
         l.unknown = f.at(3) == "1";
         l.unverified = f.at(4) == "1";
         l.schemaRefused = f.at(5) == "1";
+        l.cut = f.size() > 6 ? std::clamp<qint64>(f.at(6).toLongLong(), 0, qint64(1) << 40) : 0;
         ++m_tabela;
         addResult(successLine(l) + directory + shownName(QString::fromUtf8(f.at(1))) + QStringLiteral(". Datum: ") + date);
         m_izgubljeno += l.lost;
         m_neznano = m_neznano || l.unknown;
         m_nepreverjeno = m_nepreverjeno || l.unverified;
         m_zavrnjeno = m_zavrnjeno || l.schemaRefused;
+        m_okrnjeno += l.cut;
         if (l.any())
             for (const QString &kept : std::as_const(keptFiles))
                 if (!m_okvarjene.contains(kept))
@@ -635,6 +651,16 @@ void TFRM015TVRA::reportCutOffRun(const QString &directory)
 QString TFRM015TVRA::endMessage() const
 {
     QString text = endMessageOfRepair();
+    // A write left unfinished that could not be undone: what was read may lack rows.
+    if (!m_nerazveljavljeni.isEmpty()) {
+        if (text == QLatin1String("Obnova uspešno končana."))
+            text = QStringLiteral("Obnova je končana.");
+        for (const QString &journal : m_nerazveljavljeni)
+            text += QStringLiteral("\rNedokončanega zapisa v bazo ni bilo mogoče razveljaviti, ker njegovega dnevnika ni mogoče uporabiti: baza je prebrana "
+                                   "taka, kot jo je zapis pustil, zato morda manjkajo vrstice. Dnevnik nedokončanega zapisa je shranjen kot %1.")
+                        .arg(journal);
+        text += QStringLiteral("\rPreglejte rezultate.");
+    }
     // A database that could not be read at all: why, in the message itself.
     for (const QString &why : m_neuporabne)
         text += QStringLiteral("\r") + why;
@@ -671,6 +697,15 @@ QString TFRM015TVRA::endMessageOfRepair() const
             loss += QStringLiteral(", ki je shranjena kot ") + m_okvarjene.join(QStringLiteral(", "));
         loss += QStringLiteral(", in v zadnjem arhivu podatkov (program Pluvo).");
     }
+    // Rows kept without the values their broken chain held: a loss as well.
+    if (m_okrnjeno > 0) {
+        QString cut = QStringLiteral("Vrstic, ohranjenih brez dela vsebine (veriga njihovih prelivnih strani je pretrgana): %1.\rCele so še v okvarjeni bazi")
+                          .arg(m_okrnjeno);
+        if (!m_okvarjene.isEmpty())
+            cut += QStringLiteral(", ki je shranjena kot ") + m_okvarjene.join(QStringLiteral(", "));
+        cut += QStringLiteral(", in v zadnjem arhivu podatkov (program Pluvo).");
+        loss = loss.isEmpty() ? cut : loss + QStringLiteral("\r") + cut;
+    }
     // Statements of a file's schema that were not run: said, whatever else happened.
     const QString refused = m_zavrnjeno ? QStringLiteral("Zgradba baze je vsebovala neveljavne ukaze, ki niso bili izvedeni.") : QString();
     if (m_napaka) {
@@ -685,7 +720,7 @@ QString TFRM015TVRA::endMessageOfRepair() const
         return text;
     }
     if (!loss.isEmpty() || !refused.isEmpty())
-        return (m_izgubljeno > 0 || m_neznano ? QStringLiteral("Obnova je končana z izgubo podatkov.\r") : QStringLiteral("Obnova je končana.\r"))
+        return (m_izgubljeno > 0 || m_neznano || m_okrnjeno > 0 ? QStringLiteral("Obnova je končana z izgubo podatkov.\r") : QStringLiteral("Obnova je končana.\r"))
                + (loss.isEmpty() ? refused : refused.isEmpty() ? loss : loss + QStringLiteral("\r") + refused) + QStringLiteral("\rPreglejte rezultate.");
     return QStringLiteral("Obnova uspešno končana.");
 }

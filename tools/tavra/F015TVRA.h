@@ -104,6 +104,8 @@ private:
     QStringList m_tujiDnevniki;  // journals of other files set aside
     QStringList m_tujiZapisi;    // write-ahead logs of other databases set aside
     QStringList m_neuporabne;    // why a database could not be read at all
+    QStringList m_nerazveljavljeni; // journals of unfinished writes that could not be undone
+    qint64 m_okrnjeno = 0;       // rows kept without part of their values
     QHash<QString, QByteArray> m_earlierOutcome; // by area: what a run cut off after its rebuild left untold
 };
 

@@ -13,8 +13,10 @@
 #include <QScopeGuard>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #ifdef Q_OS_UNIX
@@ -271,8 +273,10 @@ bool TableRepair::passesStartCheck(const QString &file)
 
 // Copies the file with its log (`suffix`: a rollback journal or a write-ahead log) and lets the
 // engine undo the unfinished write, or fold in the committed ones, in the copy, which is then
-// read in the file's place; on failure the file is read as it stands. A journal that would break
-// a file that is sound without it is another file's: it is set aside with a kept copy of the file.
+// read in the file's place; on failure the file is read as it stands. A journal that does not
+// fit the file (another page size, a rollback that would break the file's trees, or a file that
+// is sound without it and broken with it) is another file's: it is set aside with a kept copy of
+// the file. One whose records cannot be read at all is set aside the same way, and told.
 void TableRepair::readUndoneCopy(const QString &suffix)
 {
     removeUndoneCopy();
@@ -281,6 +285,26 @@ void TableRepair::readUndoneCopy(const QString &suffix)
     bool ok = copyPrivately(m_target, copy);
     const bool soundAsItStands = ok && rollback && passesStartCheck(copy);
     ok = ok && QFile::copy(m_target + suffix, copy + suffix);
+    RollbackJournal journal;
+    QString why;
+    if (ok && rollback) {
+        switch (readableJournal(copy + suffix, journal, &why)) {
+        case JournalFit::Own: break;
+        case JournalFit::Foreign:
+            removeUndoneCopy();
+            setJournalAside(suffix, why);
+            return;
+        case JournalFit::Unusable:
+            removeUndoneCopy();
+            m_kept = newKeptName();
+            keepAside(m_target, m_kept);
+            m_journalUnusable = true;
+            log(QStringLiteral("Dnevnika nedokončanega zapisa ob bazi %1 ni mogoče uporabiti: %2. Nedokončanega zapisa ni mogoče razveljaviti; baza se "
+                               "bere taka, kot je, zato morda manjkajo vrstice. Dnevnik je shranjen kot %3 (ob kopiji baze %4).")
+                    .arg(QDir::toNativeSeparators(m_target), why, QDir::toNativeSeparators(m_kept + suffix), QDir::toNativeSeparators(m_kept)));
+            return;
+        }
+    }
     if (ok) {
         sqlite3 *h = nullptr;
         ok = sqlite3_open_v2(QFile::encodeName(copy).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
@@ -294,17 +318,22 @@ void TableRepair::readUndoneCopy(const QString &suffix)
     }
     if (!ok) {
         removeUndoneCopy();
-        log(QStringLiteral("Dnevnika ob bazi %1 ni mogoče uporabiti; baza se bere taka, kot je.").arg(QDir::toNativeSeparators(m_target)));
+        // A write left unfinished stays so in what is read.
+        m_journalUnusable = m_journalUnusable || rollback;
+        log(rollback ? QStringLiteral("Dnevnika nedokončanega zapisa ob bazi %1 ni mogoče uporabiti; nedokončanega zapisa ni mogoče razveljaviti, baza se bere "
+                                      "taka, kot je, zato morda manjkajo vrstice.")
+                           .arg(QDir::toNativeSeparators(m_target))
+                     : QStringLiteral("Dnevnika ob bazi %1 ni mogoče uporabiti; baza se bere taka, kot je.").arg(QDir::toNativeSeparators(m_target)));
         return;
     }
     if (soundAsItStands && !passesStartCheck(copy)) {
         removeUndoneCopy();
-        m_kept = newKeptName();
-        keepAside(m_target, m_kept);
-        m_foreignJournal = m_kept + suffix;
-        log(QStringLiteral("Dnevnik nedokončanega zapisa ob bazi %1 ne pripada tej bazi: brez njega je baza brez napak, z njim bi bila poškodovana. "
-                           "Baza se bere taka, kot je; dnevnik je shranjen kot %2 (ob kopiji baze %3), da ga program ne bo uporabil.")
-                .arg(QDir::toNativeSeparators(m_target), QDir::toNativeSeparators(m_foreignJournal), QDir::toNativeSeparators(m_kept)));
+        setJournalAside(suffix, QStringLiteral("brez njega je baza brez napak, z njim bi bila poškodovana"));
+        return;
+    }
+    if (rollback && !rollbackFits(copy, journal, &why)) {
+        removeUndoneCopy();
+        setJournalAside(suffix, why);
         return;
     }
     m_file = copy;
@@ -315,6 +344,157 @@ void TableRepair::readUndoneCopy(const QString &suffix)
         log(QStringLiteral("Ob bazi %1 je dnevnik zapisov, ki še niso preneseni v bazo: baza se bere iz kopije, v katero so preneseni; baza in njen "
                            "dnevnik ostaneta nespremenjena.")
                 .arg(QDir::toNativeSeparators(m_target)));
+}
+
+// A log of another file: kept aside with a copy of the file, so that no open plays it in; the
+// file is read as it stands.
+void TableRepair::setJournalAside(const QString &suffix, const QString &why)
+{
+    m_kept = newKeptName();
+    keepAside(m_target, m_kept);
+    m_foreignJournal = m_kept + suffix;
+    log(QStringLiteral("Dnevnik nedokončanega zapisa ob bazi %1 ne pripada tej bazi: %2. "
+                       "Baza se bere taka, kot je; dnevnik je shranjen kot %3 (ob kopiji baze %4), da ga program ne bo uporabil.")
+            .arg(QDir::toNativeSeparators(m_target), why, QDir::toNativeSeparators(m_foreignJournal), QDir::toNativeSeparators(m_kept)));
+}
+
+QString TableRepair::unusableJournal() const
+{
+    if (!m_journalUnusable)
+        return QString();
+    // Where it is now: beside the file, or beside the kept copy when the file was kept aside.
+    return (m_kept.isEmpty() ? m_target : m_kept) + QStringLiteral("-journal");
+}
+
+// Whether the records of the journal (its copy beside the copy of the file) can be read at the
+// file's page size: a header whose page size is not the file's is mended in the copy when they
+// can; a journal whose records read whole only at its own, other page size is another file's.
+TableRepair::JournalFit TableRepair::readableJournal(const QString &journal, RollbackJournal &records, QString *why)
+{
+    PageFile file;
+    if (!file.open(m_target, nullptr))
+        return JournalFit::Own; // the engine alone can tell
+    const int pageSize = file.pageSize();
+    QFile f(journal);
+    if (!f.open(QIODevice::ReadOnly) || f.size() == 0)
+        return JournalFit::Own;
+    const uchar *mapped = f.map(0, f.size());
+    if (!mapped)
+        return JournalFit::Own;
+    const auto unmap = qScopeGuard([&] { f.unmap(const_cast<uchar *>(mapped)); });
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), f.size());
+    records = RollbackJournal::read(bytes, pageSize);
+    if (!records.hot || records.pageSize == pageSize)
+        return JournalFit::Own;
+    if (records.whole) {
+        if (!RollbackJournal::setPageSize(journal, pageSize)) {
+            *why = QStringLiteral("njegove kopije ni mogoče popraviti");
+            return JournalFit::Unusable;
+        }
+        // With no record there is nothing the program would fail to undo.
+        m_journalMended = !records.pages.isEmpty();
+        log(QStringLiteral("Dnevnik nedokončanega zapisa ob bazi %1 ima v glavi napačno velikost strani (%2); njegovi zapisi se berejo z velikostjo strani "
+                           "baze (%3).")
+                .arg(QDir::toNativeSeparators(m_target))
+                .arg(records.pageSize)
+                .arg(pageSize));
+        return JournalFit::Own;
+    }
+    if (records.pageSize > 0 && RollbackJournal::read(bytes, records.pageSize).whole) {
+        *why = QStringLiteral("njegove strani so velike %1 bajtov, strani baze pa %2").arg(records.pageSize).arg(pageSize);
+        return JournalFit::Foreign;
+    }
+    *why = QStringLiteral("njegovih zapisov ni mogoče prebrati ne z velikostjo strani v njegovi glavi (%1) ne z velikostjo strani baze (%2)")
+               .arg(records.pageSize)
+               .arg(pageSize);
+    return JournalFit::Unusable;
+}
+
+namespace {
+
+// The shapes of the tables a schema names, with the schema table's own.
+QList<TableShape> shapesOf(const QList<SchemaEntry> &schema)
+{
+    QList<TableShape> shapes;
+    for (const SchemaEntry &e : schema) {
+        if (e.type != QLatin1String("table") || e.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            continue;
+        try {
+            shapes << TableShape::fromCreateStatement(e.name, e.sql);
+        } catch (const DatabaseError &) {
+        }
+    }
+    shapes << schemaTableShape();
+    return shapes;
+}
+
+bool isTable(const SchemaEntry &e) { return e.type == QLatin1String("table") && !e.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive); }
+
+} // namespace
+
+// Whether the file as the journal's rollback leaves it (`undone`) is this file undone: the pages
+// put back belong to the trees the file's schema names. A journal of another database puts its
+// own pages over this file's: its first page counts other changes, its schema names this file's
+// tables at pages where this file has others, or a tree the file has whole comes to reach pages
+// of another table's rows, or breaks.
+bool TableRepair::rollbackFits(const QString &undone, const RollbackJournal &journal, QString *why)
+{
+    PageFile file, after;
+    if (!file.open(m_target, nullptr) || !after.open(undone, nullptr))
+        return true;
+    // The write's own first page counts the same changes as the file, or one less when the write
+    // was being committed.
+    static const QByteArray format("SQLite format 3", 16);
+    const auto headed = [](const PageFile &f) { return f.page(1) && std::memcmp(f.page(1), format.constData(), 16) == 0; };
+    if (journal.pages.contains(1) && headed(file) && headed(after) && file.headerSound()) {
+        const quint32 now = file.headerValue(24), before = after.headerValue(24);
+        if (now != before && now != before + 1) {
+            *why = QStringLiteral("njegova prva stran šteje %1 sprememb baze, baza pa %2").arg(before).arg(now);
+            return false;
+        }
+    }
+    QList<SchemaEntry> fileSchema, undoneSchema;
+    if (!file.readSchema(fileSchema) || !after.readSchema(undoneSchema))
+        return true;
+    int common = 0, tables = 0;
+    for (const SchemaEntry &u : std::as_const(undoneSchema)) {
+        if (!isTable(u))
+            continue;
+        ++tables;
+        const auto same = std::find_if(fileSchema.cbegin(), fileSchema.cend(), [&](const SchemaEntry &f) { return isTable(f) && f.name.compare(u.name, Qt::CaseInsensitive) == 0; });
+        if (same == fileSchema.cend())
+            continue;
+        ++common;
+        if (same->root == u.root)
+            continue;
+        // A table the write built anew has its new root on a page the undone file does not use
+        // for a tree; one of another database has it where this file has another tree.
+        const auto other = std::find_if(undoneSchema.cbegin(), undoneSchema.cend(), [&](const SchemaEntry &e) { return e.root == same->root; });
+        if (other != undoneSchema.cend()) {
+            *why = QStringLiteral("tabelo %1 postavi na stran %2, kjer ima baza tabelo %1, on pa %3").arg(u.name).arg(same->root).arg(other->name);
+            return false;
+        }
+    }
+    if (tables > 0 && common == 0 && std::any_of(fileSchema.cbegin(), fileSchema.cend(), isTable)) {
+        *why = QStringLiteral("nobena tabela v njem ni tabela te baze");
+        return false;
+    }
+    const PageSalvage before(file, shapesOf(fileSchema), fileSchema, salvageControl(false));
+    const PageSalvage rolledBack(after, shapesOf(undoneSchema), undoneSchema, salvageControl(false));
+    for (const SchemaEntry &u : std::as_const(undoneSchema)) {
+        if (!isTable(u))
+            continue;
+        if (rolledBack.treeCrossed(u.name) > before.treeCrossed(u.name)) {
+            *why = QStringLiteral("z njim bi drevo tabele %1 doseglo strani, ki niso njene (na njih so vrstice druge tabele ali jih ima drugo drevo)").arg(u.name);
+            return false;
+        }
+        const bool inFile = std::any_of(fileSchema.cbegin(), fileSchema.cend(), [&](const SchemaEntry &f) { return isTable(f) && f.name.compare(u.name, Qt::CaseInsensitive) == 0; });
+        if (inFile && rolledBack.treeDamaged(u.name) && !before.treeDamaged(u.name)) {
+            *why = QStringLiteral("z njim bi bilo drevo tabele %1, ki je v bazi celo, poškodovano").arg(u.name);
+            return false;
+        }
+    }
+    return true;
 }
 
 // A name for the file Tavra was given, beside it, that no other file has.
@@ -437,6 +617,15 @@ bool TableRepair::repairWholeFile()
 {
     log(QStringLiteral("Preverjanje celotne datoteke %1.").arg(QDir::toNativeSeparators(m_target)));
     const QStringList problems = wholeFileProblems();
+    if (problems.isEmpty() && m_journalMended && m_kept.isEmpty()) {
+        // The engine cannot play that journal into the file: the program would open the file
+        // with the write half done. The file undone in the copy takes its place instead.
+        log(QStringLiteral("Dnevnika nedokončanega zapisa s poškodovano glavo program ne bi mogel uporabiti: baza se zapiše na novo iz kopije, v kateri "
+                           "je ta zapis razveljavljen."));
+        rebuildDatabase();
+        log(QStringLiteral("Datoteka %1 je obnovljena.").arg(QDir::toNativeSeparators(m_target)));
+        return true;
+    }
     if (problems.isEmpty()) {
         log(QStringLiteral("Datoteka %1 je brez napak.").arg(QDir::toNativeSeparators(m_target)));
         return false;
@@ -626,6 +815,7 @@ void TableRepair::rebuildFromPages()
                 log(QStringLiteral("Tabela %1: s strani prebranih vrstic: %2.").arg(t.name).arg(kept));
                 Loss loss;
                 loss.kept = kept;
+                loss.cut = m_cutRows;
                 const qint64 expected = m_pageSalvage->indexedCount(t.name);
                 if (expected >= 0) {
                     loss.lost = std::max<qint64>(0, expected - kept);
@@ -774,7 +964,7 @@ QStringList TableRepair::checkTable(const QString &table)
 void TableRepair::repair(const QString &table)
 {
     log(QStringLiteral("Preverjanje tabele %1.").arg(table));
-    const Scan scan = chainsShared(table, true) || treeCrossed(table) ? Scan::Damaged : scanTable(table);
+    const Scan scan = chainsShared(table, true) || treeCrossed(table) || chainsCut(table) ? Scan::Damaged : scanTable(table);
     if (scan == Scan::Readable) {
         const QStringList problems = checkTable(table);
         if (problems.isEmpty()) {
@@ -783,6 +973,19 @@ void TableRepair::repair(const QString &table)
         }
         for (const QString &p : problems)
             logEngine(SQLITE_CORRUPT, QStringLiteral("Napaka v tabeli %1").arg(table), p);
+        // A row that an index whose own pages read whole does not know was read by the engine
+        // otherwise than it was written (a chain of overflow pages that leads back into itself
+        // is read twice): such a table is taken from its pages, where every page of a row is
+        // read once. A damaged index page alone loses the index's entries, not the rows.
+        static const QRegularExpression missing(QStringLiteral("^row \\d+ missing from index (.+)$"));
+        QSet<QString> missingFrom;
+        for (const QString &p : problems)
+            if (const QRegularExpressionMatch m = missing.match(p); m.hasMatch())
+                missingFrom.insert(m.captured(1).toLower());
+        if (std::any_of(missingFrom.cbegin(), missingFrom.cend(), [this](const QString &index) { return indexReadsWhole(index); })) {
+            m_fromPages.insert(table.toLower());
+            log(QStringLiteral("Tabela %1: vrstic, ki jih indeksi ne poznajo, bralnik baze ne prebere zanesljivo; vrstice se berejo s strani datoteke.").arg(table));
+        }
         // The damaged file is never written: its indexes are built anew in the rebuilt file only.
         // (Building them in place would take pages from its free-page list, which may name pages
         // other tables still use, and would hide from the count the rows the indexes still know.)
@@ -885,10 +1088,12 @@ void TableRepair::rebuildDatabase()
             Statement probe(h, QStringLiteral("SELECT rowid FROM okvarjena.") + quoteIdentifier(r.name) + QStringLiteral(" LIMIT 0"));
             const qint64 expected = indexedRowCount(h, QStringLiteral("okvarjena"), r.name);
             m_salvageSkipped = false;
+            m_cutRows = 0;
             const qint64 rows = copyTable(h, r.name, probe.ok());
             log(QStringLiteral("Tabela %1: prepisanih vrstic: %2.").arg(r.name).arg(rows));
             Loss loss = m_losses.value(r.name.toLower());
             loss.kept = rows;
+            loss.cut += m_cutRows;
             if (expected >= 0) {
                 // What was lost before (an earlier rebuild) is not in the indexes any more.
                 loss.lost += std::max<qint64>(0, expected - rows);
@@ -988,6 +1193,8 @@ void TableRepair::buildReplacement(const QString &encoding, int pageSize, const 
             OnBeforeReplace();
         replaceKeeping(m_target, fresh, keep ? m_kept : QString());
         done = true;
+        // The rebuilt file's rows are the engine's own writing: it reads them as they are.
+        m_fromPages.clear();
         // From now on the rebuilt file is the one read.
         removeUndoneCopy();
         if (keep)
@@ -1341,6 +1548,30 @@ bool TableRepair::treeCrossed(const QString &table)
     return crossed > 0;
 }
 
+// Whether the pages of the index read whole, as far as the file's pages tell (when they cannot be
+// read, nothing says otherwise).
+bool TableRepair::indexReadsWhole(const QString &index)
+{
+    if (!m_pageFile)
+        return true;
+    for (const SchemaEntry &e : std::as_const(m_schema))
+        if (e.type == QLatin1String("index") && e.name.compare(index, Qt::CaseInsensitive) == 0)
+            return e.root <= 0 || m_pageFile->indexEntries(e.root) >= 0;
+    return true;
+}
+
+// Whether rows of the table run through a chain of overflow pages that breaks (it leaves the
+// file, runs into a tree page or leads back to a page of itself): the engine fails on such a row
+// or reads pages of its chain again as its later columns, so the table is taken from its pages,
+// where the row keeps the columns that were whole.
+bool TableRepair::chainsCut(const QString &table)
+{
+    const qint64 cut = m_pageSalvage ? m_pageSalvage->rowsCut(table) : 0;
+    if (cut > 0)
+        log(QStringLiteral("Tabela %1: veriga prelivnih strani %2 vrstic je pretrgana ali se vrača vase; vrstice se berejo s strani datoteke.").arg(table).arg(cut));
+    return cut > 0;
+}
+
 // Puts the rows read from the pages into a table of the new file; answers how many it took.
 qint64 TableRepair::insertSalvaged(sqlite3 *h, const QString &schema, const QString &table, const QString &source)
 {
@@ -1377,6 +1608,7 @@ qint64 TableRepair::insertSalvaged(sqlite3 *h, const QString &schema, const QStr
     const int encoding = m_pageFile->encoding();
     const qint64 total = salvage->rowCount(source);
     qint64 kept = 0, refused = 0;
+    m_cutRows = 0;
     // One page's rows at a time, straight into the new file.
     // A large blob goes in as zeros and is then written in place: the engine builds no copy
     // of the whole row for it.
@@ -1444,10 +1676,13 @@ qint64 TableRepair::insertSalvaged(sqlite3 *h, const QString &schema, const QStr
                     break;
                 }
             }
-            if (written)
+            if (written) {
                 ++kept;
-            else
+                if (row.cut)
+                    ++m_cutRows;
+            } else {
                 ++refused;
+            }
             if ((kept + refused) % 1024 == 0) {
                 progress(kept, percentOf(kept + refused, total));
                 if (stopSalvage())
@@ -1462,6 +1697,10 @@ qint64 TableRepair::insertSalvaged(sqlite3 *h, const QString &schema, const QStr
         log(QStringLiteral("Tabela %1: %2 vrstic s strani datoteke tabela ni sprejela (podvojen ključ ali neustrezna vsebina).").arg(table).arg(refused));
     if (salvage->treeDamaged(source))
         m_salvageSkipped = true;
+    if (m_cutRows > 0)
+        log(QStringLiteral("Tabela %1: %2 vrstic je ohranjenih brez dela vsebine, ker je veriga njihovih prelivnih strani pretrgana ali se vrača vase.")
+                .arg(table)
+                .arg(m_cutRows));
     return kept;
 }
 
@@ -1522,7 +1761,7 @@ qint64 TableRepair::copyTable(sqlite3 *h, const QString &table, bool hasRowid)
     const QString key = hasRowid ? QStringLiteral("rowid, ") : QString();
     exec(h, QStringLiteral("BEGIN"));
     Statement whole(h, QStringLiteral("INSERT INTO main.%1(%2%3) SELECT %2%3 FROM okvarjena.%1").arg(target, key, cols));
-    const bool fromPages = hasRowid && (chainsShared(table, false) || treeCrossed(table));
+    const bool fromPages = hasRowid && (m_fromPages.contains(table.toLower()) || chainsShared(table, false) || treeCrossed(table) || chainsCut(table));
     if (!fromPages && whole.ok() && whole.step() == SQLITE_DONE) {
         const qint64 n = sqlite3_changes64(h);
         exec(h, QStringLiteral("COMMIT"));

@@ -14,9 +14,11 @@
 #include "errors.h"
 #include "pagesalvage.h"
 #include "rebuildleftover.h"
+#include "rollbackjournal.h"
 #include "tables.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -94,6 +96,10 @@ public:
     // Where write-ahead logs of other databases found beside it were set aside (the database
     // never keeps one: it was read as it stood).
     QStringList foreignLogs() const { return m_foreignLogs; }
+    // Where the journal of an unfinished write is kept that could not be played into the file
+    // (empty when there was none): the file was read with that write half done, so rows may be
+    // missing.
+    QString unusableJournal() const;
     // Called when a rebuilt file is written and about to take the damaged file's place:
     // keptDamagedFile() and the losses already tell the outcome. What it writes outlives a kill
     // during the swap.
@@ -106,7 +112,8 @@ public:
         bool unknown = false;    // rows were lost, how many cannot be told
         bool unverified = false; // nothing tells how many rows there were
         bool schemaRefused = false; // a statement of the file's schema for it was not run
-        bool any() const { return lost > 0 || unknown || unverified || schemaRefused; }
+        qint64 cut = 0;       // rows kept without the columns their broken overflow chain held
+        bool any() const { return lost > 0 || unknown || unverified || schemaRefused || cut > 0; }
     };
     // The loss of a table in the rebuilds of this database so far (none when it was not rebuilt).
     Loss lossOf(const QString &table) const;
@@ -152,6 +159,8 @@ private:
     bool stopSalvage();
     bool chainsShared(const QString &table, bool fromEngine);
     bool treeCrossed(const QString &table);
+    bool chainsCut(const QString &table);
+    bool indexReadsWhole(const QString &index);
     void logFindings(const QStringList &findings);
     qint64 copyTable(sqlite3 *h, const QString &table, bool hasRowid);
     qint64 salvageTable(sqlite3 *h, const QString &table, const QStringList &columns, bool hasRowid);
@@ -161,6 +170,10 @@ private:
     void removeUndoneCopy();
     void setForeignLogAside();
     bool passesStartCheck(const QString &file);
+    enum class JournalFit { Own, Foreign, Unusable };
+    JournalFit readableJournal(const QString &journal, RollbackJournal &records, QString *why);
+    bool rollbackFits(const QString &undone, const RollbackJournal &journal, QString *why);
+    void setJournalAside(const QString &suffix, const QString &why);
     QString newKeptName() const;
 
     QString m_directory;
@@ -170,6 +183,12 @@ private:
     QString m_kept;
     QString m_foreignJournal;
     QStringList m_foreignLogs;
+    bool m_journalUnusable = false;
+    bool m_journalMended = false; // its header's page size was mended in the copy that was undone
+    // Tables whose rows the engine's check found missing from their indexes: the engine's reading
+    // of them is not trusted, they are taken from their pages.
+    QSet<QString> m_fromPages;
+    qint64 m_cutRows = 0; // kept by the last insertSalvaged without the columns their chain held
     QHash<QString, Loss> m_losses;
     // The tables of the file being rebuilt that the program's statements built; those whose
     // file statement was the program's own get their marker.
