@@ -73,14 +73,18 @@ QSqlDatabase openDatabase(const QString &connectionName, const QString &director
 namespace {
 
 // A statement that may fire a trigger keeps the pages it changes in a statement journal, so that
-// it can be undone alone. The engine's default moves that journal into a temporary file once it
-// holds a few pages, which every single-row write into a table with the fitting triggers (a
-// table and its indexes) then pays for with file writes. Held in memory up to 1 MiB, it leaves
-// the file to the statements that change many pages. Set before the engine's first use.
+// it can be undone alone. Held in memory up to 64 KiB (sixteen pages), it leaves the temporary
+// file to the statements that change many pages. The bound is also the size of the pieces in
+// which the engine then writes the journal out, and its file layer writes at most 128 KiB - 1
+// bytes in one call, taking a longer piece for a full disk: a larger bound makes every journal
+// that outgrows it fail as "database or disk is full". Set before the engine's first use.
+constexpr int kStatementJournalInMemory = 64 * 1024;
+static_assert(kStatementJournalInMemory < 128 * 1024);
+
 void keepStatementJournalsInMemory()
 {
     static std::once_flag once;
-    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 1 << 20); });
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalInMemory); });
 }
 
 QSqlDatabase connect(const QString &connectionName, const QString &filePath, bool readOnly)
