@@ -396,7 +396,8 @@ private slots:
                                    QStringLiteral("' 8 '"),   QStringLiteral("'abc'"),  QStringLiteral("''"),      QStringLiteral("'   '"),
                                    QStringLiteral("'ČŠŽčšžx'"), QStringLiteral("x'00ff'"), QStringLiteral("x''"), QStringLiteral("'2013-01-02'"),
                                    QStringLiteral("9e999"),   QStringLiteral("'-1e999'"), QStringLiteral("1e20"),    QStringLiteral("9223372036854775807"),
-                                   QStringLiteral("'0x10'"),  QStringLiteral("x'31'"),   QStringLiteral("-0.0"),    QStringLiteral("'1,5'")};
+                                   QStringLiteral("'0x10'"),  QStringLiteral("x'31'"),   QStringLiteral("-0.0"),    QStringLiteral("'1,5'"),
+                                   QStringLiteral("-9223372036854775808.0"), QStringLiteral("-9223372036854775808"), QStringLiteral("9223372036854775808.0")};
         const auto outcomes = [&](const QStringList &statements) {
             for (const QString &sql : statements)
                 execSql(db, sql);
