@@ -73,12 +73,14 @@ QSqlDatabase openDatabase(const QString &connectionName, const QString &director
 namespace {
 
 // A statement that may fire a trigger keeps the pages it changes in a statement journal, so that
-// it can be undone alone. Held in memory up to 64 KiB (sixteen pages), it leaves the temporary
-// file to the statements that change many pages. The bound is also the size of the pieces in
-// which the engine then writes the journal out, and its file layer writes at most 128 KiB - 1
-// bytes in one call, taking a longer piece for a full disk: a larger bound makes every journal
-// that outgrows it fail as "database or disk is full". Set before the engine's first use.
-constexpr int kStatementJournalInMemory = 64 * 1024;
+// it can be undone alone. Held in memory up to 127 KiB (31 pages), a single-row write into a
+// table with the fitting triggers (the table and its indexes, a split or two included) never
+// writes a temporary file; the statements that change many pages do. The bound is also the
+// size of the pieces in which the engine then writes the journal out, and its file layer writes
+// at most 128 KiB - 1 bytes in one call and takes the rest of a larger piece for a full disk:
+// a bound at or above that makes every journal that outgrows it fail as "database or disk is
+// full". Set before the engine's first use.
+constexpr int kStatementJournalInMemory = 127 * 1024;
 static_assert(kStatementJournalInMemory < 128 * 1024);
 
 void keepStatementJournalsInMemory()
