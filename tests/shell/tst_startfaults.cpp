@@ -626,7 +626,7 @@ private slots:
             QCOMPARE(o.text, QStringLiteral("Na disku z mapo s podatki\n%1\nni več prostora.\nSprostite prostor na disku in program znova zaženite.")
                                  .arg(QDir::toNativeSeparators(dir)));
         QVERIFY2(o.details.contains(QLatin1String("database or disk is full")), qPrintable(o.details));
-        QVERIFY2(o.details.contains(QLatin1String("ni več prostora")) != shortOf.isEmpty(), qPrintable(o.details));
+        QVERIFY2(o.details.contains(QStringLiteral("ni več prostora")) != shortOf.isEmpty(), qPrintable(o.details));
         delete DM022Osnova; // the program ends here
         QVERIFY(!DataDirectoryLock::isHeldElsewhere(dir));
         QVERIFY(start(dir).text.isEmpty());
