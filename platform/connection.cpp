@@ -73,15 +73,16 @@ QSqlDatabase openDatabase(const QString &connectionName, const QString &director
 namespace {
 
 // A statement that may fire a trigger keeps the pages it changes in a statement journal, so that
-// it can be undone alone. Held in memory up to 127 KiB (31 pages), a single-row write into a
-// table with the fitting triggers (the table and its indexes, a split or two included) never
-// writes a temporary file; the statements that change many pages do. The bound is also the
-// size of the pieces in which the engine then writes the journal out, and its file layer writes
-// at most 128 KiB - 1 bytes in one call and takes the rest of a larger piece for a full disk:
-// a bound at or above that makes every journal that outgrows it fail as "database or disk is
-// full". Set before the engine's first use.
-constexpr int kStatementJournalInMemory = 127 * 1024;
-static_assert(kStatementJournalInMemory < 128 * 1024);
+// it can be undone alone. Held in memory, a single-row write into a table with the fitting
+// triggers never writes a temporary file. A bound on it does not serve: once a journal outgrows
+// it, the engine keeps the temporary file to the end of the transaction and every later
+// statement of that transaction writes to it (a million rows written one by one in one
+// transaction then cost three to five times what they cost without the triggers); and the
+// bound is the size of the pieces the engine writes the journal out in, which its file layer
+// cannot write whole at 128 KiB and above, failing as "database or disk is full". The largest
+// statement the program runs, a table copied at start in steps of 20 000 rows, holds a few
+// megabytes. Set before the engine's first use.
+constexpr int kStatementJournalInMemory = -1;
 
 void keepStatementJournalsInMemory()
 {
