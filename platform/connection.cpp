@@ -74,14 +74,21 @@ QSqlDatabase openDatabase(const QString &connectionName, const QString &director
 namespace {
 
 // A statement that may fire a trigger keeps the pages it changes in a statement journal, so that
-// it can be undone alone. The engine's default moves that journal into a temporary file once it
-// holds a few pages, which every single-row write into a table with the fitting triggers (a
-// table and its indexes) then pays for with file writes. Held in memory up to 1 MiB, it leaves
-// the file to the statements that change many pages. Set before the engine's first use.
+// it can be undone alone. Held in memory, a single-row write into a table with the fitting
+// triggers never writes a temporary file. A bound on it does not serve: once a journal outgrows
+// it, the engine keeps the temporary file to the end of the transaction and every later
+// statement of that transaction writes to it (a million rows written one by one in one
+// transaction then cost three to five times what they cost without the triggers); and the
+// bound is the size of the pieces the engine writes the journal out in, which its file layer
+// cannot write whole at 128 KiB and above, failing as "database or disk is full". The largest
+// statement the program runs, a table copied at start in steps of 20 000 rows, holds a few
+// megabytes. Set before the engine's first use.
+constexpr int kStatementJournalInMemory = -1;
+
 void keepStatementJournalsInMemory()
 {
     static std::once_flag once;
-    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 1 << 20); });
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalInMemory); });
 }
 
 QSqlDatabase connect(const QString &connectionName, const QString &filePath, bool readOnly)

@@ -4,10 +4,18 @@
 #include "databaseinternal.h"
 #include "givingway.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <sqlite3.h>
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <utility>
 
@@ -144,6 +152,58 @@ QString engineReason(int code, const QString &engineText)
         reason.chop(1);
     reason[0] = reason.at(0).toLower();
     return engineText.isEmpty() ? reason : reason + QStringLiteral(" (") + engineText + QLatin1Char(')');
+}
+
+QString engineTemporaryDirectory()
+{
+#ifdef Q_OS_WIN
+    return QDir::tempPath();
+#else
+    // the engine's own order: its setting, its variable, the system's, then the usual places
+    QList<QByteArray> candidates;
+    if (sqlite3_temp_directory)
+        candidates << QByteArray(sqlite3_temp_directory);
+    candidates << qgetenv("SQLITE_TMPDIR") << qgetenv("TMPDIR") << QByteArray("/var/tmp") << QByteArray("/usr/tmp") << QByteArray("/tmp");
+    for (const QByteArray &c : std::as_const(candidates)) {
+        struct stat st;
+        if (!c.isEmpty() && ::stat(c.constData(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(c.constData(), W_OK | X_OK) == 0)
+            return QFile::decodeName(c);
+    }
+    return QDir::currentPath();
+#endif
+}
+
+namespace {
+std::function<qint64(const QString &)> &freeBytesProbe()
+{
+    static std::function<qint64(const QString &)> probe;
+    return probe;
+}
+
+qint64 freeBytes(const QString &directory)
+{
+    if (freeBytesProbe())
+        return freeBytesProbe()(directory);
+    const QStorageInfo disk(directory);
+    return disk.isValid() ? disk.bytesAvailable() : -1;
+}
+} // namespace
+
+void setFreeBytesProbe(std::function<qint64(const QString &)> probe) { freeBytesProbe() = std::move(probe); }
+
+QString refusedWithRoomText(const QString &dataDirectory, const QString &engineText)
+{
+    // After the failure the engine has given back what the statement wrote, so the room now is
+    // the room it had: enough for the largest statement (a table copied anew, its journal) is
+    // taken as proof that the disk was not full.
+    constexpr qint64 margin = 16 * 1024 * 1024;
+    const qint64 file = QFileInfo(QDir(dataDirectory).filePath(databaseFileName())).size();
+    const qint64 data = freeBytes(dataDirectory), temp = freeBytes(engineTemporaryDirectory());
+    if (data < 2 * file + margin || temp < file + margin)
+        return QString();
+    return QStringLiteral("Podatkovna baza je zavrnila zapis v mapo s podatki\n%1\nz besedami »%2«, čeprav je na disku dovolj prostora.\n"
+                          "Vzrok ni poln disk, zato sproščanje prostora ne pomaga.")
+        .arg(QDir::toNativeSeparators(dataDirectory), engineText);
 }
 
 QStringList quickCheck(const QSqlDatabase &db)

@@ -11,6 +11,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
 class QSqlError;
 
 namespace kqz {
@@ -73,6 +75,16 @@ QString engineFailureText(int code);
 // there is none), the engine's own words after it in parentheses for support, without the
 // closing full stop ("na disku ni več prostora za podatke (database or disk is full)").
 QString engineReason(int code, const QString &engineText);
+
+// Where the engine writes its temporary files (statement journals, sorts), found as it finds it.
+QString engineTemporaryDirectory();
+// What the engine said on a full disk while the disk with the data directory and the one with
+// its temporary files both have room for what a statement on the database may write (twice the
+// file, and the file again for the temporary files): the engine refused the write, and the
+// disk is not the cause. Empty when a disk is short of that, and a full disk may be the cause.
+QString refusedWithRoomText(const QString &dataDirectory, const QString &engineText);
+// Stands in for the free bytes of a directory's disk (a test's full disk); none: the disk's own.
+void setFreeBytesProbe(std::function<qint64(const QString &directory)> probe);
 
 // The findings of a quick check of the whole database; empty when it is sound. Reads only.
 QStringList quickCheck(const QSqlDatabase &db);

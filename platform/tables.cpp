@@ -45,8 +45,11 @@ QString badNumber(const QString &column, bool real, FitTriggerForm form)
     // written, and in a UTF-16 file every comparison with a type's name converts that name first.
     // Text and binary values sort above every number, +Infinity (9e999) included; an integer
     // keeps its value through `| 0`, while a fraction, text, binary or a number beyond the
-    // integers does not, and NULL compares as NULL, which the WHEN clause takes as false.
-    return real ? QStringLiteral("NEW.%1 > 9e999").arg(column) : QStringLiteral("NEW.%1 <> (NEW.%1 | 0)").arg(column);
+    // integers does not, and NULL compares as NULL, which the WHEN clause takes as false. One
+    // REAL keeps its value through `| 0` and is still no integer the engine stores as one: -2^63,
+    // which it keeps as a REAL in an integer column; it alone is looked at for its type.
+    return real ? QStringLiteral("NEW.%1 > 9e999").arg(column)
+                : QStringLiteral("(NEW.%1 <> (NEW.%1 | 0) OR NEW.%1 < -9223372036854775807 AND typeof(NEW.%1) = 'real')").arg(column);
 }
 
 // The trigger that checks and fits what an INSERT or UPDATE stored: a number field refuses

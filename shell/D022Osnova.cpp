@@ -63,6 +63,9 @@ Error startFailure(const DatabaseError &e, const QString &dir, const QString &ot
     const QString details = e.details().isEmpty() ? e.message() : e.message() + QLatin1Char('\n') + e.details();
     switch (e.code() & 0xff) {
     case SQLITE_FULL:
+        // the engine's refusal said as such when the disk has room, also in the details
+        if (const QString words = e.details().isEmpty() ? e.message() : e.details(), refused = refusedWithRoomText(dir, words); !refused.isEmpty())
+            return Error(refused, QStringLiteral("EDatabaseError"), QString(e.message()).replace(engineFailureText(SQLITE_FULL), words));
         return Error(directoryFailureText(DirectoryFailure::DiskFull, dir, QString()), QStringLiteral("EDatabaseError"), details);
     case SQLITE_READONLY:
         return Error(directoryFailureText(DirectoryFailure::ReadOnlyDisk, dir, QString()), QStringLiteral("EDatabaseError"), details);

@@ -11,9 +11,9 @@
 //    Tavra leaves it and on the same file with every marker gone, against the same register's
 //    normal start; each until its main window is exposed and its check of the whole file has
 //    ended, with the process's peak memory;
-//  - the fitting triggers: single-row inserts into the income table (10 000 and one million
-//    rows), and as many single-row updates of it, with the program's triggers against the same
-//    table without them; and saves as the program makes them, each statement with its commit;
+//  - the fitting triggers: single-row inserts into four tables of the register (virdoh, posebe,
+//    vir41, virpn2; 10 000 and one million rows), and as many single-row updates of each, with
+//    the program's triggers against the same table without them; and saves as the program makes them, each statement with its commit;
 //  - the upgrade: the program's first start (as above) on a register whose fitting triggers an
 //    earlier version made, which it makes anew in place, against the same register's normal start.
 //
@@ -46,6 +46,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -219,13 +220,41 @@ void rebuildCase(const QString &work, int income, int rounds)
 
 // ---- the fitting triggers --------------------------------------------------------------------
 
-void triggerCase(const QString &work, int rows, int rounds)
+// A value of the field for row i, as a bookkeeper's row holds it.
+QVariant fieldValue(const FieldDef &f, int k, int i)
 {
-    const TableDef &def = FindCatalogueTable(QStringLiteral("virdoh"))->definition;
+    switch (f.type) {
+    case FieldType::Float: return k == 0 ? double(i) : i * 1.25 + k;
+    case FieldType::Integer:
+    case FieldType::Boolean: return i % 1000;
+    case FieldType::String: return QStringLiteral("R");
+    case FieldType::Date: return QStringLiteral("2013-01-02");
+    default: return QVariant();
+    }
+}
+
+// Whether an index of the table names the field.
+bool indexed(const TableDef &def, const FieldDef &f)
+{
+    for (const IndexDef &ix : def.indexes)
+        if (ix.fields.contains(f.name, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+void triggerCase(const QString &work, const QString &table, int rows, int rounds)
+{
+    const TableDef &def = FindCatalogueTable(table)->definition;
     QStringList columns, marks;
+    // an update as a form makes it: an amount and a mark, neither of them indexed, by the key
+    QString amount, mark;
     for (const FieldDef &f : def.fields) {
         columns << quoteIdentifier(f.name);
         marks << QStringLiteral("?");
+        if (f.type == FieldType::Float && amount.isEmpty() && !indexed(def, f))
+            amount = f.name;
+        if (f.type == FieldType::String && !indexed(def, f))
+            mark = f.name;
     }
     const auto run = [&](bool triggers, double &insertS, double &updateS) {
         const QString dir = work + QStringLiteral("/triggers");
@@ -238,31 +267,32 @@ void triggerCase(const QString &work, int rows, int rounds)
                     execSql(db, s);
             Transaction t(db);
             QSqlQuery insert(db), update(db);
-            insert.prepare(QStringLiteral("INSERT INTO virdoh (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+            insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdentifier(def.name), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
             QElapsedTimer clock;
             clock.start();
             for (int i = 1; i <= rows; ++i) {
                 int k = 0;
                 for (const FieldDef &f : def.fields) {
-                    switch (f.type) {
-                    case FieldType::Float: insert.bindValue(k, k == 0 ? double(i) : i * 1.25 + k); break;
-                    case FieldType::String: insert.bindValue(k, QStringLiteral("R")); break;
-                    default: insert.bindValue(k, QVariant()); break;
-                    }
+                    insert.bindValue(k, fieldValue(f, k, i));
                     ++k;
                 }
-                if (!insert.exec())
+                if (!insert.exec()) {
+                    std::fprintf(stderr, "%s: %s\n", qPrintable(def.name), qPrintable(insert.lastError().text()));
                     std::exit(2);
+                }
             }
             insertS = seconds(clock);
-            update.prepare(QStringLiteral("UPDATE virdoh SET Znesek = ?, Rezident = ? WHERE ID_VIRDOH = ?"));
+            update.prepare(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?")
+                               .arg(quoteIdentifier(def.name), quoteIdentifier(amount), quoteIdentifier(mark), quoteIdentifier(def.fields.first().name)));
             clock.start();
             for (int i = 1; i <= rows; ++i) {
                 update.bindValue(0, i * 2.5);
                 update.bindValue(1, QStringLiteral("N"));
                 update.bindValue(2, double(i));
-                if (!update.exec())
+                if (!update.exec()) {
+                    std::fprintf(stderr, "%s: %s\n", qPrintable(def.name), qPrintable(update.lastError().text()));
                     std::exit(3);
+                }
             }
             updateS = seconds(clock);
             t.commit();
@@ -271,7 +301,8 @@ void triggerCase(const QString &work, int rows, int rounds)
     };
     PerRound ins[2] = {perRound(rounds), perRound(rounds)}, upd[2] = {perRound(rounds), perRound(rounds)};
     interleave(rounds, {[&](int r) { run(true, ins[0][r], upd[0][r]); }, [&](int r) { run(false, ins[1][r], upd[1][r]); }});
-    std::printf("fitting triggers, %d single-row statements on the income table in one transaction; load %s\n", rows, qPrintable(loadAverage()));
+    std::printf("fitting triggers, %d single-row statements on %s in one transaction (updates of %s and %s); load %s\n", rows, qPrintable(def.name),
+                qPrintable(amount), qPrintable(mark), qPrintable(loadAverage()));
     const PairedRatio insRatio(ins[0], ins[1]), updRatio(upd[0], upd[1]);
     std::printf("  %-16s %8.3f s with triggers, %8.3f s without; ratio %s   (%s)\n", "inserts", median(ins[0]), median(ins[1]),
                 qPrintable(insRatio.text()), qPrintable(insRatio.verdict(1.5)));
@@ -564,7 +595,8 @@ int main(int argc, char **argv)
             rebuildCase(work, income, rounds);
     if (cases.contains(QLatin1String("triggers")))
         for (int rows : std::as_const(triggerRows))
-            triggerCase(work, rows, rounds);
+            for (const QString &table : {QStringLiteral("virdoh"), QStringLiteral("posebe"), QStringLiteral("vir41"), QStringLiteral("virpn2")})
+                triggerCase(work, table, rows, rounds);
     if (cases.contains(QLatin1String("saves")))
         saveCase(work, 500, rounds);
     if (cases.contains(QLatin1String("start")))

@@ -385,6 +385,31 @@ private slots:
         QCOMPARE(column(db, QStringLiteral("SELECT Ime FROM Vzorec")), QStringList{QStringLiteral("prej")});
     }
 
+    // A statement that changes megabytes inside a transaction (a table copied at start, a
+    // carry-over, a repair) keeps its statement journal in a temporary file the engine can write:
+    // it succeeds, and its savepoint still undoes it alone.
+    void largeStatementInTransaction()
+    {
+        test::TestEnvironment env;
+        QSqlDatabase db = open(env);
+        execSql(db, QStringLiteral("CREATE TABLE t (a INTEGER PRIMARY KEY, b TEXT, c TEXT)"));
+        execSql(db, QStringLiteral("CREATE UNIQUE INDEX t_c ON t (c)"));
+        execSql(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                                   "INSERT INTO t SELECT i, 'vrstica ' || i, printf('%08d', i) FROM n"));
+        QVERIFY(selectValue(db, QStringLiteral("PRAGMA page_count")).toLongLong() * selectValue(db, QStringLiteral("PRAGMA page_size")).toLongLong() > 4 << 20);
+        Transaction all(db);
+        execSql(db, QStringLiteral("UPDATE t SET c = c || 'a'"));
+        {
+            Transaction inner(db); // a savepoint: every page the update changes goes to the statement journal
+            execSql(db, QStringLiteral("UPDATE t SET c = c || 'x', b = b || 'y'"));
+        } // undone alone
+        QCOMPARE(selectValue(db, QStringLiteral("SELECT count(*) FROM t WHERE c LIKE '%a' AND b NOT LIKE '%y'")).toInt(), 100000);
+        execSql(db, QStringLiteral("UPDATE t SET c = c || 'x', b = b || 'y'"));
+        all.commit();
+        QCOMPARE(selectValue(db, QStringLiteral("SELECT count(*) FROM t WHERE c LIKE '%ax' AND b LIKE '%y'")).toInt(), 100000);
+        QCOMPARE(selectValue(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
     // The fitting triggers as earlier versions made them and as they are made now take, cut,
     // empty and refuse every kind of value in every kind of field alike, by insert and by update,
     // with the same message.
@@ -401,7 +426,8 @@ private slots:
                                    QStringLiteral("' 8 '"),   QStringLiteral("'abc'"),  QStringLiteral("''"),      QStringLiteral("'   '"),
                                    QStringLiteral("'ČŠŽčšžx'"), QStringLiteral("x'00ff'"), QStringLiteral("x''"), QStringLiteral("'2013-01-02'"),
                                    QStringLiteral("9e999"),   QStringLiteral("'-1e999'"), QStringLiteral("1e20"),    QStringLiteral("9223372036854775807"),
-                                   QStringLiteral("'0x10'"),  QStringLiteral("x'31'"),   QStringLiteral("-0.0"),    QStringLiteral("'1,5'")};
+                                   QStringLiteral("'0x10'"),  QStringLiteral("x'31'"),   QStringLiteral("-0.0"),    QStringLiteral("'1,5'"),
+                                   QStringLiteral("-9223372036854775808.0"), QStringLiteral("-9223372036854775808"), QStringLiteral("9223372036854775808.0")};
         const auto outcomes = [&](const QStringList &statements) {
             for (const QString &sql : statements)
                 execSql(db, sql);

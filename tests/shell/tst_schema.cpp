@@ -474,6 +474,82 @@ private slots:
         QVERIFY(seen.isEmpty());
     }
 
+    // A register of tens of thousands of rows that lost every table marker (as a repair leaves
+    // it) is copied table by table with its rows at start, each step changing megabytes: the start
+    // reaches its end, every row keeps its values and rowid, and the next start writes nothing.
+    // Amounts that an earlier structure held as text are left by the copy to the row-by-row road
+    // through the trigger, and kept as numbers.
+    void largeRegisterWithoutMarkersStarts()
+    {
+        Environment env;
+        const QString dir = env.dataDir();
+        StartDatabase(dir);
+        const TableDef &income = FindCatalogueTable(QStringLiteral("virdoh"))->definition;
+        {
+            Transaction t(db());
+            // the income table as an earlier structure had it: an amount of no declared type
+            for (const SchemaObject &o : storedObjects(db(), income.name))
+                execSql(db(), QStringLiteral("DROP %1 %2").arg(o.type.toUpper(), quoteIdentifier(o.name)));
+            execSql(db(), QStringLiteral("DROP TABLE virdoh"));
+            const QStringList statements = createStatements(income);
+            QString table = statements.first();
+            QVERIFY(table.contains(QLatin1String("\"Znesek\" REAL")));
+            execSql(db(), table.replace(QLatin1String("\"Znesek\" REAL"), QLatin1String("\"Znesek\"")));
+            for (const QString &sql : statements)
+                if (sql.startsWith(QLatin1String("CREATE INDEX")))
+                    execSql(db(), sql);
+            execSql(db(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                                         "INSERT INTO virdoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, Znesek, Stroski, Datum, UpoVzd, Rezident) "
+                                         "SELECT i * 3, '2013', i % 20000 + 1, i % 40 + 2, 1101 + i % 9, "
+                                         "CASE WHEN i % 250 = 0 THEN printf('%.2f', i * 1.25) ELSE i * 1.25 END, i % 13 * 0.5, "
+                                         "date('2013-01-01', '+' || (i % 365) || ' days'), 'D', CASE i % 2 WHEN 0 THEN 'R' ELSE 'N' END FROM n"));
+            execSql(db(), QStringLiteral("DELETE FROM virdoh WHERE ID_VIRDOH % 7 = 0"));
+            execSql(db(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                         "INSERT INTO posebe (ID_POsebe, P_Oseba, Priimek, Sedez, DavSt, MatSt, PF) "
+                                         "SELECT i, 'Oseba številka ' || i || ' s polnim imenom', 'Čuk', 'Kraj ' || (i % 300), "
+                                         "printf('%08d', 10000000 + i), printf('%07d', i), 'F' FROM n"));
+            execSql(db(), QStringLiteral("DELETE FROM posebe WHERE ID_POsebe % 11 = 0"));
+            execSql(db(), QStringLiteral("DELETE FROM kqz_tables"));
+            t.commit();
+        }
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM virdoh WHERE typeof(Znesek) = 'text'")), 206);
+        QVERIFY(count(QStringLiteral("SELECT count(*) FROM virdoh")) > 50000);
+        QVERIFY(selectValue(db(), QStringLiteral("SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'virdoh%'")).toLongLong() > 8 << 20);
+        // every row with its rowid, amounts as numbers
+        const auto rows = [](const QString &table) {
+            QStringList columns{QStringLiteral("rowid")};
+            for (const FieldDef &f : FindCatalogueTable(table)->definition.fields)
+                columns << (f.type == FieldType::Float ? QStringLiteral("quote(CAST(%1 AS REAL))") : QStringLiteral("quote(%1)")).arg(quoteIdentifier(f.name));
+            return QCryptographicHash::hash(selectValue(db(), QStringLiteral("SELECT group_concat(%1, '|') FROM (SELECT * FROM %2 ORDER BY rowid)")
+                                                                  .arg(columns.join(QStringLiteral(" || ',' || ")), quoteIdentifier(table)))
+                                                .toString()
+                                                .toUtf8(),
+                                            QCryptographicHash::Sha256);
+        };
+        const QByteArray incomes = rows(QStringLiteral("virdoh")), persons = rows(QStringLiteral("posebe"));
+        const int incomeRows = count(QStringLiteral("SELECT count(*) FROM virdoh")), personRows = count(QStringLiteral("SELECT count(*) FROM posebe"));
+
+        restart(dir);
+        QVERIFY2(env.dialogs.messages.isEmpty(), qPrintable(env.dialogs.messages.value(0).text));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM virdoh")), incomeRows);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM posebe")), personRows);
+        QCOMPARE(rows(QStringLiteral("virdoh")), incomes);
+        QCOMPARE(rows(QStringLiteral("posebe")), persons);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM virdoh WHERE typeof(Znesek) <> 'real'")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM kqz_tables")), 37);
+        QCOMPARE(tablesWithOutdatedObjects(db()), QStringList());
+        QCOMPARE(selectValue(db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QVERIFY(!QFileInfo::exists(QDir(dir).filePath(QStringLiteral("virdoh_zavrnjeni.txt"))));
+
+        // the next start copies nothing
+        delete DM022Osnova;
+        const QMap<QString, QString> before = snapshot(dir, false);
+        QTest::qWait(20); // so that a write would show in the times
+        StartDatabase(dir);
+        delete DM022Osnova;
+        QCOMPARE(snapshot(dir, false), before);
+    }
+
     // A communities-income table left by a build that stored version 0: brought to version 1;
     // a row the new definition refuses (no residence mark) is reported and saved, not lost.
     void oldCommunityIncomeTableIsUpgraded()

@@ -590,21 +590,46 @@ private slots:
         QCOMPARE(DM022Osnova->CheckIsPending(), !killed);
     }
 
-    // A disk that fills up while the first start builds the tables: said as such, and the next
-    // start, with room again, completes the database.
+    // The engine refuses a write while the first start builds the tables. A disk that is full
+    // (or whose temporary files' disk is) is said as such; with room on both, the engine's
+    // refusal is said in its words, and the user is not sent to free space. The next start, with
+    // room again, completes the database.
+    void diskFullOnTheFirstStart_data()
+    {
+        QTest::addColumn<QString>("shortOf"); // the disk without room: "data", "temp" or none
+        QTest::newRow("data disk full") << QStringLiteral("data");
+        QTest::newRow("temporary files' disk full") << QStringLiteral("temp");
+        QTest::newRow("room on both") << QString();
+    }
     void diskFullOnTheFirstStart()
     {
+        QFETCH(QString, shortOf);
         Environment env;
         const QString dir = env.dataDir();
+        const QString temp = engineTemporaryDirectory();
+        QVERIFY(QFileInfo(temp).isDir());
+        setFreeBytesProbe([&](const QString &d) -> qint64 {
+            const bool data = QFileInfo(d).canonicalFilePath() == QFileInfo(dir).canonicalFilePath();
+            if ((data && shortOf == QLatin1String("data")) || (!data && shortOf == QLatin1String("temp")))
+                return 8192;
+            return qint64(1) << 36;
+        });
         SetTableBuildHook([](const QString &table) {
             if (table.compare(QLatin1String("vrstaopro"), Qt::CaseInsensitive) == 0)
                 execSql(db(), QStringLiteral("PRAGMA max_page_count = ") + selectValue(db(), QStringLiteral("PRAGMA page_count")).toString());
         });
         const Outcome o = start(dir);
         SetTableBuildHook({});
-        QCOMPARE(o.text, QStringLiteral("Na disku z mapo s podatki\n%1\nni več prostora.\nSprostite prostor na disku in program znova zaženite.")
-                             .arg(QDir::toNativeSeparators(dir)));
+        setFreeBytesProbe({});
+        if (shortOf.isEmpty())
+            QCOMPARE(o.text, QStringLiteral("Podatkovna baza je zavrnila zapis v mapo s podatki\n%1\nz besedami »database or disk is full«, "
+                                            "čeprav je na disku dovolj prostora.\nVzrok ni poln disk, zato sproščanje prostora ne pomaga.")
+                                 .arg(QDir::toNativeSeparators(dir)));
+        else
+            QCOMPARE(o.text, QStringLiteral("Na disku z mapo s podatki\n%1\nni več prostora.\nSprostite prostor na disku in program znova zaženite.")
+                                 .arg(QDir::toNativeSeparators(dir)));
         QVERIFY2(o.details.contains(QLatin1String("database or disk is full")), qPrintable(o.details));
+        QVERIFY2(o.details.contains(QStringLiteral("ni več prostora")) != shortOf.isEmpty(), qPrintable(o.details));
         delete DM022Osnova; // the program ends here
         QVERIFY(!DataDirectoryLock::isHeldElsewhere(dir));
         QVERIFY(start(dir).text.isEmpty());
