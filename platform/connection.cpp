@@ -6,6 +6,7 @@
 #include "durablefile.h"
 #include "schemastatement.h"
 #include "sqlhelpers.h"
+#include "statementjournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,27 +74,9 @@ QSqlDatabase openDatabase(const QString &connectionName, const QString &director
 
 namespace {
 
-// A statement that may fire a trigger keeps the pages it changes in a statement journal, so that
-// it can be undone alone. Held in memory, a single-row write into a table with the fitting
-// triggers never writes a temporary file. A bound on it does not serve: once a journal outgrows
-// it, the engine keeps the temporary file to the end of the transaction and every later
-// statement of that transaction writes to it (a million rows written one by one in one
-// transaction then cost three to five times what they cost without the triggers); and the
-// bound is the size of the pieces the engine writes the journal out in, which its file layer
-// cannot write whole at 128 KiB and above, failing as "database or disk is full". The largest
-// statement the program runs, a table copied at start in steps of 20 000 rows, holds a few
-// megabytes. Set before the engine's first use.
-constexpr int kStatementJournalInMemory = -1;
-
-void keepStatementJournalsInMemory()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalInMemory); });
-}
-
 QSqlDatabase connect(const QString &connectionName, const QString &filePath, bool readOnly)
 {
-    keepStatementJournalsInMemory();
+    installStatementJournal();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(filePath);
     if (readOnly)

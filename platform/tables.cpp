@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QSqlError>
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 #include <vector>
 
@@ -52,49 +53,82 @@ QString badNumber(const QString &column, bool real, FitTriggerForm form)
                 : QStringLiteral("(NEW.%1 <> (NEW.%1 | 0) OR NEW.%1 < -9223372036854775807 AND typeof(NEW.%1) = 'real')").arg(column);
 }
 
-// The trigger that checks and fits what an INSERT or UPDATE stored: a number field refuses
-// what is no number (in the words of the engine's own type check, which toDatabaseError
-// understands), strings are cut to their size and '' becomes NULL. Its WHEN clause is what
-// every row written pays; the body runs only for a row that needs it.
-QString fitTrigger(const TableDef &def, bool onUpdate, FitTriggerForm form)
+// The checks of one field that a fitting trigger makes: `when` is what every row written pays,
+// `raise` refuses what is no number (in the words of the engine's own type check, which
+// toDatabaseError understands), `set` cuts a string to its size and makes '' NULL. A field with
+// nothing to check (binary) gives none.
+struct FieldFit {
+    QString when, raise, set;
+};
+
+std::optional<FieldFit> fieldFit(const TableDef &def, const FieldDef &f, FitTriggerForm form)
 {
-    QStringList when, checks, set, names;
-    for (const FieldDef &f : def.fields) {
-        const QString c = q(f.name);
-        switch (f.type) {
-        case FieldType::Float:
-        case FieldType::Integer:
-        case FieldType::Boolean: {
-            const bool real = f.type == FieldType::Float;
-            const QString bad = badNumber(c, real, form);
-            when << bad;
-            checks << QStringLiteral("  SELECT RAISE(ABORT, %1) WHERE %2;\n")
-                          .arg(quoteLiteral(QStringLiteral("cannot store TEXT value in %1 column %2.%3")
-                                           .arg(real ? QStringLiteral("REAL") : QStringLiteral("INTEGER"), def.name, f.name)),
-                               bad);
-            break;
-        }
-        case FieldType::String:
-            when << QStringLiteral("length(NEW.%1) NOT BETWEEN 1 AND %2").arg(c).arg(f.size);
-            set << QStringLiteral("%1 = CASE WHEN length(%1) = 0 THEN NULL ELSE substr(%1, 1, %2) END").arg(c).arg(f.size);
-            break;
-        case FieldType::Date:
-        case FieldType::Memo:
-            when << QStringLiteral("length(NEW.%1) = 0").arg(c);
-            set << QStringLiteral("%1 = CASE WHEN length(%1) = 0 THEN NULL ELSE %1 END").arg(c);
-            break;
-        case FieldType::Blob:
-            break;
-        }
-        names << c;
+    const QString c = q(f.name);
+    switch (f.type) {
+    case FieldType::Float:
+    case FieldType::Integer:
+    case FieldType::Boolean: {
+        const bool real = f.type == FieldType::Float;
+        const QString bad = badNumber(c, real, form);
+        return FieldFit{bad,
+                        QStringLiteral("  SELECT RAISE(ABORT, %1) WHERE %2;\n")
+                            .arg(quoteLiteral(QStringLiteral("cannot store TEXT value in %1 column %2.%3")
+                                                  .arg(real ? QStringLiteral("REAL") : QStringLiteral("INTEGER"), def.name, f.name)),
+                                 bad),
+                        QString()};
     }
-    QString body = checks.join(QString());
+    case FieldType::String:
+        return FieldFit{QStringLiteral("length(NEW.%1) NOT BETWEEN 1 AND %2").arg(c).arg(f.size), QString(),
+                        QStringLiteral("%1 = CASE WHEN length(%1) = 0 THEN NULL ELSE substr(%1, 1, %2) END").arg(c).arg(f.size)};
+    case FieldType::Date:
+    case FieldType::Memo:
+        return FieldFit{QStringLiteral("length(NEW.%1) = 0").arg(c), QString(),
+                        QStringLiteral("%1 = CASE WHEN length(%1) = 0 THEN NULL ELSE %1 END").arg(c)};
+    case FieldType::Blob:
+        break;
+    }
+    return std::nullopt;
+}
+
+QString fitTriggerStatement(const QString &name, const QString &event, const TableDef &def, const QList<FieldFit> &fits)
+{
+    QStringList when, set;
+    QString body;
+    for (const FieldFit &fit : fits) {
+        when << fit.when;
+        body += fit.raise;
+        if (!fit.set.isEmpty())
+            set << fit.set;
+    }
     if (!set.isEmpty())
         body += QStringLiteral("  UPDATE %1 SET %2 WHERE rowid = NEW.rowid;\n").arg(q(def.name), set.join(QStringLiteral(", ")));
-    const QString event = onUpdate ? QStringLiteral("UPDATE OF %1").arg(names.join(QStringLiteral(", "))) : QStringLiteral("INSERT");
     return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW\nWHEN %4\nBEGIN\n%5END")
-        .arg(q(def.name + (onUpdate ? QStringLiteral("_fit_update") : QStringLiteral("_fit_insert"))), event, q(def.name),
-             when.join(QStringLiteral("\n  OR ")), body);
+        .arg(q(name), event, q(def.name), when.join(QStringLiteral("\n  OR ")), body);
+}
+
+// The trigger that checks and fits every field of a row an INSERT stored, or, as earlier
+// versions made it, of a row an UPDATE of any field stored. Its WHEN clause is what every row
+// written pays; the body runs only for a row that needs it.
+QString fitTrigger(const TableDef &def, bool onUpdate, FitTriggerForm form)
+{
+    QList<FieldFit> fits;
+    QStringList names;
+    for (const FieldDef &f : def.fields) {
+        if (const std::optional<FieldFit> fit = fieldFit(def, f, form))
+            fits << *fit;
+        names << q(f.name);
+    }
+    const QString event = onUpdate ? QStringLiteral("UPDATE OF %1").arg(names.join(QStringLiteral(", "))) : QStringLiteral("INSERT");
+    return fitTriggerStatement(def.name + (onUpdate ? QStringLiteral("_fit_update") : QStringLiteral("_fit_insert")), event, def, fits);
+}
+
+// The name of the trigger that fits one field after an UPDATE.
+QString fieldTriggerName(const TableDef &def, const FieldDef &f) { return def.name + QStringLiteral("_fit_update_") + f.name; }
+
+// Whether a trigger of that name is one of the fitting triggers the program makes for the table.
+bool isFitTriggerName(const TableDef &def, const QString &name)
+{
+    return name.startsWith(def.name + QStringLiteral("_fit_"), Qt::CaseInsensitive);
 }
 
 void ensureMarkerTable(const QSqlDatabase &db)
@@ -154,7 +188,13 @@ QList<SchemaObject> schemaObjects(const TableDef &def)
     out << others;
     if (!def.fields.isEmpty()) {
         out.append({QStringLiteral("trigger"), def.name + QStringLiteral("_fit_insert"), fitTrigger(def, false, FitTriggerForm::Comparisons)});
-        out.append({QStringLiteral("trigger"), def.name + QStringLiteral("_fit_update"), fitTrigger(def, true, FitTriggerForm::Comparisons)});
+        // An UPDATE checks only what it writes: one trigger for each field, fired only when the
+        // statement sets that field. A form saves the fields that changed, so a save pays for
+        // those alone, not for a check of every field of the row.
+        for (const FieldDef &f : def.fields)
+            if (const std::optional<FieldFit> fit = fieldFit(def, f, FitTriggerForm::Comparisons))
+                out.append({QStringLiteral("trigger"), fieldTriggerName(def, f),
+                            fitTriggerStatement(fieldTriggerName(def, f), QStringLiteral("UPDATE OF %1").arg(q(f.name)), def, {*fit})});
     }
     return out;
 }
@@ -167,11 +207,12 @@ QStringList createStatements(const TableDef &def)
     return out;
 }
 
-QStringList formerFitTriggers(const TableDef &def)
+QList<QStringList> formerFitTriggers(const TableDef &def)
 {
     if (def.fields.isEmpty())
         return {};
-    return {fitTrigger(def, false, FitTriggerForm::TypeList), fitTrigger(def, true, FitTriggerForm::TypeList)};
+    return {{fitTrigger(def, false, FitTriggerForm::TypeList), fitTrigger(def, true, FitTriggerForm::TypeList)},
+            {fitTrigger(def, false, FitTriggerForm::Comparisons), fitTrigger(def, true, FitTriggerForm::Comparisons)}};
 }
 
 bool sameStatement(const QString &a, const QString &b) { return a.simplified() == b.simplified(); }
@@ -188,6 +229,12 @@ QList<SchemaObject> outdatedObjects(const TableDef &def, const QList<SchemaObjec
         if (held == stored.cend() || held->type != w.type || !sameStatement(held->sql, w.sql))
             out << w;
     }
+    // a fitting trigger the program no longer makes (an earlier version's one trigger for every
+    // UPDATE) would check every row again
+    for (const SchemaObject &s : stored)
+        if (s.type == QLatin1String("trigger") && isFitTriggerName(def, s.name) &&
+            std::none_of(wanted.cbegin(), wanted.cend(), [&s](const SchemaObject &w) { return w.name.compare(s.name, Qt::CaseInsensitive) == 0; }))
+            out.append({s.type, s.name, QString()});
     return out;
 }
 
@@ -211,7 +258,8 @@ bool renewObjects(const QSqlDatabase &db, const TableDef &def, const QList<Schem
         for (const SchemaObject &s : stored)
             if (s.name.compare(w.name, Qt::CaseInsensitive) == 0)
                 execSql(db, QStringLiteral("DROP %1 IF EXISTS %2").arg(s.type == QLatin1String("index") ? QStringLiteral("INDEX") : QStringLiteral("TRIGGER"), q(s.name)));
-        execSql(db, w.sql);
+        if (!w.sql.isEmpty())
+            execSql(db, w.sql);
     }
     return !due.isEmpty();
 }

@@ -82,18 +82,20 @@ bool sameStatement(const QString &a, const QString &b);
 // Both refuse, cut and empty exactly the same values; the list costs the engine a temporary
 // table every time the trigger runs.
 enum class FitTriggerForm { Comparisons, TypeList };
-// The fitting triggers (insert, update) as earlier versions made them: a database that holds
-// them is in the program's own form, only its triggers are due to be made anew.
-QStringList formerFitTriggers(const TableDef &def);
+// The fitting triggers as earlier versions made them, the oldest first, each version's insert and
+// update trigger: a database that holds them is in the program's own form, only its triggers are
+// due to be made anew.
+QList<QStringList> formerFitTriggers(const TableDef &def);
 
 // The indexes and triggers of the table as the database holds them.
 QList<SchemaObject> storedObjects(const QSqlDatabase &db, const QString &table);
 // The indexes and triggers of the definition that `stored` (what the database holds of the
-// table) lacks or holds in another text.
+// table) lacks or holds in another text, and the fitting triggers it holds that the program no
+// longer makes (with no statement: they are only dropped).
 QList<SchemaObject> outdatedObjects(const TableDef &def, const QList<SchemaObject> &stored);
-// Makes those anew (each dropped first under its name), without touching the table or its rows;
-// raises DatabaseError and opens no transaction of its own, like the operations below. Answers
-// whether there were any.
+// Makes those anew (each dropped first under its name; one without a statement is only dropped),
+// without touching the table or its rows; raises DatabaseError and opens no transaction of its
+// own, like the operations below. Answers whether there were any.
 bool renewObjects(const QSqlDatabase &db, const TableDef &def, const QList<SchemaObject> &stored);
 
 // The operations below raise DatabaseError. They open no transaction of their own: the

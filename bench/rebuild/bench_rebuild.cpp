@@ -524,9 +524,12 @@ void upgradeCase(const QString &work, int income, int rounds)
         QSqlDatabase db = openDatabaseFile(QStringLiteral("earlier"), earlier);
         Transaction t(db);
         for (const CatalogueTable &c : SchemaCatalogue()) {
-            for (const char *kind : {"_fit_insert", "_fit_update"})
-                execSql(db, QStringLiteral("DROP TRIGGER %1").arg(quoteIdentifier(c.definition.name + QLatin1String(kind))));
-            for (const QString &sql : formerFitTriggers(c.definition))
+            for (const SchemaObject &o : storedObjects(db, c.definition.name))
+                if (o.type == QLatin1String("trigger"))
+                    execSql(db, QStringLiteral("DROP TRIGGER %1").arg(quoteIdentifier(o.name)));
+            // the triggers the previous version made
+            const QList<QStringList> former = formerFitTriggers(c.definition);
+            for (const QString &sql : former.last())
                 execSql(db, sql);
         }
         t.commit();

@@ -325,6 +325,12 @@ private slots:
         QTest::newRow("update") << "UPDATE Vzorec SET Ime = 'ŠŠŠŠŠŠŠŠ', Opis = 'ab' WHERE ID_Vzorec = 7" << QVariantList{} << "ŠŠŠŠŠ"
                                 << "ab";
         QTest::newRow("update to empty") << "UPDATE Vzorec SET Opis = '' WHERE ID_Vzorec = 7" << QVariantList{} << "prej" << "<null>";
+        QTest::newRow("update cuts both") << "UPDATE Vzorec SET Opis = 'abcdef', Ime = 'ŠŠŠŠŠŠŠŠ' WHERE ID_Vzorec = 7" << QVariantList{} << "ŠŠŠŠŠ"
+                                          << "abc";
+        QTest::newRow("update cuts one, empties one") << "UPDATE Vzorec SET Ime = ?, Opis = ?, Leto = 2013 WHERE ID_Vzorec = 7"
+                                                      << QVariantList{QStringLiteral("abcdefgh"), QString(QLatin1String(""))} << "abcde" << "<null>";
+        QTest::newRow("update of another field") << "UPDATE Vzorec SET Leto = 2013, Datum = '' WHERE ID_Vzorec = 7" << QVariantList{} << "prej"
+                                                 << "dol";
         QTest::newRow("insert select") << "INSERT INTO Vzorec (ID_Vzorec, Ime, Opis) SELECT 1, Ime || Ime, Opis || Opis FROM Vzorec"
                                        << QVariantList{} << "prejp" << "dol";
         QTest::newRow("fits already") << "INSERT INTO Vzorec (ID_Vzorec, Ime, Opis) VALUES (1, '  a  ', ' b ')" << QVariantList{} << "  a  "
@@ -404,6 +410,12 @@ private slots:
             execSql(db, QStringLiteral("UPDATE t SET c = c || 'x', b = b || 'y'"));
         } // undone alone
         QCOMPARE(selectValue(db, QStringLiteral("SELECT count(*) FROM t WHERE c LIKE '%a' AND b NOT LIKE '%y'")).toInt(), 100000);
+        // a statement that fails at its last row is undone whole from its journal, the rows it
+        // wrote before included, and the transaction goes on
+        QVERIFY(!errorOf([&] {
+                     execSql(db, QStringLiteral("UPDATE t SET c = CASE WHEN a = 100000 THEN (SELECT c FROM t WHERE a = 2) ELSE c || 'z' END"));
+                 }).isEmpty());
+        QCOMPARE(selectValue(db, QStringLiteral("SELECT count(*) FROM t WHERE c LIKE '%z'")).toInt(), 0);
         execSql(db, QStringLiteral("UPDATE t SET c = c || 'x', b = b || 'y'"));
         all.commit();
         QCOMPARE(selectValue(db, QStringLiteral("SELECT count(*) FROM t WHERE c LIKE '%ax' AND b LIKE '%y'")).toInt(), 100000);
@@ -459,14 +471,16 @@ private slots:
             return out;
         };
         const QStringList now = outcomes(createStatements(def));
-        QStringList earlier = createStatements(def);
-        earlier.removeIf([](const QString &s) { return s.startsWith(QLatin1String("CREATE TRIGGER")); });
-        earlier << formerFitTriggers(def);
-        QVERIFY(!formerFitTriggers(def).contains(createStatements(def).last()));
-        const QStringList before = outcomes(earlier);
-        QCOMPARE(now.size(), before.size());
-        for (qsizetype i = 0; i < now.size(); ++i)
-            QCOMPARE(now.at(i), before.at(i));
+        for (const QStringList &version : formerFitTriggers(def)) {
+            QStringList earlier = createStatements(def);
+            earlier.removeIf([](const QString &s) { return s.startsWith(QLatin1String("CREATE TRIGGER")); });
+            earlier << version;
+            QVERIFY(!version.contains(createStatements(def).last()));
+            const QStringList before = outcomes(earlier);
+            QCOMPARE(now.size(), before.size());
+            for (qsizetype i = 0; i < now.size(); ++i)
+                QCOMPARE(now.at(i), before.at(i));
+        }
         // both refuse and fit, so the cases really tell them apart from no trigger at all
         QVERIFY(now.filter(QLatin1String("is not a valid floating point value")).size() > 4);
         QVERIFY(now.filter(QLatin1String("is not a valid integer value")).size() > 4);
@@ -682,7 +696,7 @@ private slots:
                  QStringList{QStringLiteral("realreal")});
         QCOMPARE(column(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE tbl_name = 'Vzorec' AND type IN ('index', 'trigger') "
                                            "AND sql IS NOT NULL")),
-                 QStringList{QStringLiteral("4")});
+                 QStringList{QString::number(schemaObjects(sampleTable()).size() - 1)});
     }
 
     // A key that two rows share keeps the first row that the new table takes, in the old order.

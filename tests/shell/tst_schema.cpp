@@ -64,14 +64,17 @@ const QMap<QString, int> kBuiltIn{{QStringLiteral("poknacrt"), 45},   {QStringLi
 using Environment = test::DataEnvironment;
 using test::snapshot;
 
-// Gives every table the fitting triggers an earlier version of the program made.
-void installEarlierTriggers(const QSqlDatabase &d)
+// Gives every table the fitting triggers an earlier version of the program made (0 the oldest),
+// in place of the ones it has.
+void installEarlierTriggers(const QSqlDatabase &d, int version = 0)
 {
     Transaction t(d);
     for (const CatalogueTable &c : SchemaCatalogue()) {
-        for (const char *kind : {"_fit_insert", "_fit_update"})
-            execSql(d, QStringLiteral("DROP TRIGGER %1").arg(quoteIdentifier(c.definition.name + QLatin1String(kind))));
-        for (const QString &sql : formerFitTriggers(c.definition))
+        for (const SchemaObject &o : storedObjects(d, c.definition.name))
+            if (o.type == QLatin1String("trigger"))
+                execSql(d, QStringLiteral("DROP TRIGGER %1").arg(quoteIdentifier(o.name)));
+        const QList<QStringList> former = formerFitTriggers(c.definition);
+        for (const QString &sql : former.at(version))
             execSql(d, sql);
     }
     t.commit();
@@ -645,13 +648,21 @@ private slots:
     // A data directory whose fitting triggers an earlier version made opens with the new ones:
     // every row keeps its values and rowid, the tables' own pages are not written (nothing is
     // copied), the markers stay and nothing is said; the next start writes nothing at all.
+    void earlierTriggersAreRenewedInPlace_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("types listed") << 0;
+        QTest::newRow("one update trigger") << 1;
+    }
+
     void earlierTriggersAreRenewedInPlace()
     {
+        QFETCH(int, version);
         Environment env;
         const QString dir = env.dataDir();
         StartDatabase(dir);
         fillSomeRows(db());
-        installEarlierTriggers(db());
+        installEarlierTriggers(db(), version);
         QCOMPARE(tablesWithOutdatedObjects(db()).size(), 37);
         const QString incomes = rowsOf(db(), QStringLiteral("virdoh")), persons = rowsOf(db(), QStringLiteral("posebe"));
         const QMap<int, QByteArray> incomePages = pagesOf(db(), dir, QStringLiteral("virdoh")), personPages = pagesOf(db(), dir, QStringLiteral("posebe"));
@@ -660,6 +671,8 @@ private slots:
 
         restart(dir);
         QCOMPARE(tablesWithOutdatedObjects(db()), QStringList());
+        // the earlier update triggers are gone, not kept beside the new ones
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE '%\\_fit\\_update' ESCAPE '\\'")), 0);
         QCOMPARE(rowsOf(db(), QStringLiteral("virdoh")), incomes);
         QCOMPARE(rowsOf(db(), QStringLiteral("posebe")), persons);
         QCOMPARE(pagesOf(db(), dir, QStringLiteral("virdoh")), incomePages);
@@ -690,7 +703,7 @@ private slots:
         const QString dir = env.dataDir();
         StartDatabase(dir);
         execSql(db(), QStringLiteral("DROP INDEX posebe_Idavst"));
-        execSql(db(), QStringLiteral("DROP TRIGGER virdoh_fit_update"));
+        execSql(db(), QStringLiteral("DROP TRIGGER virdoh_fit_update_Rezident"));
         execSql(db(), QStringLiteral("CREATE INDEX posebe_lastni ON posebe (Sedez)"));
         QCOMPARE(tablesWithOutdatedObjects(db()), (QStringList{QStringLiteral("virdoh"), QStringLiteral("posebe")}));
         restart(dir);

@@ -437,6 +437,11 @@ private slots:
         QTest::newRow("earlier version's") << "CREATE TRIGGER Osebe_fit AFTER INSERT ON Osebe FOR EACH ROW WHEN typeof(NEW.ID) NOT IN ('real', 'integer', 'null') "
                                               "BEGIN SELECT RAISE(ABORT, 'ne'); END"
                                            << false;
+        // a trigger of a name the program no longer makes: left out, the program's own in its place
+        QTest::newRow("earlier version's, a name no longer made")
+            << "CREATE TRIGGER Osebe_fit_update AFTER UPDATE OF ID ON Osebe FOR EACH ROW WHEN typeof(NEW.ID) NOT IN ('real', 'integer', 'null') "
+               "BEGIN SELECT RAISE(ABORT, 'ne'); END"
+            << false;
         QTest::newRow("another text") << "CREATE TRIGGER Osebe_fit AFTER INSERT ON Osebe FOR EACH ROW WHEN typeof(NEW.ID) = 'text' "
                                          "BEGIN SELECT RAISE(ABORT, 'ne'); END"
                                       << true;
@@ -460,6 +465,8 @@ private slots:
         known[0].statements << now;
         known[0].formerStatements << QStringLiteral("CREATE TRIGGER Osebe_fit AFTER INSERT ON Osebe FOR EACH ROW WHEN typeof(NEW.ID) NOT IN ('real', 'integer', 'null') "
                                                     "BEGIN SELECT RAISE(ABORT, 'ne'); END");
+        known[0].formerStatements << QStringLiteral("CREATE TRIGGER Osebe_fit_update AFTER UPDATE OF ID ON Osebe FOR EACH ROW "
+                                                    "WHEN typeof(NEW.ID) NOT IN ('real', 'integer', 'null') BEGIN SELECT RAISE(ABORT, 'ne'); END");
         TableRepair r(dir);
         r.KnownTables = known;
         Run run;
@@ -470,6 +477,7 @@ private slots:
         QCOMPARE(r.lossOf(QStringLiteral("Osebe")).schemaRefused, refused);
         QCOMPARE(log.contains(QLatin1String("Osebe_fit")), refused);
         QVERIFY2(schemaTexts(dir).contains(QStringLiteral("trigger Osebe_fit: ") + now), qPrintable(schemaTexts(dir).join(QLatin1Char('\n'))));
+        QVERIFY(!schemaTexts(dir).join(QLatin1Char('\n')).contains(QLatin1String("Osebe_fit_update")));
         QCOMPARE(rowCount(dir, QStringLiteral("Osebe")), 300);
     }
 

@@ -92,8 +92,12 @@ QString pluvoExecutable()
 QList<TableRepair::KnownTable> knownTables()
 {
     QList<TableRepair::KnownTable> out;
-    for (const CatalogueTable &t : SchemaCatalogue())
-        out.append({t.definition.name, createStatements(t.definition), true, t.definition.marker, formerFitTriggers(t.definition)});
+    for (const CatalogueTable &t : SchemaCatalogue()) {
+        QStringList former;
+        for (const QStringList &version : formerFitTriggers(t.definition))
+            former << version;
+        out.append({t.definition.name, createStatements(t.definition), true, t.definition.marker, former});
+    }
     // Its rows are not copied: the repair writes the markers of the tables it built in the
     // program's own form.
     out.append({markerTableName(),

@@ -1381,6 +1381,10 @@ void TableRepair::createSchemaObjects(SchemaGuard &guard, sqlite3 *h, const QLis
         };
         // A table the program built gets the program's indexes and triggers (finishKnownTables):
         // the file's are only looked at, to say which of them were left out.
+        // A fitting trigger of an earlier version that the program no longer makes is not taken
+        // over either: the program's own triggers take its place.
+        if (own.isEmpty() && isFormerStatement(e.name, e.sql))
+            continue;
         if (std::any_of(m_builtKnown.cbegin(), m_builtKnown.cend(), [&](const KnownTable *k) { return k->name.compare(e.table, Qt::CaseInsensitive) == 0; })) {
             if (own.isEmpty())
                 refuse(QStringLiteral("program ga ne pozna"));

@@ -1,0 +1,158 @@
+#include "statementjournal.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace kqz {
+
+// A statement that may fire a trigger keeps the pages it changes in a statement journal, so that
+// it can be undone alone: a single-row write into a table with the fitting triggers copies every
+// page it touches, and a table copied at start copies some megabytes. The engine's own ways of
+// keeping that journal all cost too much here:
+//  - in its memory journal the pages go into pieces of one kilobyte, allocated and freed anew by
+//    every statement (a third more time for each single-row write);
+//  - with a bound, a journal that outgrows it becomes a temporary file that the engine keeps to
+//    the end of the transaction, so every later statement of that transaction writes to the disk
+//    (a million rows written one by one then cost three to five times as much);
+//  - a bound of 128 KiB or more is the size of the pieces the engine writes such a file in, which
+//    its file layer cannot write whole, and fails as "database or disk is full".
+// So the engine is told to open its statement journals as files, and this layer hands them one
+// block of memory each: a statement's records overwrite the previous statement's from the start,
+// the block keeps its size for the rest of the transaction and is freed when the engine closes
+// the journal at the transaction's end. Every other file is the engine's own, untouched.
+
+namespace {
+
+struct JournalFile {
+    sqlite3_file base;
+    unsigned char *data;
+    sqlite3_int64 size;     // bytes written so far
+    sqlite3_int64 capacity; // bytes allocated
+};
+
+JournalFile *journal(sqlite3_file *f) { return reinterpret_cast<JournalFile *>(f); }
+
+int journalClose(sqlite3_file *f)
+{
+    std::free(journal(f)->data);
+    journal(f)->data = nullptr;
+    journal(f)->size = journal(f)->capacity = 0;
+    return SQLITE_OK;
+}
+
+int journalRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
+{
+    const JournalFile *j = journal(f);
+    if (amount < 0 || offset < 0)
+        return SQLITE_IOERR_READ;
+    const sqlite3_int64 available = std::clamp<sqlite3_int64>(j->size - offset, 0, amount);
+    if (available > 0)
+        std::memcpy(buffer, j->data + offset, size_t(available));
+    if (available < amount) {
+        std::memset(static_cast<unsigned char *>(buffer) + available, 0, size_t(amount - available));
+        return SQLITE_IOERR_SHORT_READ;
+    }
+    return SQLITE_OK;
+}
+
+int journalWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 offset)
+{
+    JournalFile *j = journal(f);
+    if (amount < 0 || offset < 0)
+        return SQLITE_IOERR_WRITE;
+    const sqlite3_int64 end = offset + amount;
+    if (end > j->capacity) {
+        sqlite3_int64 capacity = std::max<sqlite3_int64>(j->capacity * 2, 256 * 1024);
+        while (capacity < end)
+            capacity *= 2;
+        auto *grown = static_cast<unsigned char *>(std::realloc(j->data, size_t(capacity)));
+        if (!grown)
+            return SQLITE_IOERR_NOMEM;
+        j->data = grown;
+        j->capacity = capacity;
+    }
+    if (offset > j->size)
+        std::memset(j->data + j->size, 0, size_t(offset - j->size));
+    std::memcpy(j->data + offset, buffer, size_t(amount));
+    j->size = std::max(j->size, end);
+    return SQLITE_OK;
+}
+
+int journalTruncate(sqlite3_file *f, sqlite3_int64 size)
+{
+    JournalFile *j = journal(f);
+    j->size = std::clamp<sqlite3_int64>(size, 0, j->size);
+    return SQLITE_OK;
+}
+
+int journalSync(sqlite3_file *, int) { return SQLITE_OK; }
+
+int journalFileSize(sqlite3_file *f, sqlite3_int64 *size)
+{
+    *size = journal(f)->size;
+    return SQLITE_OK;
+}
+
+int journalLock(sqlite3_file *, int) { return SQLITE_OK; }
+
+int journalCheckReservedLock(sqlite3_file *, int *reserved)
+{
+    *reserved = 0;
+    return SQLITE_OK;
+}
+
+int journalFileControl(sqlite3_file *, int, void *) { return SQLITE_NOTFOUND; }
+
+int journalSectorSize(sqlite3_file *) { return 0; }
+
+int journalDeviceCharacteristics(sqlite3_file *) { return 0; }
+
+const sqlite3_io_methods kJournalMethods = {
+    1, // no shared memory, no memory map
+    journalClose, journalRead, journalWrite, journalTruncate, journalSync, journalFileSize,
+    journalLock, journalLock, journalCheckReservedLock, journalFileControl, journalSectorSize,
+    journalDeviceCharacteristics,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+sqlite3_vfs g_vfs;
+sqlite3_vfs *g_engine = nullptr;
+
+int openFile(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags)
+{
+    if (name == nullptr && (flags & SQLITE_OPEN_SUBJOURNAL)) {
+        JournalFile *j = journal(f);
+        j->data = nullptr;
+        j->size = j->capacity = 0;
+        j->base.pMethods = &kJournalMethods;
+        if (outFlags)
+            *outFlags = flags;
+        return SQLITE_OK;
+    }
+    return g_engine->xOpen(g_engine, name, f, flags, outFlags);
+}
+
+} // namespace
+
+void installStatementJournal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Before the engine starts: the setting is refused once it has.
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 0);
+        g_engine = sqlite3_vfs_find(nullptr);
+        if (!g_engine)
+            return;
+        g_vfs = *g_engine; // the engine's own file layer for all but the statement journals
+        g_vfs.zName = "kqz";
+        g_vfs.pNext = nullptr;
+        g_vfs.szOsFile = std::max<int>(g_engine->szOsFile, int(sizeof(JournalFile)));
+        g_vfs.xOpen = openFile;
+        sqlite3_vfs_register(&g_vfs, 1);
+    });
+}
+
+} // namespace kqz
