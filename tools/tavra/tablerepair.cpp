@@ -1379,12 +1379,12 @@ void TableRepair::createSchemaObjects(SchemaGuard &guard, sqlite3 *h, const QLis
                                                                                                                     : QStringLiteral("pogleda"),
                                                                            e.name, why));
         };
-        // A table the program built gets the program's indexes and triggers (finishKnownTables):
-        // the file's are only looked at, to say which of them were left out.
-        // A fitting trigger of an earlier version that the program no longer makes is not taken
-        // over either: the program's own triggers take its place.
+        // A fitting trigger of an earlier version, under a name the program no longer makes, is
+        // not taken over: the program's own triggers take its place.
         if (own.isEmpty() && isFormerStatement(e.name, e.sql))
             continue;
+        // A table the program built gets the program's indexes and triggers (finishKnownTables):
+        // the file's are only looked at, to say which of them were left out.
         if (std::any_of(m_builtKnown.cbegin(), m_builtKnown.cend(), [&](const KnownTable *k) { return k->name.compare(e.table, Qt::CaseInsensitive) == 0; })) {
             if (own.isEmpty())
                 refuse(QStringLiteral("program ga ne pozna"));
