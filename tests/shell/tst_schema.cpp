@@ -64,6 +64,17 @@ const QMap<QString, int> kBuiltIn{{QStringLiteral("poknacrt"), 45},   {QStringLi
 using Environment = test::DataEnvironment;
 using test::snapshot;
 
+// The program's next start on the data directory leaves every file of it as it was.
+void nextStartWritesNothing(const QString &dir)
+{
+    delete DM022Osnova;
+    const QMap<QString, QString> before = snapshot(dir, false);
+    QTest::qWait(20); // so that a write would show in the times
+    StartDatabase(dir);
+    delete DM022Osnova;
+    QCOMPARE(snapshot(dir, false), before);
+}
+
 // Gives every table the fitting triggers an earlier version of the program made (0 the oldest),
 // in place of the ones it has.
 void installEarlierTriggers(const QSqlDatabase &d, int version = 0)
@@ -545,12 +556,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(dir).filePath(QStringLiteral("virdoh_zavrnjeni.txt"))));
 
         // the next start copies nothing
-        delete DM022Osnova;
-        const QMap<QString, QString> before = snapshot(dir, false);
-        QTest::qWait(20); // so that a write would show in the times
-        StartDatabase(dir);
-        delete DM022Osnova;
-        QCOMPARE(snapshot(dir, false), before);
+        nextStartWritesNothing(dir);
     }
 
     // A communities-income table left by a build that stored version 0: brought to version 1;
@@ -687,12 +693,7 @@ private slots:
         QCOMPARE(selectValue(db(), QStringLiteral("SELECT Rezident || coalesce(Datum, '<null>') FROM virdoh WHERE ID_VIRDOH = 3")).toString(),
                  QStringLiteral("R<null>"));
 
-        delete DM022Osnova;
-        const QMap<QString, QString> before = snapshot(dir, false);
-        QTest::qWait(20); // so that a write would show in the times
-        StartDatabase(dir);
-        delete DM022Osnova;
-        QCOMPARE(snapshot(dir, false), before);
+        nextStartWritesNothing(dir);
     }
 
     // An index or trigger that went missing is made again at the next start; one the program does
