@@ -4,6 +4,7 @@
 #include "UOrodja.h"
 
 #include "connection.h"
+#include "datadirectory.h"
 #include "durablefile.h"
 #include "dialogs.h"
 #include "errors.h"
@@ -329,21 +330,12 @@ QString IzgubljenaMapa(TBeriReg &settings, const QString &programKey)
     return chosen;
 }
 
-// The same directory, whether given through a link or not.
-bool sameDirectory(const QString &a, const QString &b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
-    if (!ca.isEmpty() && !cb.isEmpty())
-        return ca == cb;
-    return QDir::cleanPath(QDir::fromNativeSeparators(a)) == QDir::cleanPath(QDir::fromNativeSeparators(b));
-}
-
 // Where the settings give another directory than the one the user last worked in, and that one
 // still holds its database: the user chooses. Empty when there is nothing to ask.
 QString ZadnjaAliNastavljena(TBeriReg &settings, const QString &programKey)
 {
     const QString last = ZadnjaMapa();
-    if (last.isEmpty() || sameDirectory(last, settings.PATH) || !HoldsDatabase(last))
+    if (last.isEmpty() || SameDirectory(last, settings.PATH) || !HoldsDatabase(last))
         return QString();
 
     Registry &reg = Registry::instance();
@@ -382,9 +374,14 @@ QString ZadnjaMapaFile()
     const QString named = qEnvironmentVariable("KQZ_LAST_DATA");
     if (!named.isEmpty())
         return named;
-    // A settings file of its own (a test, a second installation) has its record beside it.
-    if (!qEnvironmentVariable("KQZ_REGISTRY").isEmpty())
-        return QFileInfo(Registry::defaultFilePath()).absolutePath() + QStringLiteral("/morvik2013-zadnja-mapa");
+    // A settings file of its own (a test, a second installation, another user's file in a shared
+    // folder) has its record beside it, named after it: two settings files in one folder never
+    // share one. A record of the one name that all settings files of a folder once shared may be
+    // another's, and is not read.
+    if (!qEnvironmentVariable("KQZ_REGISTRY").isEmpty()) {
+        const QFileInfo settings(Registry::defaultFilePath());
+        return settings.absolutePath() + QLatin1Char('/') + settings.fileName() + QStringLiteral(".zadnja-mapa");
+    }
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/state");
@@ -409,24 +406,41 @@ QString ZadnjaMapa()
     return dir;
 }
 
-bool ZapisiZadnjoMapo(const QString &directory)
+bool ZapisiZadnjoMapo(const QString &directory, QString *why)
 {
     const QString dir = QDir::cleanPath(QDir::fromNativeSeparators(directory));
-    if (dir.isEmpty() || !QDir::isAbsolutePath(dir))
+    if (dir.isEmpty() || !QDir::isAbsolutePath(dir)) {
+        if (why)
+            *why = QStringLiteral("Pot do mape ni popolna.");
         return false;
+    }
     if (ZadnjaMapa() == dir)
         return true;
     const QString file = ZadnjaMapaFile();
     const QString folder = QFileInfo(file).absolutePath();
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+    // Only a folder made here is made private; one that was there (the shared folder of a
+    // settings file named by KQZ_REGISTRY, /tmp) keeps its rights: others may need them.
+    if (!QFileInfo(folder).isDir() && !makePrivateDirectory(folder)) {
+        if (why)
+            *why = QStringLiteral("Mape %1 ni mogoče ustvariti.").arg(QDir::toNativeSeparators(folder));
         return false;
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return writePrivateFileWhole(file, dir.toUtf8() + '\n', nullptr, LinkAtName::Replace);
+    }
+    return writePrivateFileWhole(file, dir.toUtf8() + '\n', why, LinkAtName::Replace);
+}
+
+QString NeZapomniMapeText(const QString &directory, const QString &why)
+{
+    return QStringLiteral("Program si ne bo zapomnil, da ste delali s podatki v mapi\n%1\nker zapisa o tem ni mogoče shraniti v "
+                          "datoteko\n%2\n%3\n\nČe se nastavitev PATH izgubi ali spremeni, program ob naslednjem zagonu ne bo mogel "
+                          "preveriti, ali odpira podatke, s katerimi ste delali nazadnje.")
+        .arg(QDir::toNativeSeparators(directory), QDir::toNativeSeparators(ZadnjaMapaFile()), why);
 }
 
 QString PreveriPodatkovnoMapo(TBeriReg &settings, const QString &programKey)
 {
     Registry &reg = Registry::instance();
+    // Where the program worked before this start: the utilities' area follows it from there.
+    const QStringList before{ZadnjaMapa(), settings.PATH};
     QString dir;
     try {
         dir = ZadnjaAliNastavljena(settings, programKey);
@@ -436,9 +450,10 @@ QString PreveriPodatkovnoMapo(TBeriReg &settings, const QString &programKey)
         reg.dropHeldWrites();
         throw;
     }
-    // The utilities' data directory, where the settings have none yet: the one settled now.
+    // The utilities' data directory, where the settings have none yet or it named the directory
+    // the program worked in before: the one settled now.
     if (reg.holdingWrites())
-        RegisterUtilityAreas(settings);
+        RegisterUtilityAreas(settings, before);
     if (reg.holdingWrites() && !reg.releaseHeldWrites() && settings.Shranjevanje.isEmpty())
         showMessage(MessageKind::Warning, NiShranjevanjaText(reg.lastError()));
     return dir;

@@ -32,12 +32,17 @@ QList<NajdenaMapa> PoisciIzgubljeneMape(const QString &programKey, const QString
 
 // The record of the data directory the program last opened with a database in it, kept apart
 // from the settings file: KQZ_LAST_DATA names it; else it lies beside the settings file that
-// KQZ_REGISTRY names, else in $XDG_STATE_HOME/KQZ (by default ~/.local/state/KQZ). One line.
+// KQZ_REGISTRY names, under that file's name with ".zadnja-mapa" added, else in
+// $XDG_STATE_HOME/KQZ (by default ~/.local/state/KQZ). One line.
 QString ZadnjaMapaFile();
 // The directory recorded; empty when there is no record, or it cannot be read as one.
 QString ZadnjaMapa();
-// Records the directory (the file written whole, 0600). False when it could not be written.
-bool ZapisiZadnjoMapo(const QString &directory);
+// Records the directory (the file written whole, 0600; a folder made for it, 0700). False when
+// it could not be written, with the reason in Slovene in `why`.
+bool ZapisiZadnjoMapo(const QString &directory, QString *why = nullptr);
+// What the user is told when the record cannot be written: the program will not remember the
+// directory.
+QString NeZapomniMapeText(const QString &directory, const QString &why);
 
 // Before the database is opened in settings.PATH. Where the settings give another directory
 // than the one the program last worked in, and that one still holds its database, the user is

@@ -54,13 +54,36 @@ QStringList CheckedAreaDirectories(const QListWidget *list, const QString &key)
     return out;
 }
 
-void RegisterUtilityAreas(const TBeriReg &settings)
+bool SameDirectory(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(QDir::fromNativeSeparators(a)) == QDir::cleanPath(QDir::fromNativeSeparators(b));
+}
+
+void RegisterUtilityAreas(const TBeriReg &settings, const QStringList &before)
 {
     Registry &reg = Registry::instance();
     const QString name = QStringLiteral("Morvik2013");
-    for (const QString &key : {PluvoKey + QStringLiteral("\\Podatki"), ObnovaKey + QStringLiteral("\\Podatki")})
-        if (!settings.PATH.isEmpty() && !reg.valueExists(key, name))
+    for (const QString &key : {PluvoKey + QStringLiteral("\\Podatki"), ObnovaKey + QStringLiteral("\\Podatki")}) {
+        if (settings.PATH.isEmpty())
+            continue;
+        if (!reg.valueExists(key, name)) {
             reg.writeString(key, name, settings.PATH);
+            continue;
+        }
+        // The entry follows the program from a directory it worked in before to the one it works
+        // in now; one that names any other directory is the user's choice.
+        const QString entry = reg.readString(key, name).value_or(QString());
+        if (entry.isEmpty() || SameDirectory(entry, settings.PATH))
+            continue;
+        for (const QString &old : before)
+            if (!old.isEmpty() && SameDirectory(entry, old)) {
+                reg.writeString(key, name, settings.PATH);
+                break;
+            }
+    }
     const QString dirs = PluvoKey + QStringLiteral("\\Direktoriji");
     if (!reg.valueExists(dirs, QStringLiteral("Aplikacija")))
         reg.writeString(dirs, QStringLiteral("Aplikacija"), QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));

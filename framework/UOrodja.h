@@ -36,11 +36,17 @@ void FillAreaList(QListWidget *list, const QString &key);
 // The directories of the checked areas, in list order.
 QStringList CheckedAreaDirectories(const QListWidget *list, const QString &key);
 
+// The same directory, whether given through a link or not; a directory that is gone is
+// compared by its path.
+bool SameDirectory(const QString &a, const QString &b);
+
 // What the installation writes on Windows and what cannot be shipped in the registry file,
 // since it names this user's directories: the main program's data directory as an area of both
 // utilities ("Morvik2013") and Pluvo's own directory. Written at the first start of any of the
-// three programs; a value that is there already is left alone.
-void RegisterUtilityAreas(const TBeriReg &settings);
+// three programs; a value that is there already is left alone, except that the main program's
+// area follows settings.PATH when it names one of the directories in `before` (those the main
+// program worked in before this start).
+void RegisterUtilityAreas(const TBeriReg &settings, const QStringList &before = {});
 
 // Refuses a data directory that a running Morvik2013 holds: the utilities never touch a live
 // database.

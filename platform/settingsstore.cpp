@@ -63,6 +63,15 @@ QString tooLargeText(qint64 size)
     return QStringLiteral("Datoteka je prevelika (%1 MB, največ %2 MB).").arg(qMax((size + (1 << 19)) >> 20, limit + 1)).arg(limit);
 }
 
+// A write refused since the file would pass what the program reads: not the disk's fault.
+QString wouldGrowText(qint64 size)
+{
+    const qint64 limit = Registry::kMaxFileSize >> 20;
+    return QStringLiteral("Datoteka bi postala prevelika (%1 MB, program bere največ %2 MB).")
+        .arg(qMax((size + (1 << 19)) >> 20, limit + 1))
+        .arg(limit);
+}
+
 } // namespace
 
 bool Registry::readFileBounded(const QString &path, QByteArray &bytes, QString *why)
@@ -551,9 +560,9 @@ bool Registry::modify(const std::function<void(QMap<QString, Key> &)> &change)
     QMap<QString, Key> keys = m_keys;
     change(keys);
     const QByteArray bytes = serialise(keys);
-    // A file the program would not read back is never written: refused as a full disk is.
+    // A file the program would not read back is never written.
     if (bytes.size() > kMaxFileSize) {
-        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(m_filePath), fileErrorText(ENOSPC));
+        m_lastError = QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(m_filePath), wouldGrowText(bytes.size()));
         return false;
     }
     if (m_holding) {

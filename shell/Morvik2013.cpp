@@ -39,6 +39,7 @@
 #include "registry.h"
 #include "termination.h"
 
+#include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
 
@@ -210,8 +211,15 @@ void UstvariPodatke()
     // of the one the user worked in last.
     const QString directory = PreveriPodatkovnoMapo(*BeriReg, ProgramKey);
     StartDatabase(directory);
-    if (!ZapisiZadnjoMapo(directory))
-        qWarning("Zapisa o zadnji podatkovni mapi %s ni mogoče zapisati.", qPrintable(ZadnjaMapaFile()));
+    QString why;
+    if (!ZapisiZadnjoMapo(directory, &why)) {
+        // Said once, at this start. A settings file that cannot be written was said already, and
+        // a record beside it fails for the same reason.
+        const bool saidWithSettings = !BeriReg->Shranjevanje.isEmpty() &&
+                                      QFileInfo(ZadnjaMapaFile()).absolutePath() == QFileInfo(Registry::instance().filePath()).absolutePath();
+        if (!saidWithSettings)
+            showMessage(MessageKind::Warning, NeZapomniMapeText(directory, why));
+    }
     try {
         UstvariPodatkeEvidenc(qApp);
         UstvariPodatkeVirov(qApp);

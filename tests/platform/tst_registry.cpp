@@ -581,8 +581,9 @@ private slots:
         QVERIFY(env.dialogs.messages.isEmpty());
     }
 
-    // A write that would make the file larger than the program reads back is refused as a full
-    // disk is, with the same words; the file stays as it was. Held writes are refused the same.
+    // A write that would make the file larger than the program reads back is refused, saying so
+    // (not a full disk: the disk has room); the file stays as it was. Held writes are refused the
+    // same.
     void writePastTheReadCapIsRefused()
     {
         test::TestEnvironment env;
@@ -593,7 +594,9 @@ private slots:
         QVERIFY(r.writeString(views, QStringLiteral("A"), QString(int(Registry::kMaxFileSize - 64 * 1024), QLatin1Char('x'))));
         const QByteArray before = readFile(env.registryFile());
         QVERIFY(before.size() <= Registry::kMaxFileSize);
-        const QString expected = QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: Na disku ni več prostora.").arg(env.registryFile());
+        const QString expected = QStringLiteral("datoteke z nastavitvami %1 ni mogoče zapisati: Datoteka bi postala prevelika (17 MB, "
+                                                "program bere največ 16 MB).")
+                                     .arg(env.registryFile());
         for (const bool held : {false, true}) {
             if (held)
                 r.holdWrites();

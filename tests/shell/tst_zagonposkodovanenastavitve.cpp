@@ -466,8 +466,9 @@ private slots:
             QTest::addRow("0xFF in the path%s", tag) << "ff" << first << def << (first ? "default" : "user");
             QTest::addRow("the PATH line removed%s", tag) << "noPathLine" << first << def << "default";
             QTest::addRow("cut before the utilities' keys%s", tag) << "cutBeforeUtilities" << first << def << "default";
-            // the utilities' folder (the default) is offered when it holds the first start's database
-            QTest::addRow("one letter of the path changed%s", tag) << "letter" << first << changed << (first ? "default" : "pointed");
+            // the utilities' folder is offered when it holds a database: after the first start's
+            // folder it follows the user's
+            QTest::addRow("one letter of the path changed%s", tag) << "letter" << first << changed << (first ? "user" : "pointed");
             QTest::addRow("grown past the read cap%s", tag) << "pastCap" << first << def << "default";
         }
     }

@@ -101,6 +101,16 @@ QString linksText(const QStringList &links)
            + namedLines(shown) + QStringLiteral("\nOdstranite povezave in restavriranje ponovite.");
 }
 
+// Why a restore left files of the archive out: the disk they go to is full.
+QString noSpaceText(const QStringList &files)
+{
+    QStringList shown;
+    for (const QString &f : files)
+        shown << QDir::toNativeSeparators(f);
+    return QStringLiteral("Na disku ni dovolj prostora za restavriranje, zato te datoteke niso bile restavrirane:\n\n") + namedLines(shown)
+           + QStringLiteral("\nDatoteke, ki so bile tam, so ostale nespremenjene. Sprostite prostor na disku in restavriranje ponovite.");
+}
+
 // Why a restore left files of the archive where they were: they belong to a data directory
 // that is none of the programs' here.
 QString outsideText(const QStringList &paths)
@@ -603,6 +613,8 @@ int TFRM015XArhiv::IzvediRestavriraj(const QString &path)
     const int result = e.Restore();
     if (result != 0 && !e.OutsideRestoreRoots().isEmpty())
         showMessage(MessageKind::Warning, outsideText(e.OutsideRestoreRoots()));
+    if (result != 0 && !e.NoSpaceLeft().isEmpty())
+        showMessage(MessageKind::Warning, noSpaceText(e.NoSpaceLeft()));
     if (result != 0 && !e.LinksInTheWay().isEmpty())
         showMessage(MessageKind::Warning, linksText(e.LinksInTheWay()));
     return result;

@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QThread>
 #include <QtEndian>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -826,6 +827,7 @@ int TUBackPro::Restore()
     m_warnings = 0;
     m_outside.clear();
     m_linked.clear();
+    m_noSpace.clear();
     prepareCipher();
     try {
         openLog();
@@ -1070,6 +1072,21 @@ void TUBackPro::skipEntry(const ArchiveFileEntry &entry, bool encrypted)
         RestoreFile(entry, encrypted, QString());
 }
 
+namespace {
+
+// Whether a write failed for want of room on the disk: the error number of the call, or the
+// device's own words for it.
+bool noSpaceLeft(const QFileDevice &file, int error)
+{
+#ifdef EDQUOT
+    if (error == EDQUOT)
+        return true;
+#endif
+    return error == ENOSPC || file.errorString() == qt_error_string(ENOSPC);
+}
+
+} // namespace
+
 void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const QString &target)
 {
     std::unique_ptr<QSaveFile> out;
@@ -1106,8 +1123,14 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
     // Restored bytes are gathered and written in large pieces. A failed write drops the file;
     // its blocks are still read up to the end block.
     qint64 gathered = 0;
+    // A file that found no room on the disk is named to the user.
+    auto noRoom = [&](int error) {
+        if (noSpaceLeft(*out, error) && !m_noSpace.contains(target))
+            m_noSpace << target;
+    };
     auto writeGathered = [&] {
         if (out && gathered > 0 && out->write(m_gather.get(), gathered) != gathered) {
+            noRoom(errno);
             failure = std::make_exception_ptr(EUB_FileWriteError(QStringLiteral("Error writing data file couldn´´t write all bytes")));
             out.reset();
         }
@@ -1169,8 +1192,10 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
         throw EUB_BackupReadError(QStringLiteral("Restored length differs from original file"));
     if (!NoFileCRCs && crc != entry.Crc)
         throw EUB_CRCError(QStringLiteral("CRC checksum is different from original file and data most likely damaged"));
-    if (!out->commit())
+    if (!out->commit()) {
+        noRoom(errno);
         throw EUB_FileWriteError(QStringLiteral("Error writing data file couldn´´t write all bytes"));
+    }
     const QDateTime modified = FromArchiveDate(entry.Modified);
     if (modified.isValid()) {
         QFile f(target);

@@ -144,6 +144,8 @@ public:
     // The links on disk that kept the last restore from writing a file (at its name or on the
     // way to it).
     const QStringList &LinksInTheWay() const { return m_linked; }
+    // The files the last restore could not write for want of room on the disk.
+    const QStringList &NoSpaceLeft() const { return m_noSpace; }
 
 private:
     // TArchiveStreamOwner
@@ -194,6 +196,7 @@ private:
     QList<TLeftOutFile> m_leftOut;
     QStringList m_outside;
     QStringList m_linked;
+    QStringList m_noSpace;
     // Found by the scan, reported once the exclusions were applied; with each, the path that
     // exclusion lines are matched against (the name as Qt decodes it).
     QList<std::pair<TLeftOutFile, QString>> m_unreadable;
