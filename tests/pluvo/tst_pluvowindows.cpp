@@ -12,6 +12,8 @@
 #include "removable.h"
 #include "testenv.h"
 
+#include "../delivery/smalldisk.h"
+
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QDir>
@@ -512,6 +514,55 @@ private slots:
                  QStringList{QStringLiteral("Na disku ni dovolj prostora za arhiv. Arhiv ni bil narejen; sprostite prostor ali izberite drugo lokacijo.")});
         QVERIFY(QDir(archives).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
         QVERIFY(!Registry::instance().valueExists(PluvoKey, QStringLiteral("ImeArhiva")));
+    }
+
+    // A restore into a full disk says so, as the archive side does, naming the files it could not
+    // write; each keeps what it held. With room again the same archive restores.
+    void restoreIntoAFullDiskIsSaid()
+    {
+        SmallDisk disk(512);
+        if (!disk.ok())
+            QSKIP("no small file system can be mounted here");
+        const QString data = disk.path(QStringLiteral("PODATKI"));
+        const QByteArray db = bulk(200000, 3);
+        writeFile(data + QStringLiteral("/morvik.db"), db);
+        writeFile(data + QStringLiteral("/opombe.txt"), "Opombe za leto 2013\r\n");
+        Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2013"), data);
+        Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
+        QDir().mkpath(archives);
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            w->ELokacija->setText(archives);
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+        });
+        QCOMPARE(FRM015XArhiv->result(), 1);
+        writeFile(data + QStringLiteral("/morvik.db"), "po arhiviranju");
+        // room for the lock and the notes, none for the database
+        QVERIFY(disk.fillLeaving(64 * 1024));
+
+        env->dialogs.clear();
+        QString status;
+        runDialog(false, [&](TFRM015XArhiv *w) {
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            status = w->LStatus->text();
+        });
+        QCOMPARE(status, QStringLiteral("Operacija prekinjena (11)."));
+        QCOMPARE(env->dialogs.messages.size(), 1);
+        QCOMPARE(env->dialogs.messages.at(0).kind, MessageKind::Warning);
+        QCOMPARE(env->dialogs.texts(),
+                 QStringList{QStringLiteral("Na disku ni dovolj prostora za restavriranje, zato te datoteke niso bile restavrirane:\n\n")
+                             + QDir::toNativeSeparators(data + QStringLiteral("/morvik.db"))
+                             + QStringLiteral("\n\nDatoteke, ki so bile tam, so ostale nespremenjene. Sprostite prostor na disku in "
+                                              "restavriranje ponovite.")});
+        QCOMPARE(readAll(data + QStringLiteral("/morvik.db")), QByteArray("po arhiviranju"));
+        QCOMPARE(readAll(data + QStringLiteral("/opombe.txt")), QByteArray("Opombe za leto 2013\r\n"));
+        QCOMPARE(QDir(data).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("morvik.db"), QStringLiteral("opombe.txt")}));
+
+        QVERIFY(QFile::remove(disk.path(QStringLiteral("filler"))));
+        env->dialogs.clear();
+        runDialog(false, [&](TFRM015XArhiv *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        QVERIFY2(env->dialogs.messages.isEmpty(), qPrintable(env->dialogs.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(FRM015XArhiv->result(), 1);
+        QCOMPARE(readAll(data + QStringLiteral("/morvik.db")), db);
     }
 
     // The label stays with its field in both modes, however much room the hidden list leaves.
