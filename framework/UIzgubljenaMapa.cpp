@@ -391,7 +391,8 @@ QString ZadnjaMapaFile()
 QString ZadnjaMapa()
 {
     QByteArray bytes;
-    if (!Registry::readFileBounded(ZadnjaMapaFile(), bytes) || bytes.size() > kRecordMaxSize)
+    // A record that another user put at its name, or a link there, is not this user's.
+    if (!Registry::readFileBounded(ZadnjaMapaFile(), bytes, nullptr, true) || bytes.size() > kRecordMaxSize)
         return QString();
     if (bytes.endsWith('\n'))
         bytes.chop(1);

@@ -74,12 +74,12 @@ QString wouldGrowText(qint64 size)
 
 } // namespace
 
-bool Registry::readFileBounded(const QString &path, QByteArray &bytes, QString *why)
+bool Registry::readFileBounded(const QString &path, QByteArray &bytes, QString *why, bool ownFileOnly)
 {
     bytes.clear();
 #ifdef Q_OS_UNIX
     // Never waits: a FIFO would block the open until a writer comes, and a device never ends.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (ownFileOnly ? O_NOFOLLOW : 0));
     if (fd < 0) {
         if (why)
             *why = fileErrorText(errno);
@@ -91,6 +91,8 @@ bool Registry::readFileBounded(const QString &path, QByteArray &bytes, QString *
         problem = fileErrorText(errno);
     else if (!S_ISREG(st.st_mode))
         problem = notRegularText(st.st_mode);
+    else if (ownFileOnly && st.st_uid != ::geteuid())
+        problem = QStringLiteral("Datoteka pripada drugemu uporabniku.");
     else if (st.st_size > kMaxFileSize)
         problem = tooLargeText(st.st_size);
     else {
@@ -122,6 +124,7 @@ bool Registry::readFileBounded(const QString &path, QByteArray &bytes, QString *
     }
     return true;
 #else
+    Q_UNUSED(ownFileOnly);
     QFile f(path);
     if (!QFileInfo(path).isFile()) {
         if (why)

@@ -46,8 +46,10 @@ public:
     // The largest store file that is read; a larger one is refused as not this store's.
     static constexpr qint64 kMaxFileSize = qint64(16) << 20;
     // Reads a plain file of at most kMaxFileSize bytes, never waiting: a FIFO, a device, a
-    // folder or a larger file is refused with the reason, in Slovene.
-    static bool readFileBounded(const QString &path, QByteArray &bytes, QString *why = nullptr);
+    // folder or a larger file is refused with the reason, in Slovene. ownFileOnly: a link at the
+    // name, or a file of another user, is refused too (a file of the program's own in a folder
+    // others may write).
+    static bool readFileBounded(const QString &path, QByteArray &bytes, QString *why = nullptr, bool ownFileOnly = false);
     // The copies of a damaged store kept aside beside it, newest first.
     QStringList keptCopies() const;
 

@@ -25,6 +25,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kqz;
 
@@ -215,22 +216,26 @@ private slots:
     }
 
     // Two settings files in one folder (two users, two installations): each keeps its own record
-    // of the folder it worked in, and neither start asks about the other's folder. A record of
-    // the name that every settings file of a folder once shared may be another's: it is not read.
+    // of the folder it worked in, and neither start asks about the other's folder. A record that
+    // may be another's is not read: one of the name that every settings file of a folder once
+    // shared, one at this file's record name that another user owns, a link at that name.
     void twoSettingsFilesInOneFolder_data()
     {
         QTest::addColumn<QString>("second");   // the second file's PATH: "own", "none" (the default folder)
-        QTest::addColumn<bool>("oldRecord");   // a record of the old shared name naming the first's folder
-        QTest::newRow("each names its own folder") << "own" << false;
-        QTest::newRow("the second has no PATH") << "none" << false;
-        QTest::newRow("each names its own folder, an old shared record beside") << "own" << true;
-        QTest::newRow("the second has no PATH, an old shared record beside") << "none" << true;
+        QTest::addColumn<QString>("beside");   // what names the first's folder beside them
+        for (const char *second : {"own", "none"}) {
+            const char *tag = QByteArray(second) == "own" ? "each names its own folder" : "the second has no PATH";
+            QTest::addRow("%s", tag) << second << "";
+            QTest::addRow("%s, an old shared record beside", tag) << second << "oldName";
+            QTest::addRow("%s, another user's record at its record's name", tag) << second << "otherUser";
+            QTest::addRow("%s, a link at its record's name", tag) << second << "link";
+        }
     }
 
     void twoSettingsFilesInOneFolder()
     {
         QFETCH(QString, second);
-        QFETCH(bool, oldRecord);
+        QFETCH(QString, beside);
         test::TestEnvironment env;
         const QString shared = env.root() + QStringLiteral("/skupna");
         QVERIFY(QDir().mkpath(shared));
@@ -242,8 +247,18 @@ private slots:
         makeUserDatabase(dataB, QStringLiteral("Čuk"));
         QVERIFY(Registry(first).apply(userStore(dataA)));
         QVERIFY(Registry(other).apply(userStore(second == QLatin1String("own") ? dataB : QString())));
-        if (oldRecord)
-            writeFile(shared + QStringLiteral("/morvik2013-zadnja-mapa"), dataA.toUtf8() + '\n');
+        const QByteArray recordA = dataA.toUtf8() + '\n';
+        const QString elsewhere = env.root() + QStringLiteral("/drugje");
+        if (beside == QLatin1String("oldName")) {
+            writeFile(shared + QStringLiteral("/morvik2013-zadnja-mapa"), recordA);
+        } else if (beside == QLatin1String("otherUser")) {
+            writeFile(other + QStringLiteral(".zadnja-mapa"), recordA);
+            if (::chown(QFile::encodeName(other + QStringLiteral(".zadnja-mapa")).constData(), 65534, 65534) != 0)
+                QSKIP("the file cannot be given to another user here");
+        } else if (beside == QLatin1String("link")) {
+            writeFile(elsewhere, recordA);
+            QVERIFY(QFile::link(elsewhere, other + QStringLiteral(".zadnja-mapa")));
+        }
         const QString expectedB = second == QLatin1String("own") ? dataB : defaultData;
 
         for (int round = 0; round < 2; ++round) {
@@ -272,8 +287,12 @@ private slots:
             QCOMPARE(Registry(other).readString(kAlias, QStringLiteral("PATH")).value_or(QString()), dataB);
         else
             QVERIFY(!Registry(other).valueExists(kAlias, QStringLiteral("PATH")));
-        if (oldRecord)
-            QCOMPARE(readFile(shared + QStringLiteral("/morvik2013-zadnja-mapa")), dataA.toUtf8() + '\n');
+        if (beside == QLatin1String("oldName"))
+            QCOMPARE(readFile(shared + QStringLiteral("/morvik2013-zadnja-mapa")), recordA);
+        if (beside == QLatin1String("link")) {
+            QVERIFY(!QFileInfo(other + QStringLiteral(".zadnja-mapa")).isSymLink());
+            QCOMPARE(readFile(elsewhere), recordA);
+        }
         QCOMPARE(modeOf(shared), 01777);
     }
 
