@@ -518,8 +518,18 @@ private slots:
 
     // A restore into a full disk says so, as the archive side does, naming the files it could not
     // write; each keeps what it held. With room again the same archive restores.
+    void restoreIntoAFullDiskIsSaid_data()
+    {
+        QTest::addColumn<qint64>("left");            // bytes left free on the disk
+        QTest::addColumn<QStringList>("notWritten"); // the files the box names
+        QTest::newRow("room for the notes, none for the database") << qint64(64 * 1024) << QStringList{QStringLiteral("morvik.db")};
+        QTest::newRow("no room at all") << qint64(0) << QStringList{QStringLiteral("morvik.db"), QStringLiteral("opombe.txt")};
+    }
+
     void restoreIntoAFullDiskIsSaid()
     {
+        QFETCH(qint64, left);
+        QFETCH(QStringList, notWritten);
         SmallDisk disk(512);
         if (!disk.ok())
             QSKIP("no small file system can be mounted here");
@@ -536,8 +546,7 @@ private slots:
         });
         QCOMPARE(FRM015XArhiv->result(), 1);
         writeFile(data + QStringLiteral("/morvik.db"), "po arhiviranju");
-        // room for the lock and the notes, none for the database
-        QVERIFY(disk.fillLeaving(64 * 1024));
+        QVERIFY(disk.fillLeaving(left));
 
         env->dialogs.clear();
         QString status;
@@ -548,10 +557,12 @@ private slots:
         QCOMPARE(status, QStringLiteral("Operacija prekinjena (11)."));
         QCOMPARE(env->dialogs.messages.size(), 1);
         QCOMPARE(env->dialogs.messages.at(0).kind, MessageKind::Warning);
+        QString named;
+        for (const QString &f : notWritten)
+            named += QDir::toNativeSeparators(data + QLatin1Char('/') + f) + QLatin1Char('\n');
         QCOMPARE(env->dialogs.texts(),
-                 QStringList{QStringLiteral("Na disku ni dovolj prostora za restavriranje, zato te datoteke niso bile restavrirane:\n\n")
-                             + QDir::toNativeSeparators(data + QStringLiteral("/morvik.db"))
-                             + QStringLiteral("\n\nDatoteke, ki so bile tam, so ostale nespremenjene. Sprostite prostor na disku in "
+                 QStringList{QStringLiteral("Na disku ni dovolj prostora za restavriranje, zato te datoteke niso bile restavrirane:\n\n") + named
+                             + QStringLiteral("\nDatoteke, ki so bile tam, so ostale nespremenjene. Sprostite prostor na disku in "
                                               "restavriranje ponovite.")});
         QCOMPARE(readAll(data + QStringLiteral("/morvik.db")), QByteArray("po arhiviranju"));
         QCOMPARE(readAll(data + QStringLiteral("/opombe.txt")), QByteArray("Opombe za leto 2013\r\n"));

@@ -1091,6 +1091,11 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
 {
     std::unique_ptr<QSaveFile> out;
     std::exception_ptr failure;
+    // A file that found no room on the disk is named to the user.
+    auto noRoom = [&](int error) {
+        if (noSpaceLeft(*out, error) && !m_noSpace.contains(target))
+            m_noSpace << target;
+    };
     if (m_tapeSkipped > 0) {
         // The file restored last still has its own mark ahead.
         try {
@@ -1109,6 +1114,7 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
         out = std::make_unique<QSaveFile>(target);
         out->setDirectWriteFallback(false);
         if (!out->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            noRoom(errno);
             failure = std::make_exception_ptr(EUB_FileWriteError(QStringLiteral("File I/O error (#") + QString::number(int(out->error()))
                                                                  + QStringLiteral(") during ") + QStringLiteral("creation of temporary file")));
             out.reset();
@@ -1123,11 +1129,6 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
     // Restored bytes are gathered and written in large pieces. A failed write drops the file;
     // its blocks are still read up to the end block.
     qint64 gathered = 0;
-    // A file that found no room on the disk is named to the user.
-    auto noRoom = [&](int error) {
-        if (noSpaceLeft(*out, error) && !m_noSpace.contains(target))
-            m_noSpace << target;
-    };
     auto writeGathered = [&] {
         if (out && gathered > 0 && out->write(m_gather.get(), gathered) != gathered) {
             noRoom(errno);
