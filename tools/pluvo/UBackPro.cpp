@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 #include <QtEndian>
 #include <cmath>
@@ -1072,7 +1071,7 @@ void TUBackPro::skipEntry(const ArchiveFileEntry &entry, bool encrypted)
 
 void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const QString &target)
 {
-    std::unique_ptr<QSaveFile> out;
+    std::unique_ptr<FileBeside> out;
     std::exception_ptr failure;
     if (m_tapeSkipped > 0) {
         // The file restored last still has its own mark ahead.
@@ -1087,18 +1086,18 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
     if (!target.isEmpty()) {
         // New directories of restored data are the owner's alone.
         makePrivateDirectory(QFileInfo(target).absolutePath());
-        // Written beside the target and put in its place only when whole and checked.
-        const bool isNew = !QFileInfo::exists(target);
-        out = std::make_unique<QSaveFile>(target);
-        out->setDirectWriteFallback(false);
-        if (!out->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            failure = std::make_exception_ptr(EUB_FileWriteError(QStringLiteral("File I/O error (#") + QString::number(int(out->error()))
+        // Written beside the target and put in its place only when whole and checked: renamed
+        // over the name, so that a link put there after the check is taken away, never followed.
+        out = std::make_unique<FileBeside>(target, LinkAtName::Replace);
+        if (!out->create()) {
+            failure = std::make_exception_ptr(EUB_FileWriteError(QStringLiteral("File I/O error (#") + QString::number(int(QFileDevice::OpenError))
                                                                  + QStringLiteral(") during ") + QStringLiteral("creation of temporary file")));
             out.reset();
-        } else if (isNew) {
+        } else {
             // Restored data is third parties' tax data: a file the restore creates is its owner's
-            // alone, like the directories it makes; one that was there keeps its rights.
-            keepPrivate(*out);
+            // alone (the new file is), like the directories it makes; one that was there keeps
+            // its rights.
+            keepRightsOf(out->device(), target);
         }
     }
     quint32 crc = 0xFFFFFFFFu;
@@ -1107,7 +1106,7 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
     // its blocks are still read up to the end block.
     qint64 gathered = 0;
     auto writeGathered = [&] {
-        if (out && gathered > 0 && out->write(m_gather.get(), gathered) != gathered) {
+        if (out && gathered > 0 && out->device().write(m_gather.get(), gathered) != gathered) {
             failure = std::make_exception_ptr(EUB_FileWriteError(QStringLiteral("Error writing data file couldn´´t write all bytes")));
             out.reset();
         }
@@ -1169,16 +1168,14 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
         throw EUB_BackupReadError(QStringLiteral("Restored length differs from original file"));
     if (!NoFileCRCs && crc != entry.Crc)
         throw EUB_CRCError(QStringLiteral("CRC checksum is different from original file and data most likely damaged"));
-    if (!out->commit())
-        throw EUB_FileWriteError(QStringLiteral("Error writing data file couldn´´t write all bytes"));
+    // The times go onto the file that was written, before it takes the target's name.
     const QDateTime modified = FromArchiveDate(entry.Modified);
-    if (modified.isValid()) {
-        QFile f(target);
-        if (f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-            f.setFileTime(modified, QFileDevice::FileModificationTime);
-            f.setFileTime(modified, QFileDevice::FileAccessTime);
-        }
+    if (modified.isValid() && out->device().flush()) {
+        out->device().setFileTime(modified, QFileDevice::FileModificationTime);
+        out->device().setFileTime(modified, QFileDevice::FileAccessTime);
     }
+    if (!out->commit({}))
+        throw EUB_FileWriteError(QStringLiteral("Error writing data file couldn´´t write all bytes"));
     if (RestoreAttributes)
         setFileAttributes(target, entry.Attributes);
 }
