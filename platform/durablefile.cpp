@@ -595,6 +595,30 @@ bool truncateAndSync(const QString &path, qint64 length, QString *why)
 #endif
 }
 
+bool syncFileAt(const QString &path, QString *why)
+{
+#ifdef Q_OS_UNIX
+    const int fd = openRegular(path, O_RDONLY, why);
+    if (fd < 0)
+        return false;
+    int r;
+    do
+        r = ::fsync(fd);
+    while (r != 0 && errno == EINTR);
+    if (r != 0)
+        setWhy(why, fileErrorText(errno));
+    ::close(fd);
+    return r == 0;
+#else
+    QFile f(path);
+    if (isLink(path) || !f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+        setWhy(why, fileErrorText(f));
+        return false;
+    }
+    return syncWritten(f, why);
+#endif
+}
+
 qint64 fileLength(const QString &path)
 {
     const QFileInfo fi(path);

@@ -112,6 +112,10 @@ bool appendAndSync(const QString &path, QByteArrayView bytes, QString *why = nul
 // at the file's name is a failure too: what it leads to is not this file; so is a FIFO or a
 // device there.
 bool truncateAndSync(const QString &path, qint64 length, QString *why = nullptr);
+// Pushes what was written to the file at `path` onto the disk, opening it again without
+// following a link at its name and without waiting on a FIFO there. False, with the reason, when
+// it is no regular file or the disk refuses.
+bool syncFileAt(const QString &path, QString *why = nullptr);
 // The file's length; 0 when it is missing.
 qint64 fileLength(const QString &path);
 // A regular file (following links): a FIFO, a device or a directory is none.
