@@ -3,6 +3,7 @@
 #include "fileattributes.h"
 #include "archivefiles.h"
 #include "besidefiles.h"
+#include "durablefile.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -639,6 +640,53 @@ private slots:
         QCOMPARE(fileMode(data + QStringLiteral("/Podatki/morvik.db")), 0600);
         QCOMPARE(readAll(data + QStringLiteral("/obstojeca.dat")), QByteArray("NOVA"));
         QCOMPARE(fileMode(data + QStringLiteral("/obstojeca.dat")), 0644);
+    }
+
+    // A link put at a restored file's name after the restore looked (here: the moment the new
+    // file beside it is made) is never written through: the restored file takes the name, and
+    // what the link leads to stays as it was, or is never made.
+    void aLateLinkAtARestoredNameIsReplaced_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::addColumn<bool>("fileBefore");
+        QTest::newRow("to a file of the user, over a file") << false << true;
+        QTest::newRow("to a file of the user, new file") << false << false;
+        QTest::newRow("to nowhere, new file") << true << false;
+    }
+    void aLateLinkAtARestoredNameIsReplaced()
+    {
+        QFETCH(bool, dangling);
+        QFETCH(bool, fileBefore);
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        const QString restored = data + QStringLiteral("/obstojeca.dat");
+        const QString theirs = dir.filePath(dangling ? QStringLiteral("nikjer.dat") : QStringLiteral(".profile"));
+        writeArchive(dir.filePath(QStringLiteral("A121326")), buildArchive({{restored, "NOVA"}}));
+        if (fileBefore)
+            writeFile(restored, "STARA");
+        else
+            QVERIFY(QDir().mkpath(data));
+        if (!dangling)
+            writeFile(theirs, "export PATH=/usr/bin\n");
+        QStringList made;
+        setFileBesideCreatedHook([&](const QString &beside) {
+            made << beside;
+            QFile::remove(restored);
+            QFile::link(theirs, restored);
+        });
+        const auto noHook = qScopeGuard([] { setFileBesideCreatedHook({}); });
+        Engine r(dir.path());
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RestoreRoots = {data};
+        QCOMPARE(r.Restore(), 0);
+        QCOMPARE(made.size(), 1);
+        QVERIFY(!QFileInfo(restored).isSymLink());
+        QCOMPARE(readAll(restored), QByteArray("NOVA"));
+        if (dangling)
+            QVERIFY(!QFileInfo::exists(theirs));
+        else
+            QCOMPARE(readAll(theirs), QByteArray("export PATH=/usr/bin\n"));
+        QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList{QStringLiteral("obstojeca.dat")});
     }
 
     // A link below the directory restored to is refused.
