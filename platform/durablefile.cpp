@@ -337,7 +337,12 @@ bool writeWhole(const QString &path, QByteArrayView bytes, QString *why, bool ow
     // the link away and never follows one, however late it was put there.
     if (links == LinkAtName::Replace) {
         FileBeside f(path, LinkAtName::Replace);
-        return f.create(why) && writeAll(f.device(), bytes, why) && f.commit({}, why);
+        if (!f.create()) {
+            // As for the other writes: the new file could not be opened.
+            setWhy(why, QStringLiteral("Datoteke ni mogoče odpreti."));
+            return false;
+        }
+        return writeAll(f.device(), bytes, why) && f.commit({}, why);
     }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
