@@ -275,6 +275,35 @@ bool openOwnFile(QFile &file, QIODevice::OpenMode mode, QString *why)
 #endif
 }
 
+bool openOwnFileForReading(QFile &file, QString *why)
+{
+#ifdef Q_OS_UNIX
+    const int fd = openRegular(file.fileName(), O_RDONLY, why);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        setWhy(why, fileErrorText(file));
+        return false;
+    }
+    return true;
+#else
+    if (isLink(file.fileName())) {
+        setWhy(why, QStringLiteral("Na mestu datoteke je povezava na drugo mesto; program skozi njo ne piše."));
+        return false;
+    }
+    if (!QFileInfo(file.fileName()).isFile()) {
+        setWhy(why, notRegularFileText());
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        setWhy(why, fileErrorText(file));
+        return false;
+    }
+    return true;
+#endif
+}
+
 bool writeAll(QIODevice &out, QByteArrayView bytes, QString *why)
 {
     const char *p = bytes.data();
@@ -400,9 +429,9 @@ bool FileBeside::holdsOwnFile() const
 #ifdef Q_OS_UNIX
     // The very file that was made: the name is no link, and device and inode are those of the
     // open descriptor.
-    struct stat open, named;
-    return ::fstat(m_file->handle(), &open) == 0 && ::lstat(QFile::encodeName(m_temporary).constData(), &named) == 0
-           && S_ISREG(named.st_mode) && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+    struct stat opened, named;
+    return ::fstat(m_file->handle(), &opened) == 0 && ::lstat(QFile::encodeName(m_temporary).constData(), &named) == 0
+           && S_ISREG(named.st_mode) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 #else
     return !isLink(m_temporary) && QFileInfo(m_temporary).isFile();
 #endif

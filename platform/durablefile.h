@@ -101,6 +101,10 @@ void setFileBesideCreatedHook(std::function<void(const QString &)> hook);
 // False, with the reason, when it cannot be opened.
 bool openOwnFile(QFile &file, QIODevice::OpenMode mode, QString *why = nullptr);
 
+// Opens a file of the program's own for reading, never through a link at its name and never
+// waiting on a FIFO or a device there: either is refused. False, with the reason.
+bool openOwnFileForReading(QFile &file, QString *why = nullptr);
+
 // Appends the bytes to the file (created when missing) and waits until they are on the disk.
 // False, with the reason in *why, when any of it failed: the file may then hold a part of them.
 // A link at the file's name is never written through, and a FIFO or a device there is never

@@ -1,4 +1,5 @@
 #include "UBackPro.h"
+#include "LogFile.h"
 #include "codepage.h"
 #include "fileattributes.h"
 #include "archivefiles.h"
@@ -687,6 +688,40 @@ private slots:
         else
             QCOMPARE(readAll(theirs), QByteArray("export PATH=/usr/bin\n"));
         QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList{QStringLiteral("obstojeca.dat")});
+    }
+
+    // A FIFO at the log's name: the run refuses its log at once instead of waiting for a reader
+    // for good, restores nothing, and leaves the FIFO where it was.
+    void aPipeAtTheLogIsNotWaitedOn_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("new log") << int(LFM_CreateNew);
+        QTest::newRow("appended log") << int(LFM_Append);
+    }
+    void aPipeAtTheLogIsNotWaitedOn()
+    {
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        writeArchive(dir.filePath(QStringLiteral("A121326")), buildArchive({{data + QStringLiteral("/a.db"), "A"}}));
+        const QString log = dir.filePath(QStringLiteral("r.log"));
+        QVERIFY(test::makePipe(log));
+        Engine r(dir.path());
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RestoreRoots = {data};
+        r.LogFileMode = TLogFileMode(mode);
+        r.LogFileName = log;
+        test::PipeWatchdog watch({log}, std::chrono::seconds(30));
+        bool refused = false;
+        try {
+            r.Restore();
+        } catch (const ELogFileError &) {
+            refused = true;
+        }
+        QVERIFY2(!watch.stop(), "the run waited on the pipe at its log");
+        QVERIFY(refused);
+        QVERIFY(!QFileInfo::exists(data + QStringLiteral("/a.db")));
+        QVERIFY(isSpecialFile(log));
     }
 
     // A link below the directory restored to is refused.

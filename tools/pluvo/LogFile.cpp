@@ -79,7 +79,7 @@ void TLogFile::InsertAt(int n)
         // What a link at the log's name leads to is not the log: it is not copied, and the link
         // gives way to the log.
         if (!isLink(m_path) && source.exists()) {
-            if (!isRegularFile(m_path) || !source.open(QIODevice::ReadOnly))
+            if (!openOwnFileForReading(source))
                 fail(QStringLiteral("reading"));
             char buffer[32768];
             for (;;) {
@@ -120,7 +120,7 @@ int TLogFile::CountLines()
     if (!m_log.flush())
         fail(QStringLiteral("writing"));
     QFile f(m_path);
-    if (!isRegularFile(m_path) || !f.open(QIODevice::ReadOnly))
+    if (!openOwnFileForReading(f))
         fail(QStringLiteral("reading"));
     int lines = 0;
     char last = '\n';
