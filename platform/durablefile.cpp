@@ -178,6 +178,17 @@ int openRegular(const QString &path, int flags, QString *why)
     }
     return fd;
 }
+
+// Hands the open descriptor to the file, which closes it from then on; when that fails, the
+// descriptor is closed here.
+bool adopt(QFile &file, int fd, QIODevice::OpenMode mode, QString *why)
+{
+    if (file.open(fd, mode, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    setWhy(why, fileErrorText(file));
+    return false;
+}
 } // namespace
 #endif
 
@@ -252,12 +263,7 @@ bool openOwnFile(QFile &file, QIODevice::OpenMode mode, QString *why)
         ::close(fd);
         return false;
     }
-    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        setWhy(why, fileErrorText(file));
-        return false;
-    }
-    return true;
+    return adopt(file, fd, mode, why);
 #else
     if (isLink(file.fileName())) {
         setWhy(why, QStringLiteral("Na mestu datoteke je povezava, ki je ni mogoče odstraniti."));
@@ -279,14 +285,7 @@ bool openOwnFileForReading(QFile &file, QString *why)
 {
 #ifdef Q_OS_UNIX
     const int fd = openRegular(file.fileName(), O_RDONLY, why);
-    if (fd < 0)
-        return false;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        setWhy(why, fileErrorText(file));
-        return false;
-    }
-    return true;
+    return fd >= 0 && adopt(file, fd, QIODevice::ReadOnly, why);
 #else
     if (isLink(file.fileName())) {
         setWhy(why, QStringLiteral("Na mestu datoteke je povezava na drugo mesto; program skozi njo ne piše."));
