@@ -418,6 +418,13 @@ void TUvoz::zacniPorocila()
             throw Error(QStringLiteral("Na mestu datoteke poročila uvoza\n") + QDir::toNativeSeparators(p.pot)
                         + QStringLiteral("\nje povezava na drugo datoteko ali mapo. Program poročila skozi povezavo ne piše, "
                                          "zato uvoza ni izvedel.\nOdstranite povezavo in uvoz ponovite."));
+    // A FIFO there would hold the run inside its transaction for good, waiting for a reader; a
+    // device is no report either.
+    for (const Porocilo &p : m_porocila)
+        if (!p.pot.isEmpty() && isSpecialFile(p.pot))
+            throw Error(QStringLiteral("Na mestu datoteke poročila uvoza\n") + QDir::toNativeSeparators(p.pot)
+                        + QStringLiteral("\nni navadna datoteka, ampak cev ali naprava. Program poročila vanjo ne piše, "
+                                         "zato uvoza ni izvedel.\nOdstranite jo in uvoz ponovite."));
     const QSqlDatabase db = m_dm->db();
     const Popravilo popravilo = popravi(db);
     // A file of this run that still waits to be cut would get its record replaced by the length

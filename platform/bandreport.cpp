@@ -94,16 +94,17 @@ bool wholePdf(QByteArrayView pdf)
     return true;
 }
 
-// Writes a PDF file by `write`, which writes it at the name it is given: the file takes the place
-// of `target` only once it is whole, and holds names, tax numbers and amounts, so it is its
-// owner's alone from its first byte. The user's message of a failure; empty when it is in place.
-QString writePdfWhole(const QString &target, const std::function<bool(const QString &)> &write)
+// Writes a PDF file by `write`, which writes it into the device it is given (the new file
+// beside the target, never reopened by a name): the file takes the place of `target` only once
+// it is whole, and holds names, tax numbers and amounts, so it is its owner's alone from its
+// first byte. The user's message of a failure; empty when it is in place.
+QString writePdfWhole(const QString &target, const std::function<bool(QIODevice &)> &write)
 {
     const bool existed = QFileInfo::exists(target);
     FileBeside file(target);
     QString why;
     bool ok = file.create(&why);
-    if (ok && !write(file.path())) {
+    if (ok && !write(file.device())) {
         why = QStringLiteral("Datoteke ni mogoče odpreti za pisanje.");
         ok = false;
     }
@@ -115,20 +116,25 @@ QString writePdfWhole(const QString &target, const std::function<bool(const QStr
     return text;
 }
 
-// Paints on the printer; one that prints into a PDF file writes it whole or not at all. The
+// Paints on the printer; one that prints into a PDF file writes it whole or not at all, through
+// a PDF writer on the new file that takes the printer's page, resolution and names. The
 // preview's own drawing writes no file.
-void printOn(QPrinter &printer, const std::function<void()> &paint)
+void printOn(QPrinter &printer, const std::function<void(QPagedPaintDevice &)> &paint)
 {
     const QString target = printer.outputFileName();
     const QPaintEngine *engine = printer.paintEngine();
     if (target.isEmpty() || (engine && engine->type() != QPaintEngine::Pdf)) {
-        paint();
+        paint(printer);
         return;
     }
-    const auto back = qScopeGuard([&] { printer.setOutputFileName(target); });
-    const QString failure = writePdfWhole(target, [&](const QString &path) {
-        printer.setOutputFileName(path);
-        paint();
+    const QString failure = writePdfWhole(target, [&](QIODevice &out) {
+        QPdfWriter pdf(&out);
+        pdf.setResolution(printer.resolution());
+        pdf.setTitle(printer.docName());
+        pdf.setCreator(printer.creator());
+        pdf.setPdfVersion(printer.pdfVersion());
+        pdf.setPageLayout(printer.pageLayout());
+        paint(pdf);
         return true;
     });
     if (!failure.isEmpty())
@@ -673,8 +679,8 @@ bool BandReport::writePdf(const QString &path, QString *why)
 {
     installFontSubstitutions();
     const std::vector<ReportPage> pages = layout();
-    const QString failure = writePdfWhole(path, [&](const QString &file) {
-        QPdfWriter pdf(file);
+    const QString failure = writePdfWhole(path, [&](QIODevice &file) {
+        QPdfWriter pdf(&file);
         pdf.setResolution(1200);
         pdf.setTitle(jobName);
         applyLayout(pdf);
@@ -703,7 +709,7 @@ bool BandReport::print(QWidget *parent)
         if (DialogService::current().exec(&dialog) != QDialog::Accepted)
             return false;
     }
-    printOn(printer, [&] { render(printer); });
+    printOn(printer, [&](QPagedPaintDevice &device) { render(device); });
     return true;
 }
 
@@ -726,11 +732,12 @@ void BandReport::preview(QWidget *parent, const QString &caption)
             // The report decides how the page lies; a turn asked for in the preview goes back,
             // and so do its buttons.
             applyLayout(*p);
-            printOn(*p, [&] {
+            printOn(*p, [&](QPagedPaintDevice &device) {
+                applyLayout(device);
                 QPainter painter;
-                if (!painter.begin(p))
+                if (!painter.begin(&device))
                     throw Error(QStringLiteral("Tiskanje ni uspelo."));
-                paint(painter, *p, pages);
+                paint(painter, device, pages);
                 painter.end();
             });
             showOrientation(dialog, orientation);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QTemporaryFile>
@@ -47,9 +48,43 @@ QString fileErrorText(int e)
     case ELOOP:   // what an open that does not follow a link at the name gives
         return QStringLiteral("Na mestu datoteke je povezava na drugo mesto; program skozi njo ne piše.");
 #endif
+    case ENXIO:   // what a FIFO or a device opened without waiting gives
+    case ENODEV:
+        return notRegularFileText();
+    case EEXIST:
+        return QStringLiteral("Datoteka s tem imenom že obstaja.");
+    case ENOTEMPTY:
+        return QStringLiteral("Mapa ni prazna.");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("Datoteko ali mapo uporablja drug program.");
+    case EAGAIN:
+        return QStringLiteral("Datoteka trenutno ni dosegljiva; poskusite znova.");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Odprtih je preveč datotek.");
+    case ENOMEM:
+        return QStringLiteral("Zmanjkalo je pomnilnika.");
+    case EXDEV:
+        return QStringLiteral("Datoteka in njeno novo mesto nista na istem disku.");
+    case EINVAL:
+        return QStringLiteral("Datotečni sistem tega ne dopušča.");
+#ifdef ESTALE
+    case ESTALE:
+#endif
+#ifdef ETIMEDOUT
+    case ETIMEDOUT:
+#endif
+        return QStringLiteral("Omrežni disk ni dosegljiv.");
     default:
-        return QStringLiteral("Sistemska napaka %1.").arg(e);
+        // A cause the user could act on has its words above; this one the user can only pass on.
+        return QStringLiteral("Napaka sistema pri dostopu do datoteke (številka napake %1).").arg(e);
     }
+}
+
+QString notRegularFileText()
+{
+    return QStringLiteral("Na mestu datoteke ni navadna datoteka, ampak cev ali naprava; program je ne odpre.");
 }
 
 QString fileErrorText(const QFileDevice &f)
@@ -112,16 +147,59 @@ bool folderExists(const QString &path)
 }
 } // namespace
 
+#ifdef Q_OS_UNIX
+namespace {
+// Opens a file of the program's own: never through a link at its name (ELOOP), and never
+// waiting on a FIFO or a device put there in its place (opened without blocking, then refused
+// unless it is a regular file). The descriptor then blocks as usual; -1 with the reason.
+int openRegular(const QString &path, int flags, QString *why)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        setWhy(why, fileErrorText(errno));
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        setWhy(why, fileErrorText(errno));
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        setWhy(why, notRegularFileText());
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        setWhy(why, fileErrorText(errno));
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Hands the open descriptor to the file, which closes it from then on; when that fails, the
+// descriptor is closed here.
+bool adopt(QFile &file, int fd, QIODevice::OpenMode mode, QString *why)
+{
+    if (file.open(fd, mode, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    setWhy(why, fileErrorText(file));
+    return false;
+}
+} // namespace
+#endif
+
 bool appendAndSync(const QString &path, QByteArrayView bytes, QString *why)
 {
 #ifdef Q_OS_UNIX
     // A link at the name (one someone else put there) is not written through: the append
-    // fails with ELOOP.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        setWhy(why, fileErrorText(errno));
+    // fails with ELOOP. A FIFO there is refused, not waited on.
+    const int fd = openRegular(path, O_WRONLY | O_APPEND | O_CREAT, why);
+    if (fd < 0)
         return false;
-    }
     const char *p = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -151,6 +229,10 @@ bool appendAndSync(const QString &path, QByteArrayView bytes, QString *why)
         setWhy(why, QStringLiteral("Na mestu datoteke je povezava na drugo mesto; program skozi njo ne piše."));
         return false;
     }
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
+        setWhy(why, notRegularFileText());
+        return false;
+    }
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
         setWhy(why, fileErrorText(f));
@@ -168,29 +250,52 @@ bool openOwnFile(QFile &file, QIODevice::OpenMode mode, QString *why)
 {
     removeLink(file.fileName());
 #ifdef Q_OS_UNIX
-    int flags = O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    int flags = O_CREAT;
     flags |= (mode & QIODevice::ReadWrite) == QIODevice::ReadWrite ? O_RDWR : O_WRONLY;
-    if (mode & QIODevice::Truncate)
-        flags |= O_TRUNC;
     if (mode & QIODevice::Append)
         flags |= O_APPEND;
-    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), flags, 0600);
-    if (fd < 0) {
+    // Cut only once it is known to be a regular file.
+    const int fd = openRegular(file.fileName(), flags, why);
+    if (fd < 0)
+        return false;
+    if ((mode & QIODevice::Truncate) && ::ftruncate(fd, 0) != 0) {
         setWhy(why, fileErrorText(errno));
-        return false;
-    }
-    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        setWhy(why, fileErrorText(file));
         return false;
     }
-    return true;
+    return adopt(file, fd, mode, why);
 #else
     if (isLink(file.fileName())) {
         setWhy(why, QStringLiteral("Na mestu datoteke je povezava, ki je ni mogoče odstraniti."));
         return false;
     }
+    if (QFileInfo::exists(file.fileName()) && !QFileInfo(file.fileName()).isFile()) {
+        setWhy(why, notRegularFileText());
+        return false;
+    }
     if (!file.open(mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        setWhy(why, fileErrorText(file));
+        return false;
+    }
+    return true;
+#endif
+}
+
+bool openOwnFileForReading(QFile &file, QString *why)
+{
+#ifdef Q_OS_UNIX
+    const int fd = openRegular(file.fileName(), O_RDONLY, why);
+    return fd >= 0 && adopt(file, fd, QIODevice::ReadOnly, why);
+#else
+    if (isLink(file.fileName())) {
+        setWhy(why, QStringLiteral("Na mestu datoteke je povezava na drugo mesto; program skozi njo ne piše."));
+        return false;
+    }
+    if (!QFileInfo(file.fileName()).isFile()) {
+        setWhy(why, notRegularFileText());
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
         setWhy(why, fileErrorText(file));
         return false;
     }
@@ -242,16 +347,30 @@ bool syncWritten(QFileDevice &file, QString *why)
 }
 
 namespace {
+std::function<void(const QString &)> &besideCreatedHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+QString kSwappedBeside()
+{
+    return QStringLiteral("Novo datoteko ob ciljni je med pisanjem zamenjala druga datoteka ali povezava; "
+                          "program je ni postavil na mesto ciljne.");
+}
+
 bool writeWhole(const QString &path, QByteArrayView bytes, QString *why, bool ownerOnly, LinkAtName links)
 {
-    // The new file writes to where a link at its name leads: without the link it takes the
-    // name itself.
+    // In place of a link: the new file is made beside the name and renamed over it, which takes
+    // the link away and never follows one, however late it was put there.
     if (links == LinkAtName::Replace) {
-        removeLink(path);
-        if (isLink(path)) {
-            setWhy(why, QStringLiteral("Na mestu datoteke je povezava, ki je ni mogoče odstraniti."));
+        FileBeside f(path, LinkAtName::Replace);
+        if (!f.create()) {
+            // As for the other writes: the new file could not be opened.
+            setWhy(why, QStringLiteral("Datoteke ni mogoče odpreti."));
             return false;
         }
+        return writeAll(f.device(), bytes, why) && f.commit({}, why);
     }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -277,6 +396,21 @@ bool writeWhole(const QString &path, QByteArrayView bytes, QString *why, bool ow
 
 void keepPrivate(QFileDevice &file) { file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); }
 
+void keepRightsOf(QFileDevice &file, const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (file.handle() >= 0 && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        ::fchmod(file.handle(), st.st_mode & 0666);
+#else
+    const QFileInfo fi(path);
+    if (fi.isFile() && !fi.isSymbolicLink())
+        file.setPermissions(fi.permissions() & ~(QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+#endif
+}
+
+void setFileBesideCreatedHook(std::function<void(const QString &)> hook) { besideCreatedHook() = std::move(hook); }
+
 FileBeside::FileBeside(const QString &target, LinkAtName links) : m_target(QFileInfo(target).absoluteFilePath())
 {
     // The user's own link leads to the file meant; a chain of them ends somewhere (a loop gives up).
@@ -287,10 +421,29 @@ FileBeside::FileBeside(const QString &target, LinkAtName links) : m_target(QFile
 
 FileBeside::~FileBeside() { discard(); }
 
+bool FileBeside::holdsOwnFile() const
+{
+    if (!m_file)
+        return false;
+#ifdef Q_OS_UNIX
+    // The very file that was made: the name is no link, and device and inode are those of the
+    // open descriptor.
+    struct stat opened, named;
+    return ::fstat(m_file->handle(), &opened) == 0 && ::lstat(QFile::encodeName(m_temporary).constData(), &named) == 0
+           && S_ISREG(named.st_mode) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+#else
+    return !isLink(m_temporary) && QFileInfo(m_temporary).isFile();
+#endif
+}
+
 void FileBeside::discard()
 {
-    if (!m_temporary.isEmpty())
+    // Only the file this object made goes: whatever else stands at its name now is not ours.
+    if (m_file && holdsOwnFile())
         QFile::remove(m_temporary);
+    if (m_file)
+        m_file->close();
+    m_file.reset();
     m_temporary.clear();
 }
 
@@ -301,26 +454,72 @@ bool FileBeside::create(QString *why)
     // In the target's folder, so that it takes the target's place by a rename on the same disk;
     // with the target's suffix, by which some writers choose their format.
     const QString suffix = target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
-    QTemporaryFile f(target.absolutePath() + QStringLiteral("/.") + target.completeBaseName() + QStringLiteral(".XXXXXX") + suffix);
-    f.setAutoRemove(false);
-    if (!f.open()) {
-        setWhy(why, fileErrorText(f));
+    const QString stem = target.absolutePath() + QStringLiteral("/.") + target.completeBaseName() + QLatin1Char('.');
+#ifdef Q_OS_UNIX
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString name;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        QString random;
+        for (int i = 0; i < 6; ++i)
+            random += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))]);
+        name = stem + random + suffix;
+        // A new file or none: O_EXCL never opens what stands at the name, a link included.
+        fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) {
+            setWhy(why, fileErrorText(errno));
+            return false;
+        }
+    }
+    if (fd < 0) {
+        setWhy(why, fileErrorText(EEXIST));
         return false;
     }
-    keepPrivate(f);
-    m_temporary = f.fileName();
+    // Its owner's alone whatever the umask; a file system without rights of its own refuses
+    // this and is no worse for it.
+    ::fchmod(fd, 0600);
+    auto file = std::make_unique<QFile>(name);
+    if (!file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(name).constData());
+        setWhy(why, fileErrorText(*file));
+        return false;
+    }
+    m_file = std::move(file);
+    m_temporary = name;
+#else
+    auto file = std::make_unique<QTemporaryFile>(stem + QStringLiteral("XXXXXX") + suffix);
+    file->setAutoRemove(false);
+    if (!file->open()) {
+        setWhy(why, fileErrorText(*file));
+        return false;
+    }
+    keepPrivate(*file);
+    m_temporary = file->fileName();
+    m_file = std::move(file);
+#endif
+    if (besideCreatedHook())
+        besideCreatedHook()(m_temporary);
     return true;
+}
+
+QFile &FileBeside::device()
+{
+    Q_ASSERT(m_file);
+    return *m_file;
 }
 
 bool FileBeside::commit(const std::function<bool(QByteArrayView)> &whole, QString *why)
 {
-    QFile f(m_temporary);
-    bool ok = f.open(QIODevice::ReadOnly);
-    if (!ok)
-        setWhy(why, fileErrorText(f));
-    ok = ok && syncWritten(f, why);
-    if (ok) {
+    if (!m_file) {
+        setWhy(why, QStringLiteral("Datoteke ni mogoče odpreti."));
+        return false;
+    }
+    QFile &f = *m_file;
+    bool ok = syncWritten(f, why);
+    if (ok && whole) {
         // The writer says nothing of a write that failed: only the bytes on the disk tell.
+        // They are read through the file that was made, whatever stands at its name now.
         const qint64 size = f.size();
         const uchar *bytes = size > 0 ? f.map(0, size) : nullptr;
         if (size > 0 && !bytes) {
@@ -336,7 +535,12 @@ bool FileBeside::commit(const std::function<bool(QByteArrayView)> &whole, QStrin
         if (bytes)
             f.unmap(const_cast<uchar *>(bytes));
     }
-    f.close();
+    // What the rename puts in place is what stands at the name: only the file that was made
+    // and written may stand there.
+    if (ok && !holdsOwnFile()) {
+        setWhy(why, kSwappedBeside());
+        ok = false;
+    }
     if (!ok) {
         discard();
         return false;
@@ -348,7 +552,9 @@ bool FileBeside::commit(const std::function<bool(QByteArrayView)> &whole, QStrin
         discard();
         return false;
     }
+    f.close();
 #else
+    f.close();
     // QFile::rename() does not replace: the old file steps aside and comes back when the new one
     // cannot take its place.
     const QString aside = m_temporary + QStringLiteral(".old");
@@ -357,12 +563,15 @@ bool FileBeside::commit(const std::function<bool(QByteArrayView)> &whole, QStrin
         if (had)
             QFile::rename(aside, m_target);
         setWhy(why, QStringLiteral("Datoteke ni mogoče postaviti na njeno mesto."));
-        discard();
+        QFile::remove(m_temporary);
+        m_file.reset();
+        m_temporary.clear();
         return false;
     }
     if (had)
         QFile::remove(aside);
 #endif
+    m_file.reset();
     m_temporary.clear();
     return true;
 }
@@ -387,7 +596,13 @@ bool truncateAndSync(const QString &path, qint64 length, QString *why)
     }
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0;
-    if (ok && S_ISREG(st.st_mode) && st.st_size > length)
+    if (ok && !S_ISREG(st.st_mode)) {
+        // A FIFO or a device in the file's place is not the file that was written.
+        ::close(fd);
+        setWhy(why, notRegularFileText());
+        return false;
+    }
+    if (ok && st.st_size > length)
         ok = ::ftruncate(fd, off_t(length)) == 0 && ::fsync(fd) == 0;
     if (!ok)
         setWhy(why, fileErrorText(errno));
@@ -413,6 +628,30 @@ bool truncateAndSync(const QString &path, qint64 length, QString *why)
 #endif
 }
 
+bool syncFileAt(const QString &path, QString *why)
+{
+#ifdef Q_OS_UNIX
+    const int fd = openRegular(path, O_RDONLY, why);
+    if (fd < 0)
+        return false;
+    int r;
+    do
+        r = ::fsync(fd);
+    while (r != 0 && errno == EINTR);
+    if (r != 0)
+        setWhy(why, fileErrorText(errno));
+    ::close(fd);
+    return r == 0;
+#else
+    QFile f(path);
+    if (isLink(path) || !f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+        setWhy(why, fileErrorText(f));
+        return false;
+    }
+    return syncWritten(f, why);
+#endif
+}
+
 qint64 fileLength(const QString &path)
 {
     const QFileInfo fi(path);
@@ -427,6 +666,18 @@ bool isRegularFile(const QString &path)
 #else
     const QFileInfo fi(path);
     return fi.exists() && fi.isFile();
+#endif
+}
+
+bool isSpecialFile(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0
+           && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode));
+#else
+    const QFileInfo fi(path);
+    return fi.exists() && !fi.isFile() && !fi.isDir() && !fi.isSymbolicLink() && !fi.isJunction();
 #endif
 }
 

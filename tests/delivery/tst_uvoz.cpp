@@ -14,12 +14,15 @@
 #include "importlines.h"
 #include "registerfixture.h"
 #include "smalldisk.h"
+#include "besidefiles.h"
+#include "durablefile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
@@ -1146,6 +1149,49 @@ private slots:
             QCOMPARE(readAll(target), before);
     }
 
+    // A FIFO planted at a report's name beside the input: the run refuses before its first row,
+    // naming the file, at once; it never waits for a reader inside its transaction.
+    void aPipeAtAReportNameIsRefused_data()
+    {
+        QTest::addColumn<QString>("report");
+        for (const char *name : {"VIR_uvozeni.dat", "VIR_napake_uvoza.dat", "VIR_opozorila_uvoza.dat"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void aPipeAtAReportNameIsRefused()
+    {
+        QFETCH(QString, report);
+        Fixture f;
+        Vir good, nonResident, sum;
+        nonResident.rez = QStringLiteral("N");
+        sum.taxpayer = QStringLiteral("11111119");
+        sum.stroski = amount(0);
+        sum.znesek = amount(100);
+        sum.prispevki = amount(60);
+        sum.akRS = amount(40);
+        // Lines for all three files: imported, an error and a warning.
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        writeFile(file, crlf({good.text(), nonResident.text(), sum.text()}));
+        const QString pipe = f.path(report);
+        QVERIFY(makeFifo(pipe));
+
+        test::PipeWatchdog watch({pipe}, std::chrono::seconds(30));
+        QCOMPARE(f.import(file), -1);
+        QVERIFY2(!watch.stop(), "the import waited on a pipe");
+        QCOMPARE(f.failure, QStringLiteral("Na mestu datoteke poročila uvoza\n") + QDir::toNativeSeparators(pipe)
+                                + QStringLiteral("\nni navadna datoteka, ampak cev ali naprava. Program poročila vanjo ne piše, "
+                                                 "zato uvoza ni izvedel.\nOdstranite jo in uvoz ponovite."));
+        QVERIFY(f.rows().isEmpty());
+        // Beside the input: the input and the pipe, nothing else.
+        QStringList beside{QStringLiteral("VIR.DAT"), report};
+        beside.sort();
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot), beside);
+        QVERIFY(isSpecialFile(pipe));
+
+        // Once the pipe is gone the same input imports.
+        QVERIFY(QFile::remove(pipe));
+        QCOMPARE(f.import(file), 2);
+    }
+
     // A report file of a stopped run that waits to be cut back, found replaced by a link: the
     // file it leads to is not cut, and the repair names the link as waiting.
     void aWaitingReportReplacedByALinkIsNotCut()
@@ -1164,6 +1210,37 @@ private slots:
                  qPrintable(text));
         QCOMPARE(readAll(target), before);
         QVERIFY(QFileInfo(link).isSymLink());
+    }
+
+    // A report file of a stopped run that waits to be cut back, found replaced by a FIFO (with a
+    // reader on it or none): the repair names it as waiting, with the reason in words, at once.
+    void aWaitingReportReplacedByAPipeIsNamed_data()
+    {
+        QTest::addColumn<bool>("reader");
+        QTest::newRow("no reader") << false;
+        QTest::newRow("a reader") << true;
+    }
+    void aWaitingReportReplacedByAPipeIsNamed()
+    {
+        QFETCH(bool, reader);
+        Fixture f;
+        const QString pipe = f.path(QStringLiteral("VIR_uvozeni.dat"));
+        QVERIFY(makeFifo(pipe));
+        const int held = reader ? ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK) : -1;
+        const auto letGo = qScopeGuard([held] {
+            if (held >= 0)
+                ::close(held);
+        });
+        QVERIFY(!reader || held >= 0);
+        execSql(f.db(), QStringLiteral("CREATE TABLE IF NOT EXISTS kqz_uvoz_porocila (pot TEXT NOT NULL PRIMARY KEY, dolzina INTEGER NOT NULL)"));
+        execSql(f.db(), QStringLiteral("INSERT INTO kqz_uvoz_porocila (pot, dolzina) VALUES (?, 0)"), {pipe});
+        test::PipeWatchdog watch({pipe}, std::chrono::seconds(30));
+        const QString text = TUvoz::PopraviPorocila(f.db());
+        QVERIFY2(!watch.stop(), "the repair waited on a pipe");
+        QVERIFY2(text.contains(QDir::toNativeSeparators(pipe)
+                               + QStringLiteral(" (Na mestu datoteke ni navadna datoteka, ampak cev ali naprava; program je ne odpre.)")),
+                 qPrintable(text));
+        QVERIFY(isSpecialFile(pipe));
     }
 
     // A file of one line of any length goes through the line checks, which say what is wrong

@@ -1,4 +1,5 @@
 #include "bandreport.h"
+#include "durablefile.h"
 #include "errors.h"
 #include "numbers.h"
 #include "records.h"
@@ -482,6 +483,105 @@ private slots:
         const QStringList pages = test::pdfPages(pdf);
         QCOMPARE(pages.size(), 20);
         QVERIFY(pages.last().contains(QStringLiteral("SKUPAJ Izplačevalec 19 d.o.o.")));
+    }
+
+    // Someone who may write the folder the user prints into puts something else at the new
+    // file's name the moment it is made: a link to a file of the user's, a link to nowhere, or a
+    // file of their own. On every road the report is written into the file the program made,
+    // never through that name: nothing outside is written or made, nothing is put in place of
+    // the user's file, and the print is refused in the user's words.
+    void aNameSwappedBesideIsRefused_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("swap");   // "link", "dangling", "file"
+        for (const char *road : {"writePdf", "print", "preview"})
+            for (const char *swap : {"link", "dangling", "file"})
+                QTest::addRow("%s, %s", road, swap) << QString::fromLatin1(road) << QString::fromLatin1(swap);
+    }
+    void aNameSwappedBesideIsRefused()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, swap);
+        Db db({{QStringLiteral("Podjetje d.o.o."), 1, 100.0}});
+        PayerReport r;
+        const QString pdf = db.env.root() + QStringLiteral("/seznam.pdf");
+        const QByteArray old = "%PDF-1.4\nstari izpis\n";
+        const QString elsewhere = db.env.root() + QStringLiteral("/drugje");
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString usersFile = elsewhere + QStringLiteral("/.profile");
+        const QByteArray usersBytes = "export PATH=/usr/bin\n";
+        const QString foreign = db.env.root() + QStringLiteral("/tuji.pdf");
+        const QByteArray foreignBytes = "%PDF-1.4\ntuji\n";
+        for (const auto &[name, bytes] : {std::pair{pdf, old}, std::pair{usersFile, usersBytes}, std::pair{foreign, foreignBytes}}) {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(bytes), bytes.size());
+        }
+        QVERIFY(::chmod(QFile::encodeName(usersFile).constData(), 0644) == 0);
+
+        QString swapped;
+        setFileBesideCreatedHook([&](const QString &name) {
+            swapped = name;
+            QFile::remove(name);
+            if (swap == QLatin1String("link"))
+                QFile::link(usersFile, name);
+            else if (swap == QLatin1String("dangling"))
+                QFile::link(elsewhere + QStringLiteral("/nov.pdf"), name);
+            else
+                QFile::rename(foreign, name);
+        });
+        const auto noHook = qScopeGuard([] { setFileBesideCreatedHook({}); });
+        QString message;
+        setExceptionHandler([&](QObject *, const std::exception &e) { message = causeText(e); });
+        const auto noHandler = qScopeGuard([] { setExceptionHandler({}); });
+        bool written = false;
+        if (road == QLatin1String("writePdf")) {
+            written = r.report.writePdf(pdf, &message);
+        } else if (road == QLatin1String("print")) {
+            BandReport::redirectPrinting(pdf);
+            const auto back = qScopeGuard([] { BandReport::redirectPrinting(QString()); });
+            message = test::errorOf([&] { written = r.report.print(nullptr); });
+        } else {
+            db.env.dialogs.onDialog([&](QDialog *d) {
+                auto *preview = qobject_cast<QPrintPreviewDialog *>(d);
+                [&] {
+                    QVERIFY(preview);
+                    preview->printer()->setOutputFileName(pdf);
+                    auto *widget = preview->findChild<QPrintPreviewWidget *>();
+                    QVERIFY(widget);
+                    widget->print();
+                }();
+                return 0;
+            });
+            r.report.preview(nullptr, QString());
+            written = message.isEmpty();
+        }
+        QVERIFY(!swapped.isEmpty());
+        QVERIFY(!written);
+        QCOMPARE(message, QStringLiteral("Izpisa ni bilo mogoče shraniti v datoteko\n") + QDir::toNativeSeparators(pdf)
+                              + QStringLiteral("\nNovo datoteko ob ciljni je med pisanjem zamenjala druga datoteka ali povezava; "
+                                               "program je ni postavil na mesto ciljne.\nDatoteka, ki je bila tam, je ostala nespremenjena."));
+        // The user's file as it was, no link in its place.
+        QVERIFY(!QFileInfo(pdf).isSymLink());
+        QFile target(pdf);
+        QVERIFY(target.open(QIODevice::ReadOnly));
+        QCOMPARE(target.readAll(), old);
+        // Nothing written or made through the name.
+        QFile users(usersFile);
+        QVERIFY(users.open(QIODevice::ReadOnly));
+        QCOMPARE(users.readAll(), usersBytes);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(usersFile).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0644);
+        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList{QStringLiteral(".profile")});
+        // What was put at the name is not the program's and stays as it was put.
+        if (swap == QLatin1String("file")) {
+            QFile other(swapped);
+            QVERIFY(other.open(QIODevice::ReadOnly));
+            QCOMPARE(other.readAll(), foreignBytes);
+        } else {
+            QVERIFY(QFileInfo(swapped).isSymLink());
+        }
     }
 };
 

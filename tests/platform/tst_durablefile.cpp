@@ -6,11 +6,14 @@
 #include "testenv.h"
 
 #include "../delivery/smalldisk.h"
+#include "besidefiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 
 using namespace kqz;
 
@@ -308,6 +311,127 @@ private slots:
             QCOMPARE(device.taken, bytes.left(room));
             QCOMPARE(why, QStringLiteral("Naprava je polna."));
         }
+    }
+
+    // A FIFO at the name of a file of the program's own: every writer refuses it at once, with
+    // the reason in words (never a number), instead of waiting for a reader for good, and leaves
+    // it there; a write that puts a new file in the name's place takes the FIFO's place.
+    void aPipeAtTheNameIsNotWaitedOn_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("append") << QStringLiteral("append");
+        QTest::newRow("cut back") << QStringLiteral("cut back");
+        QTest::newRow("open own, append") << QStringLiteral("open own, append");
+        QTest::newRow("open own, read and write") << QStringLiteral("open own, read and write");
+        QTest::newRow("whole, in place of a link") << QStringLiteral("replace");
+    }
+    void aPipeAtTheNameIsNotWaitedOn()
+    {
+        QFETCH(QString, writer);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("VIR_uvozeni.dat"));
+        QVERIFY(test::makePipe(file));
+        test::PipeWatchdog watch({file}, std::chrono::seconds(30));
+        QString why;
+        bool done = false;
+        if (writer == QLatin1String("append")) {
+            done = appendAndSync(file, "vrstica\r\n", &why);
+        } else if (writer == QLatin1String("cut back")) {
+            done = truncateAndSync(file, 0, &why);
+        } else if (writer.startsWith(QLatin1String("open own"))) {
+            QFile f(file);
+            done = openOwnFile(f, writer.endsWith(QLatin1String("append")) ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::ReadWrite | QIODevice::Truncate, &why);
+        } else {
+            done = writePrivateFileWhole(file, "novo", &why, LinkAtName::Replace);
+        }
+        QVERIFY2(!watch.stop(), "the writer waited on the pipe");
+        if (writer == QLatin1String("replace")) {
+            QVERIFY2(done, qPrintable(why));
+            QVERIFY(isRegularFile(file));
+            QCOMPARE(readAll(file), QByteArray("novo"));
+            QCOMPARE(QFile::permissions(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+            return;
+        }
+        QVERIFY(!done);
+        QCOMPARE(why, QStringLiteral("Na mestu datoteke ni navadna datoteka, ampak cev ali naprava; program je ne odpre."));
+        QVERIFY(isSpecialFile(file));
+        QVERIFY(!isRegularFile(file));
+    }
+
+    // A file of the program's own written in place of a link, with a link put at its name after
+    // any check (here: when the new file beside it has been made): the rename takes the link
+    // away, never follows it. Something put at the new file's own name instead makes the write
+    // fail in words, with nothing written through it, and the old file stays as it was.
+    void aLateLinkIsNeverFollowed_data()
+    {
+        QTest::addColumn<QString>("put");   // what is put where
+        QTest::addColumn<bool>("done");
+        QTest::newRow("link at the name") << QStringLiteral("link at the name") << true;
+        QTest::newRow("link at the new file's name") << QStringLiteral("link beside") << false;
+        QTest::newRow("file at the new file's name") << QStringLiteral("file beside") << false;
+    }
+    void aLateLinkIsNeverFollowed()
+    {
+        QFETCH(QString, put);
+        QFETCH(bool, done);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("prenos.log"));
+        const QString elsewhere = dir.filePath(QStringLiteral(".profile"));
+        const QString foreign = dir.filePath(QStringLiteral("tuja"));
+        QVERIFY(writeRaw(file, "staro"));
+        QVERIFY(writeRaw(elsewhere, "export PATH=/usr/bin\n"));
+        QVERIFY(writeRaw(foreign, "tuja"));
+        QString beside;
+        setFileBesideCreatedHook([&](const QString &name) {
+            beside = name;
+            if (put == QLatin1String("link at the name")) {
+                QFile::remove(file);
+                QFile::link(elsewhere, file);
+            } else {
+                QFile::remove(name);
+                if (put == QLatin1String("link beside"))
+                    QFile::link(elsewhere, name);
+                else
+                    QFile::rename(foreign, name);
+            }
+        });
+        const auto noHook = qScopeGuard([] { setFileBesideCreatedHook({}); });
+        QString why;
+        QCOMPARE(writePrivateFileWhole(file, "novo", &why, LinkAtName::Replace), done);
+        QVERIFY(!beside.isEmpty());
+        QCOMPARE(readAll(elsewhere), QByteArray("export PATH=/usr/bin\n"));
+        QVERIFY(!isLink(file));
+        if (done) {
+            QCOMPARE(readAll(file), QByteArray("novo"));
+            QVERIFY(!QFileInfo::exists(beside));
+            return;
+        }
+        QCOMPARE(why, QStringLiteral("Novo datoteko ob ciljni je med pisanjem zamenjala druga datoteka ali povezava; "
+                                     "program je ni postavil na mesto ciljne."));
+        QCOMPARE(readAll(file), QByteArray("staro"));
+        // What was put there is not the program's: it stays.
+        if (put == QLatin1String("file beside"))
+            QCOMPARE(readAll(beside), QByteArray("tuja"));
+        else
+            QVERIFY(isLink(beside));
+    }
+
+    // A cause the user can act on is said in words; one without words of its own still says
+    // what failed.
+    void reasonsAreWords_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("FIFO without a reader") << int(ENXIO) << QStringLiteral("Na mestu datoteke ni navadna datoteka, ampak cev ali naprava; program je ne odpre.");
+        QTest::newRow("busy") << int(EBUSY) << QStringLiteral("Datoteko ali mapo uporablja drug program.");
+        QTest::newRow("too many files") << int(EMFILE) << QStringLiteral("Odprtih je preveč datotek.");
+        QTest::newRow("unknown") << int(EDOM) << QStringLiteral("Napaka sistema pri dostopu do datoteke (številka napake %1).").arg(EDOM);
+    }
+    void reasonsAreWords()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, text);
+        QCOMPARE(fileErrorText(error), text);
     }
 };
 

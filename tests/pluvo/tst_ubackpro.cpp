@@ -1,8 +1,10 @@
 #include "UBackPro.h"
+#include "LogFile.h"
 #include "codepage.h"
 #include "fileattributes.h"
 #include "archivefiles.h"
 #include "besidefiles.h"
+#include "durablefile.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -639,6 +641,87 @@ private slots:
         QCOMPARE(fileMode(data + QStringLiteral("/Podatki/morvik.db")), 0600);
         QCOMPARE(readAll(data + QStringLiteral("/obstojeca.dat")), QByteArray("NOVA"));
         QCOMPARE(fileMode(data + QStringLiteral("/obstojeca.dat")), 0644);
+    }
+
+    // A link put at a restored file's name after the restore looked (here: the moment the new
+    // file beside it is made) is never written through: the restored file takes the name, and
+    // what the link leads to stays as it was, or is never made.
+    void aLateLinkAtARestoredNameIsReplaced_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::addColumn<bool>("fileBefore");
+        QTest::newRow("to a file of the user, over a file") << false << true;
+        QTest::newRow("to a file of the user, new file") << false << false;
+        QTest::newRow("to nowhere, new file") << true << false;
+    }
+    void aLateLinkAtARestoredNameIsReplaced()
+    {
+        QFETCH(bool, dangling);
+        QFETCH(bool, fileBefore);
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        const QString restored = data + QStringLiteral("/obstojeca.dat");
+        const QString theirs = dir.filePath(dangling ? QStringLiteral("nikjer.dat") : QStringLiteral(".profile"));
+        writeArchive(dir.filePath(QStringLiteral("A121326")), buildArchive({{restored, "NOVA"}}));
+        if (fileBefore)
+            writeFile(restored, "STARA");
+        else
+            QVERIFY(QDir().mkpath(data));
+        if (!dangling)
+            writeFile(theirs, "export PATH=/usr/bin\n");
+        QStringList made;
+        setFileBesideCreatedHook([&](const QString &beside) {
+            made << beside;
+            QFile::remove(restored);
+            QFile::link(theirs, restored);
+        });
+        const auto noHook = qScopeGuard([] { setFileBesideCreatedHook({}); });
+        Engine r(dir.path());
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RestoreRoots = {data};
+        QCOMPARE(r.Restore(), 0);
+        QCOMPARE(made.size(), 1);
+        QVERIFY(!QFileInfo(restored).isSymLink());
+        QCOMPARE(readAll(restored), QByteArray("NOVA"));
+        if (dangling)
+            QVERIFY(!QFileInfo::exists(theirs));
+        else
+            QCOMPARE(readAll(theirs), QByteArray("export PATH=/usr/bin\n"));
+        QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList{QStringLiteral("obstojeca.dat")});
+    }
+
+    // A FIFO at the log's name: the run refuses its log at once instead of waiting for a reader
+    // for good, restores nothing, and leaves the FIFO where it was.
+    void aPipeAtTheLogIsNotWaitedOn_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("new log") << int(LFM_CreateNew);
+        QTest::newRow("appended log") << int(LFM_Append);
+    }
+    void aPipeAtTheLogIsNotWaitedOn()
+    {
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        writeArchive(dir.filePath(QStringLiteral("A121326")), buildArchive({{data + QStringLiteral("/a.db"), "A"}}));
+        const QString log = dir.filePath(QStringLiteral("r.log"));
+        QVERIFY(test::makePipe(log));
+        Engine r(dir.path());
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RestoreRoots = {data};
+        r.LogFileMode = TLogFileMode(mode);
+        r.LogFileName = log;
+        test::PipeWatchdog watch({log}, std::chrono::seconds(30));
+        bool refused = false;
+        try {
+            r.Restore();
+        } catch (const ELogFileError &) {
+            refused = true;
+        }
+        QVERIFY2(!watch.stop(), "the run waited on the pipe at its log");
+        QVERIFY(refused);
+        QVERIFY(!QFileInfo::exists(data + QStringLiteral("/a.db")));
+        QVERIFY(isSpecialFile(log));
     }
 
     // A link below the directory restored to is refused.

@@ -5,6 +5,8 @@
 #include "database.h"
 #include "tables.h"
 #include "testenv.h"
+#include "besidefiles.h"
+#include "durablefile.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -584,6 +586,68 @@ private slots:
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0), QStringLiteral("ID_SkupKm\tLL\tID_POsebe\tID_Skupnosti\tID_Zavezanec\tDelez\tZnesek\tRezident\tRazlog"));
         QCOMPARE(lines.at(1), QStringLiteral("2\t2013\t1\t1\t3\t0.5\t100\t\tField 'Rezident' must have a value"));
+    }
+
+    // The file of a rebuild's refused rows is the program's own: a FIFO or a link put at its
+    // name stops the start at once, naming the file and why in words; the table keeps its rows
+    // and its old structure, nothing is written through the link, and with the name free again
+    // the next start rebuilds it and reports the row.
+    void refusedRowsOnlyIntoARegularFile_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("FIFO") << true;
+        QTest::newRow("link") << false;
+    }
+    void refusedRowsOnlyIntoARegularFile()
+    {
+        QFETCH(bool, pipe);
+        Environment env;
+        const QString dir = env.dataDir();
+        StartDatabase(dir);
+        execSql(db(), QStringLiteral("DROP TABLE VirSkupKm"));
+        execSql(db(), QStringLiteral("CREATE TABLE VirSkupKm (ID_SkupKm REAL NOT NULL PRIMARY KEY, LL TEXT, ID_POsebe REAL, ID_Skupnosti REAL, "
+                                     "ID_Zavezanec REAL, Delez REAL, Znesek REAL, Rezident TEXT)"));
+        execSql(db(), QStringLiteral("INSERT INTO VirSkupKm VALUES (1, '2013', 1, 1, 2, 0.5, 100, 'R'), (2, '2013', 1, 1, 3, 0.5, 100, NULL)"));
+        writeMarker(db(), QStringLiteral("VirSkupKm"), {0, QString(), 1060});
+        const QString refused = QDir(dir).filePath(QStringLiteral("VirSkupKm_zavrnjeni.txt"));
+        const QString elsewhere = env.root() + QStringLiteral("/drugje.txt");
+        const QByteArray elsewhereBytes("export PATH=/usr/bin\n");
+        if (pipe) {
+            QVERIFY(test::makePipe(refused));
+        } else {
+            QFile f(elsewhere);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(elsewhereBytes) == elsewhereBytes.size());
+            f.close();
+            QVERIFY(QFile::link(elsewhere, refused));
+        }
+
+        delete DM022Osnova;
+        test::PipeWatchdog watch({refused}, std::chrono::seconds(30));
+        const QString message = startError(dir);
+        QVERIFY2(!watch.stop(), "the start waited on a pipe");
+        QCOMPARE(message, QStringLiteral("Podatkovne baze ni bilo mogoče pripraviti.\nTabela VirSkupKm.dat: Zavrnjenih zapisov tabele VirSkupKm.dat ni mogoče zapisati v ") + QDir::toNativeSeparators(refused)
+                              + QStringLiteral(": ")
+                              + (pipe ? QStringLiteral("Na mestu datoteke ni navadna datoteka, ampak cev ali naprava; program je ne odpre.")
+                                      : QStringLiteral("Na mestu datoteke je povezava na drugo mesto; program skozi njo ne piše.")));
+        if (pipe) {
+            QVERIFY(isSpecialFile(refused));
+        } else {
+            QVERIFY(isLink(refused));
+            QFile f(elsewhere);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), elsewhereBytes);
+        }
+
+        // With the name free the next start rebuilds the table: both rows were kept for it.
+        QVERIFY(QFile::remove(refused));
+        delete DM022Osnova;
+        env.dialogs.answer(Button::Ok);
+        restart(dir);
+        QCOMPARE(readMarker(db(), QStringLiteral("VirSkupKm"))->version, 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM VirSkupKm")), 1);
+        QFile report(refused);
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(report.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);
     }
 
     void errorStopsTheStart()

@@ -1,6 +1,7 @@
 #include "LogFile.h"
 
 #include "codepage.h"
+#include "durablefile.h"
 
 #include <QFileInfo>
 
@@ -22,7 +23,9 @@ void TLogFile::openLog(QIODevice::OpenMode mode)
 {
     m_log.close();
     m_log.setFileName(m_path);
-    if (!m_log.open(mode))
+    // The log is Pluvo's own file: never written through a link put at its name, and a FIFO
+    // there is refused rather than waited on.
+    if (!openOwnFile(m_log, mode))
         fail(QStringLiteral("opening"));
 }
 
@@ -73,8 +76,10 @@ void TLogFile::InsertAt(int n)
         fail(QStringLiteral("creating a copy of"));
     {
         QFile source(m_path);
-        if (source.exists()) {
-            if (!source.open(QIODevice::ReadOnly))
+        // What a link at the log's name leads to is not the log: it is not copied, and the link
+        // gives way to the log.
+        if (!isLink(m_path) && source.exists()) {
+            if (!openOwnFileForReading(source))
                 fail(QStringLiteral("reading"));
             char buffer[32768];
             for (;;) {
@@ -115,7 +120,7 @@ int TLogFile::CountLines()
     if (!m_log.flush())
         fail(QStringLiteral("writing"));
     QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!openOwnFileForReading(f))
         fail(QStringLiteral("reading"));
     int lines = 0;
     char last = '\n';

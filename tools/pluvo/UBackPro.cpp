@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 #include <QtEndian>
 #include <cerrno>
@@ -1074,26 +1073,27 @@ void TUBackPro::skipEntry(const ArchiveFileEntry &entry, bool encrypted)
 
 namespace {
 
-// Whether a write failed for want of room on the disk: the error number of the call, or the
-// device's own words for it.
-bool noSpaceLeft(const QFileDevice &file, int error)
+// Whether a write failed for want of room on the disk: the error number of the call, the
+// device's own words for it, or the reason the file layer gave.
+bool noSpaceLeft(const QFileDevice &file, int error, const QString &why)
 {
 #ifdef EDQUOT
     if (error == EDQUOT)
         return true;
 #endif
-    return error == ENOSPC || file.errorString() == qt_error_string(ENOSPC);
+    return error == ENOSPC || file.errorString() == qt_error_string(ENOSPC)
+        || (!why.isEmpty() && why == fileErrorText(ENOSPC));
 }
 
 } // namespace
 
 void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const QString &target)
 {
-    std::unique_ptr<QSaveFile> out;
+    std::unique_ptr<FileBeside> out;
     std::exception_ptr failure;
     // A file that found no room on the disk is named to the user.
-    auto noRoom = [&](int error) {
-        if (noSpaceLeft(*out, error) && !m_noSpace.contains(target))
+    auto noRoom = [&](int error, const QString &why) {
+        if (out && noSpaceLeft(out->device(), error, why) && !m_noSpace.contains(target))
             m_noSpace << target;
     };
     if (m_tapeSkipped > 0) {
@@ -1109,19 +1109,20 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
     if (!target.isEmpty()) {
         // New directories of restored data are the owner's alone.
         makePrivateDirectory(QFileInfo(target).absolutePath());
-        // Written beside the target and put in its place only when whole and checked.
-        const bool isNew = !QFileInfo::exists(target);
-        out = std::make_unique<QSaveFile>(target);
-        out->setDirectWriteFallback(false);
-        if (!out->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            noRoom(errno);
-            failure = std::make_exception_ptr(EUB_FileWriteError(QStringLiteral("File I/O error (#") + QString::number(int(out->error()))
+        // Written beside the target and put in its place only when whole and checked: renamed
+        // over the name, so that a link put there after the check is taken away, never followed.
+        out = std::make_unique<FileBeside>(target, LinkAtName::Replace);
+        QString why;
+        if (!out->create(&why)) {
+            noRoom(errno, why);
+            failure = std::make_exception_ptr(EUB_FileWriteError(QStringLiteral("File I/O error (#") + QString::number(int(QFileDevice::OpenError))
                                                                  + QStringLiteral(") during ") + QStringLiteral("creation of temporary file")));
             out.reset();
-        } else if (isNew) {
+        } else {
             // Restored data is third parties' tax data: a file the restore creates is its owner's
-            // alone, like the directories it makes; one that was there keeps its rights.
-            keepPrivate(*out);
+            // alone (the new file is), like the directories it makes; one that was there keeps
+            // its rights.
+            keepRightsOf(out->device(), target);
         }
     }
     quint32 crc = 0xFFFFFFFFu;
@@ -1130,8 +1131,8 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
     // its blocks are still read up to the end block.
     qint64 gathered = 0;
     auto writeGathered = [&] {
-        if (out && gathered > 0 && out->write(m_gather.get(), gathered) != gathered) {
-            noRoom(errno);
+        if (out && gathered > 0 && out->device().write(m_gather.get(), gathered) != gathered) {
+            noRoom(errno, QString());
             failure = std::make_exception_ptr(EUB_FileWriteError(QStringLiteral("Error writing data file couldn´´t write all bytes")));
             out.reset();
         }
@@ -1193,17 +1194,16 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
         throw EUB_BackupReadError(QStringLiteral("Restored length differs from original file"));
     if (!NoFileCRCs && crc != entry.Crc)
         throw EUB_CRCError(QStringLiteral("CRC checksum is different from original file and data most likely damaged"));
-    if (!out->commit()) {
-        noRoom(errno);
-        throw EUB_FileWriteError(QStringLiteral("Error writing data file couldn´´t write all bytes"));
-    }
+    // The times go onto the file that was written, before it takes the target's name.
     const QDateTime modified = FromArchiveDate(entry.Modified);
-    if (modified.isValid()) {
-        QFile f(target);
-        if (f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-            f.setFileTime(modified, QFileDevice::FileModificationTime);
-            f.setFileTime(modified, QFileDevice::FileAccessTime);
-        }
+    if (modified.isValid() && out->device().flush()) {
+        out->device().setFileTime(modified, QFileDevice::FileModificationTime);
+        out->device().setFileTime(modified, QFileDevice::FileAccessTime);
+    }
+    QString why;
+    if (!out->commit({}, &why)) {
+        noRoom(errno, why);
+        throw EUB_FileWriteError(QStringLiteral("Error writing data file couldn´´t write all bytes"));
     }
     if (RestoreAttributes)
         setFileAttributes(target, entry.Attributes);

@@ -608,7 +608,7 @@ void TFRM015TVRA::reportCutOffRun(const QString &directory)
     }
     // Nor is anything but a file read for it (a pipe would never answer).
     QFile f(path);
-    if (!isRegularFile(path) || !f.open(QIODevice::ReadOnly))
+    if (!openOwnFileForReading(f))
         return;
     const QDateTime when = QFileInfo(f).lastModified();
     // The note is the program's own, but a file in the data directory all the same: read with care.

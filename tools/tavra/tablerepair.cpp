@@ -90,20 +90,7 @@ int percentOf(sqlite3_int64 part, sqlite3_int64 whole)
 }
 
 // Pushes a written file to the disk before it is put in place of another.
-bool syncFile(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-#else
-    QFile f(path);
-    return f.open(QIODevice::ReadWrite) && f.flush();
-#endif
-}
+bool syncFile(const QString &path) { return syncFileAt(path); }
 
 // The logs the engine keeps beside a database: a rollback journal, a write-ahead log and its index.
 const QStringList &logSuffixes() { return databaseLogSuffixes(); }
