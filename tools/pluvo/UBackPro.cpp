@@ -1075,13 +1075,13 @@ namespace {
 
 // Whether a write failed for want of room on the disk: the error number of the call, the
 // device's own words for it, or the reason the file layer gave.
-bool noSpaceLeft(const QFileDevice &file, int error, const QString &why)
+bool noSpaceLeft(const QFileDevice *file, int error, const QString &why)
 {
 #ifdef EDQUOT
     if (error == EDQUOT)
         return true;
 #endif
-    return error == ENOSPC || file.errorString() == qt_error_string(ENOSPC)
+    return error == ENOSPC || (file && file->errorString() == qt_error_string(ENOSPC))
         || (!why.isEmpty() && why == fileErrorText(ENOSPC));
 }
 
@@ -1092,8 +1092,9 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
     std::unique_ptr<FileBeside> out;
     std::exception_ptr failure;
     // A file that found no room on the disk is named to the user.
-    auto noRoom = [&](int error, const QString &why) {
-        if (out && noSpaceLeft(out->device(), error, why) && !m_noSpace.contains(target))
+    // `file` only while the new file is still open.
+    auto noRoom = [&](int error, const QString &why, const QFileDevice *file = nullptr) {
+        if (noSpaceLeft(file, error, why) && !m_noSpace.contains(target))
             m_noSpace << target;
     };
     if (m_tapeSkipped > 0) {
@@ -1132,7 +1133,7 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
     qint64 gathered = 0;
     auto writeGathered = [&] {
         if (out && gathered > 0 && out->device().write(m_gather.get(), gathered) != gathered) {
-            noRoom(errno, QString());
+            noRoom(errno, QString(), &out->device());
             failure = std::make_exception_ptr(EUB_FileWriteError(QStringLiteral("Error writing data file couldn´´t write all bytes")));
             out.reset();
         }
