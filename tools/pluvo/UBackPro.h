@@ -144,6 +144,10 @@ public:
     // The links on disk that kept the last restore from writing a file (at its name or on the
     // way to it).
     const QStringList &LinksInTheWay() const { return m_linked; }
+    // The logs (rollback journal, write-ahead log and its index) that stood beside a file the
+    // last restore put back and that the archive does not hold: each log's name and where it
+    // was set aside. Beside the file put back they would be played into it at its next open.
+    const QList<std::pair<QString, QString>> &LogsSetAside() const { return m_logsAside; }
 
 private:
     // TArchiveStreamOwner
@@ -183,6 +187,10 @@ private:
 
     QString restoreTarget(const ArchiveFileEntry &entry) const;
     bool restoreWanted(const ArchiveFileEntry &entry, const QString &target) const;
+    // Whether this restore writes a file of the archive to `path`.
+    bool restoreWrites(const QString &path) const;
+    // Sets aside the logs beside `target` that this restore does not write; answers them.
+    QList<std::pair<QString, QString>> setReplacedLogsAside(const QString &target);
     // Reads an entry's blocks up to its end block without writing them.
     void skipEntry(const ArchiveFileEntry &entry, bool encrypted);
     // Always reads the entry up to its end block, unless the archive itself is lost.
@@ -194,6 +202,7 @@ private:
     QList<TLeftOutFile> m_leftOut;
     QStringList m_outside;
     QStringList m_linked;
+    QList<std::pair<QString, QString>> m_logsAside;
     // Found by the scan, reported once the exclusions were applied; with each, the path that
     // exclusion lines are matched against (the name as Qt decodes it).
     QList<std::pair<TLeftOutFile, QString>> m_unreadable;
