@@ -117,10 +117,12 @@ void removeTrial(const QString &trial)
         QFile::remove(trial + suffix);
 }
 
-// Whether the file passes the check the program runs at its start, read as it stands.
-bool passesStartCheck(const QString &file)
+JournalJudgement verdict(JournalJudgement::Verdict v, const QString &why = QString()) { return {v, why}; }
+
+} // namespace
+
+bool passesStartCheck(const QString &file, const QString &connection)
 {
-    static const QString connection = QStringLiteral("preskus-dnevnika");
     bool sound = false;
     try {
         sound = quickCheck(openDatabaseFileReadOnly(connection, file)).isEmpty();
@@ -130,10 +132,6 @@ bool passesStartCheck(const QString &file)
     closeDatabase(connection);
     return sound;
 }
-
-JournalJudgement verdict(JournalJudgement::Verdict v, const QString &why = QString()) { return {v, why}; }
-
-} // namespace
 
 bool rollbackFitsFile(const QString &target, const QString &undone, const RollbackJournal &journal, QString *why, const SalvageControl &control)
 {
@@ -259,7 +257,7 @@ JournalJudgement judgeRollbackJournal(const QString &databaseFile)
     if (!openRegularForReading(databaseFile, database, &why) || !copyIntoNewFile(database, trial, &why))
         throw DatabaseError(QStringLiteral("Kopije baze %1 za preskus dnevnika ni mogoče narediti: %2").arg(native(trial), why));
     database.close();
-    const bool soundAsItStands = passesStartCheck(trial);
+    const bool soundAsItStands = passesStartCheck(trial, QStringLiteral("preskus-dnevnika"));
     if (!copyIntoNewFile(journalFile, trial + QStringLiteral("-journal"), &why))
         throw DatabaseError(QStringLiteral("Kopije dnevnika %1 za preskus ni mogoče narediti: %2").arg(native(trial + QStringLiteral("-journal")), why));
     sqlite3 *h = nullptr;
@@ -280,7 +278,7 @@ JournalJudgement judgeRollbackJournal(const QString &databaseFile)
     if (!played)
         return verdict(V::Unreadable, engineWords.isEmpty() ? QStringLiteral("program ga ne more uporabiti")
                                                             : QStringLiteral("program ga ne more uporabiti (%1)").arg(engineWords));
-    if (soundAsItStands && !passesStartCheck(trial))
+    if (soundAsItStands && !passesStartCheck(trial, QStringLiteral("preskus-dnevnika")))
         return verdict(V::Foreign, QStringLiteral("brez njega je baza brez napak, z njim bi bila poškodovana"));
     if (!rollbackFitsFile(databaseFile, trial, journal, &why, SalvageControl()))
         return verdict(V::Foreign, why);

@@ -13,6 +13,10 @@ namespace kqz {
 struct RollbackJournal;
 struct SalvageControl;
 
+// Whether the file passes the check the program runs at its start, read as it stands (read only,
+// through the connection named `connection`, closed again).
+bool passesStartCheck(const QString &file, const QString &connection);
+
 // Whether the file as the journal's rollback leaves it (`undone`, a copy of `file` into which
 // the engine played the journal) is `file` undone: the pages put back belong to the trees the
 // file's schema names. A journal of another database puts its own pages over this file's: its

@@ -249,18 +249,7 @@ bool copyPrivately(const QString &from, const QString &to)
 } // namespace
 
 // Whether the file passes the check the program runs at its start, read as it stands.
-bool TableRepair::passesStartCheck(const QString &file)
-{
-    const QString name = m_connection + QStringLiteral("-proba");
-    bool sound = false;
-    try {
-        sound = quickCheck(openDatabaseFileReadOnly(name, file)).isEmpty();
-    } catch (const DatabaseError &) {
-        sound = false;
-    }
-    closeDatabase(name);
-    return sound;
-}
+bool TableRepair::passesStartCheck(const QString &file) { return kqz::passesStartCheck(file, m_connection + QStringLiteral("-proba")); }
 
 // Copies the file with its log (`suffix`: a rollback journal or a write-ahead log) and lets the
 // engine undo the unfinished write, or fold in the committed ones, in the copy, which is then
