@@ -1130,6 +1130,35 @@ private slots:
         QCOMPARE(readAll(data + QStringLiteral("/drugo.txt")), QByteArray("drugo"));
     }
 
+    // A log the archive holds is put back with its file, over the one there; only the logs it
+    // does not hold are set aside.
+    void restorePutsBackTheLogsTheArchiveHolds()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("Podatki"));
+        const QString file = data + QStringLiteral("/morvik.db");
+        writeFile(file, "baza ob arhiviranju");
+        writeFile(file + QStringLiteral("-journal"), "dnevnik ob arhiviranju");
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.IncludeNames = {data + QStringLiteral("/*.*")};
+        QCOMPARE(e.Backup(), 0);
+        writeFile(file, "novejša baza");
+        writeFile(file + QStringLiteral("-journal"), "novejši dnevnik");
+        writeFile(file + QStringLiteral("-wal"), "novejši dnevnik zapisov");
+
+        Engine r(dir.filePath(QStringLiteral("dest")));
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RestoreRoots = {data};
+        QCOMPARE(r.Restore(), 0);
+        QCOMPARE(readAll(file), QByteArray("baza ob arhiviranju"));
+        QCOMPARE(readAll(file + QStringLiteral("-journal")), QByteArray("dnevnik ob arhiviranju"));
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+        QCOMPARE(r.LogsSetAside().size(), 1);
+        QCOMPARE(r.LogsSetAside().first().first, file + QStringLiteral("-wal"));
+        QCOMPARE(readAll(r.LogsSetAside().first().second), QByteArray("novejši dnevnik zapisov"));
+        QCOMPARE(QDir(data).entryList(QDir::Files).size(), 3);
+    }
+
     // Something that is no file at the database's names is never read (a pipe would hold the
     // backup for good) but left out by name, so that an archive without it never reads as whole.
     void databaseNamesThatAreNoFiles_data()
