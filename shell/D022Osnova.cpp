@@ -133,10 +133,10 @@ TDM022Osnova::TDM022Osnova(const QString &path, QObject *parent)
     try {
         journal = judgeRollbackJournal(file);
     } catch (const DatabaseError &e) {
-        throw Error(QStringLiteral("Dnevnika nedokončanega zapisa ob podatkovni bazi\n%1\nni mogoče preveriti, zato program baze ni odprl; baza in "
+        throw Error(QStringLiteral("Dnevnika nedokončanega zapisa ob podatkovni bazi\n%1\nni mogoče preveriti: %2\nProgram baze ni odprl; baza in "
                                    "dnevnik sta ostala, kakršna sta.")
-                        .arg(native(file)),
-                    QStringLiteral("EDatabaseError"), e.message());
+                        .arg(native(file), e.message()),
+                    QStringLiteral("EDatabaseError"));
     }
     if (journal.verdict == JournalJudgement::Verdict::Unreadable)
         throw Error(QStringLiteral("Ob podatkovni bazi\n%1\nje dnevnik nedokončanega zapisa, ki ga ni mogoče uporabiti (%2), zato zadnjega zapisa "

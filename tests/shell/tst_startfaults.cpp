@@ -7,6 +7,7 @@
 #include "besidefiles.h"
 #include "pagebytes.h"
 #include "rollbackjournal.h"
+#include "journalfit.h"
 #include "U022Baze.h"
 #include "database.h"
 #include "givingway.h"
@@ -765,6 +766,7 @@ private slots:
             << "no records" << "kept"
             << QStringLiteral("v njem ni nobenega zapisa, po njegovi glavi pa bi morala biti baza dolga 8 strani po 4096 bajtov, dolga pa je %P bajtov");
         QTest::newRow("another database's journal, its counter and page size the file's") << "other" << "aside" << QString();
+        QTest::newRow("own journal that cannot be tried: a folder at the copy's name") << "no trial" << "unchecked" << QString();
     }
 
     void journalBesideTheDatabase()
@@ -828,6 +830,8 @@ private slots:
             test::put32(bytes, 24, 4096);
             why.replace(QStringLiteral("%P"), QString::number(QFileInfo(file).size()));
         } else {
+            if (shape == QLatin1String("no trial"))
+                QVERIFY(QDir().mkdir(journalTrialFile(file)));
             const bool update = shape == QLatin1String("seed") || shape == QLatin1String("sector");
             bytes = test::leftByAKilledWrite(file, update ? QStringLiteral("UPDATE posebe SET Sedez = 'Napol zapisano'")
                                                           : QStringLiteral("DELETE FROM posebe WHERE ID_POsebe % 3 <> 0"));
@@ -840,7 +844,7 @@ private slots:
             else if (shape == QLatin1String("sector"))
                 test::put32(bytes, 20, test::be32(bytes, 20) * 2);
         }
-        if (shape != QLatin1String("own"))
+        if (shape != QLatin1String("own") && shape != QLatin1String("no trial"))
             writeFile(journal, bytes);
         else
             QVERIFY(QFile(journal).size() == bytes.size());
@@ -864,6 +868,15 @@ private slots:
             QFile j(journal);
             QVERIFY(j.open(QIODevice::ReadOnly));
             QCOMPARE(j.readAll(), bytes);
+            return;
+        }
+        if (outcome == QLatin1String("unchecked")) {
+            // Said why, and nothing changed.
+            const QString head = QStringLiteral("Dnevnika nedokončanega zapisa ob podatkovni bazi\n%1\nni mogoče preveriti: ").arg(QDir::toNativeSeparators(file));
+            QVERIFY2(o.text.startsWith(head) && o.text.contains(QDir::toNativeSeparators(journalTrialFile(file))), qPrintable(o.text));
+            QVERIFY2(o.text.endsWith(QStringLiteral("\nProgram baze ni odprl; baza in dnevnik sta ostala, kakršna sta.")), qPrintable(o.text));
+            QVERIFY(!DM022Osnova);
+            QCOMPARE(snapshot(dir), files);
             return;
         }
         QCOMPARE(o.text, QString());
