@@ -105,6 +105,7 @@ QString fileKindText(FileKind kind)
     case FileKind::Socket: return QStringLiteral("vtičnica");
     case FileKind::Device: return QStringLiteral("naprava");
     case FileKind::BrokenLink: return QStringLiteral("povezava, ki ne vodi do nobene datoteke");
+    case FileKind::Link: return QStringLiteral("povezava na drugo mesto");
     case FileKind::Other: break;
     }
     return QStringLiteral("posebna datoteka");
@@ -143,6 +144,9 @@ DatabaseFiles inspectDatabaseFiles(const QString &databaseFile)
         const FileKind k = fileKindAt(log);
         if (k != FileKind::Missing && k != FileKind::Regular)
             out.notFiles.append({log, k, false});
+        // A log the engine would open through a link is not the file's own, wherever it leads.
+        else if (k == FileKind::Regular && isLink(log))
+            out.notFiles.append({log, FileKind::Link, false});
     }
     const QString wal = databaseFile + QStringLiteral("-wal");
     out.foreignWriteAheadLog = fileKindAt(wal) == FileKind::Regular && QFileInfo(wal).size() > 0
@@ -150,18 +154,15 @@ DatabaseFiles inspectDatabaseFiles(const QString &databaseFile)
     return out;
 }
 
-QStringList setForeignLogsAside(const QString &databaseFile)
+QStringList setLogsAside(const QString &databaseFile, const QStringList &suffixes, const QString &mark)
 {
-    const DatabaseFiles files = inspectDatabaseFiles(databaseFile);
-    if (!files.foreignWriteAheadLog)
-        return {};
-    // One date for the log and its index, so that they stay a pair; a name taken (a link
-    // included) gets a number.
-    const QString stamp = QStringLiteral(".tuj-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QStringList suffixes{QStringLiteral("-wal"), QStringLiteral("-shm")};
+    const auto present = [](const QString &path) { return fileKindAt(path) != FileKind::Missing || isLink(path); };
+    // One date for all of them, so that they stay together; a name taken (a link included) gets
+    // a number.
+    const QString stamp = mark + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const auto taken = [&](const QString &tail) {
         for (const QString &suffix : suffixes)
-            if (QFileInfo::exists(databaseFile + suffix + tail) || isLink(databaseFile + suffix + tail))
+            if (present(databaseFile + suffix + tail))
                 return true;
         return false;
     };
@@ -171,15 +172,22 @@ QStringList setForeignLogsAside(const QString &databaseFile)
     QStringList moved;
     for (const QString &suffix : suffixes) {
         const QString from = databaseFile + suffix;
-        if (fileKindAt(from) != FileKind::Regular)
+        if (!present(from))
             continue;
         const QString to = from + tail;
         if (!moveToFreeName(from, to))
-            throw DatabaseError(QStringLiteral("Dnevnika druge baze %1 ni mogoče premakniti v %2: %3")
-                                    .arg(native(from), native(to), fileErrorText(errno)));
+            throw DatabaseError(QStringLiteral("Dnevnika %1 ni mogoče premakniti v %2: %3").arg(native(from), native(to), fileErrorText(errno)));
         moved << to;
     }
     return moved;
+}
+
+QStringList setForeignLogsAside(const QString &databaseFile)
+{
+    const DatabaseFiles files = inspectDatabaseFiles(databaseFile);
+    if (!files.foreignWriteAheadLog)
+        return {};
+    return setLogsAside(databaseFile, {QStringLiteral("-wal"), QStringLiteral("-shm")}, QStringLiteral(".tuj-"));
 }
 
 QString foreignLogsText(const QString &databaseFile, const QStringList &setAside, const QString &around)

@@ -11,8 +11,9 @@
 
 namespace kqz {
 
-// What stands at a name, after links; found without opening it.
-enum class FileKind { Missing, Regular, Directory, Pipe, Socket, Device, BrokenLink, Other };
+// What stands at a name, after links; found without opening it. `Link` is never answered by
+// fileKindAt(): it names a link that leads to a file, where only a file of its own may stand.
+enum class FileKind { Missing, Regular, Directory, Pipe, Socket, Device, BrokenLink, Other, Link };
 FileKind fileKindAt(const QString &path);
 // The kind in the user's words: "mapa", "cev (FIFO)", ...
 QString fileKindText(FileKind kind);
@@ -41,6 +42,12 @@ struct DatabaseFiles {
 
 // Looks at the file and its logs; never opens anything that is not a file.
 DatabaseFiles inspectDatabaseFiles(const QString &databaseFile);
+
+// Moves whatever stands at the file's name with each of `suffixes` (a link as itself) away from
+// that name, to the same name with `mark`, the date and the time after it, never over anything.
+// Answers where they went, in the order of `suffixes`. Raises DatabaseError when one cannot be
+// moved (those moved before it stay moved).
+QStringList setLogsAside(const QString &databaseFile, const QStringList &suffixes, const QString &mark);
 
 // Moves another database's write-ahead log (and its index) away from the names the engine reads,
 // under dated names beside them, so that the file is read as it stands and the log is kept.

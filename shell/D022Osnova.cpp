@@ -9,6 +9,7 @@
 #include "givingway.h"
 #include "guard.h"
 #include "databasefiles.h"
+#include "journalfit.h"
 #include "rebuildleftover.h"
 
 #include <QCoreApplication>
@@ -125,6 +126,35 @@ TDM022Osnova::TDM022Osnova(const QString &path, QObject *parent)
         throw Error(QStringLiteral("Ob podatkovni bazi\n%1\nje dnevnik zapisov druge baze, ki ga ni mogoče premakniti, zato podatkovne baze ni mogoče odpreti.")
                         .arg(native(file)),
                     QStringLiteral("EDatabaseError"), e.message());
+    }
+    // The engine plays a rollback journal at its first read, whatever it holds, and deletes it:
+    // only the file's own, read whole, may get that far.
+    JournalJudgement journal;
+    try {
+        journal = judgeRollbackJournal(file);
+    } catch (const DatabaseError &e) {
+        throw Error(QStringLiteral("Dnevnika nedokončanega zapisa ob podatkovni bazi\n%1\nni mogoče preveriti: %2\nProgram baze ni odprl; baza in "
+                                   "dnevnik sta ostala, kakršna sta.")
+                        .arg(native(file), e.message()),
+                    QStringLiteral("EDatabaseError"));
+    }
+    if (journal.verdict == JournalJudgement::Verdict::Unreadable)
+        throw Error(QStringLiteral("Ob podatkovni bazi\n%1\nje dnevnik nedokončanega zapisa, ki ga ni mogoče uporabiti (%2), zato zadnjega zapisa "
+                                   "ni mogoče razveljaviti. Program baze ni odprl in vanjo ne piše; dnevnik je ostal, kjer je:\n%3\n"
+                                   "Popravite bazo s programom Tavra (popravilo tabel) in Morvik2013 nato znova zaženite.")
+                        .arg(native(file), journal.why, native(file + QStringLiteral("-journal"))),
+                    QStringLiteral("EDatabaseError"));
+    if (journal.verdict == JournalJudgement::Verdict::Foreign) {
+        QString aside;
+        try {
+            aside = setJournalAside(file);
+        } catch (const DatabaseError &e) {
+            throw Error(QStringLiteral("Ob podatkovni bazi\n%1\nje dnevnik nedokončanega zapisa druge baze, ki ga ni mogoče premakniti, zato "
+                                       "podatkovne baze ni mogoče odpreti.")
+                            .arg(native(file)),
+                        QStringLiteral("EDatabaseError"), e.message());
+        }
+        showMessage(MessageKind::Warning, foreignJournalText(file, aside, journal.why, QStringLiteral("\n")));
     }
     const QString cannotOpen = QStringLiteral("Podatkovne baze v mapi\n%1\nni mogoče odpreti.").arg(native(path));
     try {

@@ -244,6 +244,39 @@ private slots:
         QCOMPARE(readAll(dataA + QStringLiteral("/morvik.db")), a);
     }
 
+    // The journal of a write cut off after the archive was made lies beside the file the restore
+    // puts back: it is set aside under a dated name, and the window says where before it closes.
+    void restoreSaysWhereTheReplacedJournalWent()
+    {
+        QDir().mkpath(archives);
+        runDialog(true, [&](TFRM015XArhiv *w) {
+            w->ELokacija->setText(archives);
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+        });
+        QCOMPARE(FRM015XArhiv->result(), 1);
+        const QByteArray a = readAll(dataA + QStringLiteral("/morvik.db"));
+        const QString journal = dataA + QStringLiteral("/morvik.db-journal");
+        writeFile(dataA + QStringLiteral("/morvik.db"), "po arhiviranju, napol zapisano");
+        writeFile(journal, "dnevnik prekinjenega zapisa");
+
+        env->dialogs.clear();
+        runDialog(false, [&](TFRM015XArhiv *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        QCOMPARE(FRM015XArhiv->result(), 1);
+        QCOMPARE(readAll(dataA + QStringLiteral("/morvik.db")), a);
+        QVERIFY(!QFileInfo::exists(journal));
+        const QStringList kept = QDir(dataA).entryList({QStringLiteral("morvik.db-journal.pred-restavriranjem-*")});
+        QCOMPARE(kept.size(), 1);
+        const QString keptPath = dataA + QLatin1Char('/') + kept.first();
+        QCOMPARE(readAll(keptPath), QByteArray("dnevnik prekinjenega zapisa"));
+        QCOMPARE(env->dialogs.messages.size(), 1);
+        QCOMPARE(env->dialogs.messages.at(0).kind, MessageKind::Warning);
+        QCOMPARE(env->dialogs.texts(),
+                 QStringList{QStringLiteral("Ob restavriranih datotekah so bili dnevniki zapisov datotek, ki jih je restavriranje zamenjalo. Ti "
+                                            "dnevniki niso v arhivu in ne pripadajo restavriranim datotekam, zato so shranjeni pod drugim imenom, "
+                                            "da jih noben program ne prenese vanje:\n\n")
+                             + QDir::toNativeSeparators(keptPath) + QLatin1Char('\n')});
+    }
+
     // The directory made for an archive on "Da" is its owner's alone, whatever the umask.
     void archiveDirectoryIsPrivate()
     {

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <sqlite3.h>
 #include <QtEndian>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +141,33 @@ void writeRawNamed(const QString &dir, const std::string &name, const QByteArray
     QDir().mkpath(dir);
     std::ofstream f(std::filesystem::path(QFile::encodeName(dir).toStdString()) / name, std::ios::binary);
     f.write(content.constData(), content.size());
+}
+
+
+// Runs SQL on a database file through the engine alone; false on any failure.
+bool runSql(const QString &file, const char *sql, bool keepLog = false)
+{
+    sqlite3 *h = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    ok = ok && (!keepLog || sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) == SQLITE_OK);
+    ok = ok && sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(h);
+    return ok;
+}
+
+// The rows of the incomes table, in order.
+QStringList incomeRows(const QString &file)
+{
+    QStringList rows;
+    sqlite3 *h = nullptr;
+    sqlite3_stmt *q = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(h, "SELECT id, znesek FROM virdoh ORDER BY id", -1, &q, nullptr) == SQLITE_OK)
+        while (sqlite3_step(q) == SQLITE_ROW)
+            rows << QString::number(sqlite3_column_int64(q, 0)) + QLatin1Char('|') + QString::number(sqlite3_column_double(q, 1));
+    sqlite3_finalize(q);
+    sqlite3_close(h);
+    return rows;
 }
 
 struct Engine : TUBackPro {
@@ -1107,6 +1135,111 @@ private slots:
             ++count;
         }
         QCOMPARE(count, good.size());
+    }
+
+    // The program killed in a write after the archive was made, then yesterday's archive
+    // restored over it: the file goes back byte for byte, and the logs of the file it replaced
+    // (a write cut off, or writes in a write-ahead log) are set aside under a dated name and
+    // named, so that the next open plays none of them into the file put back.
+    void restoreSetsTheReplacedFilesLogsAside_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QStringList>("logs");
+        QTest::newRow("journal of a killed write") << "journal" << QStringList{QStringLiteral("-journal")};
+        QTest::newRow("write-ahead log and its index") << "wal" << QStringList{QStringLiteral("-wal"), QStringLiteral("-shm")};
+    }
+
+    void restoreSetsTheReplacedFilesLogsAside()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QStringList, logs);
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("Podatki"));
+        QVERIFY(QDir().mkpath(data));
+        const QString file = data + QStringLiteral("/morvik.db");
+        QVERIFY(runSql(file, "CREATE TABLE virdoh (id INTEGER PRIMARY KEY, znesek REAL, opis TEXT);"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+                             "INSERT INTO virdoh SELECT i, i * 1.5, printf('%0200d', i) FROM n"));
+        writeFile(data + QStringLiteral("/drugo.txt"), "drugo");
+        const QByteArray archived = readAll(file);
+        const QStringList archivedRows = incomeRows(file);
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.IncludeNames = {data + QStringLiteral("/*.*")};
+        QCOMPARE(e.Backup(), 0);
+
+        // A newer version, then a write cut off in it.
+        QVERIFY(runSql(file, "UPDATE virdoh SET znesek = znesek + 1000"));
+        QByteArray left;
+        if (shape == QLatin1String("journal")) {
+            sqlite3 *h = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(h, "PRAGMA cache_size = 1; BEGIN; UPDATE virdoh SET znesek = -1 WHERE id % 5 = 0;", nullptr, nullptr, nullptr), SQLITE_OK);
+            const QByteArray atKill = readAll(file);
+            left = readAll(file + QStringLiteral("-journal"));
+            QCOMPARE(sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(h);
+            writeFile(file, atKill);
+            writeFile(file + QStringLiteral("-journal"), left);
+        } else {
+            QVERIFY(runSql(file, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; UPDATE virdoh SET znesek = -2 WHERE id % 7 = 0", true));
+            left = readAll(file + QStringLiteral("-wal"));
+        }
+        QVERIFY(!left.isEmpty());
+
+        Engine r(dir.filePath(QStringLiteral("dest")));
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RestoreRoots = {data};
+        r.LogFileMode = LFM_CreateNew;
+        r.LogFileName = dir.filePath(QStringLiteral("restore.log"));
+        QCOMPARE(r.Restore(), 0);
+
+        QCOMPARE(readAll(file), archived);
+        // Opened, the file holds the archived rows: nothing of the newer version is played in.
+        QCOMPARE(incomeRows(file), archivedRows);
+        QCOMPARE(readAll(file), archived);
+        QCOMPARE(r.LogsSetAside().size(), logs.size());
+        const QString log = QString::fromUtf8(readAll(r.LogFileName));
+        for (int i = 0; i < logs.size(); ++i) {
+            const auto &[name, kept] = r.LogsSetAside().at(i);
+            QCOMPARE(name, file + logs.at(i));
+            QVERIFY(!QFileInfo::exists(name));
+            QVERIFY2(kept.startsWith(name + QStringLiteral(".pred-restavriranjem-")), qPrintable(kept));
+            // Said where the run's other warnings are.
+            QVERIFY2(log.contains(QStringLiteral("WARNING : ") + name + QStringLiteral(" set aside as ") + kept), qPrintable(log));
+        }
+        QCOMPARE(readAll(r.LogsSetAside().first().second), left);
+        QCOMPARE(r.WarningCount(), logs.size());
+        // A file with nothing beside it goes back without a word.
+        QCOMPARE(readAll(data + QStringLiteral("/drugo.txt")), QByteArray("drugo"));
+    }
+
+    // A log the archive holds is put back with its file, over the one there; only the logs it
+    // does not hold are set aside.
+    void restorePutsBackTheLogsTheArchiveHolds()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("Podatki"));
+        const QString file = data + QStringLiteral("/morvik.db");
+        writeFile(file, "baza ob arhiviranju");
+        writeFile(file + QStringLiteral("-journal"), "dnevnik ob arhiviranju");
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.IncludeNames = {data + QStringLiteral("/*.*")};
+        QCOMPARE(e.Backup(), 0);
+        writeFile(file, "novejša baza");
+        writeFile(file + QStringLiteral("-journal"), "novejši dnevnik");
+        writeFile(file + QStringLiteral("-wal"), "novejši dnevnik zapisov");
+
+        Engine r(dir.filePath(QStringLiteral("dest")));
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RestoreRoots = {data};
+        QCOMPARE(r.Restore(), 0);
+        QCOMPARE(readAll(file), QByteArray("baza ob arhiviranju"));
+        QCOMPARE(readAll(file + QStringLiteral("-journal")), QByteArray("dnevnik ob arhiviranju"));
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+        QCOMPARE(r.LogsSetAside().size(), 1);
+        QCOMPARE(r.LogsSetAside().first().first, file + QStringLiteral("-wal"));
+        QCOMPARE(readAll(r.LogsSetAside().first().second), QByteArray("novejši dnevnik zapisov"));
+        QCOMPARE(QDir(data).entryList(QDir::Files).size(), 3);
     }
 
     // Something that is no file at the database's names is never read (a pipe would hold the

@@ -5,6 +5,9 @@
 #include "D022Osnova.h"
 #include "dbstart.h"
 #include "besidefiles.h"
+#include "pagebytes.h"
+#include "rollbackjournal.h"
+#include "journalfit.h"
 #include "U022Baze.h"
 #include "database.h"
 #include "givingway.h"
@@ -653,6 +656,8 @@ private slots:
         QTest::newRow("pipe at the log's index") << "pipe" << "-shm" << log.arg(QStringLiteral("-shm"), QStringLiteral("cev (FIFO)"));
         QTest::newRow("link leading nowhere at the write-ahead log")
             << "broken link" << "-wal" << log.arg(QStringLiteral("-wal"), QStringLiteral("povezava, ki ne vodi do nobene datoteke"));
+        QTest::newRow("link to a file at the journal")
+            << "file link" << "-journal" << log.arg(QStringLiteral("-journal"), QStringLiteral("povezava na drugo mesto"));
         QTest::newRow("pipe in place of the database")
             << "pipe" << "" << QStringLiteral("Na mestu datoteke podatkovne baze\n%F\nje cev (FIFO), zato podatkovne baze ni mogoče odpreti.");
     }
@@ -704,6 +709,10 @@ private slots:
             if (name.isEmpty())
                 QVERIFY(QFile::remove(file));
             QVERIFY(test::makePipe(at));
+        } else if (shape == QLatin1String("file link")) {
+            // A file elsewhere, of the right kind: still not the file's own journal.
+            writeFile(env.root() + QStringLiteral("/drugje"), QByteArray("dnevnik"));
+            QVERIFY(QFile::link(env.root() + QStringLiteral("/drugje"), at));
         } else {
             QVERIFY(QFile::link(env.root() + QStringLiteral("/nikjer"), at));
         }
@@ -734,6 +743,167 @@ private slots:
         QCOMPARE(env.dialogs.messages.size(), 1);
         QCOMPARE(env.dialogs.messages.first().kind, MessageKind::Warning);
         QVERIFY2(env.dialogs.texts().first().contains(QDir::toNativeSeparators(kept.fileName())), qPrintable(env.dialogs.texts().first()));
+    }
+
+    // A rollback journal beside the database, as a directory comes to hold one: the file's own
+    // of a write cut off by a kill, whole or with a field of its header damaged, a header with no
+    // record that gives the file another length, and another database's (its first page counting
+    // as many changes as the file, its pages as large). Only the file's own that reads whole is
+    // played; one that does not read whole is kept where it is and the user is sent to Tavra,
+    // the file untouched; another database's is set aside and named. The file is never cut and
+    // no row of another version or database comes in.
+    void journalBesideTheDatabase_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("outcome"); // played, kept, aside
+        QTest::addColumn<QString>("why");     // why it cannot be used; %P the file's pages
+        const QString unreadable = QStringLiteral("njegovih zapisov ni mogoče prebrati celih s tem, kar pravi njegova glava (strani po %1 bajtov)");
+        QTest::newRow("own journal of a cut-off delete") << "own" << "played" << QString();
+        QTest::newRow("own journal, page size 4096 written as 1024") << "page size" << "kept" << unreadable.arg(1024);
+        QTest::newRow("own journal of a cut-off update, seed damaged") << "seed" << "kept" << unreadable.arg(4096);
+        QTest::newRow("own journal of a cut-off update, sector size damaged") << "sector" << "kept" << unreadable.arg(4096);
+        QTest::newRow("a header with no record and fewer pages before")
+            << "no records" << "kept"
+            << QStringLiteral("v njem ni nobenega zapisa, po njegovi glavi pa bi morala biti baza dolga 8 strani po 4096 bajtov, dolga pa je %P bajtov");
+        QTest::newRow("another database's journal, its counter and page size the file's") << "other" << "aside" << QString();
+        QTest::newRow("own journal that cannot be tried: a folder at the copy's name") << "no trial" << "unchecked" << QString();
+    }
+
+    void journalBesideTheDatabase()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QString, outcome);
+        QFETCH(QString, why);
+        Environment env;
+        const QString dir = env.dataDir();
+        const QString file = QDir(dir).filePath(databaseFileName());
+        const QString journal = file + QStringLiteral("-journal");
+        const QString lock = QDir(dir).filePath(DataDirectoryLock::lockFileName());
+        QVERIFY(start(dir).text.isEmpty());
+        addPersons(400);
+        const auto content = [] {
+            QStringList rows;
+            QSqlQuery q = execSql(db(), QStringLiteral("SELECT ID_POsebe, P_Oseba, Sedez FROM posebe ORDER BY ID_POsebe"));
+            while (q.next())
+                rows << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') + q.value(2).toString();
+            return rows;
+        };
+        const QStringList before = content();
+        delete DM022Osnova;
+
+        QByteArray bytes;
+        if (shape == QLatin1String("other")) {
+            // Another installation's data, whose program was killed in a write, copied in with
+            // its journal.
+            const QString other = env.dataDir();
+            QVERIFY(start(other).text.isEmpty());
+            addPersons(300);
+            execSql(db(), QStringLiteral("UPDATE posebe SET Sedez = 'Tuje mesto'"));
+            delete DM022Osnova;
+            const QString otherFile = QDir(other).filePath(databaseFileName());
+            bytes = test::leftByAKilledWrite(otherFile, QStringLiteral("UPDATE posebe SET P_Oseba = 'Tuja oseba ' || ID_POsebe; "
+                                                                       "DELETE FROM posebe WHERE ID_POsebe % 2 = 0"));
+            QVERIFY(!bytes.isEmpty());
+            // Its first page counts as many changes as the file, at the field no checksum covers.
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const quint32 counter = test::be32(f.read(100), 24);
+            const qint64 sector = test::be32(bytes, 20);
+            bool found = false;
+            for (const qint64 header : RollbackJournal::read(bytes, 4096).headers) {
+                const qint64 records = test::be32(bytes, header + 8);
+                for (qint64 i = 0, at = header + sector; i < records; ++i, at += 4 + 4096 + 4)
+                    if (test::be32(bytes, at) == 1) {
+                        test::put32(bytes, at + 4 + 24, counter);
+                        found = true;
+                    }
+            }
+            QVERIFY(found);
+        } else if (shape == QLatin1String("no records")) {
+            // Only a header: no record, eight pages before, sectors of 512 bytes.
+            bytes = QByteArray(512, '\0');
+            const QByteArray mark("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+            bytes.replace(0, 8, mark);
+            test::put32(bytes, 12, 0x2f1e3d4c);
+            test::put32(bytes, 16, 8);
+            test::put32(bytes, 20, 512);
+            test::put32(bytes, 24, 4096);
+            why.replace(QStringLiteral("%P"), QString::number(QFileInfo(file).size()));
+        } else {
+            if (shape == QLatin1String("no trial"))
+                QVERIFY(QDir().mkdir(journalTrialFile(file)));
+            const bool update = shape == QLatin1String("seed") || shape == QLatin1String("sector");
+            bytes = test::leftByAKilledWrite(file, update ? QStringLiteral("UPDATE posebe SET Sedez = 'Napol zapisano'")
+                                                          : QStringLiteral("DELETE FROM posebe WHERE ID_POsebe % 3 <> 0"));
+            QVERIFY(!bytes.isEmpty());
+            QCOMPARE(test::be32(bytes, 24), quint32(4096));
+            if (shape == QLatin1String("page size"))
+                test::put32(bytes, 24, 1024);
+            else if (shape == QLatin1String("seed"))
+                bytes[15] = char(bytes[15] ^ 0x10);
+            else if (shape == QLatin1String("sector"))
+                test::put32(bytes, 20, test::be32(bytes, 20) * 2);
+        }
+        if (shape != QLatin1String("own") && shape != QLatin1String("no trial"))
+            writeFile(journal, bytes);
+        else
+            QVERIFY(QFile(journal).size() == bytes.size());
+        // A kill leaves the lock file behind.
+        writeFile(lock, QByteArray());
+        const qint64 sizeBefore = QFileInfo(file).size();
+        const QMap<QString, QString> files = snapshot(dir);
+        env.dialogs.clear();
+
+        const Outcome o = start(dir);
+        QVERIFY(QFileInfo(file).size() >= sizeBefore);
+        QVERIFY2(!o.text.contains(QStringLiteral("uspešno")), qPrintable(o.text));
+        if (outcome == QLatin1String("kept")) {
+            QCOMPARE(o.text, QStringLiteral("Ob podatkovni bazi\n%1\nje dnevnik nedokončanega zapisa, ki ga ni mogoče uporabiti (%2), zato zadnjega zapisa ni "
+                                            "mogoče razveljaviti. Program baze ni odprl in vanjo ne piše; dnevnik je ostal, kjer je:\n%1-journal\n"
+                                            "Popravite bazo s programom Tavra (popravilo tabel) in Morvik2013 nato znova zaženite.")
+                                 .arg(QDir::toNativeSeparators(file), why));
+            QVERIFY(!DM022Osnova);
+            // Neither the file nor its journal changed, and nothing else came.
+            QCOMPARE(snapshot(dir), files);
+            QFile j(journal);
+            QVERIFY(j.open(QIODevice::ReadOnly));
+            QCOMPARE(j.readAll(), bytes);
+            return;
+        }
+        if (outcome == QLatin1String("unchecked")) {
+            // Said why, and nothing changed.
+            const QString head = QStringLiteral("Dnevnika nedokončanega zapisa ob podatkovni bazi\n%1\nni mogoče preveriti: ").arg(QDir::toNativeSeparators(file));
+            QVERIFY2(o.text.startsWith(head) && o.text.contains(QDir::toNativeSeparators(journalTrialFile(file))), qPrintable(o.text));
+            QVERIFY2(o.text.endsWith(QStringLiteral("\nProgram baze ni odprl; baza in dnevnik sta ostala, kakršna sta.")), qPrintable(o.text));
+            QVERIFY(!DM022Osnova);
+            QCOMPARE(snapshot(dir), files);
+            return;
+        }
+        QCOMPARE(o.text, QString());
+        QVERIFY(DM022Osnova);
+        QVERIFY(!QFileInfo::exists(journal));
+        // No row of another version or database.
+        QCOMPARE(content(), before);
+        QVERIFY(!DM022Osnova->CheckPending());
+        const QStringList aside = QDir(dir).entryList({databaseFileName() + QStringLiteral("-journal.*")});
+        if (outcome == QLatin1String("played")) {
+            QVERIFY(aside.isEmpty());
+            QVERIFY(env.dialogs.messages.isEmpty());
+            return;
+        }
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(aside.first().startsWith(databaseFileName() + QStringLiteral("-journal.tuj-")));
+        QFile kept(QDir(dir).filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        // The user is told, once, where it went and why.
+        QCOMPARE(env.dialogs.messages.size(), 1);
+        QCOMPARE(env.dialogs.messages.first().kind, MessageKind::Warning);
+        const QString told = env.dialogs.texts().first();
+        QVERIFY2(told.startsWith(QStringLiteral("Ob podatkovni bazi\n%1\nje bil dnevnik nedokončanega zapisa, ki ne pripada tej bazi (")
+                                     .arg(QDir::toNativeSeparators(file))),
+                 qPrintable(told));
+        QVERIFY2(told.endsWith(QStringLiteral("dnevnik je shranjen kot\n%1.").arg(QDir::toNativeSeparators(kept.fileName()))), qPrintable(told));
     }
 
     // The engine's English texts reach the user in Slovene, with the engine's words as details.

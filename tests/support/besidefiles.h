@@ -49,6 +49,39 @@ inline QByteArray commitsInWriteAheadLog(const QString &other, const QStringList
     return wal;
 }
 
+// Leaves the database file `file` (one the program made) as a program killed in the middle of
+// `write` (SQL text) leaves it: the write spilled into the file, and the file's rollback journal
+// beside it holds the pages as they were before. Answers the journal's bytes; empty on failure.
+// The text collations must be installed and no connection may hold the file.
+inline QByteArray leftByAKilledWrite(const QString &file, const QString &write)
+{
+    static const QString connection = QStringLiteral("killed-write");
+    const QString journal = file + QStringLiteral("-journal");
+    QByteArray fileBytes, journalBytes;
+    {
+        QSqlDatabase db = openDatabaseFile(connection, file);
+        sqlite3 *h = sqliteHandle(db);
+        // A cache of one page spills every change into the file at once, the journal synced first.
+        if (sqlite3_exec(h, ("PRAGMA cache_size = 1; BEGIN; " + write + ";").toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+            QFile f(file), j(journal);
+            if (f.open(QIODevice::ReadOnly) && j.open(QIODevice::ReadOnly)) {
+                fileBytes = f.readAll();
+                journalBytes = j.readAll();
+            }
+        }
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    closeDatabase(connection);
+    if (fileBytes.isEmpty() || journalBytes.isEmpty())
+        return {};
+    // What the disk held at the kill.
+    QFile f(file), j(journal);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(fileBytes) != fileBytes.size() || !j.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || j.write(journalBytes) != journalBytes.size())
+        return {};
+    return journalBytes;
+}
+
 inline bool makePipe(const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
 
 class PipeWatchdog {

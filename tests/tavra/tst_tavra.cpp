@@ -1241,6 +1241,7 @@ private slots:
         QTest::addColumn<QString>("name");   // where the shape stands, after the database's name
         QTest::addColumn<QString>("told");   // what the details say stands there; empty: set aside
         QTest::newRow("another database's write-ahead log") << "foreign log" << "-wal" << QString();
+        QTest::newRow("link to a file at the journal") << "file link" << "-journal" << "povezava na drugo mesto";
         QTest::newRow("pipe at the journal") << "pipe" << "-journal" << "cev (FIFO)";
         QTest::newRow("pipe at the write-ahead log") << "pipe" << "-wal" << "cev (FIFO)";
         QTest::newRow("link leading nowhere at the journal") << "broken link" << "-journal" << "povezava, ki ne vodi do nobene datoteke";
@@ -1278,6 +1279,10 @@ private slots:
             QVERIFY(makePipe(at));
         } else if (shape == QLatin1String("broken link")) {
             QVERIFY(QFile::link(env->root() + QStringLiteral("/nikjer"), at));
+        } else if (shape == QLatin1String("file link")) {
+            QFile elsewhere(env->root() + QStringLiteral("/drugje"));
+            QVERIFY(elsewhere.open(QIODevice::WriteOnly) && elsewhere.write("dnevnik") == 7);
+            QVERIFY(QFile::link(elsewhere.fileName(), at));
         } else if (shape == QLatin1String("directory")) {
             QVERIFY(QFile::remove(file));
             QVERIFY(QDir().mkdir(file));

@@ -111,6 +111,19 @@ QString noSpaceText(const QStringList &files)
            + QStringLiteral("\nDatoteke, ki so bile tam, so ostale nespremenjene. Sprostite prostor na disku in restavriranje ponovite.");
 }
 
+// What a restore did with the logs that lay beside files it put back: they belonged to the files
+// it replaced, and the next start would have played them into the files put back.
+QString logsAsideText(const QList<std::pair<QString, QString>> &logs)
+{
+    QStringList shown;
+    for (const auto &[log, kept] : logs)
+        shown << QDir::toNativeSeparators(kept);
+    return QStringLiteral("Ob restavriranih datotekah so bili dnevniki zapisov datotek, ki jih je restavriranje zamenjalo. Ti dnevniki niso v "
+                          "arhivu in ne pripadajo restavriranim datotekam, zato so shranjeni pod drugim imenom, da jih noben program ne "
+                          "prenese vanje:\n\n")
+           + namedLines(shown);
+}
+
 // Why a restore left files of the archive where they were: they belong to a data directory
 // that is none of the programs' here.
 QString outsideText(const QStringList &paths)
@@ -611,6 +624,8 @@ int TFRM015XArhiv::IzvediRestavriraj(const QString &path)
     }
     const auto spanOff = qScopeGuard([&e] { e.SpanDisks = false; });
     const int result = e.Restore();
+    if (!e.LogsSetAside().isEmpty())
+        showMessage(MessageKind::Warning, logsAsideText(e.LogsSetAside()));
     if (result != 0 && !e.OutsideRestoreRoots().isEmpty())
         showMessage(MessageKind::Warning, outsideText(e.OutsideRestoreRoots()));
     if (result != 0 && !e.NoSpaceLeft().isEmpty())

@@ -827,6 +827,7 @@ int TUBackPro::Restore()
     m_outside.clear();
     m_linked.clear();
     m_noSpace.clear();
+    m_logsAside.clear();
     prepareCipher();
     try {
         openLog();
@@ -1032,6 +1033,42 @@ QString TUBackPro::restoreTarget(const ArchiveFileEntry &entry) const
     return target;
 }
 
+bool TUBackPro::restoreWrites(const QString &path) const
+{
+    for (const ArchiveFileEntry &e : m_files) {
+        if (e.Skip || !e.Damage.isEmpty())
+            continue;
+        try {
+            if (restoreTarget(e) == path && restoreWanted(e, path))
+                return true;
+        } catch (const EUB_Error &) {
+        }
+    }
+    return false;
+}
+
+QList<std::pair<QString, QString>> TUBackPro::setReplacedLogsAside(const QString &target)
+{
+    QStringList suffixes;
+    for (const QString &suffix : databaseLogSuffixes()) {
+        const QString log = target + suffix;
+        if ((fileKindAt(log) != FileKind::Missing || isLink(log)) && !restoreWrites(log))
+            suffixes << suffix;
+    }
+    QList<std::pair<QString, QString>> moved;
+    if (suffixes.isEmpty())
+        return moved;
+    QStringList to;
+    try {
+        to = setLogsAside(target, suffixes, QStringLiteral(".pred-restavriranjem-"));
+    } catch (const DatabaseError &e) {
+        throw EUB_FileWriteError(QStringLiteral("Log of the replaced file could not be set aside: ") + e.message());
+    }
+    for (qsizetype i = 0; i < to.size(); ++i)
+        moved.append({target + suffixes.at(i), to.at(i)});
+    return moved;
+}
+
 bool TUBackPro::restoreWanted(const ArchiveFileEntry &entry, const QString &target) const
 {
     if (RestoreMode == RM_All)
@@ -1201,10 +1238,25 @@ void TUBackPro::RestoreFile(const ArchiveFileEntry &entry, bool encrypted, const
         out->device().setFileTime(modified, QFileDevice::FileModificationTime);
         out->device().setFileTime(modified, QFileDevice::FileAccessTime);
     }
+    // The logs beside the file belong to the file being replaced (a write cut off in it), not to
+    // the one put back: the next open would play them into it. They go aside first; the archive's
+    // own logs, if it holds any, are put back with it.
+    const QList<std::pair<QString, QString>> aside = setReplacedLogsAside(target);
     QString why;
     if (!out->commit({}, &why)) {
-        noRoom(errno, why);
+        const int error = errno;
+        // The old file stays: so do its logs.
+        for (const auto &[log, kept] : aside)
+            if (fileKindAt(log) == FileKind::Missing && !isLink(log))
+                QFile::rename(kept, log);
+        noRoom(error, why);
         throw EUB_FileWriteError(QStringLiteral("Error writing data file couldn´´t write all bytes"));
+    }
+    for (const auto &[log, kept] : aside) {
+        m_logsAside.append({log, kept});
+        ++m_warnings;
+        this->log(QStringLiteral("WARNING : ") + log + QStringLiteral(" set aside as ") + kept
+                  + QStringLiteral(": a log of the replaced file, not in the archive"));
     }
     if (RestoreAttributes)
         setFileAttributes(target, entry.Attributes);

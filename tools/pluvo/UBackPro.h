@@ -146,6 +146,10 @@ public:
     const QStringList &LinksInTheWay() const { return m_linked; }
     // The files the last restore could not write for want of room on the disk.
     const QStringList &NoSpaceLeft() const { return m_noSpace; }
+    // The logs (rollback journal, write-ahead log and its index) that stood beside a file the
+    // last restore put back and that the archive does not hold: each log's name and where it
+    // was set aside. Beside the file put back they would be played into it at its next open.
+    const QList<std::pair<QString, QString>> &LogsSetAside() const { return m_logsAside; }
 
 private:
     // TArchiveStreamOwner
@@ -185,6 +189,10 @@ private:
 
     QString restoreTarget(const ArchiveFileEntry &entry) const;
     bool restoreWanted(const ArchiveFileEntry &entry, const QString &target) const;
+    // Whether this restore writes a file of the archive to `path`.
+    bool restoreWrites(const QString &path) const;
+    // Sets aside the logs beside `target` that this restore does not write; answers them.
+    QList<std::pair<QString, QString>> setReplacedLogsAside(const QString &target);
     // Reads an entry's blocks up to its end block without writing them.
     void skipEntry(const ArchiveFileEntry &entry, bool encrypted);
     // Always reads the entry up to its end block, unless the archive itself is lost.
@@ -197,6 +205,7 @@ private:
     QStringList m_outside;
     QStringList m_linked;
     QStringList m_noSpace;
+    QList<std::pair<QString, QString>> m_logsAside;
     // Found by the scan, reported once the exclusions were applied; with each, the path that
     // exclusion lines are matched against (the name as Qt decodes it).
     QList<std::pair<TLeftOutFile, QString>> m_unreadable;

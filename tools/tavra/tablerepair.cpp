@@ -3,6 +3,7 @@
 #include "database.h"
 #include "databasefiles.h"
 #include "durablefile.h"
+#include "journalfit.h"
 #include "schemastatement.h"
 
 #include <QDateTime>
@@ -146,16 +147,6 @@ void replaceKeeping(const QString &target, const QString &replacement, const QSt
 #endif
 }
 
-// The shape of the schema table's own rows: recognised on a page, never put in a table.
-TableShape schemaTableShape()
-{
-    TableShape shape = TableShape::fromCreateStatement(
-        QStringLiteral("zgradba"), QStringLiteral("CREATE TABLE zgradba (type TEXT, name TEXT, tbl_name TEXT, rootpage INTEGER, sql TEXT)"));
-    shape.name = QStringLiteral("sqlite_schema");
-    shape.keepRows = false;
-    return shape;
-}
-
 QString encodingName(int encoding)
 {
     return encoding == 1 ? QStringLiteral("UTF-8") : encoding == 3 ? QStringLiteral("UTF-16be") : QStringLiteral("UTF-16le");
@@ -245,18 +236,7 @@ bool copyPrivately(const QString &from, const QString &to)
 } // namespace
 
 // Whether the file passes the check the program runs at its start, read as it stands.
-bool TableRepair::passesStartCheck(const QString &file)
-{
-    const QString name = m_connection + QStringLiteral("-proba");
-    bool sound = false;
-    try {
-        sound = quickCheck(openDatabaseFileReadOnly(name, file)).isEmpty();
-    } catch (const DatabaseError &) {
-        sound = false;
-    }
-    closeDatabase(name);
-    return sound;
-}
+bool TableRepair::passesStartCheck(const QString &file) { return kqz::passesStartCheck(file, m_connection + QStringLiteral("-proba")); }
 
 // Copies the file with its log (`suffix`: a rollback journal or a write-ahead log) and lets the
 // engine undo the unfinished write, or fold in the committed ones, in the copy, which is then
@@ -397,91 +377,9 @@ TableRepair::JournalFit TableRepair::readableJournal(const QString &journal, Rol
     return JournalFit::Unusable;
 }
 
-namespace {
-
-// The shapes of the tables a schema names, with the schema table's own.
-QList<TableShape> shapesOf(const QList<SchemaEntry> &schema)
-{
-    QList<TableShape> shapes;
-    for (const SchemaEntry &e : schema) {
-        if (e.type != QLatin1String("table") || e.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
-            continue;
-        try {
-            shapes << TableShape::fromCreateStatement(e.name, e.sql);
-        } catch (const DatabaseError &) {
-        }
-    }
-    shapes << schemaTableShape();
-    return shapes;
-}
-
-bool isTable(const SchemaEntry &e) { return e.type == QLatin1String("table") && !e.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive); }
-
-} // namespace
-
-// Whether the file as the journal's rollback leaves it (`undone`) is this file undone: the pages
-// put back belong to the trees the file's schema names. A journal of another database puts its
-// own pages over this file's: its first page counts other changes, its schema names this file's
-// tables at pages where this file has others, or a tree the file has whole comes to reach pages
-// of another table's rows, or breaks.
 bool TableRepair::rollbackFits(const QString &undone, const RollbackJournal &journal, QString *why)
 {
-    PageFile file, after;
-    if (!file.open(m_target, nullptr) || !after.open(undone, nullptr))
-        return true;
-    // The write's own first page counts the same changes as the file, or one less when the write
-    // was being committed.
-    static const QByteArray format("SQLite format 3", 16);
-    const auto headed = [](const PageFile &f) { return f.page(1) && std::memcmp(f.page(1), format.constData(), 16) == 0; };
-    if (journal.pages.contains(1) && headed(file) && headed(after) && file.headerSound()) {
-        const quint32 now = file.headerValue(24), before = after.headerValue(24);
-        if (now != before && now != before + 1) {
-            *why = QStringLiteral("njegova prva stran šteje %1 sprememb baze, baza pa %2").arg(before).arg(now);
-            return false;
-        }
-    }
-    QList<SchemaEntry> fileSchema, undoneSchema;
-    if (!file.readSchema(fileSchema) || !after.readSchema(undoneSchema))
-        return true;
-    int common = 0, tables = 0;
-    for (const SchemaEntry &u : std::as_const(undoneSchema)) {
-        if (!isTable(u))
-            continue;
-        ++tables;
-        const auto same = std::find_if(fileSchema.cbegin(), fileSchema.cend(), [&](const SchemaEntry &f) { return isTable(f) && f.name.compare(u.name, Qt::CaseInsensitive) == 0; });
-        if (same == fileSchema.cend())
-            continue;
-        ++common;
-        if (same->root == u.root)
-            continue;
-        // A table the write built anew has its new root on a page the undone file does not use
-        // for a tree; one of another database has it where this file has another tree.
-        const auto other = std::find_if(undoneSchema.cbegin(), undoneSchema.cend(), [&](const SchemaEntry &e) { return e.root == same->root; });
-        if (other != undoneSchema.cend()) {
-            *why = QStringLiteral("tabelo %1 postavi na stran %2, kjer ima baza tabelo %1, on pa %3").arg(u.name).arg(same->root).arg(other->name);
-            return false;
-        }
-    }
-    if (tables > 0 && common == 0 && std::any_of(fileSchema.cbegin(), fileSchema.cend(), isTable)) {
-        *why = QStringLiteral("nobena tabela v njem ni tabela te baze");
-        return false;
-    }
-    const PageSalvage before(file, shapesOf(fileSchema), fileSchema, salvageControl(false));
-    const PageSalvage rolledBack(after, shapesOf(undoneSchema), undoneSchema, salvageControl(false));
-    for (const SchemaEntry &u : std::as_const(undoneSchema)) {
-        if (!isTable(u))
-            continue;
-        if (rolledBack.treeCrossed(u.name) > before.treeCrossed(u.name)) {
-            *why = QStringLiteral("z njim bi drevo tabele %1 doseglo strani, ki niso njene (na njih so vrstice druge tabele ali jih ima drugo drevo)").arg(u.name);
-            return false;
-        }
-        const bool inFile = std::any_of(fileSchema.cbegin(), fileSchema.cend(), [&](const SchemaEntry &f) { return isTable(f) && f.name.compare(u.name, Qt::CaseInsensitive) == 0; });
-        if (inFile && rolledBack.treeDamaged(u.name) && !before.treeDamaged(u.name)) {
-            *why = QStringLiteral("z njim bi bilo drevo tabele %1, ki je v bazi celo, poškodovano").arg(u.name);
-            return false;
-        }
-    }
-    return true;
+    return rollbackFitsFile(m_target, undone, journal, why, salvageControl(false));
 }
 
 // A name for the file Tavra was given, beside it, that no other file has.

@@ -63,6 +63,9 @@ struct TableShape {
     bool fits(const SalvageRow &row, int encoding) const;
 };
 
+// The shape of the schema table's own rows: recognised on a page, never put in a table.
+TableShape schemaTableShape();
+
 // One row of the file's schema table.
 struct SchemaEntry {
     QString type, name, table, sql;

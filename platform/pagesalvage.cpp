@@ -163,6 +163,15 @@ TableShape TableShape::fromCreateStatement(const QString &name, const QString &s
     return shape;
 }
 
+TableShape schemaTableShape()
+{
+    TableShape shape = TableShape::fromCreateStatement(
+        QStringLiteral("zgradba"), QStringLiteral("CREATE TABLE zgradba (type TEXT, name TEXT, tbl_name TEXT, rootpage INTEGER, sql TEXT)"));
+    shape.name = QStringLiteral("sqlite_schema");
+    shape.keepRows = false;
+    return shape;
+}
+
 bool TableShape::fits(const SalvageRow &row, int encoding) const
 {
     // Of a row that was cut, the columns that were read.
