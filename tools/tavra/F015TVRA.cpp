@@ -657,7 +657,7 @@ QString TFRM015TVRA::endMessage() const
     QString text = endMessageOfRepair();
     // A write left unfinished that could not be undone: what was read may lack rows.
     if (!m_nerazveljavljeni.isEmpty()) {
-        if (text == QLatin1String("Obnova uspešno končana."))
+        if (text == QStringLiteral("Obnova uspešno končana."))
             text = QStringLiteral("Obnova je končana.");
         for (const QString &journal : m_nerazveljavljeni)
             text += QStringLiteral("\rNedokončanega zapisa v bazo ni bilo mogoče razveljaviti, ker njegovega dnevnika ni mogoče uporabiti: baza je prebrana "
