@@ -95,6 +95,10 @@ bool truncateAndSync(const QString &path, qint64 length, QString *why = nullptr)
 qint64 fileLength(const QString &path);
 // A regular file (following links): a FIFO, a device or a directory is none.
 bool isRegularFile(const QString &path);
+// Opens `path` for reading only when a regular file stands there (following links): a pipe or a
+// device put at the name is never opened in a way that waits or acts, and a name swapped between
+// the look and the open is caught on the opened file. False, with the reason, otherwise.
+bool openRegularFileForReading(QFile &file, const QString &path, QString *why = nullptr);
 // Whether `path` is a symbolic link (on Windows also a junction), whether it leads anywhere or not.
 bool isLink(const QString &path);
 // Takes away a link at `path`, never what it leads to; answers whether there was one.
