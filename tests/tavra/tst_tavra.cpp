@@ -1466,6 +1466,13 @@ private slots:
         QCOMPARE(kept.size(), 1);
         QCOMPARE(readFile(QDir(areaA).filePath(kept.first())), bytes);
         QVERIFY2(message.contains(QDir::toNativeSeparators(QDir(areaA).filePath(kept.first()))), qPrintable(message));
+        // The kept copy is a file of its own: the program goes on writing the database, the copy
+        // stays what the journal belongs to.
+        {
+            QFile live(file);
+            QVERIFY(live.open(QIODevice::ReadWrite) && live.seek(100) && live.write("x", 1) == 1);
+        }
+        KQZ_VERIFY_KEPT_COPY(areaA, given);
     }
 
     // A pipe put at the database's journal or write-ahead log while the run reads its first

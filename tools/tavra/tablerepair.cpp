@@ -108,9 +108,35 @@ bool syncFile(const QString &path)
 // The logs the engine keeps beside a database: a rollback journal, a write-ahead log and its index.
 const QStringList &logSuffixes() { return databaseLogSuffixes(); }
 
+bool copyPrivately(const QString &from, const QString &to);
+// The file under a second name as well (a copy where the file system has no such names).
+void keepUnderSecondName(const QString &target, const QString &kept);
+
 // Keeps the file under a second name, the user's alone, with the logs it left: beside the file
-// that takes its place they would be played into it.
-void keepAside(const QString &target, const QString &kept)
+// that takes its place they would be played into it. With `fileStays` no other file takes its
+// place, and the program goes on writing it: what is kept is then a copy of its own, never a
+// second name of the same file.
+void keepAside(const QString &target, const QString &kept, bool fileStays = false)
+{
+    if (fileStays) {
+        if (!copyPrivately(target, kept)) {
+            // Only a part of it, made just now under a name that was free.
+            if (!isLink(kept) && isRegularFile(kept))
+                QFile::remove(kept);
+            throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
+        }
+    } else {
+        keepUnderSecondName(target, kept);
+    }
+    for (const QString &suffix : logSuffixes()) {
+        if (!QFileInfo::exists(target + suffix))
+            continue;
+        if (std::rename(QFile::encodeName(target + suffix).constData(), QFile::encodeName(kept + suffix).constData()) != 0)
+            throw DatabaseError(QStringLiteral("Dnevnika okvarjene baze ni mogoče shraniti kot %1%2").arg(QDir::toNativeSeparators(kept), suffix));
+    }
+}
+
+void keepUnderSecondName(const QString &target, const QString &kept)
 {
 #ifdef Q_OS_UNIX
     // Never written through anything at its name: what is there (a link put there since the name
@@ -130,12 +156,6 @@ void keepAside(const QString &target, const QString &kept)
         throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
     QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 #endif
-    for (const QString &suffix : logSuffixes()) {
-        if (!QFileInfo::exists(target + suffix))
-            continue;
-        if (std::rename(QFile::encodeName(target + suffix).constData(), QFile::encodeName(kept + suffix).constData()) != 0)
-            throw DatabaseError(QStringLiteral("Dnevnika okvarjene baze ni mogoče shraniti kot %1%2").arg(QDir::toNativeSeparators(kept), suffix));
-    }
 }
 
 // Keeps the damaged file under a second name and puts the rebuilt one in its place; at no moment
@@ -297,7 +317,7 @@ void TableRepair::readUndoneCopy(const QString &suffix)
         case JournalFit::Unusable:
             removeUndoneCopy();
             m_kept = newKeptName();
-            keepAside(m_target, m_kept);
+            keepAside(m_target, m_kept, true);
             m_journalUnusable = true;
             log(QStringLiteral("Dnevnika nedokončanega zapisa ob bazi %1 ni mogoče uporabiti: %2. Nedokončanega zapisa ni mogoče razveljaviti; baza se "
                                "bere taka, kot je, zato morda manjkajo vrstice. Dnevnik je shranjen kot %3 (ob kopiji baze %4).")
@@ -351,7 +371,7 @@ void TableRepair::readUndoneCopy(const QString &suffix)
 void TableRepair::setJournalAside(const QString &suffix, const QString &why)
 {
     m_kept = newKeptName();
-    keepAside(m_target, m_kept);
+    keepAside(m_target, m_kept, true);
     m_foreignJournal = m_kept + suffix;
     log(QStringLiteral("Dnevnik nedokončanega zapisa ob bazi %1 ne pripada tej bazi: %2. "
                        "Baza se bere taka, kot je; dnevnik je shranjen kot %3 (ob kopiji baze %4), da ga program ne bo uporabil.")
