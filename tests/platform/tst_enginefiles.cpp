@@ -3,11 +3,11 @@
 // every read), long after the program looked at them; a pipe or a device put at one of those
 // names since fails the open at once, whichever connection opens it.
 
+#include "../tavra/keptcopy.h"
 #include "besidefiles.h"
 #include "statementjournal.h"
 #include "testenv.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,16 +31,6 @@ int run(const QString &file, int flags, const char *sql)
         rc = sqlite3_extended_errcode(h);
     sqlite3_close(h);
     return rc;
-}
-
-QByteArray fileHash(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&f);
-    return hash.result();
 }
 
 bool isPipe(const QString &path)
