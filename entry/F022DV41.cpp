@@ -40,7 +40,7 @@ TFRM022DV41::TFRM022DV41(TDM022V41 &dm, QWidget *parent) : TFRM022DVir(dm, paren
     DBComboVirDoh->setObjectName(QStringLiteral("DBLCVrstakapitala_s"));
     LZav->setText(QStringLiteral("Davčni zavezanec "));
     for (QLabel *l : EditIzpDs->parentWidget()->findChildren<QLabel *>()) {
-        if (l->text() == QLatin1String("Davčna številka"))
+        if (l->text() == QStringLiteral("Davčna številka"))
             l->setText(QStringLiteral("Davčna številka "));
         else if (l->text() == QLatin1String("Naziv"))
             l->setText(QStringLiteral("Naziv "));

@@ -74,6 +74,15 @@ QSqlDatabase openDatabase(const QString &connectionName, const QString &director
 
 namespace {
 
+// The engine opens the file and each of its logs it finds for reading: something other than a
+// file at one of those names (a pipe would never answer) is refused before it is touched.
+void refuseWhatIsNoFile(const QString &filePath)
+{
+    const DatabaseFiles files = inspectDatabaseFiles(filePath);
+    if (!files.usable())
+        throw DatabaseError(files.refusal(QStringLiteral(" ")), SQLITE_CANTOPEN);
+}
+
 QSqlDatabase connect(const QString &connectionName, const QString &filePath, bool readOnly)
 {
     installStatementJournal();
@@ -85,6 +94,9 @@ QSqlDatabase connect(const QString &connectionName, const QString &filePath, boo
         const DatabaseError e = toDatabaseError(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
+        // The engine takes only files at its names: what was put at one since it was looked at
+        // is named.
+        refuseWhatIsNoFile(filePath);
         throw e;
     }
     try {
@@ -95,18 +107,10 @@ QSqlDatabase connect(const QString &connectionName, const QString &filePath, boo
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
+        refuseWhatIsNoFile(filePath);
         throw;
     }
     return db;
-}
-
-// The engine opens the file and each of its logs it finds for reading: something other than a
-// file at one of those names (a pipe would never answer) is refused before it is touched.
-void refuseWhatIsNoFile(const QString &filePath)
-{
-    const DatabaseFiles files = inspectDatabaseFiles(filePath);
-    if (!files.usable())
-        throw DatabaseError(files.refusal(QStringLiteral(" ")), SQLITE_CANTOPEN);
 }
 
 } // namespace

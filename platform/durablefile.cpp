@@ -681,6 +681,55 @@ bool isSpecialFile(const QString &path)
 #endif
 }
 
+bool openRegularFileForReading(QFile &file, const QString &path, QString *why)
+{
+#ifdef Q_OS_UNIX
+    // Never waits for a pipe's other end, and never acts on a device: what was opened is asked.
+    if (!isRegularFile(path)) {
+        if (why)
+            *why = QStringLiteral("Na tem mestu ni datoteke.");
+        return false;
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (why)
+            *why = fileErrorText(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (why)
+            *why = QStringLiteral("Na tem mestu ni datoteke.");
+        return false;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    file.setFileName(path);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (why)
+            *why = fileErrorText(file);
+        return false;
+    }
+    return true;
+#else
+    file.setFileName(path);
+    if (!isRegularFile(path)) {
+        if (why)
+            *why = QStringLiteral("Na tem mestu ni datoteke.");
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = fileErrorText(file);
+        return false;
+    }
+    return true;
+#endif
+}
+
 bool isLink(const QString &path)
 {
 #ifdef Q_OS_UNIX

@@ -127,6 +127,10 @@ bool isRegularFile(const QString &path);
 // Whether a FIFO, a device or a socket stands at `path` (not following a link): a name that no
 // write should ever wait on.
 bool isSpecialFile(const QString &path);
+// Opens `path` for reading only when a regular file stands there (following links): a pipe or a
+// device put at the name is never opened in a way that waits or acts, and a name swapped between
+// the look and the open is caught on the opened file. False, with the reason, otherwise.
+bool openRegularFileForReading(QFile &file, const QString &path, QString *why = nullptr);
 // Whether `path` is a symbolic link (on Windows also a junction), whether it leads anywhere or not.
 bool isLink(const QString &path);
 // Takes away a link at `path`, never what it leads to; answers whether there was one.

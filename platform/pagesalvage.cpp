@@ -530,10 +530,8 @@ bool PageFile::readsSoundly() const
 bool PageFile::open(const QString &path, QString *why)
 {
     m_map = std::make_unique<Mapping>();
-    m_map->file.setFileName(path);
-    if (!m_map->file.open(QIODevice::ReadOnly)) {
-        if (why)
-            *why = fileErrorText(m_map->file);
+    // Never waits on a pipe put at the name.
+    if (!openRegularFileForReading(m_map->file, path, why)) {
         m_map.reset();
         return false;
     }

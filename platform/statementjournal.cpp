@@ -3,9 +3,17 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#define KQZ_POSIX_FILES 1
+#endif
 
 namespace kqz {
 
@@ -23,7 +31,15 @@ namespace kqz {
 // So the engine is told to open its statement journals as files, and this layer hands them one
 // block of memory each: a statement's records overwrite the previous statement's from the start,
 // the block keeps its size for the rest of the transaction and is freed when the engine closes
-// the journal at the transaction's end. Every other file is the engine's own, untouched.
+// the journal at the transaction's end. Every other file is the engine's own.
+//
+// The engine opens the database, its journal, its write-ahead log and that log's index by their
+// names whenever it looks at them (the journal at every read, to see whether it is hot), long
+// after the program looked at what stands there. A pipe at one of those names would hold the
+// engine in that open for good, a device would be read as a database. So every open the engine
+// makes takes only what is a file: the name is looked at first, then opened without waiting and
+// the opened descriptor looked at again. Anything else fails the open (the engine then answers
+// that it cannot open the file), and the callers name what stands there.
 
 namespace {
 
@@ -121,6 +137,48 @@ const sqlite3_io_methods kJournalMethods = {
 sqlite3_vfs g_vfs;
 sqlite3_vfs *g_engine = nullptr;
 
+#ifdef KQZ_POSIX_FILES
+using OpenCall = int (*)(const char *, int, int);
+OpenCall g_open = nullptr;
+
+// Besides files the engine opens only a folder (read-only, to push a new name to the disk) and
+// the system's source of random bytes.
+bool openable(const struct stat &st, const char *path, int flags)
+{
+    if (S_ISREG(st.st_mode))
+        return true;
+    if (S_ISDIR(st.st_mode))
+        return (flags & O_ACCMODE) == O_RDONLY;
+    return S_ISCHR(st.st_mode) && std::strcmp(path, "/dev/urandom") == 0;
+}
+
+int openFilesOnly(const char *path, int flags, int mode)
+{
+    // What is there now is not opened at all when it is no file (opening a device may act).
+    struct stat st;
+    if (::stat(path, &st) == 0 && !openable(st, path, flags)) {
+        errno = ENXIO;
+        return -1;
+    }
+    // Something put there since: the open does not wait for a pipe's other end, and the
+    // descriptor tells what was opened.
+    const int fd = g_open(path, flags | O_NONBLOCK | O_NOCTTY, mode);
+    if (fd < 0)
+        return fd;
+    if (::fstat(fd, &st) != 0 || !openable(st, path, flags)) {
+        ::close(fd);
+        errno = ENXIO;
+        return -1;
+    }
+    if (!(flags & O_NONBLOCK)) {
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status != -1)
+            ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    }
+    return fd;
+}
+#endif
+
 int openFile(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags)
 {
     if (name == nullptr && (flags & SQLITE_OPEN_SUBJOURNAL)) {
@@ -146,6 +204,14 @@ void installStatementJournal()
         g_engine = sqlite3_vfs_find(nullptr);
         if (!g_engine)
             return;
+#ifdef KQZ_POSIX_FILES
+        // The engine's file layer opens every name through this call, its own logs' included.
+        if (g_engine->iVersion >= 3 && g_engine->xGetSystemCall && g_engine->xSetSystemCall) {
+            g_open = reinterpret_cast<OpenCall>(g_engine->xGetSystemCall(g_engine, "open"));
+            if (g_open)
+                g_engine->xSetSystemCall(g_engine, "open", reinterpret_cast<sqlite3_syscall_ptr>(openFilesOnly));
+        }
+#endif
         g_vfs = *g_engine; // the engine's own file layer for all but the statement journals
         g_vfs.zName = "kqz";
         g_vfs.pNext = nullptr;

@@ -3,8 +3,11 @@
 namespace kqz {
 
 // Makes the engine keep every statement journal in one growing block of memory of its own,
-// reused by each statement of a transaction and released at its end. Installed once, before
-// the engine's first connection; later calls do nothing.
+// reused by each statement of a transaction and released at its end, and makes every open of
+// the engine's own files (a database, its journal, its write-ahead log and that log's index)
+// take only a file: at a name where a pipe, a device or a socket stands, the open fails at once
+// and the engine answers that it cannot open the file. Installed once, before the engine's first
+// connection; later calls do nothing.
 void installStatementJournal();
 
 } // namespace kqz

@@ -197,6 +197,24 @@ private slots:
         NastaviDelovnoLeto([] { return QStringLiteral("2013"); });
     }
 
+    // The payer's panel names its number and its name each with a trailing blank; the
+    // taxpayer's panel its name only.
+    void labelsOfThePersonPanels()
+    {
+        Program p;
+        const auto labels = [](const QWidget *panel) {
+            QStringList out;
+            for (const QLabel *l : panel->findChildren<QLabel *>())
+                out << l->text();
+            return out;
+        };
+        const QStringList payer = labels(FRM022DV41->EditIzpDs->parentWidget());
+        QVERIFY2(payer.contains(QStringLiteral("Davčna številka ")) && payer.contains(QStringLiteral("Naziv ")), qPrintable(payer.join(QLatin1Char('|'))));
+        QVERIFY2(!payer.contains(QStringLiteral("Davčna številka")), qPrintable(payer.join(QLatin1Char('|'))));
+        const QStringList taxpayer = labels(FRM022DV41->EditZavDS->parentWidget());
+        QVERIFY2(taxpayer.contains(QStringLiteral("Priimek in ime ")), qPrintable(taxpayer.join(QLatin1Char('|'))));
+    }
+
     // A new row: year, residency "R", transaction type "0", the quantities and values 0; the
     // type's rules decide what is required and how quantities look.
     void newRowAndTheCapitalTypeRules()

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <cerrno>
 
+#include <sys/stat.h>
+
 using namespace kqz;
 
 namespace {
@@ -243,6 +245,49 @@ private slots:
         QCOMPARE(why, QStringLiteral("Na mestu datoteke je povezava na drugo mesto; program skozi njo ne piše."));
         QCOMPARE(readAll(elsewhere), dangling ? QByteArray("<missing>") : QByteArray("0123456789"));
         QVERIFY(isLink(file));
+    }
+
+    // Reading only what is a file: a pipe is never waited on, a directory or a device never
+    // opened; a link to a file is followed.
+    void openingOnlyAFileForReading_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("file") << "file" << true;
+        QTest::newRow("link to a file") << "link" << true;
+        QTest::newRow("pipe") << "pipe" << false;
+        QTest::newRow("directory") << "directory" << false;
+        QTest::newRow("link to a device") << "device" << false;
+        QTest::newRow("link to nowhere") << "nowhere" << false;
+        QTest::newRow("nothing") << "" << false;
+    }
+    void openingOnlyAFileForReading()
+    {
+        QFETCH(QString, shape);
+        QFETCH(bool, opened);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("morvik.db"));
+        const QString elsewhere = dir.filePath(QStringLiteral("drugje"));
+        QVERIFY(writeRaw(elsewhere, "0123456789"));
+        if (shape == QLatin1String("file"))
+            QVERIFY(writeRaw(file, "0123456789"));
+        else if (shape == QLatin1String("link"))
+            QVERIFY(QFile::link(elsewhere, file));
+        else if (shape == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        else if (shape == QLatin1String("directory"))
+            QVERIFY(QDir().mkdir(file));
+        else if (shape == QLatin1String("device"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+        else if (shape == QLatin1String("nowhere"))
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("nikjer")), file));
+        QFile f;
+        QString why;
+        QCOMPARE(openRegularFileForReading(f, file, &why), opened);
+        QCOMPARE(f.isOpen(), opened);
+        QCOMPARE(why.isEmpty(), opened);
+        if (opened)
+            QCOMPARE(f.readAll(), QByteArray("0123456789"));
     }
 
     // Cutting a file back: a longer file is cut, a shorter one is done; a missing file is no

@@ -182,7 +182,7 @@ private slots:
             static const QRegularExpression title(QStringLiteral("<title>[^<]+</title>"));
             QVERIFY2(title.match(text).hasMatch(), qPrintable(page));
             QVERIFY2(text.contains(QLatin1String("<h1>")), qPrintable(page));
-            QVERIFY2(!text.contains(QLatin1String("Ne najdem strani pomoči")), qPrintable(page));
+            QVERIFY2(!text.contains(QStringLiteral("Ne najdem strani pomoči")), qPrintable(page));
             // more than a heading: what the window is for and how it is used
             QVERIFY2(text.count(QLatin1String("<p>")) + text.count(QLatin1String("<li>")) >= 3, qPrintable(page));
             for (const QString &target : linksOf(page, text))

@@ -93,12 +93,18 @@ public:
             if (m_cv.wait_for(hold, limit, [this] { return m_done; }))
                 return;
             m_fired = true;
-            // Whoever waits on a pipe is let go: a reader gets an end of file, a writer a reader.
+            // Whoever waits on a pipe is let go: a reader gets an end of file (or, when it holds
+            // the writing end itself, some bytes), a writer a reader.
+            static const char block[4096] = {};
             while (!m_done) {
                 for (const QString &pipe : m_pipes) {
                     const QByteArray name = QFile::encodeName(pipe);
                     for (int mode : {O_WRONLY | O_NONBLOCK, O_RDONLY | O_NONBLOCK}) {
                         const int fd = ::open(name.constData(), mode);
+                        if (fd >= 0 && (mode & O_WRONLY)) {
+                            const ssize_t put = ::write(fd, block, sizeof block);
+                            (void)put;
+                        }
                         if (fd >= 0)
                             ::close(fd);
                     }

@@ -10,6 +10,7 @@
 #include "codepage.h"
 #include "database.h"
 #include "dbdamage.h"
+#include "databasefiles.h"
 #include "durablefile.h"
 #include "besidefiles.h"
 #include "keptcopy.h"
@@ -1247,7 +1248,7 @@ private slots:
         QTest::newRow("link leading nowhere at the journal") << "broken link" << "-journal" << "povezava, ki ne vodi do nobene datoteke";
         QTest::newRow("directory in place of the database") << "directory" << "" << "mapa";
         QTest::newRow("pipe in place of the database") << "pipe" << "" << "cev (FIFO)";
-        QTest::newRow("no database") << "missing" << "" << "ni datoteke podatkovne baze";
+        QTest::newRow("link leading nowhere in place of the database") << "broken link" << "" << "povezava, ki ne vodi do nobene datoteke";
     }
 
     void whatLiesBesideTheDatabase()
@@ -1278,6 +1279,8 @@ private slots:
                 QVERIFY(QFile::remove(file));
             QVERIFY(makePipe(at));
         } else if (shape == QLatin1String("broken link")) {
+            if (name.isEmpty())
+                QVERIFY(QFile::remove(file));
             QVERIFY(QFile::link(env->root() + QStringLiteral("/nikjer"), at));
         } else if (shape == QLatin1String("file link")) {
             QFile elsewhere(env->root() + QStringLiteral("/drugje"));
@@ -1338,6 +1341,306 @@ private slots:
         QVERIFY(std::any_of(results.cbegin(), results.cend(), [&](const QString &r) { return r.contains(QStringLiteral("Obnova uspela. Tabela: ") + sep(areaB)); }));
     }
 
+    // An area whose directory holds no database at all (nothing at its name, not even a link)
+    // is like one without tables: it adds no lines. With nothing else to repair the run writes
+    // empty report files and ends as the usual success; no database is made.
+    void areaWithoutADatabase_data()
+    {
+        QTest::addColumn<bool>("otherArea"); // the sound area B is repaired in the same run
+        QTest::newRow("beside a sound area") << true;
+        QTest::newRow("the only area") << false;
+    }
+
+    void areaWithoutADatabase()
+    {
+        QFETCH(bool, otherArea);
+        if (!otherArea)
+            Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
+        const QString file = QDir(areaA).filePath(databaseFileName());
+        QVERIFY(QFile::remove(file));
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Obnova uspešno končana.")});
+        const QStringList results = items(FRM015TVRA->LBRezultati);
+        const QStringList details = items(FRM015TVRA->LBPodrobnosti);
+        QCOMPARE(results.last(), QStringLiteral("Rezultati so v datoteki ") + sep(reports) + QStringLiteral("OBNOVAR.TXT"));
+        QCOMPARE(details.last(), QStringLiteral("Rezultati so v datoteki ") + sep(reports) + QStringLiteral("OBNOVAP.TXT"));
+        if (otherArea) {
+            QCOMPARE(withoutDates(results.mid(0, results.size() - 1)),
+                     (QStringList{QStringLiteral("1. Obnova uspela. Tabela: ") + sep(areaB) + QStringLiteral("Osebe"),
+                                  QStringLiteral("2. Obnova uspela. Tabela: ") + sep(areaB) + QStringLiteral("Dohodki")}));
+            for (const QString &line : details)
+                QVERIFY2(!line.contains(QDir::toNativeSeparators(areaA)), qPrintable(line));
+        } else {
+            QCOMPARE(results.size(), 1);
+            QCOMPARE(details.size(), 1);
+        }
+        QCOMPARE(readFile(reports + QStringLiteral("/OBNOVAR.TXT")), reportOf(results.mid(0, results.size() - 1)));
+        QCOMPARE(readFile(reports + QStringLiteral("/OBNOVAP.TXT")), reportOf(details.mid(0, details.size() - 1)));
+        QVERIFY(QFileInfo(reports + QStringLiteral("/OBNOVAR.TXT")).isFile());
+        QCOMPARE(QDir(areaA).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), QStringList());
+    }
+
+    // The file's own journal of an unfinished update whose records the engine could not play
+    // whole: its nonce or its sector size damaged (no record's checksum holds, or the records
+    // are looked for where they are not), a header of no records whose size before the write is
+    // not the file's (the engine would cut the file to it), only the first record whole, no
+    // journal header at all. The engine would undo none or a part of the write and delete the
+    // journal. The file stays as it stood, never shorter; the journal is kept byte for byte and
+    // named; the message says the write could not be undone and never speaks of success. The
+    // journal as written is played in a copy and left with the file, for the program's start.
+    void journalsThatCannotBePlayed_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("as written") << "";
+        QTest::newRow("nonce damaged") << "nonce";
+        QTest::newRow("sector size damaged") << "sector";
+        QTest::newRow("no records, fewer pages before the write") << "empty";
+        QTest::newRow("only the first record whole") << "first";
+        QTest::newRow("no journal header") << "mark";
+    }
+
+    void journalsThatCannotBePlayed()
+    {
+        QFETCH(QString, damage);
+        Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
+        const QString file = QDir(areaA).filePath(databaseFileName());
+        const QString journal = file + QStringLiteral("-journal");
+        {
+            // Killed in the middle of an update of every amount that spilled to the file.
+            const QString sound = env->dataDir();
+            const QString source = QDir(sound).filePath(databaseFileName());
+            QVERIFY(QFile::rename(file, source));
+            sqlite3 *h = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(source).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            const auto closeDb = qScopeGuard([h] { sqlite3_close(h); });
+            QCOMPARE(sqlite3_exec(h, "PRAGMA cache_size = 1; BEGIN; UPDATE Dohodki SET Znesek = 0;", nullptr, nullptr, nullptr), SQLITE_OK);
+            QVERIFY(QFile::copy(source, file));
+            QVERIFY(QFile::copy(source + QStringLiteral("-journal"), journal));
+            QCOMPARE(sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        QByteArray bytes = readFile(journal);
+        const quint32 sector = be32(bytes, 20);
+        QVERIFY(sector >= 512 && qint64(bytes.size()) > qint64(sector) + 2 * (pageSize(areaA) + 8));
+        if (damage == QLatin1String("nonce")) {
+            put32(bytes, 12, be32(bytes, 12) ^ 0x5A5A5A5A);
+        } else if (damage == QLatin1String("sector")) {
+            put32(bytes, 20, sector >= 1024 ? sector / 2 : sector * 2);
+        } else if (damage == QLatin1String("empty")) {
+            QVERIFY(pageCount(areaA) > 50);
+            put32(bytes, 8, 0);
+            put32(bytes, 16, 50);
+            bytes.truncate(sector);
+        } else if (damage == QLatin1String("first")) {
+            // Cut inside the second record, whether it lies in the first segment or the next.
+            const qint64 record = 4 + pageSize(areaA) + 4;
+            qint64 second = sector + record;
+            if (be32(bytes, 8) == 1)
+                second = (second + sector - 1) / sector * sector + sector;
+            QVERIFY(bytes.size() > second + 100);
+            bytes.truncate(second + 100);
+        } else if (damage == QLatin1String("mark")) {
+            bytes[0] = char(bytes.at(0) ^ 0x01);
+        }
+        {
+            QFile j(journal);
+            QVERIFY(j.open(QIODevice::WriteOnly | QIODevice::Truncate) && j.write(bytes) == bytes.size());
+        }
+        const QByteArray given = databaseHash(areaA);
+        const qint64 size = QFileInfo(file).size();
+
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        const QString message = env->dialogs.texts().join(QLatin1Char('\n'));
+        const QString details = items(FRM015TVRA->LBPodrobnosti).join(QLatin1Char('\n'));
+        QCOMPARE(QFileInfo(file).size(), size);
+        QCOMPARE(databaseHash(areaA), given);
+        if (damage.isEmpty()) {
+            QCOMPARE(message, QStringLiteral("Obnova uspešno končana."));
+            QVERIFY2(details.contains(QStringLiteral("v kateri je ta zapis razveljavljen")), qPrintable(details));
+            QCOMPARE(readFile(journal), bytes);
+            KQZ_VERIFY_KEPT_COPY(areaA, given, false);
+            return;
+        }
+        QVERIFY2(message.contains(QStringLiteral("Nedokončanega zapisa v bazo ni bilo mogoče razveljaviti")), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("uspešno")), qPrintable(message));
+        QVERIFY2(!details.contains(QStringLiteral("v kateri je ta zapis razveljavljen")), qPrintable(details));
+        // Kept byte for byte beside a copy of the file, and named; none is left at the file for
+        // the engine to delete.
+        QVERIFY(!QFileInfo::exists(journal));
+        KQZ_VERIFY_KEPT_COPY(areaA, given);
+        const QStringList kept = QDir(areaA).entryList({databaseFileName() + QStringLiteral(".pred-obnovo-*-journal")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readFile(QDir(areaA).filePath(kept.first())), bytes);
+        QVERIFY2(message.contains(QDir::toNativeSeparators(QDir(areaA).filePath(kept.first()))), qPrintable(message));
+        // The kept copy is a file of its own: the program goes on writing the database, the copy
+        // stays what the journal belongs to.
+        {
+            QFile live(file);
+            QVERIFY(live.open(QIODevice::ReadWrite) && live.seek(100) && live.write("x", 1) == 1);
+        }
+        KQZ_VERIFY_KEPT_COPY(areaA, given);
+    }
+
+    // A pipe put at the database's journal or write-ahead log while the run reads its first
+    // table (after the names were looked at): the engine, which looks at its logs again at every
+    // read, never waits on it. The area is refused by name, in the details and in the message,
+    // the database stays as it was and the pipe where it was.
+    void pipePutDuringTheRun_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("journal") << "-journal";
+        QTest::newRow("write-ahead log") << "-wal";
+    }
+
+    void pipePutDuringTheRun()
+    {
+        QFETCH(QString, name);
+        Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
+        const QString at = QDir(areaA).filePath(databaseFileName()) + name;
+        const QByteArray given = databaseHash(areaA);
+        bool made = false;
+        PipeWatchdog watch({at}, std::chrono::seconds(30));
+        runDialog([&](TFRM015TVRA *w) {
+            // Once the first table is being read: the run lets events through as it reports.
+            auto *put = new QTimer(w);
+            put->setInterval(0);
+            connect(put, &QTimer::timeout, w, [&, w, put] {
+                if (w->LTabela->text() != QLatin1String("Osebe"))
+                    return;
+                put->stop();
+                made = makePipe(at);
+            });
+            put->start();
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            put->stop();
+        });
+        QVERIFY2(!watch.stop(), "the run hung on a pipe");
+        QVERIFY(made);
+        QCOMPARE(fileKindAt(at), FileKind::Pipe);
+        KQZ_VERIFY_KEPT_COPY(areaA, given, false);
+        const QString message = env->dialogs.texts().join(QLatin1Char('\n'));
+        const QString details = items(FRM015TVRA->LBPodrobnosti).join(QLatin1Char('\n'));
+        QVERIFY2(message.startsWith(QStringLiteral("Pri obnovi so se pojavile napake.")), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("uspešno")), qPrintable(message));
+        for (const QString &text : {message, details}) {
+            QVERIFY2(text.contains(QStringLiteral("cev (FIFO)")), qPrintable(text));
+            QVERIFY2(text.contains(QDir::toNativeSeparators(at)), qPrintable(text));
+        }
+        const QStringList results = items(FRM015TVRA->LBRezultati);
+        QVERIFY2(results.first().startsWith(QStringLiteral("1. Napaka pri obnovi tabele: ") + sep(areaA) + QStringLiteral("Osebe. Datum: ")),
+                 qPrintable(results.join(QLatin1Char('\n'))));
+        for (const QString &line : results)
+            QVERIFY2(!line.contains(QStringLiteral("Obnova uspela")), qPrintable(line));
+    }
+
+    // A link that leads nowhere at a name of the logs of Tavra's new file (a data directory
+    // copied with its links): the engine would refuse to open the new file beside it. It is
+    // Tavra's own name: the link goes (nothing is made where it led) and the repair is done.
+    void linkToNowhereAtAWorkingName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("journal of the new file") << "morvik.db.obnova-journal";
+        QTest::newRow("write-ahead log of the new file") << "morvik.db.obnova-wal";
+        QTest::newRow("index of that log") << "morvik.db.obnova-shm";
+    }
+
+    void linkToNowhereAtAWorkingName()
+    {
+        QFETCH(QString, name);
+        Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
+        const QList<int> table = leafPages(areaA, QStringLiteral("Osebe"));
+        const int page = table.at(table.size() / 2);
+        const int onPage = cellsOnPage(areaA, page);
+        QVERIFY(damagePage(areaA, page));
+        const QByteArray given = databaseHash(areaA);
+        const QString nowhere = env->root() + QStringLiteral("/nikjer");
+        QVERIFY(QFile::link(nowhere, QDir(areaA).filePath(name)));
+
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        const QString message = env->dialogs.texts().join(QLatin1Char('\n'));
+        QVERIFY2(message.startsWith(QStringLiteral("Obnova je končana z izgubo podatkov.")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("izgubljenih vrstic je %1.").arg(onPage)), qPrintable(message));
+        KQZ_VERIFY_KEPT_COPY(areaA, given);
+        QCOMPARE(rowCount(areaA, QStringLiteral("Osebe")), 3000 - onPage);
+        QCOMPARE(rowCount(areaA, QStringLiteral("Dohodki")), 3000);
+        QVERIFY(!isLink(QDir(areaA).filePath(name)) && !QFileInfo::exists(QDir(areaA).filePath(name)));
+        QVERIFY(!QFileInfo::exists(nowhere));
+    }
+
+    // Some tables lost a counted number of rows, others cannot be checked at all: the count is
+    // a least, and the tables that could not be checked are named. As a failing disk leaves it
+    // (the schema's first page and the page of one table's schema rows lost, and a leaf of the
+    // incomes), and as a run cut off after its swap left it for the next run to tell.
+    void countedAndUncheckedLosses_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("schema rows and a leaf lost") << "pages";
+        QTest::newRow("note of a run cut off") << "note";
+    }
+
+    void countedAndUncheckedLosses()
+    {
+        QFETCH(QString, shape);
+        const QString area = env->dataDir();
+        Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
+        Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2013"), area);
+        makeProgramDatabase(area, 3000);
+        qint64 lost = 0;
+        QString unchecked;
+        if (shape == QLatin1String("note")) {
+            lost = 600;
+            unchecked = QStringLiteral("posebe");
+            QFile note(QDir(area).filePath(databaseFileName() + QStringLiteral(".obnova-izid")));
+            QVERIFY(note.open(QIODevice::WriteOnly));
+            note.write("K\t" + QDir::toNativeSeparators(QDir(area).filePath(QStringLiteral("morvik.db.pred-obnovo-1"))).toUtf8()
+                       + "\nT\tvirdoh\t600\t0\t0\t0\t0\nT\tposebe\t0\t0\t1\t0\t0\n");
+        } else {
+            // A leaf of the schema that holds every row of one table (its own, its indexes', its
+            // triggers') and none of the incomes' or the persons'.
+            const auto utf16 = [](const QString &text) { return QByteArray(reinterpret_cast<const char *>(text.utf16()), 2 * text.size()); };
+            QFile file(QDir(area).filePath(databaseFileName()));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QList<QByteArray> leaves;
+            const QList<int> schemaLeaves = leafPages(area, QStringLiteral("sqlite_schema"));
+            for (int page : schemaLeaves) {
+                QVERIFY(file.seek(qint64(page - 1) * pageSize(area)));
+                leaves << file.read(pageSize(area));
+            }
+            file.close();
+            int lostLeaf = 0;
+            for (const CatalogueTable &t : SchemaCatalogue()) {
+                const QString name = t.definition.name;
+                if (kFilled.contains(name, Qt::CaseInsensitive))
+                    continue;
+                QList<int> holding;
+                for (qsizetype i = 0; i < leaves.size(); ++i)
+                    if (leaves.at(i).contains(utf16(name)) || leaves.at(i).contains(utf16(name.toLower())))
+                        holding << int(i);
+                if (holding.size() != 1 || schemaLeaves.at(holding.first()) == 1)
+                    continue;
+                const QByteArray &leaf = leaves.at(holding.first());
+                if (leaf.contains(utf16(QStringLiteral("virdoh"))) || leaf.contains(utf16(QStringLiteral("posebe"))))
+                    continue;
+                lostLeaf = schemaLeaves.at(holding.first());
+                unchecked = name;
+                break;
+            }
+            QVERIFY2(lostLeaf > 0, "no schema leaf of one table alone");
+            const QList<int> incomes = leafPages(area, QStringLiteral("virdoh"));
+            const int income = incomes.at(incomes.size() / 2);
+            lost = cellsOnPage(area, income);
+            for (int page : {lostLeaf, income, 1})
+                QVERIFY(zeroPage(area, page));
+        }
+
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        const QString message = env->dialogs.texts().join(QLatin1Char('\n'));
+        QVERIFY2(message.contains(QStringLiteral("izgubljenih vrstic je %1 ali več.").arg(lost)), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("Ni mogoče preveriti, ali so ohranjene vse vrstice tabel")), qPrintable(message));
+        QVERIFY2(message.contains(unchecked, Qt::CaseInsensitive), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("uspešno")), qPrintable(message));
+        QVERIFY2(startCheckProblems(area).isEmpty(), qPrintable(startCheckProblems(area).join(QLatin1Char('\n'))));
+    }
+
     void choiceOfAreas()
     {
         runDialog([&](TFRM015TVRA *w) {
@@ -1349,7 +1652,8 @@ private slots:
         });
         QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Izberite podatke, ki jih želite obnoviti.")});
 
-        // One area without a database: the list is fixed, the run says the database is missing.
+        // One area without a database: the list is fixed, the run adds no lines and ends as a run
+        // without tables does.
         Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
         const QString empty = env->dataDir();
         Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2013"), empty);
@@ -1359,12 +1663,9 @@ private slots:
             QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
             QVERIFY(!w->CLBIzbira->isEnabled());
         });
-        QCOMPARE(env->dialogs.texts(),
-                 QStringList{QStringLiteral("Pri obnovi so se pojavile napake.\rPreglejte rezultate.\rV mapi %1 ni datoteke podatkovne baze "
-                                            "morvik.db, zato ni ničesar, kar bi bilo mogoče obnoviti.")
-                                 .arg(QDir::toNativeSeparators(empty))});
-        QCOMPARE(withoutDates(items(FRM015TVRA->LBRezultati).mid(0, 1)),
-                 QStringList{QStringLiteral("1. Napaka pri obnovi tabele: ") + sep(empty) + databaseFileName()});
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Obnova uspešno končana.")});
+        QCOMPARE(items(FRM015TVRA->LBRezultati), QStringList{QStringLiteral("Rezultati so v datoteki ") + sep(reports) + QStringLiteral("OBNOVAR.TXT")});
+        QVERIFY(!QFileInfo::exists(QDir(empty).filePath(databaseFileName())));
     }
 
     void startingPluvo()

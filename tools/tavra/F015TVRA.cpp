@@ -361,6 +361,27 @@ void TFRM015TVRA::repairTable(TableRepair &t1, const QString &directory, const Q
     t1.close();
 }
 
+TableRepair::Loss TFRM015TVRA::lossOfTables(const TableRepair &t1, const QStringList &tables)
+{
+    TableRepair::Loss all;
+    for (const QString &table : tables) {
+        const TableRepair::Loss l = t1.lossOf(table);
+        all.lost += l.lost;
+        all.unknown = all.unknown || l.unknown;
+        all.unverified = all.unverified || l.unverified;
+        all.schemaRefused = all.schemaRefused || l.schemaRefused;
+        all.cut += l.cut;
+    }
+    return all;
+}
+
+void TFRM015TVRA::noteUnverified(const TableRepair &t1, const QStringList &tables)
+{
+    for (const QString &table : tables)
+        if (t1.lossOf(table).unverified && !m_nepreverjeneTabele.contains(shownName(table)))
+            m_nepreverjeneTabele << shownName(table);
+}
+
 void TFRM015TVRA::repairArea(const QString &directory)
 {
     if (directory.isEmpty())
@@ -382,8 +403,11 @@ void TFRM015TVRA::repairArea(const QString &directory)
         if (!t1.unusableJournal().isEmpty())
             m_nerazveljavljeni << QDir::toNativeSeparators(t1.unusableJournal());
     });
-    // No database file, or something that is no file at its name or a log's: said, never
-    // opened, and the run does not end as a success.
+    // An area without a database adds no lines, as one without tables.
+    if (t1.noDatabase())
+        return;
+    // Something that is no file at the database's name or a log's: said, never opened, and the
+    // run does not end as a success.
     if (const QString why = t1.unusableFiles(); !why.isEmpty()) {
         ++m_tabela;
         T1RepairLog(why);
@@ -395,6 +419,16 @@ void TFRM015TVRA::repairArea(const QString &directory)
     }
     removeUnfinishedRebuild(QDir::fromNativeSeparators(directory));
     reportCutOffRun(directory);
+    // Something that is no file put at the database's names while the run went on (the engine
+    // refuses to open it): the area's repair ends there, and the message says why.
+    const auto refused = [&] {
+        const QString why = t1.unusableFiles();
+        if (why.isEmpty())
+            return false;
+        if (!m_neuporabne.contains(why))
+            m_neuporabne << why;
+        return true;
+    };
     t1.OnBeforeReplace = [this, &t1, directory] { writePendingOutcome(t1, directory); };
     Label3->show();
     LTabela->show();
@@ -407,7 +441,7 @@ void TFRM015TVRA::repairArea(const QString &directory)
             // Without its list of tables the engine cannot read the file: its rows are read
             // from its pages, by its own schema where that survives, else by the tables the
             // program knows.
-            if (!isReadFailure(e.code()))
+            if (!isReadFailure(e.code()) || refused())
                 throw;
             logError(e);
             t1.close();
@@ -421,31 +455,31 @@ void TFRM015TVRA::repairArea(const QString &directory)
         addResult(QString::number(m_tabela) + QStringLiteral(". Napaka pri obnovi tabele: ") + directory + databaseFileName()
                   + QStringLiteral(". Datum: ") + now());
         m_napaka = true;
-        m_nicNiOstalo = true;
+        m_nicNiOstalo = m_nicNiOstalo || !refused();
         return;
     }
     t1.close();
-    for (const QString &table : std::as_const(tables))
-        if (!t1.salvageStopped())
-            repairTable(t1, directory, table);
+    for (const QString &table : std::as_const(tables)) {
+        if (t1.salvageStopped())
+            break;
+        repairTable(t1, directory, table);
+        if (refused())
+            break;
+    }
     if (t1.salvageStopped())
         return;
+    if (refused()) {
+        // What a rebuild put in place before stays told.
+        noteLoss(t1, lossOfTables(t1, tables));
+        noteUnverified(t1, tables);
+        t1.close();
+        return;
+    }
 
     // The tables may all be sound while the file is not (its free-page list, pages no table
     // owns): the program checks the whole file at start and would refuse it.
     LTabela->setText(databaseFileName());
-    const auto lossOfAll = [&] {
-        TableRepair::Loss all;
-        for (const QString &table : std::as_const(tables)) {
-            const TableRepair::Loss l = t1.lossOf(table);
-            all.lost += l.lost;
-            all.unknown = all.unknown || l.unknown;
-            all.unverified = all.unverified || l.unverified;
-            all.schemaRefused = all.schemaRefused || l.schemaRefused;
-            all.cut += l.cut;
-        }
-        return all;
-    };
+    const auto lossOfAll = [&] { return lossOfTables(t1, tables); };
     const TableRepair::Loss before = lossOfAll();
     try {
         if (t1.repairWholeFile()) {
@@ -464,6 +498,7 @@ void TFRM015TVRA::repairArea(const QString &directory)
         addResult(QString::number(m_tabela) + QStringLiteral(". Napaka pri obnovi tabele: ") + directory + databaseFileName()
                   + QStringLiteral(". Datum: ") + now());
         m_napaka = true;
+        refused();
     }
     // A table whose statement in the file's schema was refused and that the program does not
     // know could not be rebuilt: its rows are only in the kept damaged file.
@@ -476,6 +511,7 @@ void TFRM015TVRA::repairArea(const QString &directory)
         m_napaka = true;
     }
     noteLoss(t1, lossOfAll());
+    noteUnverified(t1, tables);
     t1.close();
 }
 
@@ -508,6 +544,7 @@ void TFRM015TVRA::BBIzvediClick()
     m_izgubljeno = 0;
     m_neznano = false;
     m_nepreverjeno = false;
+    m_nepreverjeneTabele.clear();
     m_nicNiOstalo = false;
     m_zavrnjeno = false;
     m_okvarjene.clear();
@@ -640,6 +677,8 @@ void TFRM015TVRA::reportCutOffRun(const QString &directory)
         m_izgubljeno += l.lost;
         m_neznano = m_neznano || l.unknown;
         m_nepreverjeno = m_nepreverjeno || l.unverified;
+        if (l.unverified && !m_nepreverjeneTabele.contains(shownName(QString::fromUtf8(f.at(1)))))
+            m_nepreverjeneTabele << shownName(QString::fromUtf8(f.at(1)));
         m_zavrnjeno = m_zavrnjeno || l.schemaRefused;
         m_okrnjeno += l.cut;
         if (l.any())
@@ -657,7 +696,7 @@ QString TFRM015TVRA::endMessage() const
     QString text = endMessageOfRepair();
     // A write left unfinished that could not be undone: what was read may lack rows.
     if (!m_nerazveljavljeni.isEmpty()) {
-        if (text == QLatin1String("Obnova uspešno končana."))
+        if (text == QStringLiteral("Obnova uspešno končana."))
             text = QStringLiteral("Obnova je končana.");
         for (const QString &journal : m_nerazveljavljeni)
             text += QStringLiteral("\rNedokončanega zapisa v bazo ni bilo mogoče razveljaviti, ker njegovega dnevnika ni mogoče uporabiti: baza je prebrana "
@@ -686,10 +725,15 @@ QString TFRM015TVRA::endMessageOfRepair() const
     // it succeeded, and says where the lost rows still are.
     QString loss;
     if (m_izgubljeno > 0 || m_neznano) {
+        // Tables that could not be checked may have lost rows as well: the count is a least.
         loss = m_izgubljeno > 0 ? QStringLiteral("Vseh vrstic ni bilo mogoče ohraniti: izgubljenih vrstic je %1%2.")
                                       .arg(m_izgubljeno)
-                                      .arg(m_neznano ? QStringLiteral(" ali več") : QString())
+                                      .arg(m_neznano || m_nepreverjeno ? QStringLiteral(" ali več") : QString())
                                 : QStringLiteral("Vseh vrstic ni bilo mogoče ohraniti: del vrstic je izgubljen.");
+        if (m_nepreverjeno && !m_nepreverjeneTabele.isEmpty())
+            loss += (m_nepreverjeneTabele.size() == 1 ? QStringLiteral("\rNi mogoče preveriti, ali so ohranjene vse vrstice tabele %1.")
+                                                       : QStringLiteral("\rNi mogoče preveriti, ali so ohranjene vse vrstice tabel %1."))
+                        .arg(m_nepreverjeneTabele.join(QStringLiteral(", ")));
         loss += QStringLiteral("\rIzgubljene vrstice so še v okvarjeni bazi");
         if (!m_okvarjene.isEmpty())
             loss += QStringLiteral(", ki je shranjena kot ") + m_okvarjene.join(QStringLiteral(", "));

@@ -83,6 +83,9 @@ private:
     void logError(const std::exception &e);
     QString successLine(const TableRepair::Loss &loss) const;
     void noteLoss(const TableRepair &t1, const TableRepair::Loss &loss);
+    static TableRepair::Loss lossOfTables(const TableRepair &t1, const QStringList &tables);
+    // Keeps the names of the tables of which nothing tells whether every row was kept.
+    void noteUnverified(const TableRepair &t1, const QStringList &tables);
     void writePendingOutcome(const TableRepair &t1, const QString &directory);
     void reportCutOffRun(const QString &directory);
     QString endMessage() const;
@@ -97,6 +100,7 @@ private:
     qint64 m_izgubljeno = 0;     // rows lost in the run
     bool m_neznano = false;      // rows lost that cannot be counted
     bool m_nepreverjeno = false; // the schema was lost: nothing tells how many rows there were
+    QStringList m_nepreverjeneTabele; // the tables of which that holds
     bool m_nicNiOstalo = false;  // a database of which nothing could be kept
     bool m_zavrnjeno = false;    // statements of a file's schema were not run
     QStringList m_okvarjene;     // where the damaged files were kept

@@ -96,9 +96,35 @@ bool syncFile(const QString &path) { return syncFileAt(path); }
 // The logs the engine keeps beside a database: a rollback journal, a write-ahead log and its index.
 const QStringList &logSuffixes() { return databaseLogSuffixes(); }
 
+bool copyPrivately(const QString &from, const QString &to);
+// The file under a second name as well (a copy where the file system has no such names).
+void keepUnderSecondName(const QString &target, const QString &kept);
+
 // Keeps the file under a second name, the user's alone, with the logs it left: beside the file
-// that takes its place they would be played into it.
-void keepAside(const QString &target, const QString &kept)
+// that takes its place they would be played into it. With `fileStays` no other file takes its
+// place, and the program goes on writing it: what is kept is then a copy of its own, never a
+// second name of the same file.
+void keepAside(const QString &target, const QString &kept, bool fileStays = false)
+{
+    if (fileStays) {
+        if (!copyPrivately(target, kept)) {
+            // Only a part of it, made just now under a name that was free.
+            if (!isLink(kept) && isRegularFile(kept))
+                QFile::remove(kept);
+            throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
+        }
+    } else {
+        keepUnderSecondName(target, kept);
+    }
+    for (const QString &suffix : logSuffixes()) {
+        if (!QFileInfo::exists(target + suffix))
+            continue;
+        if (std::rename(QFile::encodeName(target + suffix).constData(), QFile::encodeName(kept + suffix).constData()) != 0)
+            throw DatabaseError(QStringLiteral("Dnevnika okvarjene baze ni mogoče shraniti kot %1%2").arg(QDir::toNativeSeparators(kept), suffix));
+    }
+}
+
+void keepUnderSecondName(const QString &target, const QString &kept)
 {
 #ifdef Q_OS_UNIX
     // Never written through anything at its name: what is there (a link put there since the name
@@ -118,12 +144,6 @@ void keepAside(const QString &target, const QString &kept)
         throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
     QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 #endif
-    for (const QString &suffix : logSuffixes()) {
-        if (!QFileInfo::exists(target + suffix))
-            continue;
-        if (std::rename(QFile::encodeName(target + suffix).constData(), QFile::encodeName(kept + suffix).constData()) != 0)
-            throw DatabaseError(QStringLiteral("Dnevnika okvarjene baze ni mogoče shraniti kot %1%2").arg(QDir::toNativeSeparators(kept), suffix));
-    }
 }
 
 // Keeps the damaged file under a second name and puts the rebuilt one in its place; at no moment
@@ -222,7 +242,7 @@ bool copyPrivately(const QString &from, const QString &to)
     QFile out(to);
     // Unbuffered: every block is on its way when its write answers, so a full disk shows there
     // and not in a flush at the close that nobody hears.
-    bool ok = in.open(QIODevice::ReadOnly)
+    bool ok = openRegularFileForReading(in, from)
               && out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     while (ok) {
         const QByteArray block = in.read(1 << 20);
@@ -251,7 +271,7 @@ void TableRepair::readUndoneCopy(const QString &suffix)
     const bool rollback = suffix == QLatin1String("-journal");
     bool ok = copyPrivately(m_target, copy);
     const bool soundAsItStands = ok && rollback && passesStartCheck(copy);
-    ok = ok && QFile::copy(m_target + suffix, copy + suffix);
+    ok = ok && copyPrivately(m_target + suffix, copy + suffix);
     RollbackJournal journal;
     QString why;
     if (ok && rollback) {
@@ -264,7 +284,7 @@ void TableRepair::readUndoneCopy(const QString &suffix)
         case JournalFit::Unusable:
             removeUndoneCopy();
             m_kept = newKeptName();
-            keepAside(m_target, m_kept);
+            keepAside(m_target, m_kept, true);
             m_journalUnusable = true;
             log(QStringLiteral("Dnevnika nedokončanega zapisa ob bazi %1 ni mogoče uporabiti: %2. Nedokončanega zapisa ni mogoče razveljaviti; baza se "
                                "bere taka, kot je, zato morda manjkajo vrstice. Dnevnik je shranjen kot %3 (ob kopiji baze %4).")
@@ -318,7 +338,7 @@ void TableRepair::readUndoneCopy(const QString &suffix)
 void TableRepair::setJournalAside(const QString &suffix, const QString &why)
 {
     m_kept = newKeptName();
-    keepAside(m_target, m_kept);
+    keepAside(m_target, m_kept, true);
     m_foreignJournal = m_kept + suffix;
     log(QStringLiteral("Dnevnik nedokončanega zapisa ob bazi %1 ne pripada tej bazi: %2. "
                        "Baza se bere taka, kot je; dnevnik je shranjen kot %3 (ob kopiji baze %4), da ga program ne bo uporabil.")
@@ -351,8 +371,30 @@ TableRepair::JournalFit TableRepair::readableJournal(const QString &journal, Rol
     const auto unmap = qScopeGuard([&] { f.unmap(const_cast<uchar *>(mapped)); });
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), f.size());
     records = RollbackJournal::read(bytes, pageSize);
-    if (!records.hot || records.pageSize == pageSize)
-        return JournalFit::Own;
+    // The engine takes it for the journal of an unfinished write (it is asked only then): one
+    // without a journal's header holds nothing the engine would undo.
+    if (!records.hot) {
+        *why = QStringLiteral("na njegovem začetku ni glave dnevnika");
+        return JournalFit::Unusable;
+    }
+    // The engine cuts the file to the size the header gives before it puts back a single page:
+    // with no page to put back, that size must be the file's.
+    if (records.whole && records.pages.isEmpty() && qint64(records.pagesBefore) != file.pageCount()) {
+        *why = QStringLiteral("v njem ni nobene strani, po njegovi glavi pa je imela baza pred zapisom %1 strani, zdaj jih ima %2")
+                   .arg(records.pagesBefore)
+                   .arg(file.pageCount());
+        return JournalFit::Unusable;
+    }
+    if (records.pageSize == pageSize) {
+        if (records.whole)
+            return JournalFit::Own;
+        // The engine would put back the pages up to the first that does not read whole and
+        // leave the rest of the write in the file.
+        *why = records.pages.isEmpty()
+                   ? QStringLiteral("nobene njegove strani ni mogoče prebrati cele (poškodovana glava ali zapisi)")
+                   : QStringLiteral("celih je le %1 njegovih strani, ostalih ni mogoče prebrati (poškodovana glava ali zapisi)").arg(records.pages.size());
+        return JournalFit::Unusable;
+    }
     if (records.whole) {
         if (!RollbackJournal::setPageSize(journal, pageSize)) {
             *why = QStringLiteral("njegove kopije ni mogoče popraviti");
@@ -394,6 +436,8 @@ QString TableRepair::newKeptName() const
 
 bool TableRepair::databaseExists() const { return QFileInfo(m_target).isFile(); }
 
+bool TableRepair::noDatabase() const { return fileKindAt(m_target) == FileKind::Missing && inspectDatabaseFiles(m_target).usable(); }
+
 QString TableRepair::unusableFiles() const
 {
     const DatabaseFiles files = inspectDatabaseFiles(m_target);
@@ -418,11 +462,12 @@ void TableRepair::close() { closeDatabase(m_connection); }
 
 sqlite3 *TableRepair::handle()
 {
+    // Nothing but files is opened at the database's names, also when something was put at one
+    // of them while the repair ran (the engine looks at its journal again at every read).
+    if (const QString why = unusableFiles(); !why.isEmpty())
+        throw DatabaseError(why, SQLITE_CANTOPEN);
     if (!QSqlDatabase::contains(m_connection)) {
-        // Nothing but files is opened at the database's names, and another database's write-ahead
-        // log goes aside before the engine could play it in.
-        if (const QString why = unusableFiles(); !why.isEmpty())
-            throw DatabaseError(why, SQLITE_CANTOPEN);
+        // Another database's write-ahead log goes aside before the engine could play it in.
         if (m_file == m_target)
             setForeignLogAside();
         // What a run killed while reading an unfinished write left goes first.
@@ -451,6 +496,15 @@ sqlite3 *TableRepair::handle()
         }
     }
     return sqliteHandle(openConnection(m_connection));
+}
+
+bool TableRepair::readFailure(int code)
+{
+    // The engine fails to open what is no file at the database's names (put there while the
+    // repair ran): that is no damage to read around, the database is refused.
+    if (const QString why = unusableFiles(); !why.isEmpty())
+        throw DatabaseError(why, SQLITE_CANTOPEN);
+    return isReadFailure(code);
 }
 
 void TableRepair::log(const QString &text)
@@ -492,7 +546,7 @@ QStringList TableRepair::wholeFileProblems()
         handle();
         return quickCheck(openConnection(m_connection));
     } catch (const DatabaseError &e) {
-        if (!isReadFailure(e.code()))
+        if (!readFailure(e.code()))
             throw;
         return {e.details().isEmpty() ? e.message() : e.details()};
     }
@@ -789,7 +843,7 @@ TableRepair::Scan TableRepair::scanTable(const QString &table)
     Statement plain(h, QStringLiteral("SELECT * FROM ") + name);
     Statement &q = all.ok() ? all : plain;
     if (!q.ok()) {
-        if (isReadFailure(sqlite3_extended_errcode(h))) {
+        if (readFailure(sqlite3_extended_errcode(h))) {
             logEngine(sqlite3_extended_errcode(h), QStringLiteral("Tabele %1 ni mogoče brati").arg(table), errorText(h));
             return Scan::Damaged;
         }
@@ -805,7 +859,7 @@ TableRepair::Scan TableRepair::scanTable(const QString &table)
             progress(rows, rowid ? percentOf(sqlite3_column_int64(q.get(), 0), last) : 0);
     }
     if (rc != SQLITE_DONE) {
-        if (!isReadFailure(sqlite3_extended_errcode(h)))
+        if (!readFailure(sqlite3_extended_errcode(h)))
             fail(h, QStringLiteral("Tabele %1 ni mogoče brati").arg(table));
         logEngine(sqlite3_extended_errcode(h), QStringLiteral("Tabele %1 ni mogoče prebrati do konca (za vrstico %2)").arg(table).arg(rows), errorText(h));
         return Scan::Damaged;
@@ -837,7 +891,7 @@ QStringList TableRepair::checkTable(const QString &table)
         }
         if (rc != SQLITE_DONE) {
             sqlite3_progress_handler(h, 0, nullptr, nullptr);
-            if (!isReadFailure(sqlite3_extended_errcode(h)))
+            if (!readFailure(sqlite3_extended_errcode(h)))
                 fail(h, QStringLiteral("Tabele %1 ni mogoče preveriti").arg(table));
             out << errorText(h);
         }
@@ -930,7 +984,7 @@ void TableRepair::rebuildDatabase()
         userVersion = pragmaText("user_version");
         applicationId = pragmaText("application_id");
     } catch (const DatabaseError &e) {
-        if (!isReadFailure(e.code()))
+        if (!readFailure(e.code()))
             throw;
         log(e.details().isEmpty() ? e.message() : e.message() + QStringLiteral(" (") + e.details() + QLatin1Char(')'));
         close();
@@ -1046,7 +1100,7 @@ void TableRepair::buildReplacement(const QString &encoding, int pageSize, const 
         close();
         if (!done) {
             QFile::remove(fresh);
-            QFile::remove(fresh + QStringLiteral("-journal"));
+            removeUnfinishedRebuild(m_directory);
         }
     };
     try {
@@ -1408,7 +1462,7 @@ bool TableRepair::chainsShared(const QString &table, bool fromEngine)
                 while (q.step() == SQLITE_ROW)
                     schema.append({q.text(0), q.text(1), q.text(2), q.text(3), sqlite3_column_int64(q.get(), 4)});
             } catch (const DatabaseError &e) {
-                if (!isReadFailure(e.code()))
+                if (!readFailure(e.code()))
                     throw;
                 return false;
             }
@@ -1659,7 +1713,7 @@ qint64 TableRepair::copyTable(sqlite3 *h, const QString &table, bool hasRowid)
     // A row the rebuilt table refuses (a key of NULL, a value against its constraints) came from
     // a damaged page as surely as an unreadable one: the rows are then copied one by one.
     const int rc = sqlite3_extended_errcode(h);
-    if (!fromPages && !isReadFailure(rc))
+    if (!fromPages && !readFailure(rc))
         fail(h, QStringLiteral("Tabele %1 ni mogoče prepisati").arg(table));
     if (!sqlite3_get_autocommit(h))
         exec(h, QStringLiteral("ROLLBACK"));
@@ -1771,7 +1825,7 @@ qint64 TableRepair::salvageTable(sqlite3 *h, const QString &table, const QString
         }
         if (rc == SQLITE_DONE)
             break;
-        if (!isReadFailure(sqlite3_extended_errcode(src)))
+        if (!readFailure(sqlite3_extended_errcode(src)))
             fail(src, QStringLiteral("Tabele %1 ni mogoče brati").arg(table));
         // Past the damage: the row after the last one read (or the unreadable row the scan began
         // with) is searched for ever further ahead, then the nearest reachable row is narrowed down.

@@ -41,6 +41,9 @@ public:
 
     // Whether the directory holds a database file at all.
     bool databaseExists() const;
+    // Whether nothing at all stands at the database's name (not even a link) and nothing but
+    // files at its logs': there is no database to repair.
+    bool noDatabase() const;
     // Why the database cannot be read at all, in Slovene: no file at its name, or something that
     // is no file at its name or at one of its logs' (never opened). Empty when it can.
     QString unusableFiles() const;
@@ -133,6 +136,9 @@ public:
 private:
     class LossesUndone;
     sqlite3 *handle();
+    // Whether an engine failure is one to read the file's pages around (isReadFailure()); raises
+    // DatabaseError naming what stands at the database's names when something there is no file.
+    bool readFailure(int code);
     void log(const QString &text);
     // A finding: what failed, the reason in Slovene and the engine's own words in parentheses.
     void logEngine(int code, const QString &what, const QString &engineText);
