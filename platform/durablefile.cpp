@@ -152,9 +152,9 @@ namespace {
 // Opens a file of the program's own: never through a link at its name (ELOOP), and never
 // waiting on a FIFO or a device put there in its place (opened without blocking, then refused
 // unless it is a regular file). The descriptor then blocks as usual; -1 with the reason.
-int openRegular(const QString &path, int flags, QString *why)
+int openRegular(const QString &path, int flags, QString *why, bool followLink = false)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | (followLink ? 0 : O_NOFOLLOW) | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
         setWhy(why, fileErrorText(errno));
         return -1;
@@ -686,34 +686,12 @@ bool openRegularFileForReading(QFile &file, const QString &path, QString *why)
 #ifdef Q_OS_UNIX
     // Never waits for a pipe's other end, and never acts on a device: what was opened is asked.
     if (!isRegularFile(path)) {
-        if (why)
-            *why = QStringLiteral("Na tem mestu ni datoteke.");
+        setWhy(why, QStringLiteral("Na tem mestu ni datoteke."));
         return false;
     }
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (why)
-            *why = fileErrorText(errno);
-        return false;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        if (why)
-            *why = QStringLiteral("Na tem mestu ni datoteke.");
-        return false;
-    }
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status != -1)
-        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     file.setFileName(path);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        if (why)
-            *why = fileErrorText(file);
-        return false;
-    }
-    return true;
+    const int fd = openRegular(path, O_RDONLY | O_NOCTTY, why, true);
+    return fd >= 0 && adopt(file, fd, QIODevice::ReadOnly, why);
 #else
     file.setFileName(path);
     if (!isRegularFile(path)) {
