@@ -309,7 +309,9 @@ private slots:
         restore.RestoreRoots = {dir};
         QCOMPARE(restore.Restore(), 0);
         QVERIFY(!QFileInfo::exists(journal));
+        // Said among the run's warnings.
         QCOMPARE(restore.LogsSetAside().size(), 1);
+        QCOMPARE(restore.WarningCount(), 1);
 
         env.dialogs.clear();
         QCOMPARE(start(dir).text, QString());
