@@ -4,6 +4,7 @@
 // a directory's files to tell whether anything was written.
 
 #include "D022Osnova.h"
+#include "U022Baze.h"
 #include "database.h"
 #include "testenv.h"
 
@@ -40,6 +41,24 @@ inline QMap<QString, QString> snapshot(const QString &dir, bool withLock = true)
                                       QLatin1Char(' ') + QString::number(fi.lastModified().toMSecsSinceEpoch()));
     }
     return out;
+}
+
+// Persons with long names in the register of the program's open database, so that it spreads
+// over many pages.
+inline void addPersons(int count)
+{
+    QSqlDatabase db = openConnection(ImeBaze);
+    // in memory until the commit: a spilled cache would sync the journal again and again
+    execSql(db, QStringLiteral("PRAGMA cache_size = -400000"));
+    execSql(db, QStringLiteral("PRAGMA temp_store = MEMORY"));
+    Transaction t(db);
+    execSql(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                               "INSERT INTO posebe (ID_POsebe, P_Oseba, Sedez, DavSt, PF) "
+                               "SELECT i, 'Oseba številka ' || i || ' z dolgim imenom, da zasede več strani', 'Kraj', '12345678', 'Z' FROM n"),
+            {count});
+    t.commit();
+    execSql(db, QStringLiteral("PRAGMA cache_size = -2000"));
+    execSql(db, QStringLiteral("PRAGMA temp_store = DEFAULT"));
 }
 
 } // namespace kqz::test

@@ -5,6 +5,7 @@
 #include "D022Osnova.h"
 #include "dbstart.h"
 #include "besidefiles.h"
+#include "journalshapes.h"
 #include "pagebytes.h"
 #include "rollbackjournal.h"
 #include "journalfit.h"
@@ -46,21 +47,7 @@ struct Outcome {
     QString details;
 };
 
-// Persons with long names, so that the register spreads over many pages.
-void addPersons(int count)
-{
-    // in memory until the commit: a spilled cache would sync the journal again and again
-    execSql(db(), QStringLiteral("PRAGMA cache_size = -400000"));
-    execSql(db(), QStringLiteral("PRAGMA temp_store = MEMORY"));
-    Transaction t(db());
-    execSql(db(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                 "INSERT INTO posebe (ID_POsebe, P_Oseba, Sedez, DavSt, PF) "
-                                 "SELECT i, 'Oseba številka ' || i || ' z dolgim imenom, da zasede več strani', 'Kraj', '12345678', 'Z' FROM n"),
-            {count});
-    t.commit();
-    execSql(db(), QStringLiteral("PRAGMA cache_size = -2000"));
-    execSql(db(), QStringLiteral("PRAGMA temp_store = DEFAULT"));
-}
+using test::addPersons;
 
 Outcome start(const QString &dir)
 {
@@ -801,33 +788,13 @@ private slots:
             execSql(db(), QStringLiteral("UPDATE posebe SET Sedez = 'Tuje mesto'"));
             delete DM022Osnova;
             const QString otherFile = QDir(other).filePath(databaseFileName());
-            bytes = test::leftByAKilledWrite(otherFile, QStringLiteral("UPDATE posebe SET P_Oseba = 'Tuja oseba ' || ID_POsebe; "
-                                                                       "DELETE FROM posebe WHERE ID_POsebe % 2 = 0"));
-            QVERIFY(!bytes.isEmpty());
             // Its first page counts as many changes as the file, at the field no checksum covers.
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            const quint32 counter = test::be32(f.read(100), 24);
-            const qint64 sector = test::be32(bytes, 20);
-            bool found = false;
-            for (const qint64 header : RollbackJournal::read(bytes, 4096).headers) {
-                const qint64 records = test::be32(bytes, header + 8);
-                for (qint64 i = 0, at = header + sector; i < records; ++i, at += 4 + 4096 + 4)
-                    if (test::be32(bytes, at) == 1) {
-                        test::put32(bytes, at + 4 + 24, counter);
-                        found = true;
-                    }
-            }
-            QVERIFY(found);
+            bytes = test::foreignJournalMatching(file, otherFile, QStringLiteral("UPDATE posebe SET P_Oseba = 'Tuja oseba ' || ID_POsebe; "
+                                                                                 "DELETE FROM posebe WHERE ID_POsebe % 2 = 0"));
+            QVERIFY(!bytes.isEmpty());
         } else if (shape == QLatin1String("no records")) {
             // Only a header: no record, eight pages before, sectors of 512 bytes.
-            bytes = QByteArray(512, '\0');
-            const QByteArray mark("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
-            bytes.replace(0, 8, mark);
-            test::put32(bytes, 12, 0x2f1e3d4c);
-            test::put32(bytes, 16, 8);
-            test::put32(bytes, 20, 512);
-            test::put32(bytes, 24, 4096);
+            bytes = test::journalHeaderWithoutRecords(8);
             why.replace(QStringLiteral("%P"), QString::number(QFileInfo(file).size()));
         } else {
             if (shape == QLatin1String("no trial"))
@@ -837,12 +804,8 @@ private slots:
                                                           : QStringLiteral("DELETE FROM posebe WHERE ID_POsebe % 3 <> 0"));
             QVERIFY(!bytes.isEmpty());
             QCOMPARE(test::be32(bytes, 24), quint32(4096));
-            if (shape == QLatin1String("page size"))
-                test::put32(bytes, 24, 1024);
-            else if (shape == QLatin1String("seed"))
-                bytes[15] = char(bytes[15] ^ 0x10);
-            else if (shape == QLatin1String("sector"))
-                test::put32(bytes, 20, test::be32(bytes, 20) * 2);
+            if (shape != QLatin1String("own") && shape != QLatin1String("no trial"))
+                QVERIFY(test::damageJournalHeader(bytes, shape));
         }
         if (shape != QLatin1String("own") && shape != QLatin1String("no trial"))
             writeFile(journal, bytes);
