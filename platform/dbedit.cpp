@@ -35,7 +35,7 @@ DBEdit::DBEdit(QWidget *parent)
           [this] {
               Field *f = m_link.field();
               if (f && f->DataType == FieldType::String && f->Size > 0)
-                  setMaxLength(f->Size);
+                  applyLimit(m_formLength > 0 ? std::min(m_formLength, f->Size) : f->Size);
               showField(!f ? QString() : (hasFocus() ? f->editText() : f->asString()));
               setAlignment(f ? (f->Alignment | Qt::AlignVCenter) : Qt::AlignLeft | Qt::AlignVCenter);
               QLineEdit::setReadOnly(m_readOnly || (m_link.dataSet() && !m_link.changeable()));
@@ -92,6 +92,15 @@ void DBEdit::userEdited()
 }
 
 void DBEdit::setMaxLength(int length)
+{
+    // The window's own limit holds as long as the edit lives; a text field's size may only
+    // narrow it, each time the field is loaded.
+    m_formLength = length;
+    Field *f = m_link.field();
+    applyLimit(f && f->DataType == FieldType::String && f->Size > 0 ? std::min(length, f->Size) : length);
+}
+
+void DBEdit::applyLimit(int length)
 {
     m_maxLength = length;
     if (m_showsField)

@@ -34,12 +34,14 @@ protected:
 
 private:
     void userEdited();
+    void applyLimit(int length);
     // Shows the field's value (its display or edit form) whole.
     void showField(const QString &text);
     FieldLink m_link;
     bool m_inExit = false;
     bool m_readOnly = false;
     int m_maxLength = 32767;
+    int m_formLength = 0;          // the limit the window set (0: none but the field's size)
     bool m_settingField = false;   // the text being set is the field's own
     bool m_showsField = false;     // the text shown is the field's, unchanged since
     int m_heldLength = 0;          // the length of the text before the change being validated

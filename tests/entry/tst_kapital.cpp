@@ -20,10 +20,14 @@
 #include "dialogs.h"
 #include "guard.h"
 #include "kindfixture.h"
+#include "U022Dostava.h"
 #include "../framework/testwindows.h"
+#include "../delivery/writerrun.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -643,6 +647,58 @@ private slots:
         QCOMPARE(q.value(4).toDouble(), 10.0);
         QCOMPARE(q.value(5).toDouble(), 1060.5);
         QCOMPARE(q.value(6).toString(), QStringLiteral("R"));
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+
+    // VIR5900's security mark is a text of 20 whose edit holds 12: eighteen characters typed
+    // into the window keep their first 12, in the row that opened the window and in the next
+    // one, so the row and the delivery file's field say the same.
+    void securityMarkKeepsTheWindowsLimit()
+    {
+        Program p;
+        const QString typed = QStringLiteral("SI0031102120ABCDEF");
+        const QString kept = typed.left(12);
+        auto *form = FRM022DV5900;
+        QStringList shown;
+        test::onModal(p.env.dialogs, [&](QDialog *) {
+            auto row = [&] {
+                typeAndLeave(form->EditIzpDs, QStringLiteral("12345679"));
+                typeAndLeave(form->EditZavDS, QStringLiteral("76543218"));
+                choose(form->DBComboVirDoh, QStringLiteral("01"));
+                typeAndLeave(form->DBEVrstaVrPapirja, typed);
+                shown << form->DBEVrstaVrPapirja->text();
+                typeAndLeave(form->DBEDatumNabave, QStringLiteral("1.2.2013"));
+                typeAndLeave(form->DBEKolNabave, QStringLiteral("10"));
+                typeAndLeave(form->DBEDatumProdaje, QStringLiteral("3.6.2013"));
+                typeAndLeave(form->DBEKolProdaje, QStringLiteral("10"));
+                typeAndLeave(form->DBEProdCena, QStringLiteral("60,5"));
+                QTest::mouseClick(form->BBShrani, Qt::LeftButton);
+            };
+            row();
+            QTest::mouseClick(form->BBNov, Qt::LeftButton);
+            row();
+            QTest::mouseClick(form->BBZapri, Qt::LeftButton);
+        });
+        p.command(QStringLiteral(
+            "VnosVIR5900DATpodatkovzaobrestidoseeneobodsvojitvialiodkupuoziromaunovitvidiskontiranegadolnikegavrednostnegapapirja1Click"));
+        QCOMPARE(shown, (QStringList{kept, kept}));
+        QSqlQuery q = execSql(p.db(), QStringLiteral("SELECT Oznaka FROM vir5900 ORDER BY ID_Vir5900"));
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), kept);
+        }
+        QVERIFY(!q.next());
+        const QString file = QDir(p.env.root()).filePath(QStringLiteral("VIR5900.DAT"));
+        QObject owner;
+        UstvariPisce(&owner);
+        QCOMPARE(test::writeWithCriterion(*Pisec(QStringLiteral("VIR5900.DAT")), {QStringLiteral("WHERE vir5900.LL='2013'")}, file), 3);   // and the payer's total
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        for (int i = 0; i < 2; ++i) {
+            const QByteArray line = out.readLine();
+            QCOMPARE(line.mid(65, 4), QByteArray("5900"));
+            QCOMPARE(line.mid(71, 12), kept.toLatin1());
+        }
         QCOMPARE(p.env.dialogs.unexpected, 0);
     }
 };
