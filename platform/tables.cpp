@@ -424,10 +424,43 @@ void noteUncertain(sqlite3_context *context, int, sqlite3_value **argv)
 
 constexpr qint64 kRowsPerStep = 20000;
 
+// A failure that is not the row's: the engine ran out of memory or could not read or write the
+// disk, and may have ended the whole transaction with it (it has when none is open any more).
+// Nothing may go on then, least of all outside a transaction.
+bool endsTheWork(const DatabaseError &e, sqlite3 *handle)
+{
+    const int primary = e.code() & 0xff;
+    return primary == SQLITE_NOMEM || primary == SQLITE_IOERR || primary == SQLITE_FULL || sqlite3_get_autocommit(handle);
+}
+
+QList<RefusedRow> rebuildInTransaction(const QSqlDatabase &db, const TableDef &def, const RebuildProgress &progress);
+
+[[noreturn]] void endWith(const DatabaseError &e)
+{
+    if (!engineFailureText(e.code()).isEmpty())
+        throw e;
+    throw DatabaseError(QStringLiteral("Podatkovna baza je prekinila prenos tabele v novo obliko: %1").arg(e.message()), e.code(), e.details());
+}
+
 } // namespace
 
 QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def, const RebuildProgress &progress)
 {
+    // The steps below are one only inside a transaction: a caller without one gets its own.
+    std::optional<Transaction> own;
+    if (sqlite3_get_autocommit(sqliteHandle(db)))
+        own.emplace(db);
+    QList<RefusedRow> refused = rebuildInTransaction(db, def, progress);
+    if (own)
+        own->commit();
+    return refused;
+}
+
+namespace {
+
+QList<RefusedRow> rebuildInTransaction(const QSqlDatabase &db, const TableDef &def, const RebuildProgress &progress)
+{
+    sqlite3 *handle = sqliteHandle(db);
     // What the old table holds.
     QList<OldColumn> oldColumns;
     {
@@ -545,7 +578,6 @@ QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def
     std::vector<qint64> uncertain;
     bool copied = false;
     if (!newCols.isEmpty()) {
-        sqlite3 *handle = sqliteHandle(db);
         const char *note = "kqz_rebuild_note";
         if (sqlite3_create_function(handle, note, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, &uncertain, noteUncertain, nullptr, nullptr) != SQLITE_OK)
             throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)), sqlite3_extended_errcode(handle));
@@ -573,7 +605,11 @@ QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def
             }
             fast.commit();
             copied = true;
-        } catch (const DatabaseError &) {
+        } catch (const DatabaseError &e) {
+            // only a row the table refused sends the copy one by one, in the transaction
+            // that is still open
+            if (endsTheWork(e, handle))
+                endWith(e);
             uncertain.clear();
             done = 0;
         }
@@ -632,6 +668,8 @@ QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def
                 execSql(db, insert, values);
                 kept = true;
             } catch (const DatabaseError &e) {
+                if (endsTheWork(e, handle))
+                    endWith(e);
                 r.reason = e.message();
             }
         }
@@ -647,5 +685,7 @@ QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def
         progress(total, total);
     return refused;
 }
+
+} // namespace
 
 } // namespace kqz

@@ -116,7 +116,10 @@ using RebuildProgress = std::function<void(qint64 done, qint64 total)>;
 // then drops the old one. Every row is stored as the fitting trigger would store it (strings
 // cut, '' as NULL) and keeps its rowid; rows that the new table refuses are returned, never
 // dropped silently. Rows that surely fit go in one statement a step before the indexes and
-// triggers are made; the others go one by one through the trigger. Writes no marker.
+// triggers are made; the others go one by one through the trigger. Writes no marker. A failure
+// that is no row's (no memory, a disk error, a full disk) or that ended the transaction is
+// raised as it is, never taken for a refused row; without a transaction of the caller's the
+// rebuild runs in one of its own.
 QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def, const RebuildProgress &progress = {});
 
 } // namespace kqz

@@ -3,6 +3,7 @@
 #include "U022Baze.h"
 #include "U022Katalog.h"
 #include "database.h"
+#include "statementjournal.h"
 #include "tables.h"
 #include "testenv.h"
 
@@ -155,6 +156,7 @@ private slots:
     {
         delete DM022Osnova;
         SetTableBuildHook({});
+        setStatementJournalGrowthLimit(0);
     }
 
     void firstStartBuildsEveryTable()
@@ -584,6 +586,47 @@ private slots:
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0), QStringLiteral("ID_SkupKm\tLL\tID_POsebe\tID_Skupnosti\tID_Zavezanec\tDelez\tZnesek\tRezident\tRazlog"));
         QCOMPARE(lines.at(1), QStringLiteral("2\t2013\t1\t1\t3\t0.5\t100\t\tField 'Rezident' must have a value"));
+    }
+
+
+    // A start that runs out of memory while it copies a large table into its new structure (the
+    // statement journal cannot grow) says so, leaves every file as it was, and the next start
+    // with memory to spare copies the table with all its rows.
+    void startShortOfMemoryKeepsTheRegister()
+    {
+        Environment env;
+        const QString dir = env.dataDir();
+        StartDatabase(dir);
+        execSql(db(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                                     "INSERT INTO virdoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, Znesek, Datum, Rezident) "
+                                     "SELECT i, '2013', i % 500 + 1, i % 40 + 2, 1101 + i % 9, i * 1.25, "
+                                     "date('2013-01-01', '+' || (i % 365) || ' days'), 'R' FROM n"));
+        execSql(db(), QStringLiteral("DELETE FROM kqz_tables WHERE lower(table_name) = 'virdoh'"));
+        const QString rows = rowsOf(db(), QStringLiteral("virdoh"));
+        delete DM022Osnova;
+        // the files' contents, whatever their times
+        const auto contents = [&dir] {
+            QMap<QString, QString> out = test::snapshot(dir, false);
+            for (QString &v : out)
+                v = v.section(QLatin1Char(' '), 0, 0);
+            return out;
+        };
+        const QMap<QString, QString> before = contents();
+
+        setStatementJournalGrowthLimit(256 * 1024);
+        const QString msg = startError(dir);
+        QCOMPARE(msg, QStringLiteral("Podatkovne baze ni bilo mogoče pripraviti.\nProgramu je zmanjkalo pomnilnika. Podatki so ohranjeni.\n"
+                                     "Zaprite druge programe in Morvik2013 znova zaženite."));
+        delete DM022Osnova;
+        QCOMPARE(contents(), before);
+
+        setStatementJournalGrowthLimit(0);
+        restart(dir);
+        QVERIFY2(env.dialogs.messages.isEmpty(), qPrintable(env.dialogs.messages.value(0).text));
+        QVERIFY(readMarker(db(), QStringLiteral("virdoh")));
+        QCOMPARE(rowsOf(db(), QStringLiteral("virdoh")), rows);
+        QCOMPARE(tablesWithOutdatedObjects(db()), QStringList());
+        QCOMPARE(selectValue(db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
     void errorStopsTheStart()
