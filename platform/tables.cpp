@@ -39,8 +39,18 @@ QString columnType(const FieldDef &f)
 // also takes integers, an integer field only integers) and NULL is always taken.
 QString badNumber(const QString &column, bool real, FitTriggerForm form)
 {
-    if (form == FitTriggerForm::TypeList)
+    switch (form) {
+    case FitTriggerForm::TypeList:
         return QStringLiteral("typeof(NEW.%1) NOT IN (%2'integer', 'null')").arg(column, real ? QStringLiteral("'real', ") : QString());
+    case FitTriggerForm::TypeTests:
+        return real ? QStringLiteral("(typeof(NEW.%1) = 'text' OR typeof(NEW.%1) = 'blob')").arg(column)
+                    : QStringLiteral("(typeof(NEW.%1) <> 'integer' AND NEW.%1 IS NOT NULL)").arg(column);
+    case FitTriggerForm::ValueTests:
+        return real ? QStringLiteral("NEW.%1 > 9e999").arg(column) : QStringLiteral("NEW.%1 <> (NEW.%1 | 0)").arg(column);
+    case FitTriggerForm::TextOnly:
+    case FitTriggerForm::Comparisons:
+        break;
+    }
     // Comparisons of numbers alone: the engine evaluates an IN list of three or more values
     // through a temporary table, made anew every time the trigger runs, that is for every row
     // written, and in a UTF-16 file every comparison with a type's name converts that name first.
@@ -68,6 +78,8 @@ std::optional<FieldFit> fieldFit(const TableDef &def, const FieldDef &f, FitTrig
     case FieldType::Float:
     case FieldType::Integer:
     case FieldType::Boolean: {
+        if (form == FitTriggerForm::TextOnly)
+            break;
         const bool real = f.type == FieldType::Float;
         const QString bad = badNumber(c, real, form);
         return FieldFit{bad,
@@ -114,10 +126,15 @@ QString fitTrigger(const TableDef &def, bool onUpdate, FitTriggerForm form)
     QList<FieldFit> fits;
     QStringList names;
     for (const FieldDef &f : def.fields) {
-        if (const std::optional<FieldFit> fit = fieldFit(def, f, form))
+        const std::optional<FieldFit> fit = fieldFit(def, f, form);
+        if (fit)
             fits << *fit;
-        names << q(f.name);
+        // the first version named only the fields it fitted, and made no trigger without one
+        if (fit || form != FitTriggerForm::TextOnly)
+            names << q(f.name);
     }
+    if (names.isEmpty())
+        return QString();
     const QString event = onUpdate ? QStringLiteral("UPDATE OF %1").arg(names.join(QStringLiteral(", "))) : QStringLiteral("INSERT");
     return fitTriggerStatement(def.name + (onUpdate ? QStringLiteral("_fit_update") : QStringLiteral("_fit_insert")), event, def, fits);
 }
@@ -211,8 +228,16 @@ QList<QStringList> formerFitTriggers(const TableDef &def)
 {
     if (def.fields.isEmpty())
         return {};
-    return {{fitTrigger(def, false, FitTriggerForm::TypeList), fitTrigger(def, true, FitTriggerForm::TypeList)},
-            {fitTrigger(def, false, FitTriggerForm::Comparisons), fitTrigger(def, true, FitTriggerForm::Comparisons)}};
+    QList<QStringList> out;
+    for (FitTriggerForm form : {FitTriggerForm::TextOnly, FitTriggerForm::TypeList, FitTriggerForm::TypeTests, FitTriggerForm::ValueTests,
+                                FitTriggerForm::Comparisons}) {
+        QStringList version;
+        for (bool onUpdate : {false, true})
+            if (const QString sql = fitTrigger(def, onUpdate, form); !sql.isEmpty())
+                version << sql;
+        out << version;
+    }
+    return out;
 }
 
 bool sameStatement(const QString &a, const QString &b) { return a.simplified() == b.simplified(); }

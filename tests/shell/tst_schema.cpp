@@ -700,8 +700,11 @@ private slots:
     void earlierTriggersAreRenewedInPlace_data()
     {
         QTest::addColumn<int>("version");
-        QTest::newRow("types listed") << 0;
-        QTest::newRow("one update trigger") << 1;
+        QTest::newRow("text fields only") << 0;
+        QTest::newRow("types listed") << 1;
+        QTest::newRow("types tested") << 2;
+        QTest::newRow("values compared, without -2^63") << 3;
+        QTest::newRow("one update trigger") << 4;
     }
 
     void earlierTriggersAreRenewedInPlace()
