@@ -3,10 +3,13 @@
 #include "dbwidgetsinternal.h"
 
 #include "codepage.h"
+#include "errors.h"
 #include "guard.h"
+#include "numbers.h"
 
 #include <QFocusEvent>
 #include <algorithm>
+#include <cmath>
 #include <QValidator>
 
 namespace kqz {
@@ -41,8 +44,13 @@ DBEdit::DBEdit(QWidget *parent)
               QLineEdit::setReadOnly(m_readOnly || (m_link.dataSet() && !m_link.changeable()));
           },
           [this] {
-              if (Field *f = m_link.field())
+              if (Field *f = m_link.field()) {
+                  // a whole number takes no fraction: refused as any text that is no number
+                  double typed = 0;
+                  if (m_wholeNumber && f->DataType == FieldType::Float && parseFloat(text(), &typed) && typed != std::trunc(typed))
+                      throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text()));
                   f->setAsString(text());
+              }
           })
 {
     // Every text the edit takes (typed, pasted, dropped, set) passes here before it is shown.
