@@ -41,6 +41,7 @@
 #include "tavrarepair.h"
 
 #include "benchfiles.h"
+#include "cataloguetables.h"
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -526,20 +527,8 @@ void upgradeCase(const QString &work, int income, int rounds)
     // started once, as a register is after its first start
     startOnce(env, normal, live);
     copyFile(normal, earlier);
-    {
-        QSqlDatabase db = openDatabaseFile(QStringLiteral("earlier"), earlier);
-        Transaction t(db);
-        for (const CatalogueTable &c : SchemaCatalogue()) {
-            for (const SchemaObject &o : storedObjects(db, c.definition.name))
-                if (o.type == QLatin1String("trigger"))
-                    execSql(db, QStringLiteral("DROP TRIGGER %1").arg(quoteIdentifier(o.name)));
-            // the triggers the previous version made
-            const QList<QStringList> former = formerFitTriggers(c.definition);
-            for (const QString &sql : former.last())
-                execSql(db, sql);
-        }
-        t.commit();
-    }
+    // the triggers the previous version made
+    test::installEarlierFitTriggers(openDatabaseFile(QStringLiteral("earlier"), earlier), -1);
     closeDatabase(QStringLiteral("earlier"));
 
     PerRound normalS = perRound(rounds), earlierS = perRound(rounds);

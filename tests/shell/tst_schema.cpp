@@ -6,6 +6,7 @@
 #include "statementjournal.h"
 #include "tables.h"
 #include "testenv.h"
+#include "cataloguetables.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -74,22 +75,6 @@ void nextStartWritesNothing(const QString &dir)
     StartDatabase(dir);
     delete DM022Osnova;
     QCOMPARE(snapshot(dir, false), before);
-}
-
-// Gives every table the fitting triggers an earlier version of the program made (0 the oldest),
-// in place of the ones it has.
-void installEarlierTriggers(const QSqlDatabase &d, int version = 0)
-{
-    Transaction t(d);
-    for (const CatalogueTable &c : SchemaCatalogue()) {
-        for (const SchemaObject &o : storedObjects(d, c.definition.name))
-            if (o.type == QLatin1String("trigger"))
-                execSql(d, QStringLiteral("DROP TRIGGER %1").arg(quoteIdentifier(o.name)));
-        const QList<QStringList> former = formerFitTriggers(c.definition);
-        for (const QString &sql : former.at(version))
-            execSql(d, sql);
-    }
-    t.commit();
 }
 
 // The tables whose indexes or triggers are not as the program makes them now.
@@ -699,12 +684,7 @@ private slots:
     // copied), the markers stay and nothing is said; the next start writes nothing at all.
     void earlierTriggersAreRenewedInPlace_data()
     {
-        QTest::addColumn<int>("version");
-        QTest::newRow("text fields only") << 0;
-        QTest::newRow("types listed") << 1;
-        QTest::newRow("types tested") << 2;
-        QTest::newRow("values compared, without -2^63") << 3;
-        QTest::newRow("one update trigger") << 4;
+        test::addEarlierFitTriggerRows();
     }
 
     void earlierTriggersAreRenewedInPlace()
@@ -714,7 +694,7 @@ private slots:
         const QString dir = env.dataDir();
         StartDatabase(dir);
         fillSomeRows(db());
-        installEarlierTriggers(db(), version);
+        test::installEarlierFitTriggers(db(), version);
         QCOMPARE(tablesWithOutdatedObjects(db()).size(), 37);
         const QString incomes = rowsOf(db(), QStringLiteral("virdoh")), persons = rowsOf(db(), QStringLiteral("posebe"));
         const QMap<int, QByteArray> incomePages = pagesOf(db(), dir, QStringLiteral("virdoh")), personPages = pagesOf(db(), dir, QStringLiteral("posebe"));
@@ -766,7 +746,7 @@ private slots:
         const QString dir = env.dataDir();
         StartDatabase(dir);
         fillSomeRows(db());
-        installEarlierTriggers(db());
+        test::installEarlierFitTriggers(db(), 1);   // the type list
         const QString incomes = rowsOf(db(), QStringLiteral("virdoh"));
         delete DM022Osnova;
         QProcess child;

@@ -908,12 +908,7 @@ private slots:
     // that holds them, repaired whole, is rebuilt without a line about statements not run.
     void earlierVersionsTriggersAreTheProgramsOwn_data()
     {
-        QTest::addColumn<int>("version");
-        QTest::newRow("text fields only") << 0;
-        QTest::newRow("types listed") << 1;
-        QTest::newRow("types tested") << 2;
-        QTest::newRow("values compared, without -2^63") << 3;
-        QTest::newRow("one update trigger") << 4;
+        test::addEarlierFitTriggerRows();
     }
 
     void earlierVersionsTriggersAreTheProgramsOwn()
@@ -923,19 +918,7 @@ private slots:
         Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
         Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2013"), area);
         makeProgramDatabase(area, 300);
-        {
-            QSqlDatabase db = openDatabaseFile(QStringLiteral("raw"), QDir(area).filePath(databaseFileName()));
-            Transaction t(db);
-            for (const CatalogueTable &c : SchemaCatalogue()) {
-                for (const SchemaObject &o : storedObjects(db, c.definition.name))
-                    if (o.type == QLatin1String("trigger"))
-                        execSql(db, QStringLiteral("DROP TRIGGER %1").arg(quoteIdentifier(o.name)));
-                const QList<QStringList> former = formerFitTriggers(c.definition);
-                for (const QString &sql : former.at(version))
-                    execSql(db, sql);
-            }
-            t.commit();
-        }
+        kqz::test::installEarlierFitTriggers(openDatabaseFile(QStringLiteral("raw"), QDir(area).filePath(databaseFileName())), version);
         closeDatabase(QStringLiteral("raw"));
         const QHash<QString, QSet<QString>> before = allRows(area);
         // a damaged page of the income table: the file is rebuilt table by table
