@@ -130,6 +130,8 @@ void TFRM022DV41::buildCapitalControls()
         eKol = edit(box, disposal ? "DBEKolProdaje" : "DBEKolNabave", t, disposal ? QStringLiteral("Kol_prod") : QStringLiteral("Kol_nab"),
                     s.quantityMaxLength);
         eKol->setAlignment(Qt::AlignRight);
+        // the kinds that count whole pieces take no fraction
+        eKol->setWholeNumber(!s.quantityEdit.contains(QLatin1Char('.')));
         if (disposal)
             eKol->setToolTip(QStringLiteral("Količina odsvojenega vrednostnega papirja oz. % odsvojenega deleža"));
         lKol->setBuddy(eKol);

@@ -76,6 +76,32 @@ private:
     QFontMetricsF m_metrics;
 };
 
+// A line as wide as `room` at most, broken after the last word that fits (a word wider than
+// `room` stands alone); the blanks within each piece are kept, those at a break go.
+QStringList brokenLine(const QString &line, double room, const TextWidths &measure)
+{
+    QStringList out;
+    QString rest = line;
+    while (measure(rest) > room) {
+        const QString text = rest.trimmed();
+        qsizetype cut = -1;
+        for (qsizetype i = 1; i < text.size(); ++i) {
+            if (text.at(i) != QLatin1Char(' ') || text.at(i - 1) == QLatin1Char(' '))
+                continue;
+            if (cut >= 0 && measure(text.left(i)) > room)
+                break;
+            cut = i;
+        }
+        if (cut < 0)
+            break;
+        out << text.left(cut);
+        rest = text.mid(cut).trimmed();
+    }
+    if (!rest.isEmpty() || out.isEmpty())
+        out << rest;
+    return out;
+}
+
 // What one column needs, measured in the largest font.
 struct ColumnSpace {
     double start = 0;      // the width the list's display widths give
@@ -275,9 +301,6 @@ void TRPT000SXXX::RPT000SXXXBeforePrint()
     ReportBand &header = columnHeader();
     ReportBand &rows = detail();
 
-    // Subtitle lines, and the title band grown by them.
-    const double memoHeight = kLineHeight * Podnaslov.size();
-    t.height = memoHeight + kTitleHeight;
 
     // What an earlier printing built goes; the page turns back and nothing is scaled.
     header.items.clear();
@@ -300,6 +323,21 @@ void TRPT000SXXX::RPT000SXXXBeforePrint()
             m_scale = kLandscapeLimit / m_total;
     }
 
+    // Subtitle lines, each broken between words to the width of the page as it now lies (a
+    // criterion that names long names is wider than the page), and the title band grown by them.
+    ReportItem *memo = t.item(kNaslovMemo);
+    QStringList subtitle;
+    {
+        const TextWidths measure(memo->font);
+        // a little room for the page's own rendering of the letters
+        const double room = memoWidth - 8;
+        for (const QString &line : std::as_const(Podnaslov)) {
+            subtitle << brokenLine(line, room, measure);
+        }
+    }
+    const double memoHeight = kLineHeight * subtitle.size();
+    t.height = memoHeight + kTitleHeight;
+
     // Title, subtitle, page header and footer across the page as it now lies.
     const double width = pageWidth();
     ReportItem *naslov = t.item(kNaslov);
@@ -307,8 +345,7 @@ void TRPT000SXXX::RPT000SXXXBeforePrint()
     // A title longer than its place is made smaller to fit, never cut.
     naslov->rect = QRectF((width - titleWidth) / 2, 8, titleWidth, 36);
     naslov->shrinkToFit = true;
-    ReportItem *memo = t.item(kNaslovMemo);
-    memo->text = Podnaslov.join(QLatin1Char('\n'));
+    memo->text = subtitle.join(QLatin1Char('\n'));
     memo->rect = QRectF((width - memoWidth) / 2, 52, memoWidth, memoHeight);
     const double memoBottom = memo->rect.bottom();
 

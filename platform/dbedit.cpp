@@ -3,10 +3,13 @@
 #include "dbwidgetsinternal.h"
 
 #include "codepage.h"
+#include "errors.h"
 #include "guard.h"
+#include "numbers.h"
 
 #include <QFocusEvent>
 #include <algorithm>
+#include <cmath>
 #include <QValidator>
 
 namespace kqz {
@@ -35,14 +38,19 @@ DBEdit::DBEdit(QWidget *parent)
           [this] {
               Field *f = m_link.field();
               if (f && f->DataType == FieldType::String && f->Size > 0)
-                  setMaxLength(f->Size);
+                  applyLimit(m_formLength > 0 ? std::min(m_formLength, f->Size) : f->Size);
               showField(!f ? QString() : (hasFocus() ? f->editText() : f->asString()));
               setAlignment(f ? (f->Alignment | Qt::AlignVCenter) : Qt::AlignLeft | Qt::AlignVCenter);
               QLineEdit::setReadOnly(m_readOnly || (m_link.dataSet() && !m_link.changeable()));
           },
           [this] {
-              if (Field *f = m_link.field())
+              if (Field *f = m_link.field()) {
+                  // a whole number takes no fraction: refused as any text that is no number
+                  double typed = 0;
+                  if (m_wholeNumber && f->DataType == FieldType::Float && parseFloat(text(), &typed) && typed != std::trunc(typed))
+                      throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text()));
                   f->setAsString(text());
+              }
           })
 {
     // Every text the edit takes (typed, pasted, dropped, set) passes here before it is shown.
@@ -92,6 +100,15 @@ void DBEdit::userEdited()
 }
 
 void DBEdit::setMaxLength(int length)
+{
+    // The window's own limit holds as long as the edit lives; a text field's size may only
+    // narrow it, each time the field is loaded.
+    m_formLength = length;
+    Field *f = m_link.field();
+    applyLimit(f && f->DataType == FieldType::String && f->Size > 0 ? std::min(length, f->Size) : length);
+}
+
+void DBEdit::applyLimit(int length)
 {
     m_maxLength = length;
     if (m_showsField)

@@ -24,6 +24,9 @@ public:
     void setMaxLength(int length);
     // The size that applies to the text being set now (0: none).
     int sizeFor() const;
+    // A number field edited as a whole number: a typed fraction ("98,5") is refused, not stored
+    // and shown rounded.
+    void setWholeNumber(bool on) { m_wholeNumber = on; }
 
 signals:
     void exited();
@@ -34,12 +37,15 @@ protected:
 
 private:
     void userEdited();
+    void applyLimit(int length);
     // Shows the field's value (its display or edit form) whole.
     void showField(const QString &text);
     FieldLink m_link;
     bool m_inExit = false;
     bool m_readOnly = false;
+    bool m_wholeNumber = false;
     int m_maxLength = 32767;
+    int m_formLength = 0;          // the limit the window set (0: none but the field's size)
     bool m_settingField = false;   // the text being set is the field's own
     bool m_showsField = false;     // the text shown is the field's, unchanged since
     int m_heldLength = 0;          // the length of the text before the change being validated

@@ -1,5 +1,7 @@
 #include "lookupmodel.h"
 
+#include <cmath>
+
 #include "database.h"
 #include "records.h"
 
@@ -426,10 +428,22 @@ int LookupModel::rowOfKey(const QVariant &key) const
     ensureIndex();
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare(QStringLiteral("SELECT %1, %2 FROM (\n%3\n) WHERE %2 = :lookup_key LIMIT 1").arg(m_orderColumn, m_keyColumn, m_inner));
-    q.bindValue(QStringLiteral(":lookup_key"), key);
-    if (!q.exec())
-        throw toDatabaseError(q.lastError());
-    if (!q.next())
+    const auto find = [&q](const QVariant &k) {
+        q.bindValue(QStringLiteral(":lookup_key"), k);
+        if (!q.exec())
+            throw toDatabaseError(q.lastError());
+        return q.next();
+    };
+    // A list whose codes are text ("6600") is the list of a field that holds them as numbers:
+    // the engine compares a number with such a column as text, so a whole number is also looked
+    // for as the text it is written as, as sameKey() takes it.
+    bool found = find(key);
+    if (!found && key.metaType().id() != QMetaType::QString && key.canConvert<double>()) {
+        const double d = key.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 1e15)
+            found = find(QString::number(qint64(d)));
+    }
+    if (!found)
         return -1;
     const int row = countBefore(q.value(0), q.value(1));
     m_keyRows.insert(keyText(key), row);

@@ -126,6 +126,8 @@ QString engineFailureText(int code)
     switch (code & 0xff) {
     case SQLITE_FULL:
         return QStringLiteral("Na disku ni več prostora za podatke.");
+    case SQLITE_NOMEM:
+        return QStringLiteral("Programu je zmanjkalo pomnilnika.");
     case SQLITE_CORRUPT:
         return QStringLiteral("Podatkovna baza je poškodovana.");
     case SQLITE_NOTADB:

@@ -69,7 +69,7 @@ private:
 };
 
 // The Slovene text of an engine failure that a user meets (full disk, damaged or foreign file,
-// a file that cannot be opened or written, a disk error); empty for the others.
+// a file that cannot be opened or written, a disk error, no memory); empty for the others.
 QString engineFailureText(int code);
 // The reason of an engine failure for a line of its own: the Slovene text (a general one where
 // there is none), the engine's own words after it in parentheses for support, without the

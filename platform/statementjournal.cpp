@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,8 @@ struct JournalFile {
     sqlite3_int64 capacity; // bytes allocated
 };
 
+std::atomic<sqlite3_int64> g_growthLimit{0};
+
 JournalFile *journal(sqlite3_file *f) { return reinterpret_cast<JournalFile *>(f); }
 
 int journalClose(sqlite3_file *f)
@@ -85,7 +88,8 @@ int journalWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 
         sqlite3_int64 capacity = std::max<sqlite3_int64>(j->capacity * 2, 256 * 1024);
         while (capacity < end)
             capacity *= 2;
-        auto *grown = static_cast<unsigned char *>(std::realloc(j->data, size_t(capacity)));
+        const sqlite3_int64 limit = g_growthLimit.load(std::memory_order_relaxed);
+        auto *grown = limit > 0 && capacity > limit ? nullptr : static_cast<unsigned char *>(std::realloc(j->data, size_t(capacity)));
         if (!grown)
             return SQLITE_IOERR_NOMEM;
         j->data = grown;
@@ -219,6 +223,11 @@ void installStatementJournal()
         g_vfs.xOpen = openFile;
         sqlite3_vfs_register(&g_vfs, 1);
     });
+}
+
+void setStatementJournalGrowthLimit(long long bytes)
+{
+    g_growthLimit.store(bytes, std::memory_order_relaxed);
 }
 
 } // namespace kqz

@@ -10,4 +10,8 @@ namespace kqz {
 // connection; later calls do nothing.
 void installStatementJournal();
 
+// Test support: a journal's block may not grow past `bytes` (0: no bound), as when the memory
+// it asks for is not there.
+void setStatementJournalGrowthLimit(long long bytes);
+
 } // namespace kqz

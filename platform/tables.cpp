@@ -39,8 +39,18 @@ QString columnType(const FieldDef &f)
 // also takes integers, an integer field only integers) and NULL is always taken.
 QString badNumber(const QString &column, bool real, FitTriggerForm form)
 {
-    if (form == FitTriggerForm::TypeList)
+    switch (form) {
+    case FitTriggerForm::TypeList:
         return QStringLiteral("typeof(NEW.%1) NOT IN (%2'integer', 'null')").arg(column, real ? QStringLiteral("'real', ") : QString());
+    case FitTriggerForm::TypeTests:
+        return real ? QStringLiteral("(typeof(NEW.%1) = 'text' OR typeof(NEW.%1) = 'blob')").arg(column)
+                    : QStringLiteral("(typeof(NEW.%1) <> 'integer' AND NEW.%1 IS NOT NULL)").arg(column);
+    case FitTriggerForm::ValueTests:
+        return real ? QStringLiteral("NEW.%1 > 9e999").arg(column) : QStringLiteral("NEW.%1 <> (NEW.%1 | 0)").arg(column);
+    case FitTriggerForm::TextOnly:
+    case FitTriggerForm::Comparisons:
+        break;
+    }
     // Comparisons of numbers alone: the engine evaluates an IN list of three or more values
     // through a temporary table, made anew every time the trigger runs, that is for every row
     // written, and in a UTF-16 file every comparison with a type's name converts that name first.
@@ -68,6 +78,8 @@ std::optional<FieldFit> fieldFit(const TableDef &def, const FieldDef &f, FitTrig
     case FieldType::Float:
     case FieldType::Integer:
     case FieldType::Boolean: {
+        if (form == FitTriggerForm::TextOnly)
+            break;
         const bool real = f.type == FieldType::Float;
         const QString bad = badNumber(c, real, form);
         return FieldFit{bad,
@@ -114,10 +126,15 @@ QString fitTrigger(const TableDef &def, bool onUpdate, FitTriggerForm form)
     QList<FieldFit> fits;
     QStringList names;
     for (const FieldDef &f : def.fields) {
-        if (const std::optional<FieldFit> fit = fieldFit(def, f, form))
+        const std::optional<FieldFit> fit = fieldFit(def, f, form);
+        if (fit)
             fits << *fit;
-        names << q(f.name);
+        // the first version named only the fields it fitted, and made no trigger without one
+        if (fit || form != FitTriggerForm::TextOnly)
+            names << q(f.name);
     }
+    if (names.isEmpty())
+        return QString();
     const QString event = onUpdate ? QStringLiteral("UPDATE OF %1").arg(names.join(QStringLiteral(", "))) : QStringLiteral("INSERT");
     return fitTriggerStatement(def.name + (onUpdate ? QStringLiteral("_fit_update") : QStringLiteral("_fit_insert")), event, def, fits);
 }
@@ -211,8 +228,16 @@ QList<QStringList> formerFitTriggers(const TableDef &def)
 {
     if (def.fields.isEmpty())
         return {};
-    return {{fitTrigger(def, false, FitTriggerForm::TypeList), fitTrigger(def, true, FitTriggerForm::TypeList)},
-            {fitTrigger(def, false, FitTriggerForm::Comparisons), fitTrigger(def, true, FitTriggerForm::Comparisons)}};
+    QList<QStringList> out;
+    for (FitTriggerForm form : {FitTriggerForm::TextOnly, FitTriggerForm::TypeList, FitTriggerForm::TypeTests, FitTriggerForm::ValueTests,
+                                FitTriggerForm::Comparisons}) {
+        QStringList version;
+        for (bool onUpdate : {false, true})
+            if (const QString sql = fitTrigger(def, onUpdate, form); !sql.isEmpty())
+                version << sql;
+        out << version;
+    }
+    return out;
 }
 
 bool sameStatement(const QString &a, const QString &b) { return a.simplified() == b.simplified(); }
@@ -424,10 +449,43 @@ void noteUncertain(sqlite3_context *context, int, sqlite3_value **argv)
 
 constexpr qint64 kRowsPerStep = 20000;
 
+// A failure that is not the row's: the engine ran out of memory or could not read or write the
+// disk, and may have ended the whole transaction with it (it has when none is open any more).
+// Nothing may go on then, least of all outside a transaction.
+bool endsTheWork(const DatabaseError &e, sqlite3 *handle)
+{
+    const int primary = e.code() & 0xff;
+    return primary == SQLITE_NOMEM || primary == SQLITE_IOERR || primary == SQLITE_FULL || sqlite3_get_autocommit(handle);
+}
+
+QList<RefusedRow> rebuildInTransaction(const QSqlDatabase &db, const TableDef &def, const RebuildProgress &progress);
+
+[[noreturn]] void endWith(const DatabaseError &e)
+{
+    if (!engineFailureText(e.code()).isEmpty())
+        throw e;
+    throw DatabaseError(QStringLiteral("Podatkovna baza je prekinila prenos tabele v novo obliko: %1").arg(e.message()), e.code(), e.details());
+}
+
 } // namespace
 
 QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def, const RebuildProgress &progress)
 {
+    // The steps below are one only inside a transaction: a caller without one gets its own.
+    std::optional<Transaction> own;
+    if (sqlite3_get_autocommit(sqliteHandle(db)))
+        own.emplace(db);
+    QList<RefusedRow> refused = rebuildInTransaction(db, def, progress);
+    if (own)
+        own->commit();
+    return refused;
+}
+
+namespace {
+
+QList<RefusedRow> rebuildInTransaction(const QSqlDatabase &db, const TableDef &def, const RebuildProgress &progress)
+{
+    sqlite3 *handle = sqliteHandle(db);
     // What the old table holds.
     QList<OldColumn> oldColumns;
     {
@@ -545,7 +603,6 @@ QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def
     std::vector<qint64> uncertain;
     bool copied = false;
     if (!newCols.isEmpty()) {
-        sqlite3 *handle = sqliteHandle(db);
         const char *note = "kqz_rebuild_note";
         if (sqlite3_create_function(handle, note, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, &uncertain, noteUncertain, nullptr, nullptr) != SQLITE_OK)
             throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)), sqlite3_extended_errcode(handle));
@@ -573,7 +630,11 @@ QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def
             }
             fast.commit();
             copied = true;
-        } catch (const DatabaseError &) {
+        } catch (const DatabaseError &e) {
+            // only a row the table refused sends the copy one by one, in the transaction
+            // that is still open
+            if (endsTheWork(e, handle))
+                endWith(e);
             uncertain.clear();
             done = 0;
         }
@@ -632,6 +693,8 @@ QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def
                 execSql(db, insert, values);
                 kept = true;
             } catch (const DatabaseError &e) {
+                if (endsTheWork(e, handle))
+                    endWith(e);
                 r.reason = e.message();
             }
         }
@@ -647,5 +710,7 @@ QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def
         progress(total, total);
     return refused;
 }
+
+} // namespace
 
 } // namespace kqz

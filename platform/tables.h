@@ -78,13 +78,17 @@ QStringList createStatements(const TableDef &def);
 bool sameStatement(const QString &a, const QString &b);
 
 // How a fitting trigger tests a number field: with plain comparisons (what createStatements
-// makes), or with the list of the types it takes, as earlier versions of the program made it.
-// Both refuse, cut and empty exactly the same values; the list costs the engine a temporary
-// table every time the trigger runs.
-enum class FitTriggerForm { Comparisons, TypeList };
-// The fitting triggers as earlier versions made them, the oldest first, each version's insert and
-// update trigger: a database that holds them is in the program's own form, only its triggers are
-// due to be made anew.
+// makes), or as earlier versions of the program made it: not at all (the first version fitted
+// text fields alone), with the list of the types it takes, with a test of each type, or with the
+// comparisons before they looked at -2^63. The list, the type tests and the comparisons refuse,
+// cut and empty exactly the same values; the list costs the engine a temporary table every time
+// the trigger runs. The comparisons without -2^63 also take that REAL in an integer field.
+enum class FitTriggerForm { Comparisons, TypeList, TextOnly, TypeTests, ValueTests };
+// The fitting triggers as every earlier version made them, the oldest first (text only, type
+// list, type tests, comparisons without -2^63, comparisons in one update trigger), each version's
+// insert and update trigger (none for a table the first version had nothing to fit in): a
+// database that holds them is in the program's own form, only its triggers are due to be made
+// anew.
 QList<QStringList> formerFitTriggers(const TableDef &def);
 
 // The indexes and triggers of the table as the database holds them.
@@ -116,7 +120,10 @@ using RebuildProgress = std::function<void(qint64 done, qint64 total)>;
 // then drops the old one. Every row is stored as the fitting trigger would store it (strings
 // cut, '' as NULL) and keeps its rowid; rows that the new table refuses are returned, never
 // dropped silently. Rows that surely fit go in one statement a step before the indexes and
-// triggers are made; the others go one by one through the trigger. Writes no marker.
+// triggers are made; the others go one by one through the trigger. Writes no marker. A failure
+// that is no row's (no memory, a disk error, a full disk) or that ended the transaction is
+// raised as it is, never taken for a refused row; without a transaction of the caller's the
+// rebuild runs in one of its own.
 QList<RefusedRow> rebuildKeepingRows(const QSqlDatabase &db, const TableDef &def, const RebuildProgress &progress = {});
 
 } // namespace kqz

@@ -68,6 +68,10 @@ Error startFailure(const DatabaseError &e, const QString &dir, const QString &ot
         if (const QString words = e.details().isEmpty() ? e.message() : e.details(), refused = refusedWithRoomText(dir, words); !refused.isEmpty())
             return Error(refused, QStringLiteral("EDatabaseError"), QString(e.message()).replace(engineFailureText(SQLITE_FULL), words));
         return Error(directoryFailureText(DirectoryFailure::DiskFull, dir, QString()), QStringLiteral("EDatabaseError"), details);
+    case SQLITE_NOMEM:
+        return Error(otherwise + QStringLiteral("\nProgramu je zmanjkalo pomnilnika. Podatki so ohranjeni.\n"
+                                                "Zaprite druge programe in Morvik2013 znova zaženite."),
+                     QStringLiteral("EDatabaseError"), details);
     case SQLITE_READONLY:
         return Error(directoryFailureText(DirectoryFailure::ReadOnlyDisk, dir, QString()), QStringLiteral("EDatabaseError"), details);
     case SQLITE_PERM:

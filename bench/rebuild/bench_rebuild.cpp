@@ -15,13 +15,15 @@
 //    vir41, virpn2; 10 000 and one million rows), and as many single-row updates of each, with
 //    the program's triggers against the same table without them; and saves as the program makes them, each statement with its commit;
 //  - the upgrade: the program's first start (as above) on a register whose fitting triggers an
-//    earlier version made, which it makes anew in place, against the same register's normal start.
+//    earlier version made, which it makes anew in place, against the same register's normal start;
+//  - memory (not run unless named): the peak memory of the start that copies every table of a
+//    register with a tenth as many taxpayers as income rows, against the file and a normal start.
 //
 // The cases run in rounds, each round starting with another; each ratio is the median of the
 // rounds' ratios, with its spread.
 //
 //   bench_rebuild [rounds] [work directory] [VIR.DAT rows, comma-separated (76000,380000: about 40 and 200 MB)]
-//                 [trigger rows, comma-separated (10000,1000000)] [cases: rebuild,triggers,saves,start,upgrade]
+//                 [trigger rows, comma-separated (10000,1000000)] [cases: rebuild,triggers,saves,start,upgrade,memory]
 // Run it offscreen (QT_QPA_PLATFORM=offscreen) or under Xvfb.
 
 #include "D022Osnova.h"
@@ -39,6 +41,7 @@
 #include "tavrarepair.h"
 
 #include "benchfiles.h"
+#include "cataloguetables.h"
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -90,7 +93,8 @@ QString generated(const TableDef &def)
     return values.join(QStringLiteral(", "));
 }
 
-void makeRegister(const QString &file, int income)
+// `persons` taxpayers (a quarter of the income rows when negative).
+void makeRegister(const QString &file, int income, int persons = -1)
 {
     QFile::remove(file);
     QSqlDatabase db = openDatabaseFile(QStringLiteral("make"), file);
@@ -102,7 +106,10 @@ void makeRegister(const QString &file, int income)
             execSql(db, statements.first());
             if (!c.builtInRows.isEmpty())
                 insertRows(db, c.definition, c.builtInRows);
-            const int rows = c.definition.name == kLarge.at(0) ? income : kLarge.contains(c.definition.name) ? income / 4 : 0;
+            const int rows = c.definition.name == kLarge.at(0)                  ? income
+                             : c.definition.name == kLarge.at(1) && persons >= 0 ? persons
+                             : kLarge.contains(c.definition.name)                ? income / 4
+                                                                                 : 0;
             if (rows > 0)
                 execSql(db, QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) INSERT INTO %2 SELECT %3 FROM n")
                                 .arg(rows)
@@ -520,20 +527,8 @@ void upgradeCase(const QString &work, int income, int rounds)
     // started once, as a register is after its first start
     startOnce(env, normal, live);
     copyFile(normal, earlier);
-    {
-        QSqlDatabase db = openDatabaseFile(QStringLiteral("earlier"), earlier);
-        Transaction t(db);
-        for (const CatalogueTable &c : SchemaCatalogue()) {
-            for (const SchemaObject &o : storedObjects(db, c.definition.name))
-                if (o.type == QLatin1String("trigger"))
-                    execSql(db, QStringLiteral("DROP TRIGGER %1").arg(quoteIdentifier(o.name)));
-            // the triggers the previous version made
-            const QList<QStringList> former = formerFitTriggers(c.definition);
-            for (const QString &sql : former.last())
-                execSql(db, sql);
-        }
-        t.commit();
-    }
+    // the triggers the previous version made
+    test::installEarlierFitTriggers(openDatabaseFile(QStringLiteral("earlier"), earlier), -1);
     closeDatabase(QStringLiteral("earlier"));
 
     PerRound normalS = perRound(rounds), earlierS = perRound(rounds);
@@ -559,6 +554,40 @@ void upgradeCase(const QString &work, int income, int rounds)
     std::printf("  %-54s %8.2f s %8.1f MiB peak\n", "first start on the earlier version's triggers", median(earlierS), median(earlierM));
     std::printf("    ratio %s   (%s)\n", qPrintable(ratio.text()), qPrintable(ratio.verdict(1.5)));
     std::printf("    every trigger made anew: %s\n\n", renewed ? "yes" : "NO");
+    std::fflush(stdout);
+}
+
+// The start on a register of `income` rows and a tenth as many taxpayers with every marker gone
+// (each table copied with its rows), until its main window is exposed and its check of the whole
+// file has ended: its peak memory against the file's size and against the same register's normal
+// start. The environment stays in the work directory ("memory", its database the register
+// without markers) for a start under a bound of the address space (ulimit -v).
+void memoryCase(const QString &work, int income, int rounds)
+{
+    const QString env = work + QStringLiteral("/memory");
+    const QString live = firstStart(env);
+    const QString normal = work + QStringLiteral("/memory-normal.db"), bare = work + QStringLiteral("/memory-nomarkers.db");
+    makeRegister(normal, income, income / 10);
+    startOnce(env, normal, live);
+    copyFile(normal, bare);
+    removeMarkers(bare);
+
+    PerRound normalS = perRound(rounds), bareS = perRound(rounds);
+    PerRound normalM = perRound(rounds), bareM = perRound(rounds);
+    interleave(rounds, {[&](int r) {
+                            normalS[r] = startOn(env, normal, live, &normalM[r]);
+                        },
+                        [&](int r) {
+                            bareS[r] = startOn(env, bare, live, &bareM[r]);
+                        }});
+    const double fileMiB = double(QFileInfo(normal).size()) / 1048576.0;
+    std::printf("program start, register of %d income rows and %d taxpayers (%.1f MiB), every marker gone; load %s\n", income, income / 10,
+                fileMiB, qPrintable(loadAverage()));
+    std::printf("  %-54s %8.2f s %8.1f MiB peak\n", "normal start", median(normalS), median(normalM));
+    std::printf("  %-54s %8.2f s %8.1f MiB peak (%.2f of the file)\n", "start that copies every table", median(bareS), median(bareM),
+                median(bareM) / fileMiB);
+    copyFile(bare, live);
+    std::printf("  environment %s, its database the register without markers\n\n", qPrintable(env));
     std::fflush(stdout);
 }
 
@@ -606,5 +635,7 @@ int main(int argc, char **argv)
         startCase(work, sizes.last(), rounds);
     if (cases.contains(QLatin1String("upgrade")))
         upgradeCase(work, sizes.last(), rounds);
+    if (cases.contains(QLatin1String("memory")))
+        memoryCase(work, sizes.last(), rounds);
     return 0;
 }

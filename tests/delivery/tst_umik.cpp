@@ -23,6 +23,7 @@
 #include "../framework/testwindows.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QTabBar>
@@ -270,6 +271,58 @@ private slots:
             }
             f->reject();
         });
+    }
+
+    // A code picked with the mouse in the open list is shown as one picked with the keyboard,
+    // and is the request's code.
+    void codePickedWithTheMouseIsShown_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("mouse");
+        QTest::newRow("VIR6600, mouse") << QStringLiteral("VIR6600") << true;
+        QTest::newRow("VIR6600, keyboard") << QStringLiteral("VIR6600") << false;
+        QTest::newRow("VIROPR, mouse") << QStringLiteral("VIROPR") << true;
+        QTest::newRow("VIROPR, keyboard") << QStringLiteral("VIROPR") << false;
+    }
+    void codePickedWithTheMouseIsShown()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, mouse);
+        Wizard w;
+        QString shown, entry;
+        double stored = -1;
+        w.run(false, [&] {
+            auto *f = frmUmik;
+            Wizard::click(f->BBNov);
+            QVERIFY(f->DBComboIzplacevalec->setKeyValue(w.payer));
+            f->cbTipVira->setCurrentText(type);
+            QComboBox *combo = f->DBComboVirDoh;
+            QVERIFY(combo->count() > 0);
+            const int row = std::min(2, combo->count() - 1);   // an entry the open list shows
+            entry = combo->itemText(row);
+            combo->setFocus();
+            if (mouse) {
+                combo->showPopup();
+                QAbstractItemView *view = combo->view();
+                QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+                const QRect r = view->visualRect(view->model()->index(row, combo->modelColumn()));
+                QVERIFY(r.isValid());
+                QTest::mouseMove(view->viewport(), r.center());
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+                QTRY_VERIFY(!view->isVisible());
+            } else {
+                QTest::keyClick(combo, Qt::Key_Home);
+                for (int i = 0; i < row; ++i)
+                    QTest::keyClick(combo, Qt::Key_Down);
+            }
+            QCoreApplication::processEvents();
+            shown = combo->currentText();
+            stored = DMUmik->tblUmik.fieldByName(QStringLiteral("Oznaka_Vrste")).asFloat();
+            f->reject();
+        });
+        QVERIFY(!entry.isEmpty());
+        QCOMPARE(shown, entry);
+        QCOMPARE(stored, entry.section(QLatin1Char(' '), 0, 0).toDouble());
     }
 
     // The code box shows the new request's code: none until the user chooses one, not the code

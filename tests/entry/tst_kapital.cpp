@@ -12,6 +12,7 @@
 #include "F022XMni.h"
 #include "F022Dir.h"
 #include "Morvik2013.h"
+#include "OAppl.h"
 #include "U022Viri.h"
 #include "U022Vrste.h"
 #include "Uzlijsql.h"
@@ -20,15 +21,20 @@
 #include "dialogs.h"
 #include "guard.h"
 #include "kindfixture.h"
+#include "U022Dostava.h"
 #include "../framework/testwindows.h"
+#include "../delivery/writerrun.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace kqz;
 
@@ -661,6 +667,114 @@ private slots:
         QCOMPARE(q.value(4).toDouble(), 10.0);
         QCOMPARE(q.value(5).toDouble(), 1060.5);
         QCOMPARE(q.value(6).toString(), QStringLiteral("R"));
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+
+    // A whole-number quantity with a decimal comma is refused as one with a point is: the
+    // message, the typed text kept for correction, the field and the saved row left as they were.
+    void quantityWithDecimalsIsRefused_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("typed");
+        const QString v5900 = QStringLiteral(
+            "VnosVIR5900DATpodatkovzaobrestidoseeneobodsvojitvialiodkupuoziromaunovitvidiskontiranegadolnikegavrednostnegapapirja1Click");
+        QTest::newRow("VIR5900 comma") << v5900 << QStringLiteral("VIR5900.DAT") << QStringLiteral("98,5");
+        QTest::newRow("VIR5900 point") << v5900 << QStringLiteral("VIR5900.DAT") << QStringLiteral("99.5");
+        QTest::newRow("VIRIFI comma") << QStringLiteral("VnosVIRIFIClick") << QStringLiteral("VIRIFI.DAT") << QStringLiteral("98,5");
+        QTest::newRow("VIRIFI point") << QStringLiteral("VnosVIRIFIClick") << QStringLiteral("VIRIFI.DAT") << QStringLiteral("99.5");
+    }
+    void quantityWithDecimalsIsRefused()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QString, file);
+        QFETCH(QString, typed);
+        Program p;
+        TAppl appl(nullptr);
+        appl.install();   // a refused value is shown as the running program shows it
+        const auto noHandler = qScopeGuard([] { setExceptionHandler({}); });
+        auto *form = static_cast<TFRM022DV41 *>(KindTable::instance().kind(file)->entry);
+        const CapitalSheet &s = form->Kapital();
+        QString shown, stored;
+        test::onModal(p.env.dialogs, [&](QDialog *) {
+            typeAndLeave(form->EditIzpDs, QStringLiteral("12345679"));
+            typeAndLeave(form->EditZavDS, QStringLiteral("76543218"));
+            choose(form->DBComboVirDoh, QStringLiteral("01"));
+            typeAndLeave(form->DBEVrstaVrPapirja, QStringLiteral("SI0031102120"));
+            if (form->DBENazivIzd)
+                typeAndLeave(form->DBENazivIzd, QStringLiteral("Krka d.d."));
+            typeAndLeave(form->DBEDatumNabave, QStringLiteral("1.2.2013"));
+            typeAndLeave(form->DBEKolNabave, QStringLiteral("10"));
+            if (form->DBENabCena)
+                typeAndLeave(form->DBENabCena, QStringLiteral("50"));
+            typeAndLeave(form->DBEDatumProdaje, QStringLiteral("3.6.2013"));
+            typeAndLeave(form->DBEProdCena, QStringLiteral("60"));
+            typeAndLeave(form->DBEKolProdaje, QStringLiteral("10"));
+            QCOMPARE(p.env.dialogs.texts(), QStringList());
+            p.env.dialogs.answer(Button::Ok);
+            typeAndLeave(form->DBEKolProdaje, typed);
+            shown = form->DBEKolProdaje->text();
+            stored = form->DM().TVdh.fieldByName(QStringLiteral("Kol_prod")).asString();
+            p.env.dialogs.answer(Button::Ok);
+            p.env.dialogs.answer(Button::Yes);   // "Ali želite preklicati vnešene podatke? "
+            QTest::mouseClick(form->BBZapri, Qt::LeftButton);
+        });
+        p.command(handler);
+        QCOMPARE(p.env.dialogs.texts().value(0), QStringLiteral("Neustrezna vrednost polja! "));
+        QCOMPARE(shown, typed);
+        QCOMPARE(stored, QStringLiteral("10"));
+        QCOMPARE(p.count(s.table), 0);
+    }
+
+    // VIR5900's security mark is a text of 20 whose edit holds 12: eighteen characters typed
+    // into the window keep their first 12, in the row that opened the window and in the next
+    // one, so the row and the delivery file's field say the same.
+    void securityMarkKeepsTheWindowsLimit()
+    {
+        Program p;
+        const QString typed = QStringLiteral("SI0031102120ABCDEF");
+        const QString kept = typed.left(12);
+        auto *form = FRM022DV5900;
+        QStringList shown;
+        test::onModal(p.env.dialogs, [&](QDialog *) {
+            auto row = [&] {
+                typeAndLeave(form->EditIzpDs, QStringLiteral("12345679"));
+                typeAndLeave(form->EditZavDS, QStringLiteral("76543218"));
+                choose(form->DBComboVirDoh, QStringLiteral("01"));
+                typeAndLeave(form->DBEVrstaVrPapirja, typed);
+                shown << form->DBEVrstaVrPapirja->text();
+                typeAndLeave(form->DBEDatumNabave, QStringLiteral("1.2.2013"));
+                typeAndLeave(form->DBEKolNabave, QStringLiteral("10"));
+                typeAndLeave(form->DBEDatumProdaje, QStringLiteral("3.6.2013"));
+                typeAndLeave(form->DBEKolProdaje, QStringLiteral("10"));
+                typeAndLeave(form->DBEProdCena, QStringLiteral("60,5"));
+                QTest::mouseClick(form->BBShrani, Qt::LeftButton);
+            };
+            row();
+            QTest::mouseClick(form->BBNov, Qt::LeftButton);
+            row();
+            QTest::mouseClick(form->BBZapri, Qt::LeftButton);
+        });
+        p.command(QStringLiteral(
+            "VnosVIR5900DATpodatkovzaobrestidoseeneobodsvojitvialiodkupuoziromaunovitvidiskontiranegadolnikegavrednostnegapapirja1Click"));
+        QCOMPARE(shown, (QStringList{kept, kept}));
+        QSqlQuery q = execSql(p.db(), QStringLiteral("SELECT Oznaka FROM vir5900 ORDER BY ID_Vir5900"));
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), kept);
+        }
+        QVERIFY(!q.next());
+        const QString file = QDir(p.env.root()).filePath(QStringLiteral("VIR5900.DAT"));
+        QObject owner;
+        UstvariPisce(&owner);
+        QCOMPARE(test::writeWithCriterion(*Pisec(QStringLiteral("VIR5900.DAT")), {QStringLiteral("WHERE vir5900.LL='2013'")}, file), 3);   // and the payer's total
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        for (int i = 0; i < 2; ++i) {
+            const QByteArray line = out.readLine();
+            QCOMPARE(line.mid(65, 4), QByteArray("5900"));
+            QCOMPARE(line.mid(71, 12), kept.toLatin1());
+        }
         QCOMPARE(p.env.dialogs.unexpected, 0);
     }
 };

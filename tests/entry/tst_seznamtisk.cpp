@@ -15,11 +15,14 @@
 
 #include "F022SOsebe.h"
 #include "R000Sxxx.h"
+#include "F022Kv41.h"
+#include "dialogs.h"
 
 #include <QAction>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 
 using namespace kqz;
@@ -257,6 +260,58 @@ private slots:
         // a list the design scales down spans the printable width
         QVERIFY2(r.detail().width + 3 >= r.pageWidth() - 3 * r.ColumnWidths().size() - 3,
                  qPrintable(QString::number(r.detail().width)));
+    }
+
+    // A criterion that names a long payer and taxpayer is wider than the page: the printed list
+    // shows it whole, broken between words within the page, above the headings.
+    void longCriterionPrintsWhole()
+    {
+        test::MainWindowFixture x;
+        addVir5900Rows(x);
+        const KindRow *kind = KindTable::instance().kind(QStringLiteral("VIR5900.DAT"));
+        auto *criterion = static_cast<TFRM022Kv41 *>(kind->criterion);
+        kind->PocistiKriterij();
+        test::onModal(x.env.dialogs, [&](QDialog *) {
+            test::choose(criterion->DBLIzp, QStringLiteral("Zavarovalnica"));
+            test::choose(criterion->DBLDavZav, QStringLiteral("Wolkenstein"));
+            QTest::mouseClick(criterion->BitBtn1, Qt::LeftButton);
+        });
+        DialogService::current().exec(criterion);
+        const QString description = criterion->Description;
+        QVERIFY2(description.contains(QStringLiteral("Zavarovalnica Triglav")) && description.contains(QStringLiteral("Wolkenstein")),
+                 qPrintable(description));
+        TFRM000Sxxx *list = kind->list;
+        list->SetKriterij(criterion);
+        list->SetPodrobnosti(kind->entry);
+        list->ShowList(0);
+        QVERIFY(test::activate(list));
+        QCOMPARE(list->DSData()->recordCount(), 3);
+
+        const QString pdf = x.env.root() + QStringLiteral("/kriterij.pdf");
+        BandReport::redirectPrinting(pdf);
+        list->ANatisni->trigger();
+        QVERIFY(QFile::exists(pdf));
+        list->done(2);
+        screenshotOfPdf(pdf, QStringLiteral("vir5900-kriterij"));
+        // every word of the criterion, in its order, from "Leto" to the tax office
+        const QString page = test::pdfPages(pdf).value(0);
+        QVERIFY2(page.simplified().contains(description.simplified()), qPrintable(page));
+        auto *seznam = list->findChild<TKQZSeznam *>();
+        QVERIFY(seznam && seznam->Report());
+        const ReportItem *memo = seznam->Report()->title().item(QStringLiteral("QRNaslovMemo"));
+        QVERIFY(memo && memo->text.count(QLatin1Char('\n')) >= 1);
+        // within the page, above the headings
+        const QList<Word> all = words(pdf);
+        double lowestCriterion = 0, highestHeading = 1e9;
+        for (const Word &w : all) {
+            QVERIFY2(w.xMin >= kMarginPt - 0.5 && w.xMax <= kLandscapeWidthPt - kMarginPt + 0.5, qPrintable(w.text));
+            if (w.text == QLatin1String("Leto") || w.text == QLatin1String("Izpostava"))
+                lowestCriterion = std::max(lowestCriterion, w.yMax);
+            if (w.text == QLatin1String("Rezident"))
+                highestHeading = std::min(highestHeading, w.yMin);
+        }
+        QVERIFY(lowestCriterion > 0);
+        QVERIFY2(lowestCriterion < highestHeading, qPrintable(QStringLiteral("%1 / %2").arg(lowestCriterion).arg(highestHeading)));
     }
 
     // "Natisni" on the VIR5200 list: thirteen columns on a landscape page at the smallest font.

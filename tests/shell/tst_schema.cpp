@@ -3,10 +3,12 @@
 #include "U022Baze.h"
 #include "U022Katalog.h"
 #include "database.h"
+#include "statementjournal.h"
 #include "tables.h"
 #include "testenv.h"
 #include "besidefiles.h"
 #include "durablefile.h"
+#include "cataloguetables.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -77,22 +79,6 @@ void nextStartWritesNothing(const QString &dir)
     QCOMPARE(snapshot(dir, false), before);
 }
 
-// Gives every table the fitting triggers an earlier version of the program made (0 the oldest),
-// in place of the ones it has.
-void installEarlierTriggers(const QSqlDatabase &d, int version = 0)
-{
-    Transaction t(d);
-    for (const CatalogueTable &c : SchemaCatalogue()) {
-        for (const SchemaObject &o : storedObjects(d, c.definition.name))
-            if (o.type == QLatin1String("trigger"))
-                execSql(d, QStringLiteral("DROP TRIGGER %1").arg(quoteIdentifier(o.name)));
-        const QList<QStringList> former = formerFitTriggers(c.definition);
-        for (const QString &sql : former.at(version))
-            execSql(d, sql);
-    }
-    t.commit();
-}
-
 // The tables whose indexes or triggers are not as the program makes them now.
 QStringList tablesWithOutdatedObjects(const QSqlDatabase &d)
 {
@@ -157,6 +143,7 @@ private slots:
     {
         delete DM022Osnova;
         SetTableBuildHook({});
+        setStatementJournalGrowthLimit(0);
     }
 
     void firstStartBuildsEveryTable()
@@ -650,6 +637,46 @@ private slots:
         QCOMPARE(QString::fromUtf8(report.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);
     }
 
+    // A start that runs out of memory while it copies a large table into its new structure (the
+    // statement journal cannot grow) says so, leaves every file as it was, and the next start
+    // with memory to spare copies the table with all its rows.
+    void startShortOfMemoryKeepsTheRegister()
+    {
+        Environment env;
+        const QString dir = env.dataDir();
+        StartDatabase(dir);
+        execSql(db(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                                     "INSERT INTO virdoh (ID_VIRDOH, LL, ID_POsebe, ID_Zavezanec, ID_VrstaDoh, Znesek, Datum, Rezident) "
+                                     "SELECT i, '2013', i % 500 + 1, i % 40 + 2, 1101 + i % 9, i * 1.25, "
+                                     "date('2013-01-01', '+' || (i % 365) || ' days'), 'R' FROM n"));
+        execSql(db(), QStringLiteral("DELETE FROM kqz_tables WHERE lower(table_name) = 'virdoh'"));
+        const QString rows = rowsOf(db(), QStringLiteral("virdoh"));
+        delete DM022Osnova;
+        // the files' contents, whatever their times
+        const auto contents = [&dir] {
+            QMap<QString, QString> out = test::snapshot(dir, false);
+            for (QString &v : out)
+                v = v.section(QLatin1Char(' '), 0, 0);
+            return out;
+        };
+        const QMap<QString, QString> before = contents();
+
+        setStatementJournalGrowthLimit(256 * 1024);
+        const QString msg = startError(dir);
+        QCOMPARE(msg, QStringLiteral("Podatkovne baze ni bilo mogoče pripraviti.\nProgramu je zmanjkalo pomnilnika. Podatki so ohranjeni.\n"
+                                     "Zaprite druge programe in Morvik2013 znova zaženite."));
+        delete DM022Osnova;
+        QCOMPARE(contents(), before);
+
+        setStatementJournalGrowthLimit(0);
+        restart(dir);
+        QVERIFY2(env.dialogs.messages.isEmpty(), qPrintable(env.dialogs.messages.value(0).text));
+        QVERIFY(readMarker(db(), QStringLiteral("virdoh")));
+        QCOMPARE(rowsOf(db(), QStringLiteral("virdoh")), rows);
+        QCOMPARE(tablesWithOutdatedObjects(db()), QStringList());
+        QCOMPARE(selectValue(db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
     void errorStopsTheStart()
     {
         Environment env;
@@ -720,9 +747,7 @@ private slots:
     // copied), the markers stay and nothing is said; the next start writes nothing at all.
     void earlierTriggersAreRenewedInPlace_data()
     {
-        QTest::addColumn<int>("version");
-        QTest::newRow("types listed") << 0;
-        QTest::newRow("one update trigger") << 1;
+        test::addEarlierFitTriggerRows();
     }
 
     void earlierTriggersAreRenewedInPlace()
@@ -732,7 +757,7 @@ private slots:
         const QString dir = env.dataDir();
         StartDatabase(dir);
         fillSomeRows(db());
-        installEarlierTriggers(db(), version);
+        test::installEarlierFitTriggers(db(), version);
         QCOMPARE(tablesWithOutdatedObjects(db()).size(), 37);
         const QString incomes = rowsOf(db(), QStringLiteral("virdoh")), persons = rowsOf(db(), QStringLiteral("posebe"));
         const QMap<int, QByteArray> incomePages = pagesOf(db(), dir, QStringLiteral("virdoh")), personPages = pagesOf(db(), dir, QStringLiteral("posebe"));
@@ -784,7 +809,7 @@ private slots:
         const QString dir = env.dataDir();
         StartDatabase(dir);
         fillSomeRows(db());
-        installEarlierTriggers(db());
+        test::installEarlierFitTriggers(db(), 1);   // the type list
         const QString incomes = rowsOf(db(), QStringLiteral("virdoh"));
         delete DM022Osnova;
         QProcess child;

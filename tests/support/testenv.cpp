@@ -104,6 +104,16 @@ void prepareProcess()
     qputenv("XDG_STATE_HOME", (base.path() + QStringLiteral("/state")).toLocal8Bit());
 }
 
+void addEarlierFitTriggerRows()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("text fields only") << 0;
+    QTest::newRow("types listed") << 1;
+    QTest::newRow("types tested") << 2;
+    QTest::newRow("values compared, without -2^63") << 3;
+    QTest::newRow("one update trigger") << 4;
+}
+
 QStringList pdfPages(const QString &pdf)
 {
     QProcess p;

@@ -67,6 +67,10 @@ void prepareProcess();
 // The text of a PDF file page by page, as pdftotext lays it out.
 QStringList pdfPages(const QString &pdf);
 
+// The earlier versions of the fitting triggers (the indexes of formerFitTriggers()) as the rows of
+// a test's data, in the column "version".
+void addEarlierFitTriggerRows();
+
 // The message of the error (kqz::Error) that the call raises, or "<no error>".
 QString errorOf(const std::function<void()> &call);
 

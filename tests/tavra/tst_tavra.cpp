@@ -905,6 +905,40 @@ private slots:
         QVERIFY(readFile(reports + QStringLiteral("/OBNOVAP.TXT")).contains("v zgradbi baze ni izveden"));
     }
 
+    // The fitting triggers that any earlier version of the program wrote are its own: a register
+    // that holds them, repaired whole, is rebuilt without a line about statements not run.
+    void earlierVersionsTriggersAreTheProgramsOwn_data()
+    {
+        test::addEarlierFitTriggerRows();
+    }
+
+    void earlierVersionsTriggersAreTheProgramsOwn()
+    {
+        QFETCH(int, version);
+        const QString area = env->dataDir();
+        Registry::instance().deleteValue(kPodatki, QStringLiteral("Morvik2012"));
+        Registry::instance().writeString(kPodatki, QStringLiteral("Morvik2013"), area);
+        makeProgramDatabase(area, 300);
+        kqz::test::installEarlierFitTriggers(openDatabaseFile(QStringLiteral("raw"), QDir(area).filePath(databaseFileName())), version);
+        closeDatabase(QStringLiteral("raw"));
+        const QHash<QString, QSet<QString>> before = allRows(area);
+        // a damaged page of the income table: the file is rebuilt table by table
+        const QList<int> table = leafPages(area, QStringLiteral("virdoh"));
+        QVERIFY(damagePage(area, table.at(table.size() / 2)));
+
+        runDialog([&](TFRM015TVRA *w) { QTest::mouseClick(w->BBIzvedi, Qt::LeftButton); });
+        const QStringList results = items(FRM015TVRA->LBRezultati), details = items(FRM015TVRA->LBPodrobnosti);
+        QVERIFY2(results.filter(QStringLiteral("Obnova uspela")).size() > 0, qPrintable(results.join(QLatin1Char('\n'))));
+        QCOMPARE(results.filter(QStringLiteral("neveljavni ukazi")), QStringList());
+        QCOMPARE(details.filter(QStringLiteral("ni izveden")), QStringList());
+        const QString message = env->dialogs.texts().join(QLatin1Char('\n'));
+        QVERIFY2(!message.contains(QStringLiteral("neveljavne ukaze")), qPrintable(message));
+        const QHash<QString, QSet<QString>> after = allRows(area);
+        for (const QString &t : {QStringLiteral("posebe"), QStringLiteral("VirObr"), QStringLiteral("VirOdiv")})
+            QVERIFY2(after.value(t.toLower()) == before.value(t.toLower()), qPrintable(t));
+        QCOMPARE(after.value(QStringLiteral("poknacrt")), before.value(QStringLiteral("poknacrt")));
+    }
+
     // The reports name the user's tables and files: the user's alone, also where an older
     // report was readable by others.
     void reportsArePrivate()
