@@ -32,7 +32,10 @@ namespace kqz {
 // So the engine is told to open its statement journals as files, and this layer hands them one
 // block of memory each: a statement's records overwrite the previous statement's from the start,
 // the block keeps its size for the rest of the transaction and is freed when the engine closes
-// the journal at the transaction's end. Every other file is the engine's own.
+// the journal at the transaction's end. Every other file is the engine's own. When the block
+// cannot grow (the memory is not there), the journal moves into a temporary file of the
+// engine's own for the rest of its life, as the engine's journal would spill, rather than fail
+// the statement and with it the whole transaction.
 //
 // The engine opens the database, its journal, its write-ahead log and that log's index by their
 // names whenever it looks at them (the journal at every read, to see whether it is hot), long
@@ -49,23 +52,70 @@ struct JournalFile {
     unsigned char *data;
     sqlite3_int64 size;     // bytes written so far
     sqlite3_int64 capacity; // bytes allocated
+    sqlite3_file *spilled;  // the temporary file the journal moved into, or null
 };
 
 std::atomic<sqlite3_int64> g_growthLimit{0};
+std::atomic<bool> g_spillRefused{false};
+sqlite3_vfs *g_engine = nullptr;
 
 JournalFile *journal(sqlite3_file *f) { return reinterpret_cast<JournalFile *>(f); }
 
 int journalClose(sqlite3_file *f)
 {
-    std::free(journal(f)->data);
-    journal(f)->data = nullptr;
-    journal(f)->size = journal(f)->capacity = 0;
+    JournalFile *j = journal(f);
+    int rc = SQLITE_OK;
+    if (j->spilled) {
+        rc = j->spilled->pMethods->xClose(j->spilled);
+        sqlite3_free(j->spilled);
+        j->spilled = nullptr;
+    }
+    std::free(j->data);
+    j->data = nullptr;
+    j->size = j->capacity = 0;
+    return rc;
+}
+
+// Moves the journal's records into a temporary file of the engine's own; the block is freed.
+// The engine's error when the file cannot be made or written.
+int spill(JournalFile *j)
+{
+    if (g_spillRefused.load(std::memory_order_relaxed))
+        return SQLITE_IOERR_NOMEM;
+    auto *file = static_cast<sqlite3_file *>(sqlite3_malloc(g_engine->szOsFile));
+    if (!file)
+        return SQLITE_IOERR_NOMEM;
+    std::memset(file, 0, size_t(g_engine->szOsFile));
+    const int flags = SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE
+                      | SQLITE_OPEN_DELETEONCLOSE;
+    int rc = g_engine->xOpen(g_engine, nullptr, file, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        if (file->pMethods)
+            file->pMethods->xClose(file);
+        sqlite3_free(file);
+        return rc;
+    }
+    // In pieces smaller than the engine's file layer writes whole.
+    constexpr sqlite3_int64 piece = 64 * 1024;
+    for (sqlite3_int64 at = 0; at < j->size && rc == SQLITE_OK; at += piece)
+        rc = file->pMethods->xWrite(file, j->data + at, int(std::min(piece, j->size - at)), at);
+    if (rc != SQLITE_OK) {
+        file->pMethods->xClose(file);
+        sqlite3_free(file);
+        return rc;
+    }
+    std::free(j->data);
+    j->data = nullptr;
+    j->capacity = 0;
+    j->spilled = file;
     return SQLITE_OK;
 }
 
 int journalRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
 {
     const JournalFile *j = journal(f);
+    if (j->spilled)
+        return j->spilled->pMethods->xRead(j->spilled, buffer, amount, offset);
     if (amount < 0 || offset < 0)
         return SQLITE_IOERR_READ;
     const sqlite3_int64 available = std::clamp<sqlite3_int64>(j->size - offset, 0, amount);
@@ -81,6 +131,8 @@ int journalRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
 int journalWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 offset)
 {
     JournalFile *j = journal(f);
+    if (j->spilled)
+        return j->spilled->pMethods->xWrite(j->spilled, buffer, amount, offset);
     if (amount < 0 || offset < 0)
         return SQLITE_IOERR_WRITE;
     const sqlite3_int64 end = offset + amount;
@@ -90,8 +142,10 @@ int journalWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 
             capacity *= 2;
         const sqlite3_int64 limit = g_growthLimit.load(std::memory_order_relaxed);
         auto *grown = limit > 0 && capacity > limit ? nullptr : static_cast<unsigned char *>(std::realloc(j->data, size_t(capacity)));
-        if (!grown)
-            return SQLITE_IOERR_NOMEM;
+        if (!grown) {
+            const int rc = spill(j);
+            return rc == SQLITE_OK ? j->spilled->pMethods->xWrite(j->spilled, buffer, amount, offset) : rc;
+        }
         j->data = grown;
         j->capacity = capacity;
     }
@@ -105,6 +159,8 @@ int journalWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 
 int journalTruncate(sqlite3_file *f, sqlite3_int64 size)
 {
     JournalFile *j = journal(f);
+    if (j->spilled)
+        return j->spilled->pMethods->xTruncate(j->spilled, size);
     j->size = std::clamp<sqlite3_int64>(size, 0, j->size);
     return SQLITE_OK;
 }
@@ -113,6 +169,8 @@ int journalSync(sqlite3_file *, int) { return SQLITE_OK; }
 
 int journalFileSize(sqlite3_file *f, sqlite3_int64 *size)
 {
+    if (JournalFile *j = journal(f); j->spilled)
+        return j->spilled->pMethods->xFileSize(j->spilled, size);
     *size = journal(f)->size;
     return SQLITE_OK;
 }
@@ -139,7 +197,6 @@ const sqlite3_io_methods kJournalMethods = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 sqlite3_vfs g_vfs;
-sqlite3_vfs *g_engine = nullptr;
 
 #ifdef KQZ_POSIX_FILES
 using OpenCall = int (*)(const char *, int, int);
@@ -189,6 +246,7 @@ int openFile(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, i
         JournalFile *j = journal(f);
         j->data = nullptr;
         j->size = j->capacity = 0;
+        j->spilled = nullptr;
         j->base.pMethods = &kJournalMethods;
         if (outFlags)
             *outFlags = flags;
@@ -225,9 +283,10 @@ void installStatementJournal()
     });
 }
 
-void setStatementJournalGrowthLimit(long long bytes)
+void setStatementJournalGrowthLimit(long long bytes, bool spillRefused)
 {
     g_growthLimit.store(bytes, std::memory_order_relaxed);
+    g_spillRefused.store(spillRefused, std::memory_order_relaxed);
 }
 
 } // namespace kqz

@@ -11,7 +11,8 @@ namespace kqz {
 void installStatementJournal();
 
 // Test support: a journal's block may not grow past `bytes` (0: no bound), as when the memory
-// it asks for is not there.
-void setStatementJournalGrowthLimit(long long bytes);
+// it asks for is not there; with `spillRefused` the temporary file it would move into cannot be
+// had either.
+void setStatementJournalGrowthLimit(long long bytes, bool spillRefused = false);
 
 } // namespace kqz

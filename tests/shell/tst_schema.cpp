@@ -637,11 +637,19 @@ private slots:
         QCOMPARE(QString::fromUtf8(report.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);
     }
 
-    // A start that runs out of memory while it copies a large table into its new structure (the
-    // statement journal cannot grow) says so, leaves every file as it was, and the next start
-    // with memory to spare copies the table with all its rows.
+    // A start whose statement journal cannot grow in memory while it copies a large table into
+    // its new structure moves the journal into a temporary file and copies every row. When that
+    // file cannot be had either, the start says it ran out of memory, leaves every file as it
+    // was, and the next start with memory to spare copies the table with all its rows.
+    void startShortOfMemoryKeepsTheRegister_data()
+    {
+        QTest::addColumn<bool>("temporaryFile");
+        QTest::newRow("the journal moves into a temporary file") << true;
+        QTest::newRow("no temporary file either") << false;
+    }
     void startShortOfMemoryKeepsTheRegister()
     {
+        QFETCH(bool, temporaryFile);
         Environment env;
         const QString dir = env.dataDir();
         StartDatabase(dir);
@@ -661,7 +669,18 @@ private slots:
         };
         const QMap<QString, QString> before = contents();
 
-        setStatementJournalGrowthLimit(256 * 1024);
+        if (temporaryFile) {
+            setStatementJournalGrowthLimit(256 * 1024);
+            restart(dir);
+            setStatementJournalGrowthLimit(0);
+            QVERIFY2(env.dialogs.messages.isEmpty(), qPrintable(env.dialogs.messages.value(0).text));
+            QVERIFY(readMarker(db(), QStringLiteral("virdoh")));
+            QCOMPARE(rowsOf(db(), QStringLiteral("virdoh")), rows);
+            QCOMPARE(tablesWithOutdatedObjects(db()), QStringList());
+            QCOMPARE(selectValue(db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+            return;
+        }
+        setStatementJournalGrowthLimit(256 * 1024, true);
         const QString msg = startError(dir);
         QCOMPARE(msg, QStringLiteral("Podatkovne baze ni bilo mogoče pripraviti.\nProgramu je zmanjkalo pomnilnika. Podatki so ohranjeni.\n"
                                      "Zaprite druge programe in Morvik2013 znova zaženite."));
