@@ -16,14 +16,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace kqz {
 
@@ -53,32 +46,8 @@ bool isTable(const SchemaEntry &e) { return e.type == QLatin1String("table") && 
 // have been put at its name since it was looked at, and never through a link.
 bool openRegularForReading(const QString &path, QFile &file, QString *why)
 {
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        *why = fileErrorText(errno);
-        return false;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        *why = QStringLiteral("ni datoteka");
-        return false;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        *why = fileErrorText(file);
-        return false;
-    }
-    return true;
-#else
     file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *why = fileErrorText(file);
-        return false;
-    }
-    return true;
-#endif
+    return openOwnFileForReading(file, why);
 }
 
 // Copies the bytes of an open file into a new file only the owner may read, as the database
