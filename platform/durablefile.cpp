@@ -322,6 +322,34 @@ bool writeAll(QIODevice &out, QByteArrayView bytes, QString *why)
     return true;
 }
 
+// Copies the bytes of an open file into a new file only the owner may read, as the database
+// itself; never over anything at the name (a link there included).
+bool copyIntoNewFile(QFile &in, const QString &to, QString *why)
+{
+    QFile out(to);
+    // Unbuffered: a full disk shows at the write, not in a flush at the close.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        setWhy(why, fileErrorText(out));
+        return false;
+    }
+    if (!in.seek(0)) {
+        setWhy(why, fileErrorText(in));
+        return false;
+    }
+    for (;;) {
+        const QByteArray block = in.read(1 << 20);
+        if (block.isEmpty()) {
+            if (in.error() != QFileDevice::NoError) {
+                setWhy(why, fileErrorText(in));
+                return false;
+            }
+            return true;
+        }
+        if (!writeAll(out, block, why))
+            return false;
+    }
+}
+
 bool syncWritten(QFileDevice &file, QString *why)
 {
     if (!file.flush()) {

@@ -28,6 +28,9 @@ QString notRegularFileText();
 // unbuffered for it: a buffered file takes everything and fails only when it is flushed. A
 // device that is no file gives its own errorString() as the reason.
 bool writeAll(QIODevice &out, QByteArrayView bytes, QString *why = nullptr);
+// Copies the bytes of an open file into a new file only the owner may read; never over anything
+// at the name (a link there included). False, with the reason, when any of it failed.
+bool copyIntoNewFile(QFile &in, const QString &to, QString *why = nullptr);
 // Waits until what was written to the open file is on the disk. QSaveFile::commit() does not
 // tell when this fails, and a full disk may show only here.
 bool syncWritten(QFileDevice &file, QString *why = nullptr);

@@ -238,19 +238,8 @@ namespace {
 // Copies a file into a new one only the owner may read, as the database itself.
 bool copyPrivately(const QString &from, const QString &to)
 {
-    QFile in(from);
-    QFile out(to);
-    // Unbuffered: every block is on its way when its write answers, so a full disk shows there
-    // and not in a flush at the close that nobody hears.
-    bool ok = openRegularFileForReading(in, from)
-              && out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    while (ok) {
-        const QByteArray block = in.read(1 << 20);
-        if (block.isEmpty())
-            return in.atEnd() && in.error() == QFileDevice::NoError;
-        ok = writeAll(out, block);
-    }
-    return false;
+    QFile in;
+    return openRegularFileForReading(in, from) && copyIntoNewFile(in, to);
 }
 
 } // namespace
