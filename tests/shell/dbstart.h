@@ -61,4 +61,20 @@ inline void addPersons(int count)
     execSql(db, QStringLiteral("PRAGMA temp_store = DEFAULT"));
 }
 
+// What the start said: its message and details, both empty when the register opened.
+struct StartOutcome {
+    QString text;
+    QString details;
+};
+
+inline StartOutcome startOutcome(const QString &dir)
+{
+    try {
+        StartDatabase(dir);
+    } catch (const Error &e) {
+        return {e.message(), e.details()};
+    }
+    return {};
+}
+
 } // namespace kqz::test

@@ -42,22 +42,11 @@ QSqlDatabase db() { return openConnection(ImeBaze); }
 
 QMap<QString, QString> snapshot(const QString &dir) { return test::snapshot(dir, false); }
 
-struct Outcome {
-    QString text;      // empty when it started
-    QString details;
-};
+using Outcome = test::StartOutcome;
 
 using test::addPersons;
 
-Outcome start(const QString &dir)
-{
-    try {
-        StartDatabase(dir);
-    } catch (const Error &e) {
-        return {e.message(), e.details()};
-    }
-    return {};
-}
+Outcome start(const QString &dir) { return test::startOutcome(dir); }
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

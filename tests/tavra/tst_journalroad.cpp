@@ -33,20 +33,9 @@ namespace {
 
 const QString kPodatki = QStringLiteral("\\Software\\KQZ\\KQZObnova\\Podatki");
 
-struct Outcome {
-    QString text; // empty when the register opened
-    QString details;
-};
+using Outcome = test::StartOutcome;
 
-Outcome start(const QString &dir)
-{
-    try {
-        StartDatabase(dir);
-    } catch (const Error &e) {
-        return {e.message(), e.details()};
-    }
-    return {};
-}
+Outcome start(const QString &dir) { return test::startOutcome(dir); }
 
 QByteArray readFile(const QString &path)
 {
