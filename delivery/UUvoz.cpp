@@ -573,15 +573,18 @@ int TUvoz::UvoziDatoteko(const QString &path, int payer)
 
     DavStIzp = m_dm->DavStIzplacevalca(payer);
 
-    QFile file(path);
+    QFile file;
     const QString shown = QDir::toNativeSeparators(path);
-    // A FIFO or a device would never end (or never begin): only a file is read.
-    if (!QFileInfo::exists(path))
-        throw Error(QStringLiteral("Datoteka ") + shown + QStringLiteral(" ne obstaja."));
-    if (!isRegularFile(path))
-        throw Error(QStringLiteral("Datoteka ") + shown + QStringLiteral(" ni navadna datoteka."));
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO or a device would never end (or never begin): only a file is read, and the file
+    // that is read is the one that was opened and found to be a file, whatever stands at the
+    // name by then. The name is looked at again only to say why it was refused.
+    if (!openRegularFileForReading(file, path)) {
+        if (!QFileInfo::exists(path))
+            throw Error(QStringLiteral("Datoteka ") + shown + QStringLiteral(" ne obstaja."));
+        if (!isRegularFile(path))
+            throw Error(QStringLiteral("Datoteka ") + shown + QStringLiteral(" ni navadna datoteka."));
         throw Error(QStringLiteral("Datoteke ") + shown + QStringLiteral(" ni mogoče odpreti."));
+    }
     const FileSurvey survey = SurveyLines(file);
     if (survey.failed || !file.seek(0))
         throw Error(QStringLiteral("Napaka pri branju datoteke ") + shown + QLatin1Char('.'));

@@ -26,6 +26,10 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
 using namespace kqz;
 using namespace kqz::test;
 
@@ -1084,6 +1088,53 @@ private slots:
         QCOMPARE(f.import<TUvozVirVdc>(missing), -1);
         QCOMPARE(f.failure, QStringLiteral("Datoteka ") + QDir::toNativeSeparators(missing) + QStringLiteral(" ne obstaja."));
         QVERIFY(!QFile::exists(f.path(QStringLiteral("NI"))));
+    }
+
+    // The name of the file swapped back and forth between the file and a FIFO while imports
+    // start (as someone who can write the folder may do, between any look at the name and its
+    // open): every import reads the file it opened or refuses it by name, at once; none waits
+    // for the pipe's other end.
+    void aPipeSwappedInAtTheNameIsNeverWaitedOn()
+    {
+        Fixture f;
+        const QString file = f.path(QStringLiteral("VIR.DAT"));
+        const QString regular = f.path(QStringLiteral("vir.datoteka"));
+        const QString pipe = f.path(QStringLiteral("vir.cev"));
+        writeFile(regular, crlf({Vir().text()}));
+        QVERIFY(makeFifo(pipe));
+        QVERIFY(QFile::copy(regular, file));
+        std::atomic<bool> stop{false};
+        std::thread swapper([&] {
+            const QByteArray name = QFile::encodeName(file);
+            const QByteArray next = QFile::encodeName(f.path(QStringLiteral("VIR.DAT.nov")));
+            const QByteArray in[] = {QFile::encodeName(pipe), QFile::encodeName(regular)};
+            // Each step puts the other one at the name at once: the name is never missing.
+            for (unsigned i = 0; !stop; ++i) {
+                ::unlink(next.constData());
+                if (::link(in[i % 2].constData(), next.constData()) == 0)
+                    ::rename(next.constData(), name.constData());
+            }
+        });
+        const auto joined = qScopeGuard([&] {
+            stop = true;
+            swapper.join();
+        });
+        test::PipeWatchdog watch({pipe}, std::chrono::seconds(30));
+        const QString shown = QDir::toNativeSeparators(file);
+        const QStringList refusals{QStringLiteral("Datoteka ") + shown + QStringLiteral(" ni navadna datoteka."),
+                                   QStringLiteral("Datoteke ") + shown + QStringLiteral(" ni mogoče odpreti.")};
+        QStringList unexpected;
+        int read = 0;
+        for (int i = 0; i < 100; ++i) {
+            f.failure.clear();
+            if (f.import(file) >= 0)
+                ++read;
+            else if (!refusals.contains(f.failure))
+                unexpected << f.failure;
+        }
+        QVERIFY2(!watch.stop(), "an import waited on a pipe");
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
+        qDebug("%d of 100 imports read the file", read);
     }
 
     // A link planted at a report's name beside the input (a folder others may write to) is never
