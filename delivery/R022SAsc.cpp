@@ -37,9 +37,12 @@ void TRPT022SAsc::Napolni(const QString &file, int fontHeight)
 {
     VisinaPisave = fontHeight == 0 ? 11 : fontHeight;
     QRMemo.clear();
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(file, fileErrorText(in)));
+    // A FIFO or a device at the name is refused, never waited on: the preview reads the file
+    // that was opened and found to be a file.
+    QFile in;
+    QString why;
+    if (!openRegularFileForReading(in, file, &why))
+        throw Error(QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(file, why));
     Napolni(in, file, fontHeight);
 }
 

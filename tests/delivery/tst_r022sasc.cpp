@@ -2,12 +2,15 @@
 // marker and its last ten lines.
 
 #include "R022SAsc.h"
+#include "besidefiles.h"
 #include "codepage.h"
 #include "errors.h"
 #include "testenv.h"
 
 #include <QPrintPreviewDialog>
+#include <QDir>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 using namespace kqz;
 
@@ -74,6 +77,45 @@ private slots:
         test::TestEnvironment env;
         TRPT022SAsc report;
         QVERIFY_THROWS_EXCEPTION(Error, report.IzpisiDatoteko(QStringLiteral("/nonexistent/VIR.DAT"), 0));
+        QCOMPARE(env.dialogs.unexpected, 0);
+    }
+
+    // What stands at the name may be no file: a FIFO (or a link to one), a folder, nothing. The
+    // preview refuses it at once with the reason and never waits for a pipe's other end.
+    void aNameThatHoldsNoFileIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("put");
+        QTest::newRow("a FIFO") << QStringLiteral("fifo");
+        QTest::newRow("a link to a FIFO") << QStringLiteral("link");
+        QTest::newRow("a folder") << QStringLiteral("folder");
+        QTest::newRow("nothing") << QStringLiteral("nothing");
+    }
+    void aNameThatHoldsNoFileIsRefusedAtOnce()
+    {
+        QFETCH(QString, put);
+        test::TestEnvironment env;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("VIR.DAT"));
+        const QString pipe = dir.filePath(QStringLiteral("cev"));
+        QVERIFY(test::makePipe(pipe));
+        if (put == QLatin1String("fifo"))
+            QCOMPARE(::link(QFile::encodeName(pipe).constData(), QFile::encodeName(file).constData()), 0);
+        else if (put == QLatin1String("link"))
+            QVERIFY(QFile::link(pipe, file));
+        else if (put == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(file));
+        test::PipeWatchdog watch({pipe}, std::chrono::seconds(30));
+        TRPT022SAsc report;
+        QString failure;
+        try {
+            report.Napolni(file, 0);
+        } catch (const Error &e) {
+            failure = e.message();
+        }
+        QVERIFY2(!watch.stop(), "the preview waited on a pipe");
+        QVERIFY2(failure.startsWith(QStringLiteral("Datoteke ") + file + QStringLiteral(" ni mogoče prebrati: ")), qPrintable(failure));
+        QVERIFY(failure.size() > (QStringLiteral("Datoteke ") + file + QStringLiteral(" ni mogoče prebrati: ")).size());
+        QVERIFY(report.QRMemo.isEmpty());
         QCOMPARE(env.dialogs.unexpected, 0);
     }
 };
