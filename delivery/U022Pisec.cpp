@@ -13,7 +13,6 @@
 
 #include <QDate>
 #include <QIODevice>
-#include <QSaveFile>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -602,40 +601,40 @@ int TDM022Pisec::PripraviDatoteko(DataSet &query, const QString &file, int izpla
 {
     TFRM022Napake &napake = *FRM022Napake;
     napake.Pocisti();
-    QSaveFile out(file);
-    // Unbuffered: the writer hands over large pieces, and a full disk is then seen at the write
-    // that meets it, with its cause (a buffered file would fail only in commit(), which does not
-    // tell).
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw Error(QStringLiteral("Datoteke %1 ni mogoče ustvariti: %2").arg(file, fileErrorText(out)));
-    // Closed to others before it holds a byte, whatever rights an earlier file of that name had.
-    keepPrivate(out);
+    // The new file is made beside the name, private (0600) before it holds a byte, and written
+    // through the descriptor that made it; it takes the name only while the name still holds
+    // that very file. A link at the name is replaced, never written through: whoever can write
+    // the folder could otherwise have the delivery file overwrite another file of the user. On
+    // any failure the file that was there stays as it was.
+    FileBeside beside(file, LinkAtName::Replace);
+    QString why;
+    if (!beside.create(&why))
+        throw Error(QStringLiteral("Datoteke %1 ni mogoče ustvariti: %2").arg(file, why));
+    // Unbuffered, on the same descriptor: the writer hands over large pieces, and a full disk is
+    // then seen at the write that meets it, with its cause. Where the file has no descriptor to
+    // share, its own (buffered) device is written; the flush before the commit tells the same.
+    QFile unbuffered;
+    QFileDevice *out = &beside.device();
+    if (beside.device().handle() >= 0
+        && unbuffered.open(beside.device().handle(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        out = &unbuffered;
     int lines = -1;
     try {
-        lines = Zapisi(query, out, napake, izplacevalec);
+        lines = Zapisi(query, *out, napake, izplacevalec);
     } catch (...) {
-        out.cancelWriting();
         napake.PrikaziNapake();
         throw;
     }
+    unbuffered.close();
     if (lines < 0) {
-        out.cancelWriting();
         napake.PrikaziNapake();
         throw Error(QStringLiteral("Napaka pri pisanju datoteke %1: %2").arg(file, m_errorString));
     }
-    QString why;
-    if (!syncWritten(out, &why)) {
-        out.cancelWriting();
-        napake.PrikaziNapake();
-        throw Error(QStringLiteral("Napaka pri pisanju datoteke %1: %2").arg(file, why));
-    }
-    const bool committed = out.commit();
+    const bool committed = beside.commit({}, &why);
     napake.PrikaziNapake();
-    if (!committed) {
-        why = fileErrorText(out);
+    if (!committed)
         throw Error(QStringLiteral("Napaka pri pisanju datoteke %1: %2")
                         .arg(file, why.isEmpty() ? QStringLiteral("Napaka pri pisanju.") : why));
-    }
     return lines;
 }
 

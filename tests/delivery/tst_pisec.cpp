@@ -4,7 +4,9 @@
 
 #include "D022Pdoh.h"
 #include "F022Napake.h"
+#include "besidefiles.h"
 #include "database.h"
+#include "durablefile.h"
 #include "numbers.h"
 #include "registerfixture.h"
 #include "smalldisk.h"
@@ -12,8 +14,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kqz;
 using kqz::test::RegisterFixture;
@@ -29,6 +34,20 @@ QByteArray readAll(const QString &file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeRaw(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The rights of what stands at the name (not following a link), as `ls -l` shows them; -1 when
+// nothing is there.
+int modeAt(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 struct Fixture : RegisterFixture {
@@ -372,6 +391,114 @@ private slots:
         QVERIFY(QFile::remove(disk.path(QStringLiteral("filler"))));
         QCOMPARE(test::writeWithCriterion(*DM022PDoh, {QStringLiteral("WHERE VIR.LL='2013'")}, file), 61);
         QCOMPARE(readAll(file).size(), 61 * 147);
+    }
+
+    // Whoever can write the folder the delivery goes to may have put a link at the file's name:
+    // the delivery file takes the link's place, and the file the link leads to (another file of
+    // the user) stays as it was, or is never made.
+    void aLinkAtTheNameIsReplacedNotWrittenThrough_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("to a file of the user") << false;
+        QTest::newRow("to nowhere") << true;
+    }
+    void aLinkAtTheNameIsReplacedNotWrittenThrough()
+    {
+        QFETCH(bool, dangling);
+        Fixture f;
+        const double izp = f.payer(QStringLiteral("12345679"));
+        f.income(izp, f.taxpayer(QStringLiteral("JANEZ"), QStringLiteral("NOVAK"), QStringLiteral("76543218")), QStringLiteral("1101"),
+                 amounts(1234.56));
+        const QString plain = f.out.filePath(QStringLiteral("PLAIN.DAT"));
+        QCOMPARE(test::writeWithCriterion(*DM022PDoh, {QStringLiteral("WHERE VIR.LL='2013'")}, plain), 2);
+        const QByteArray delivery = readAll(plain);
+
+        QTemporaryDir home;
+        const QString mine = home.filePath(QStringLiteral(".bashrc"));
+        const QByteArray own("export PATH=/usr/bin\n");
+        if (!dangling)
+            QVERIFY(writeRaw(mine, own));
+        QVERIFY(QFile::link(mine, f.file()));
+        QCOMPARE(f.write(), 2);
+        QVERIFY(!QFileInfo(f.file()).isSymLink());
+        QCOMPARE(readAll(f.file()), delivery);
+        QCOMPARE(modeAt(f.file()), 0600);
+        if (dangling)
+            QVERIFY(!QFileInfo::exists(mine));
+        else
+            QCOMPARE(readAll(mine), own);
+        QCOMPARE(QDir(f.out.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({QStringLiteral("PLAIN.DAT"), QStringLiteral("VIR.DAT")}));
+    }
+
+    // Someone who watches the folder swaps something in at the new file's name the moment it is
+    // made: the delivery is still written into the file that was made, but that file no longer
+    // stands at its name, so nothing is put in the delivery file's place. The run is refused
+    // with the reason, the file delivered before stays byte for byte, and whatever was swapped in
+    // (and anything a link leads to) is left as it was, never written or waited on.
+    void aNameSwappedAtTheNewFileWritesNothingOutside_data()
+    {
+        QTest::addColumn<QString>("put");
+        QTest::newRow("a link to a file of the user") << QStringLiteral("link");
+        QTest::newRow("a link to nowhere") << QStringLiteral("dangling");
+        QTest::newRow("a FIFO") << QStringLiteral("fifo");
+        QTest::newRow("another file") << QStringLiteral("file");
+    }
+    void aNameSwappedAtTheNewFileWritesNothingOutside()
+    {
+        QFETCH(QString, put);
+        Fixture f;
+        const double izp = f.payer(QStringLiteral("12345679"));
+        f.income(izp, f.taxpayer(QStringLiteral("JANEZ"), QStringLiteral("NOVAK"), QStringLiteral("76543218")), QStringLiteral("1101"),
+                 amounts(1234.56));
+        const QByteArray old = "13" "12345679" + QByteArray(135, '7') + "\r\n";
+        QVERIFY(writeRaw(f.file(), old));
+        QTemporaryDir home;
+        const QString mine = home.filePath(QStringLiteral(".bashrc"));
+        const QByteArray own("export PATH=/usr/bin\n");
+        QVERIFY(writeRaw(mine, own));
+        const QString nowhere = home.filePath(QStringLiteral("novo"));
+        const QString pipe = home.filePath(QStringLiteral("cev"));
+        QVERIFY(test::makePipe(pipe));
+        const QByteArray foreign("tuje\r\n");
+
+        QString beside;
+        setFileBesideCreatedHook([&](const QString &name) {
+            beside = name;
+            QFile::remove(name);
+            if (put == QLatin1String("link"))
+                QFile::link(mine, name);
+            else if (put == QLatin1String("dangling"))
+                QFile::link(nowhere, name);
+            else if (put == QLatin1String("fifo"))
+                (void)::link(QFile::encodeName(pipe).constData(), QFile::encodeName(name).constData());
+            else
+                writeRaw(name, foreign);
+        });
+        const auto noHook = qScopeGuard([] { setFileBesideCreatedHook({}); });
+        test::PipeWatchdog watch({pipe}, std::chrono::seconds(30));
+        QString failure;
+        try {
+            f.write();
+        } catch (const Error &e) {
+            failure = e.message();
+        }
+        QVERIFY2(!watch.stop(), "the writer waited on a pipe");
+        QVERIFY2(!beside.isEmpty(), "the delivery file was not made beside its name");
+        QCOMPARE(failure, QStringLiteral("Napaka pri pisanju datoteke ") + f.file()
+                              + QStringLiteral(": Novo datoteko ob ciljni je med pisanjem zamenjala druga datoteka ali povezava; "
+                                               "program je ni postavil na mesto ciljne."));
+        QCOMPARE(readAll(f.file()), old);
+        QVERIFY(!QFileInfo(f.file()).isSymLink());
+        QCOMPARE(readAll(mine), own);
+        QVERIFY(!QFileInfo::exists(nowhere));
+        // What was swapped in is not the program's to take away.
+        if (put == QLatin1String("file"))
+            QCOMPARE(readAll(beside), foreign);
+        else if (put == QLatin1String("fifo"))
+            QVERIFY(isSpecialFile(beside));
+        else
+            QVERIFY(QFileInfo(beside).isSymLink());
     }
 
     // The engine takes any layout as data: dates, scaled quantities, fill characters, a
