@@ -6,7 +6,13 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <cerrno>
+#include <cstdio>
 #include <limits>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 #include <zip.h>
 
@@ -42,9 +48,17 @@ ZipResult zipSingleFile(const QString &file, const QString &archive)
         result.error = QStringLiteral("Arhiva %1 ni mogoče zbrisati.").arg(archive);
         return result;
     }
+    // The delivery file is opened once, and what was opened is what is packed: its writer has
+    // just put it there and replaced any link at its name, so a link, a FIFO or a device there
+    // now is not the file that was written. It is refused, never followed or waited on.
     const QFileInfo source(file);
-    if (!source.isFile()) {
-        result.error = QStringLiteral("Datoteke %1 ni.").arg(file);
+    QFile opened(file);
+    QString why;
+    if (!openOwnFileForReading(opened, &why)) {
+        if (!source.exists() && !source.isSymLink())
+            result.error = QStringLiteral("Datoteke %1 ni.").arg(file);
+        else
+            result.error = QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(file, why);
         return result;
     }
 
@@ -79,7 +93,32 @@ ZipResult zipSingleFile(const QString &file, const QString &archive)
         return result;
     };
 
-    zip_source_t *src = zip_source_file(za, QFile::encodeName(file).constData(), 0, -1);
+    zip_source_t *src = nullptr;
+#ifdef Q_OS_UNIX
+    // libzip reads the open file itself (its own descriptor for the same open file), taking its
+    // time and rights from it as it would from the name.
+    const int fd = ::dup(opened.handle());
+    FILE *stream = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (!stream) {
+        if (fd >= 0)
+            ::close(fd);
+        result.error = QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(file, fileErrorText(errno));
+        zip_discard(za);
+        return result;
+    }
+    src = zip_source_filep(za, stream, 0, -1);
+    if (!src)
+        std::fclose(stream);
+#else
+    // The bytes of the open file, with its time of change.
+    const QByteArray content = opened.readAll();
+    if (opened.error() != QFileDevice::NoError) {
+        result.error = QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(file, fileErrorText(opened));
+        zip_discard(za);
+        return result;
+    }
+    src = zip_source_buffer(za, content.constData(), zip_uint64_t(content.size()), 0);
+#endif
     if (!src)
         return fail(zip_get_error(za));
     const QByteArray name = source.fileName().toUtf8();
@@ -88,6 +127,9 @@ ZipResult zipSingleFile(const QString &file, const QString &archive)
         zip_source_free(src);
         return fail(zip_get_error(za));
     }
+#ifndef Q_OS_UNIX
+    zip_file_set_mtime(za, zip_uint64_t(index), time_t(opened.fileTime(QFileDevice::FileModificationTime).toSecsSinceEpoch()), 0);
+#endif
     if (zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 9) < 0)
         return fail(zip_get_error(za));
     if (zip_close(za) < 0)
@@ -106,7 +148,6 @@ ZipResult zipSingleFile(const QString &file, const QString &archive)
     if (read < 0 || zip_uint64_t(read) != st.size)
         return failed(zip_source_error(buffer));
 
-    QString why;
     if (!writePrivateFileWhole(archive, bytes, &why)) {
         result.error = why;
         return result;
