@@ -1,6 +1,7 @@
 #include "codepage.h"
 #include "registry.h"
 #include "regimport.h"
+#include "besidefiles.h"
 #include "testenv.h"
 
 #include "../delivery/smalldisk.h"
@@ -1104,6 +1105,48 @@ private slots:
         QCOMPARE(toCp1250(QStringLiteral("a€ß漢"), &lossless), QByteArray("a\x80\xDF?"));
         QVERIFY(!lossless);
         QVERIFY(!fitsCp1250(QStringLiteral("漢")));
+    }
+
+    // The registry file comes from outside: what stands at its name may be no file (a FIFO, a
+    // link to one, a folder) or a file far larger than any registry file. It is refused at once
+    // with one line that names it and says why, without waiting on a pipe or reading it whole,
+    // and nothing of it is stored.
+    void aRegFileThatIsNoFileOrTooLargeIsRefused_data()
+    {
+        QTest::addColumn<QString>("put");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a FIFO") << QStringLiteral("fifo") << QStringLiteral("to ni navadna datoteka, ampak mapa, cev ali naprava");
+        QTest::newRow("a link to a FIFO") << QStringLiteral("link") << QStringLiteral("to ni navadna datoteka, ampak mapa, cev ali naprava");
+        QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("to ni navadna datoteka, ampak mapa, cev ali naprava");
+        QTest::newRow("larger than the store reads") << QStringLiteral("large") << QStringLiteral("datoteka je prevelika (17 MB, največ 16 MB)");
+    }
+    void aRegFileThatIsNoFileOrTooLargeIsRefused()
+    {
+        QFETCH(QString, put);
+        QFETCH(QString, why);
+        test::TestEnvironment env;
+        const QString file = env.root() + QStringLiteral("/Morvik2013KQZ.reg");
+        const QString pipe = env.root() + QStringLiteral("/cev");
+        QVERIFY(test::makePipe(pipe));
+        if (put == QLatin1String("fifo")) {
+            QCOMPARE(::link(QFile::encodeName(pipe).constData(), QFile::encodeName(file).constData()), 0);
+        } else if (put == QLatin1String("link")) {
+            QVERIFY(QFile::link(pipe, file));
+        } else if (put == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(file));
+        } else {
+            // A whole registry file at the start, then nothing (a sparse file): one byte past the limit.
+            writeFile(file, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\KQZ\\Veliko]\r\n\"A\"=\"1\"\r\n");
+            QVERIFY(QFile::resize(file, Registry::kMaxFileSize + 1));
+        }
+        test::PipeWatchdog watch({pipe}, std::chrono::seconds(30));
+        const RegImportReport rep = importRegFile(file, Registry::instance());
+        QVERIFY2(!watch.stop(), "the import waited on a pipe");
+        QVERIFY(rep.fileFound);
+        QVERIFY(!rep.ok());
+        QCOMPARE(rep.applied, 0);
+        QCOMPARE(rep.problems, QStringList{QDir::toNativeSeparators(file) + QStringLiteral(": ") + why});
+        QVERIFY(!Registry::instance().keyExists(QStringLiteral("\\Software\\KQZ\\Veliko")));
     }
 };
 
