@@ -205,6 +205,60 @@ private slots:
         QCOMPARE(p.env.dialogs.unexpected, 0);
     }
 
+    // A link at the delivery file's name, put there by someone who can write the export folder,
+    // leads to another file of the user: the delivery from the main window puts its own file at
+    // the name, previews and packs that file, and leaves the linked file as it was.
+    void aLinkAtTheDeliveryNameLeavesTheLinkedFileAlone()
+    {
+        Program p;
+        p.online(true);
+        QTemporaryDir home;
+        const QString mine = home.filePath(QStringLiteral(".profile"));
+        const QByteArray own("export PATH=/usr/bin\n");
+        {
+            QFile f(mine);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(own), own.size());
+        }
+        QVERIFY(QFile::link(mine, p.out.filePath(QStringLiteral("VIR.DAT"))));
+        p.env.dialogs.answer(Button::Yes);   // "... že obstaja. Ali jo želite prepisati?"
+        const double izp = p.addPerson(QStringLiteral("P"), QStringLiteral("Podjetje d.o.o."), QString(), QStringLiteral("12345679"));
+        const double zav = p.addPerson(QStringLiteral("Z"), QStringLiteral("JANEZ"), QStringLiteral("NOVAK"), QStringLiteral("76543218"));
+        const int code = selectValue(p.db(), QStringLiteral("SELECT ID_VrstaDoh FROM VrstaDoh WHERE Sifra = '1101'")).toInt();
+        p.addRow(QStringLiteral("VirDoh"), {{QStringLiteral("LL"), QStringLiteral("2013")}, {QStringLiteral("ID_POsebe"), izp},
+                                            {QStringLiteral("ID_Zavezanec"), zav}, {QStringLiteral("ID_VrstaDoh"), code},
+                                            {QStringLiteral("Znesek"), 1234.56}, {QStringLiteral("Rezident"), QStringLiteral("R")}});
+        test::onModal(p.env.dialogs, [&](QDialog *) { QTest::mouseClick(FRM022ULMO->BVredu, Qt::LeftButton); });
+        test::onModal(p.env.dialogs, [&](QDialog *) {
+            QVERIFY(FRM022Kvdh->DBLIzp->setKeyValue(izp));
+            QTest::mouseClick(FRM022Kvdh->BitBtn1, Qt::LeftButton);
+        });
+        QStringList previewed;
+        test::onModal(p.env.dialogs, [&](QDialog *d) {
+            previewed = RPT022SAsc->QRMemo;
+            d->reject();
+        });
+        p.window->HandlerAction(QStringLiteral("DostavaVirDatClick"))->trigger();
+
+        QFile mineAfter(mine);
+        QVERIFY(mineAfter.open(QIODevice::ReadOnly));
+        QCOMPARE(mineAfter.readAll(), own);
+        const QFileInfo written(p.out.filePath(QStringLiteral("VIR.DAT")));
+        QVERIFY(!written.isSymLink());
+        QCOMPARE(fileMode(written.filePath()), 0600);
+        QFile delivered(written.filePath());
+        QVERIFY(delivered.open(QIODevice::ReadOnly));
+        const QByteArray bytes = delivered.readAll();
+        QCOMPARE(bytes.count("\r\n"), 2);
+        QVERIFY(bytes.startsWith("13" "12345679" "0000001" "76543218" "JANEZ"));
+        QCOMPARE(previewed.size(), 2);
+        const auto entries = test::zipEntries(p.out.filePath(QStringLiteral("VIR.zip")));
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.at(0).data, bytes);
+        QCOMPARE(p.opened, QStringList{TFRM022ULMO::PortalLogin});
+        QCOMPARE(p.env.dialogs.unexpected, 0);
+    }
+
     // Every line refused by its test before it is written: the list says why, then the delivery
     // says that there is nothing to deliver, as for an empty selection; the file is written empty,
     // nothing is previewed or zipped and the portal stays closed.
