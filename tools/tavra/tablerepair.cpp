@@ -128,15 +128,25 @@ void keepUnderSecondName(const QString &target, const QString &kept)
 {
 #ifdef Q_OS_UNIX
     // Never written through anything at its name: what is there (a link put there since the name
-    // was chosen) refuses the copy.
-    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()) != 0
-        && (errno == EEXIST || !QFile::copy(target, kept)))
-        throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
+    // was chosen) refuses the second name. Where the file system has none, a copy, read only from
+    // a regular file and made new, never over anything at its name.
+    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()) != 0) {
+        const bool taken = errno == EEXIST;
+        if (taken || !copyPrivately(target, kept)) {
+            // Only a part of it, made just now under a name that was free.
+            if (!taken && !isLink(kept) && isRegularFile(kept))
+                QFile::remove(kept);
+            throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
+        }
+    }
     // The copy holds the same third parties' data as the database: the owner's alone, whatever
-    // rights the damaged file came with.
-    const int copy = ::open(QFile::encodeName(kept).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // rights the damaged file came with. Only the file itself: what was put at the name since
+    // (a link, a FIFO) is neither followed nor waited on.
+    const int copy = ::open(QFile::encodeName(kept).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (copy >= 0) {
-        ::fchmod(copy, 0600);
+        struct stat st;
+        if (::fstat(copy, &st) == 0 && S_ISREG(st.st_mode))
+            ::fchmod(copy, 0600);
         ::close(copy);
     }
 #else
@@ -156,7 +166,7 @@ void replaceKeeping(const QString &target, const QString &replacement, const QSt
 #ifdef Q_OS_UNIX
     if (std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(target).constData()) != 0)
         throw DatabaseError(QStringLiteral("Obnovljene baze ni mogoče postaviti na mesto %1").arg(QDir::toNativeSeparators(target)));
-    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY);
+    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -261,6 +271,8 @@ void TableRepair::readUndoneCopy(const QString &suffix)
     bool ok = copyPrivately(m_target, copy);
     const bool soundAsItStands = ok && rollback && passesStartCheck(copy);
     ok = ok && copyPrivately(m_target + suffix, copy + suffix);
+    if (ok && rollback && OnJournalCopied)
+        OnJournalCopied(copy + suffix);
     RollbackJournal journal;
     QString why;
     if (ok && rollback) {
@@ -351,8 +363,17 @@ TableRepair::JournalFit TableRepair::readableJournal(const QString &journal, Rol
     if (!file.open(m_target, nullptr))
         return JournalFit::Own; // the engine alone can tell
     const int pageSize = file.pageSize();
+    // The copy is Tavra's own, made just now: what stands at its name now and is no regular file
+    // (a link, a FIFO) is not read, and the engine is not let play it in.
     QFile f(journal);
-    if (!f.open(QIODevice::ReadOnly) || f.size() == 0)
+    QString unread;
+    if (!openOwnFileForReading(f, &unread)) {
+        if (unread.endsWith(QLatin1Char('.')))
+            unread.chop(1);
+        *why = QStringLiteral("njegove kopije %1 ni mogoče prebrati (%2)").arg(QDir::toNativeSeparators(journal), unread);
+        return JournalFit::Unusable;
+    }
+    if (f.size() == 0)
         return JournalFit::Own;
     const uchar *mapped = f.map(0, f.size());
     if (!mapped)
