@@ -973,17 +973,8 @@ private slots:
         TestEnvironment env;
         const QString dir = env.dataDir();
         makeSampleDatabase(dir, 2000);
-        QByteArray bytes;
-        {
-            sqlite3 *h = nullptr;
-            QCOMPARE(sqlite3_open_v2(QFile::encodeName(QDir(dir).filePath(databaseFileName())).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-            const auto closeDb = qScopeGuard([h] { sqlite3_close(h); });
-            QCOMPARE(sqlite3_exec(h, "PRAGMA cache_size = 1; BEGIN; DELETE FROM Dohodki WHERE ID % 2 = 0;", nullptr, nullptr, nullptr), SQLITE_OK);
-            QFile j(QDir(dir).filePath(databaseFileName() + QStringLiteral("-journal")));
-            QVERIFY(j.open(QIODevice::ReadOnly));
-            bytes = j.readAll();
-            QCOMPARE(sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-        }
+        QByteArray bytes = leftByAKilledWrite(QDir(dir).filePath(databaseFileName()), QStringLiteral("DELETE FROM Dohodki WHERE ID % 2 = 0"));
+        QVERIFY(!bytes.isEmpty());
         // The header's page size damaged: 4096 written as 1024.
         put32(bytes, 24, 1024);
         QVERIFY(RollbackJournal::read(bytes, 4096).whole);
