@@ -46,16 +46,25 @@ QByteArray stamp(const struct stat &st)
 // only. A link at the name is not followed (what it leads to is not this file, and may be any
 // file of the user's), and a FIFO or a device is neither waited on nor opened at all (opening a
 // tape rewinds it): the name is looked at first, and the descriptor asked again, since the
-// name may have been swapped in between. -1 when there is no such file.
-int openForAttributes(const QString &path, struct stat &st)
+// name may have been swapped in between. -1 when there is no such file; *unreadable (when
+// given) then says that a regular file stands there that its owner may not read, and `st` holds
+// what the look at the name saw.
+int openForAttributes(const QString &path, struct stat &st, bool *unreadable = nullptr)
 {
+    if (unreadable)
+        *unreadable = false;
     const QByteArray native = QFile::encodeName(path);
     struct stat seen {};
     if (::lstat(native.constData(), &seen) != 0 || !(S_ISREG(seen.st_mode) || S_ISDIR(seen.st_mode)))
         return -1;
     const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        if (unreadable && errno == EACCES && S_ISREG(seen.st_mode)) {
+            *unreadable = true;
+            st = seen;
+        }
         return -1;
+    }
     if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
         ::close(fd);
         return -1;
@@ -65,7 +74,11 @@ int openForAttributes(const QString &path, struct stat &st)
 
 struct ClosedAtEnd {
     int fd;
-    ~ClosedAtEnd() { ::close(fd); }
+    ~ClosedAtEnd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
 };
 
 } // namespace
@@ -73,8 +86,9 @@ struct ClosedAtEnd {
 std::optional<quint32> fileAttributes(const QString &path)
 {
     struct stat st {};
-    const int fd = openForAttributes(path, st);
-    if (fd < 0)
+    bool unreadable = false;
+    const int fd = openForAttributes(path, st, &unreadable);
+    if (fd < 0 && !unreadable)
         return std::nullopt;
     const ClosedAtEnd closed{fd};
     quint32 a = 0;
@@ -85,8 +99,10 @@ std::optional<quint32> fileAttributes(const QString &path)
     if (S_ISDIR(st.st_mode)) {
         a |= FileAttrDirectory;
     } else {
+        // A file its owner may not read counts as changed: the backup then names it when it
+        // cannot read it, rather than passing it over.
         char value[64];
-        const ssize_t n = ::fgetxattr(fd, kArchivedStamp, value, sizeof value);
+        const ssize_t n = fd < 0 ? -1 : ::fgetxattr(fd, kArchivedStamp, value, sizeof value);
         if (n <= 0 || QByteArray(value, int(n)) != stamp(st))
             a |= FileAttrArchive;
     }
