@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kqz;
 using namespace kqz::test;
@@ -1196,6 +1197,14 @@ private slots:
         QCOMPARE(fileAttributes(file), std::optional<quint32>(FileAttrReadOnly));
         QVERIFY(setFileAttributes(file, FileAttrArchive));
         QCOMPARE(fileMode(file) & 0200, 0200);
+        // One its owner may not read counts as changed (the backup then names it when it cannot
+        // read it). The administrator reads every file.
+        if (::geteuid() != 0) {
+            QVERIFY(setFileAttributes(file, FileAttrNormal));
+            QCOMPARE(fileAttributes(file), std::optional<quint32>(FileAttrNormal));
+            QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+            QCOMPARE(fileAttributes(file), std::optional<quint32>(FileAttrArchive));
+        }
         const QString folder = dir.filePath(QStringLiteral("mapa"));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(setFileAttributes(folder, FileAttrReadOnly | FileAttrDirectory));

@@ -123,17 +123,25 @@ bool setFileAttributes(const QString &path, quint32 attributes)
         mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
     else
         mode |= S_IWUSR;
+    // The mark is written while its owner may still write the file: one that is read-only
+    // refuses it.
+    auto mark = [&] {
+        if (S_ISDIR(st.st_mode))
+            return;
+        if (attributes & FileAttrArchive) {
+            ::fremovexattr(fd, kArchivedStamp);
+        } else {
+            const QByteArray s = stamp(st);
+            // Without extended attributes the file simply stays "changed".
+            ::fsetxattr(fd, kArchivedStamp, s.constData(), size_t(s.size()), 0);
+        }
+    };
+    if (!(mode & S_IWUSR))
+        mark();
     if (mode != (st.st_mode & 07777) && ::fchmod(fd, mode) != 0)
         return false;
-    if (S_ISDIR(st.st_mode))
-        return true;
-    if (attributes & FileAttrArchive) {
-        ::fremovexattr(fd, kArchivedStamp);
-    } else {
-        const QByteArray s = stamp(st);
-        // Without extended attributes the file simply stays "changed".
-        ::fsetxattr(fd, kArchivedStamp, s.constData(), size_t(s.size()), 0);
-    }
+    if (mode & S_IWUSR)
+        mark();
     return true;
 }
 
