@@ -830,19 +830,25 @@ private slots:
     // Something put at the name of the journal's copy the moment it is made (a FIFO, a link to
     // another file of the user's) is not read, nor played into the file: the unfinished write
     // stays so, is said with the reason, and the journal is kept beside the kept copy; the
-    // linked file stays as it was, and the run never waits on the FIFO.
+    // linked file stays as it was, and the run never waits on the FIFO. A link put in place of
+    // the file's copy is not opened: the journal is never played into what it leads to.
     void aSwappedJournalCopyIsNotRead_data()
     {
         QTest::addColumn<QString>("shape");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("pipe") << "pipe" << notRegularFileText().chopped(1);
-        QTest::newRow("link to another file") << "link" << fileErrorText(ELOOP).chopped(1);
+        QTest::addColumn<bool>("fileCopy");  // put in place of the file's copy, else the journal's
+        QTest::addColumn<QString>("said");
+        const QString unread = QStringLiteral("njegove kopije %1 ni mogoče prebrati (%2)");
+        QTest::newRow("pipe") << "pipe" << false << unread.arg(QStringLiteral("%1"), notRegularFileText().chopped(1));
+        QTest::newRow("link to another file") << "link" << false << unread.arg(QStringLiteral("%1"), fileErrorText(ELOOP).chopped(1));
+        QTest::newRow("link to another database in place of the file's copy")
+            << "link" << true << QStringLiteral("ni mogoče uporabiti: kopije baze z njim ni bilo mogoče odpreti ali prebrati.");
     }
 
     void aSwappedJournalCopyIsNotRead()
     {
         QFETCH(QString, shape);
-        QFETCH(QString, reason);
+        QFETCH(bool, fileCopy);
+        QFETCH(QString, said);
         TestEnvironment env;
         const QString dir = env.dataDir();
         const QString journalName = databaseFileName() + QStringLiteral("-journal");
@@ -852,17 +858,18 @@ private slots:
         QVERIFY(!leftByAKilledWrite(QDir(dir).filePath(databaseFileName()), QStringLiteral("DELETE FROM Dohodki WHERE ID % 3 <> 0")).isEmpty());
         const QByteArray given = databaseHash(dir);
         const QByteArray journal = fileHash(QDir(dir).filePath(journalName));
-        const QString theirs = env.root() + QStringLiteral("/drugje.txt");
-        QFile other(theirs);
-        QVERIFY(other.open(QIODevice::WriteOnly) && other.write("dokument") == 8);
-        other.close();
+        // Another file of the user's: for the file's copy, another database.
+        const QString theirs = env.root() + QStringLiteral("/drugje.db");
+        QVERIFY(QFile::copy(QDir(dir).filePath(databaseFileName()), theirs));
+        const QByteArray theirBytes = readAllBytes(theirs);
         QString swapped;
         Run run;
         QString kept, unusable;
         {
             TableRepair r(dir);
             attach(r, run);
-            r.OnJournalCopied = [&](const QString &copy) {
+            r.OnJournalCopied = [&](const QString &journalCopy) {
+                const QString copy = fileCopy ? journalCopy.chopped(QStringLiteral("-journal").size()) : journalCopy;
                 swapped = copy;
                 QFile::remove(copy);
                 if (shape == QLatin1String("pipe"))
@@ -879,12 +886,12 @@ private slots:
         }
         const QString log = run.log.join(QLatin1Char('\n'));
         QVERIFY(!swapped.isEmpty());
-        QVERIFY2(log.contains(QStringLiteral("njegove kopije %1 ni mogoče prebrati (%2)").arg(QDir::toNativeSeparators(swapped), reason)), qPrintable(log));
+        QVERIFY2(log.contains(said.contains(QLatin1String("%1")) ? said.arg(QDir::toNativeSeparators(swapped)) : said), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("morda manjkajo vrstice")), qPrintable(log));
         QCOMPARE(unusable, kept + QStringLiteral("-journal"));
         KQZ_VERIFY_KEPT_COPY(dir, given);
         QCOMPARE(fileHash(kept + QStringLiteral("-journal")), journal);
-        QCOMPARE(readAllBytes(theirs), QByteArray("dokument"));
+        QCOMPARE(readAllBytes(theirs), theirBytes);
         QVERIFY(!QFileInfo::exists(swapped) && !QFileInfo(swapped).isSymLink());
         QVERIFY(startCheckProblems(dir).isEmpty());
     }

@@ -283,19 +283,14 @@ void TableRepair::readUndoneCopy(const QString &suffix)
             setJournalAside(suffix, why);
             return;
         case JournalFit::Unusable:
-            removeUndoneCopy();
-            m_kept = newKeptName();
-            keepAside(m_target, m_kept, true);
-            m_journalUnusable = true;
-            log(QStringLiteral("Dnevnika nedokončanega zapisa ob bazi %1 ni mogoče uporabiti: %2. Nedokončanega zapisa ni mogoče razveljaviti; baza se "
-                               "bere taka, kot je, zato morda manjkajo vrstice. Dnevnik je shranjen kot %3 (ob kopiji baze %4).")
-                    .arg(QDir::toNativeSeparators(m_target), why, QDir::toNativeSeparators(m_kept + suffix), QDir::toNativeSeparators(m_kept)));
+            setJournalUnusable(suffix, why);
             return;
         }
     }
     if (ok) {
         sqlite3 *h = nullptr;
-        ok = sqlite3_open_v2(QFile::encodeName(copy).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        // The copy is Tavra's own: a link put at its name since is not opened.
+        ok = sqlite3_open_v2(QFile::encodeName(copy).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK;
         if (ok)
             treatSchemaAsData(h);
         ok = ok && sqlite3_exec(h, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -303,6 +298,12 @@ void TableRepair::readUndoneCopy(const QString &suffix)
         ok = ok && (rollback || sqlite3_exec(h, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) == SQLITE_OK);
         sqlite3_close(h);
         ok = ok && !QFileInfo::exists(copy + suffix);
+    }
+    if (!ok && rollback) {
+        // The file is read as it stands, which the journal beside it would refuse (its first read
+        // would play the journal in): the journal goes aside with a copy of the file.
+        setJournalUnusable(suffix, QStringLiteral("kopije baze z njim ni bilo mogoče odpreti ali prebrati"));
+        return;
     }
     if (!ok) {
         removeUndoneCopy();
@@ -332,6 +333,19 @@ void TableRepair::readUndoneCopy(const QString &suffix)
         log(QStringLiteral("Ob bazi %1 je dnevnik zapisov, ki še niso preneseni v bazo: baza se bere iz kopije, v katero so preneseni; baza in njen "
                            "dnevnik ostaneta nespremenjena.")
                 .arg(QDir::toNativeSeparators(m_target)));
+}
+
+// A journal whose unfinished write cannot be undone: kept aside with a copy of the file, so that
+// no open plays it in, and told; the file is read as it stands.
+void TableRepair::setJournalUnusable(const QString &suffix, const QString &why)
+{
+    removeUndoneCopy();
+    m_kept = newKeptName();
+    keepAside(m_target, m_kept, true);
+    m_journalUnusable = true;
+    log(QStringLiteral("Dnevnika nedokončanega zapisa ob bazi %1 ni mogoče uporabiti: %2. Nedokončanega zapisa ni mogoče razveljaviti; baza se "
+                       "bere taka, kot je, zato morda manjkajo vrstice. Dnevnik je shranjen kot %3 (ob kopiji baze %4).")
+            .arg(QDir::toNativeSeparators(m_target), why, QDir::toNativeSeparators(m_kept + suffix), QDir::toNativeSeparators(m_kept)));
 }
 
 // A log of another file: kept aside with a copy of the file, so that no open plays it in; the

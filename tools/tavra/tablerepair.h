@@ -183,6 +183,7 @@ private:
     JournalFit readableJournal(const QString &journal, RollbackJournal &records, QString *why);
     bool rollbackFits(const QString &undone, const RollbackJournal &journal, QString *why);
     void setJournalAside(const QString &suffix, const QString &why);
+    void setJournalUnusable(const QString &suffix, const QString &why);
     QString newKeptName() const;
 
     QString m_directory;
