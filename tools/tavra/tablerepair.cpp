@@ -259,10 +259,12 @@ bool TableRepair::passesStartCheck(const QString &file) { return kqz::passesStar
 
 // Copies the file with its log (`suffix`: a rollback journal or a write-ahead log) and lets the
 // engine undo the unfinished write, or fold in the committed ones, in the copy, which is then
-// read in the file's place; on failure the file is read as it stands. A journal that does not
-// fit the file (another page size, a rollback that would break the file's trees, or a file that
-// is sound without it and broken with it) is another file's: it is set aside with a kept copy of
-// the file. One whose records cannot be read at all is set aside the same way, and told.
+// read in the file's place; on failure the file is read as it stands (a rollback journal, which
+// would refuse that, set aside with a kept copy of the file, as one that cannot be used). A
+// journal that does not fit the file (another page size, a rollback that would break the file's
+// trees, or a file that is sound without it and broken with it) is another file's: it is set
+// aside with a kept copy of the file. One whose records cannot be read at all is set aside the
+// same way, and told.
 void TableRepair::readUndoneCopy(const QString &suffix)
 {
     removeUndoneCopy();
