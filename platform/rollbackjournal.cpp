@@ -1,5 +1,7 @@
 #include "rollbackjournal.h"
 
+#include "durablefile.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -69,8 +71,12 @@ RollbackJournal RollbackJournal::read(const QByteArray &bytes, int pageSize)
 
 bool RollbackJournal::setPageSize(const QString &path, int pageSize)
 {
+    // Only a journal that is there is mended (the open below would make a missing one), never
+    // through a link at its name, and a FIFO or a device there is refused, never waited on.
+    if (isLink(path) || !isRegularFile(path))
+        return false;
     QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
+    if (!openOwnFile(f, QIODevice::ReadWrite))
         return false;
     QList<qint64> headers;
     {

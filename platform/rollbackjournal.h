@@ -25,7 +25,8 @@ struct RollbackJournal {
     // The journal's records read with `pageSize` bytes a page, whatever its header says.
     static RollbackJournal read(const QByteArray &bytes, int pageSize);
     // Writes `pageSize` into the page-size field of every header of the journal file that its
-    // records, read at that size, lead to; false when the file could not be written.
+    // records, read at that size, lead to; false when the file could not be written, or when no
+    // regular file stands at `path` (a link there is neither followed nor taken away).
     static bool setPageSize(const QString &path, int pageSize);
 };
 

@@ -7,6 +7,7 @@
 #include "WindowRoles.h"
 #include "UOrodja.h"
 #include "archivefiles.h"
+#include "besidefiles.h"
 #include "database.h"
 #include "registry.h"
 #include "removable.h"
@@ -670,6 +671,22 @@ private slots:
             QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
             QVERIFY(w->isVisible());
         });
+        QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Dani arhiv ne obstaja.")});
+    }
+
+    // A FIFO at the archive's name is no archive: said so, never waited on for a writer.
+    void aPipeAsTheArchiveIsSaidMissing()
+    {
+        QVERIFY(QDir().mkpath(archives));
+        const QString at = archives + QStringLiteral("/A010126");
+        QVERIFY(test::makePipe(at));
+        test::PipeWatchdog watch({at}, std::chrono::seconds(30));
+        runDialog(false, [&](TFRM015XArhiv *w) {
+            w->ELokacija->setText(at);
+            QTest::mouseClick(w->BBIzvedi, Qt::LeftButton);
+            QVERIFY(w->isVisible());
+        });
+        QVERIFY2(!watch.stop(), "the restore waited on a pipe as its archive");
         QCOMPARE(env->dialogs.texts(), QStringList{QStringLiteral("Dani arhiv ne obstaja.")});
     }
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kqz;
 using namespace kqz::test;
@@ -1016,6 +1017,224 @@ private slots:
         // The files that went into the archive lose their archive mark.
         QVERIFY(!(fileAttributes(dir.filePath(QStringLiteral("src/a"))).value() & FileAttrArchive));
         QVERIFY(fileAttributes(dir.filePath(QStringLiteral("src/c"))).has_value());
+    }
+
+    // A FIFO or a link put at a listed file's name, as the scan reaches it (before its checksum
+    // is taken) or after the scan (before it is archived): the backup neither waits on the FIFO
+    // nor archives what the link leads to; the file is refused by name through the road of an
+    // open error, within the watchdog's time, and the other files are archived.
+    void aPipeOrLinkAtAListedFileIsRefusedByName_data()
+    {
+        QTest::addColumn<QString>("shape");     // what is put at the name
+        QTest::addColumn<bool>("atScan");       // as the scan reaches it, else after the scan
+        QTest::addColumn<int>("reaction");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("logLine");
+        const QString ignored = QStringLiteral("ERROR #1: File %1 not backed up due to open error");
+        const QString aborted = QStringLiteral("ERROR #1: Backup aborted due to open error of %1");
+        QTest::newRow("pipe at the scan") << "pipe" << true << int(AW_IGNORE) << 0 << ignored;
+        QTest::newRow("pipe after the scan") << "pipe" << false << int(AW_IGNORE) << 0 << ignored;
+        QTest::newRow("pipe after the scan, retried as the window does") << "pipe" << false << int(AW_RETRY) << 4 << aborted;
+        QTest::newRow("link to another file at the scan") << "link" << true << int(AW_IGNORE) << 0 << ignored;
+        QTest::newRow("link to another file after the scan") << "link" << false << int(AW_IGNORE) << 0 << ignored;
+        QTest::newRow("link to a pipe after the scan") << "link to pipe" << false << int(AW_IGNORE) << 0 << ignored;
+    }
+
+    void aPipeOrLinkAtAListedFileIsRefusedByName()
+    {
+        QFETCH(QString, shape);
+        QFETCH(bool, atScan);
+        QFETCH(int, reaction);
+        QFETCH(int, code);
+        QFETCH(QString, logLine);
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("src"));
+        writeFile(src + QStringLiteral("/a.dat"), "aaa");
+        writeFile(src + QStringLiteral("/b.dat"), "bbb");
+        writeFile(src + QStringLiteral("/c.dat"), "ccc");
+        // Another file of the user's, and a pipe elsewhere.
+        const QString theirs = dir.filePath(QStringLiteral("drugje/zasebno.txt"));
+        writeFile(theirs, "ZASEBNO DAVCNA 12345678");
+        const QString otherPipe = dir.filePath(QStringLiteral("drugje/cev"));
+        QVERIFY(test::makePipe(otherPipe));
+        const QString at = src + QStringLiteral("/b.dat");
+        auto swap = [&] {
+            QFile::remove(at);
+            if (shape == QLatin1String("pipe"))
+                QVERIFY(test::makePipe(at));
+            else
+                QVERIFY(QFile::link(shape == QLatin1String("link") ? theirs : otherPipe, at));
+        };
+        Engine e(dir.filePath(QStringLiteral("dest")));
+        e.CompressData = CDM_NoCompression;
+        e.IncludeNames = {src + QStringLiteral("/*.*")};
+        e.HandleOpenError = TReaction(reaction);
+        e.LogFileMode = LFM_CreateNew;
+        e.LogFileName = dir.filePath(QStringLiteral("b.log"));
+        if (atScan)
+            e.OnScanNextFile = [&](const QString &f, TReaction &) {
+                if (f == at)
+                    swap();
+            };
+        else
+            e.OnEndFileScan = [&](const QString &, TReaction &) { swap(); };
+        test::PipeWatchdog watch({at, otherPipe}, std::chrono::seconds(30));
+        const int result = e.Backup();
+        QVERIFY2(!watch.stop(), "the backup waited on a pipe");
+        QCOMPARE(result, code);
+        QVERIFY2(fromCp1250(readAll(e.LogFileName)).contains(logLine.arg(at)), qPrintable(fromCp1250(readAll(e.LogFileName))));
+        QCOMPARE(readAll(theirs), QByteArray("ZASEBNO DAVCNA 12345678"));
+        if (code != 0)
+            return;
+        // What the link leads to is nowhere in the archive; the other files are, whole.
+        QVERIFY(!readAll(dir.filePath(QStringLiteral("dest/A121326"))).contains("ZASEBNO"));
+        Engine r(dir.filePath(QStringLiteral("dest")));
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RedirectRestore = true;
+        r.FlatRestore = true;
+        r.RestoreTo = dir.filePath(QStringLiteral("out"));
+        QCOMPARE(r.Restore(), 9);
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("out/a.dat"))), QByteArray("aaa"));
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("out/c.dat"))), QByteArray("ccc"));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out/b.dat"))));
+    }
+
+    // A FIFO at the name of the archive to restore (or at its first volume) is refused at once,
+    // never waited on for a writer; nothing is restored.
+    void aPipeAsTheArchiveIsRefused_data()
+    {
+        QTest::addColumn<bool>("spanned");
+        QTest::newRow("archive") << false;
+        QTest::newRow("first volume") << true;
+    }
+
+    void aPipeAsTheArchiveIsRefused()
+    {
+        QFETCH(bool, spanned);
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("dest"))));
+        const QString at = dir.filePath(spanned ? QStringLiteral("dest/A121326.001") : QStringLiteral("dest/A121326"));
+        QVERIFY(test::makePipe(at));
+        Engine r(dir.filePath(QStringLiteral("dest")));
+        r.IncludeNames = {QStringLiteral("*.*")};
+        r.RestoreRoots = {data};
+        r.SpanDisks = spanned;
+        r.LogFileMode = LFM_CreateNew;
+        r.LogFileName = dir.filePath(QStringLiteral("r.log"));
+        int asked = 0;
+        r.OnNextDisk = [&](int, TReaction &reaction) {
+            ++asked;
+            reaction = AW_ABORT;
+        };
+        test::PipeWatchdog watch({at}, std::chrono::seconds(30));
+        const int result = r.Restore();
+        QVERIFY2(!watch.stop(), "the restore waited on a pipe as its archive");
+        QCOMPARE(result, EUB_CreateStreamError(QString()).code());
+        QCOMPARE(asked, 0);
+        QVERIFY(isSpecialFile(at));
+        QVERIFY(QDir(data).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    }
+
+    // Attributes go onto the file at the name, never through a link there: a link put at a
+    // restored file's name the moment it is in place changes no other file's rights nor its
+    // archive mark, and a FIFO there is neither waited on nor changed.
+    void attributesNeverGoThroughALink_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("theirMode");     // the rights of what the link leads to
+        QTest::addColumn<quint32>("attributes");
+        QTest::newRow("link to a writable file, set read-only") << "link" << 0644 << quint32(FileAttrReadOnly);
+        QTest::newRow("link to a read-only file, set writable") << "link" << 0444 << quint32(FileAttrArchive);
+        QTest::newRow("link to a file, archive mark cleared") << "link" << 0644 << quint32(FileAttrNormal);
+        QTest::newRow("link to a folder, set read-only") << "link to folder" << 0755 << quint32(FileAttrReadOnly);
+        QTest::newRow("link to nowhere") << "dangling" << -1 << quint32(FileAttrReadOnly);
+        QTest::newRow("pipe") << "pipe" << 0600 << quint32(FileAttrReadOnly);
+    }
+
+    void attributesNeverGoThroughALink()
+    {
+        QFETCH(QString, shape);
+        QFETCH(int, theirMode);
+        QFETCH(quint32, attributes);
+        QTemporaryDir dir;
+        const QString theirs = dir.filePath(QStringLiteral("drugje/dokument.txt"));
+        if (shape == QLatin1String("link to folder")) {
+            QVERIFY(QDir().mkpath(theirs));
+        } else if (shape != QLatin1String("dangling")) {
+            writeFile(theirs, "dokument");
+        }
+        if (theirMode >= 0 && shape != QLatin1String("pipe"))
+            QVERIFY(::chmod(QFile::encodeName(theirs).constData(), mode_t(theirMode)) == 0);
+        const auto writable = qScopeGuard([&] { ::chmod(QFile::encodeName(theirs).constData(), 0700); });
+        const std::optional<quint32> theirAttributes = fileAttributes(theirs);
+        const QString at = dir.filePath(QStringLiteral("data/obnovljena.dat"));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("data"))));
+        if (shape == QLatin1String("pipe"))
+            QVERIFY(test::makePipe(at));
+        else
+            QVERIFY(QFile::link(theirs, at));
+        test::PipeWatchdog watch({at}, std::chrono::seconds(30));
+        QVERIFY(!setFileAttributes(at, attributes));
+        QVERIFY(!fileAttributes(at).has_value());
+        QVERIFY2(!watch.stop(), "waited on a pipe");
+        const int atMode = shape == QLatin1String("pipe") ? 0600 : theirMode;
+        QCOMPARE(fileMode(shape == QLatin1String("pipe") ? at : theirs), atMode);
+        QCOMPARE(fileAttributes(theirs), theirAttributes);
+        QCOMPARE(QFileInfo(at).isSymLink(), shape != QLatin1String("pipe"));
+    }
+
+    // What the name holds itself, a file or a folder, still takes its attributes.
+    void attributesOfAFileAndAFolder()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("f.dat"));
+        writeFile(file, "f");
+        QCOMPARE(fileAttributes(file), std::optional<quint32>(FileAttrArchive));
+        QVERIFY(setFileAttributes(file, FileAttrReadOnly));
+        QCOMPARE(fileMode(file) & 0222, 0);
+        QCOMPARE(fileAttributes(file), std::optional<quint32>(FileAttrReadOnly));
+        QVERIFY(setFileAttributes(file, FileAttrArchive));
+        QCOMPARE(fileMode(file) & 0200, 0200);
+        // One its owner may not read counts as changed (the backup then names it when it cannot
+        // read it). The administrator reads every file.
+        if (::geteuid() != 0) {
+            QVERIFY(setFileAttributes(file, FileAttrNormal));
+            QCOMPARE(fileAttributes(file), std::optional<quint32>(FileAttrNormal));
+            QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+            QCOMPARE(fileAttributes(file), std::optional<quint32>(FileAttrArchive));
+        }
+        const QString folder = dir.filePath(QStringLiteral("mapa"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(setFileAttributes(folder, FileAttrReadOnly | FileAttrDirectory));
+        QCOMPARE(fileAttributes(folder), std::optional<quint32>(FileAttrReadOnly | FileAttrDirectory));
+        QVERIFY(setFileAttributes(folder, FileAttrDirectory));
+        QCOMPARE(fileAttributes(folder), std::optional<quint32>(FileAttrDirectory));
+    }
+
+    // Clearing the folder the archive goes into takes away a link found there, never the rights
+    // of what it leads to.
+    void erasingTheTargetFolderLeavesWhatALinkLeadsTo()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("src/a.dat")), "aaa");
+        const QString theirs = dir.filePath(QStringLiteral("drugje/samo-za-branje.txt"));
+        writeFile(theirs, "dokument");
+        QVERIFY(::chmod(QFile::encodeName(theirs).constData(), 0444) == 0);
+        const auto writable = qScopeGuard([&] { ::chmod(QFile::encodeName(theirs).constData(), 0600); });
+        const std::optional<quint32> theirAttributes = fileAttributes(theirs);
+        const QString dest = dir.filePath(QStringLiteral("dest"));
+        QVERIFY(QDir().mkpath(dest));
+        QVERIFY(QFile::link(theirs, dest + QStringLiteral("/povezava.txt")));
+        Engine e(dest);
+        e.EraseTargetDir = true;
+        e.IncludeNames = {dir.filePath(QStringLiteral("src/*.*"))};
+        QCOMPARE(e.Backup(), 0);
+        QCOMPARE(fileMode(theirs), 0444);
+        QCOMPARE(fileAttributes(theirs), theirAttributes);
+        QCOMPARE(readAll(theirs), QByteArray("dokument"));
+        QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList{QStringLiteral("A121326")});
     }
 
     void cancelAndEvents()

@@ -1,6 +1,8 @@
 #include "TextCollations.h"
 #include "database.h"
 #include "dbdamage.h"
+#include "durablefile.h"
+#include "besidefiles.h"
 #include "keptcopy.h"
 #include "pagebytes.h"
 #include "schemastatement.h"
@@ -15,10 +17,18 @@
 #include <QSqlQuery>
 #include <sqlite3.h>
 
+#include <cerrno>
+
 using namespace kqz;
 using namespace kqz::test;
 
 namespace {
+
+QByteArray readAllBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 struct Run {
     QStringList log;
@@ -817,6 +827,75 @@ private slots:
         }
     }
 
+    // Something put at the name of the journal's copy the moment it is made (a FIFO, a link to
+    // another file of the user's) is not read, nor played into the file: the unfinished write
+    // stays so, is said with the reason, and the journal is kept beside the kept copy; the
+    // linked file stays as it was, and the run never waits on the FIFO. A link put in place of
+    // the file's copy is not opened: the journal is never played into what it leads to.
+    void aSwappedJournalCopyIsNotRead_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("fileCopy");  // put in place of the file's copy, else the journal's
+        QTest::addColumn<QString>("said");
+        const QString unread = QStringLiteral("njegove kopije %1 ni mogoče prebrati (%2)");
+        QTest::newRow("pipe") << "pipe" << false << unread.arg(QStringLiteral("%1"), notRegularFileText().chopped(1));
+        QTest::newRow("link to another file") << "link" << false << unread.arg(QStringLiteral("%1"), fileErrorText(ELOOP).chopped(1));
+        QTest::newRow("link to another database in place of the file's copy")
+            << "link" << true << QStringLiteral("ni mogoče uporabiti: kopije baze z njim ni bilo mogoče odpreti ali prebrati.");
+    }
+
+    void aSwappedJournalCopyIsNotRead()
+    {
+        QFETCH(QString, shape);
+        QFETCH(bool, fileCopy);
+        QFETCH(QString, said);
+        TestEnvironment env;
+        const QString dir = env.dataDir();
+        const QString journalName = databaseFileName() + QStringLiteral("-journal");
+        makeSampleDatabase(dir, 3000);
+        const QList<int> leaves = leafPages(dir, QStringLiteral("Osebe"));
+        QVERIFY(damagePage(dir, leaves.at(5)));
+        QVERIFY(!leftByAKilledWrite(QDir(dir).filePath(databaseFileName()), QStringLiteral("DELETE FROM Dohodki WHERE ID % 3 <> 0")).isEmpty());
+        const QByteArray given = databaseHash(dir);
+        const QByteArray journal = fileHash(QDir(dir).filePath(journalName));
+        // Another file of the user's: for the file's copy, another database.
+        const QString theirs = env.root() + QStringLiteral("/drugje.db");
+        QVERIFY(QFile::copy(QDir(dir).filePath(databaseFileName()), theirs));
+        const QByteArray theirBytes = readAllBytes(theirs);
+        QString swapped;
+        Run run;
+        QString kept, unusable;
+        {
+            TableRepair r(dir);
+            attach(r, run);
+            r.OnJournalCopied = [&](const QString &journalCopy) {
+                const QString copy = fileCopy ? journalCopy.chopped(QStringLiteral("-journal").size()) : journalCopy;
+                swapped = copy;
+                QFile::remove(copy);
+                if (shape == QLatin1String("pipe"))
+                    QVERIFY(makePipe(copy));
+                else
+                    QVERIFY(QFile::link(theirs, copy));
+            };
+            PipeWatchdog watch({QDir(dir).filePath(databaseFileName() + QStringLiteral(".obnova-branje-journal"))}, std::chrono::seconds(30));
+            repairEveryTable(r);
+            r.repairWholeFile();
+            QVERIFY2(!watch.stop(), "the repair waited on a pipe");
+            kept = r.keptDamagedFile();
+            unusable = r.unusableJournal();
+        }
+        const QString log = run.log.join(QLatin1Char('\n'));
+        QVERIFY(!swapped.isEmpty());
+        QVERIFY2(log.contains(said.contains(QLatin1String("%1")) ? said.arg(QDir::toNativeSeparators(swapped)) : said), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("morda manjkajo vrstice")), qPrintable(log));
+        QCOMPARE(unusable, kept + QStringLiteral("-journal"));
+        KQZ_VERIFY_KEPT_COPY(dir, given);
+        QCOMPARE(fileHash(kept + QStringLiteral("-journal")), journal);
+        QCOMPARE(readAllBytes(theirs), theirBytes);
+        QVERIFY(!QFileInfo::exists(swapped) && !QFileInfo(swapped).isSymLink());
+        QVERIFY(startCheckProblems(dir).isEmpty());
+    }
+
     // The journal reader on a journal of a cut-off write, damaged field by field: it reads no
     // record the bytes do not hold whole, and says so.
     void journalReaderTakesOnlyWholeRecords_data()
@@ -878,6 +957,60 @@ private slots:
         QVERIFY(qint64(j.pages.size()) * (pageSize + 8) <= bytes.size());
         if (hot)
             QCOMPARE(j.pageSize, 4096);
+    }
+
+    // Mending the page size in the headers of a journal's copy writes only into the copy itself:
+    // a link at its name leads to another file, which stays byte for byte as it was; a FIFO is
+    // not waited on; a name that holds nothing is not made into a file.
+    void pageSizeMendedOnlyInTheCopyItself_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("mended");
+        QTest::newRow("the copy") << "file" << true;
+        QTest::newRow("link to a journal elsewhere") << "link" << false;
+        QTest::newRow("pipe") << "pipe" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("nothing") << "missing" << false;
+    }
+
+    void pageSizeMendedOnlyInTheCopyItself()
+    {
+        QFETCH(QString, shape);
+        QFETCH(bool, mended);
+        TestEnvironment env;
+        const QString dir = env.dataDir();
+        makeSampleDatabase(dir, 2000);
+        QByteArray bytes = leftByAKilledWrite(QDir(dir).filePath(databaseFileName()), QStringLiteral("DELETE FROM Dohodki WHERE ID % 2 = 0"));
+        QVERIFY(!bytes.isEmpty());
+        // The header's page size damaged: 4096 written as 1024.
+        put32(bytes, 24, 1024);
+        QVERIFY(RollbackJournal::read(bytes, 4096).whole);
+        const QString elsewhere = env.root() + QStringLiteral("/drugje.db-journal");
+        QFile other(elsewhere);
+        QVERIFY(other.open(QIODevice::WriteOnly) && other.write(bytes) == bytes.size());
+        other.close();
+        const QString copy = QDir(dir).filePath(databaseFileName() + QStringLiteral(".obnova-branje-journal"));
+        if (shape == QLatin1String("file"))
+            QVERIFY(QFile::copy(elsewhere, copy));
+        else if (shape == QLatin1String("link"))
+            QVERIFY(QFile::link(elsewhere, copy));
+        else if (shape == QLatin1String("pipe"))
+            QVERIFY(::mkfifo(QFile::encodeName(copy).constData(), 0600) == 0);
+        else if (shape == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(copy));
+        test::PipeWatchdog watch({copy}, std::chrono::seconds(30));
+        QCOMPARE(RollbackJournal::setPageSize(copy, 4096), mended);
+        QVERIFY2(!watch.stop(), "waited on a pipe");
+        QCOMPARE(readAllBytes(elsewhere), bytes);
+        if (mended) {
+            const QByteArray after = readAllBytes(copy);
+            QCOMPARE(be32(after, 24), quint32(4096));
+            QCOMPARE(RollbackJournal::read(after, 4096).pageSize, 4096);
+            return;
+        }
+        const QFileInfo at(copy);
+        QCOMPARE(at.isSymLink(), shape == QLatin1String("link"));
+        QCOMPARE(at.exists() || at.isSymLink(), shape != QLatin1String("missing"));
     }
 
     // The statement check alone: exactly one CREATE of the kind and name its row says.

@@ -136,19 +136,25 @@ quint32 CrcUpdate(quint32 crc, const char *data, qint64 length)
     return ~quint32(c);
 }
 
-quint32 FileCrc(const QString &path)
+quint32 FileCrc(const QString &path, bool *read)
 {
+    if (read)
+        *read = false;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!openOwnFileForReading(f))
         return 0;
     quint32 crc = 0xFFFFFFFFu;
     char buffer[65536];
     for (;;) {
         const qint64 n = f.read(buffer, sizeof buffer);
-        if (n <= 0)
+        if (n < 0)
+            return 0;
+        if (n == 0)
             break;
         crc = CrcUpdate(crc, buffer, n);
     }
+    if (read)
+        *read = true;
     return crc;
 }
 
@@ -243,7 +249,10 @@ bool TDiskMedium::openVolume()
         m_file.setPermissions(ownerOnly);
         return true;
     }
-    return m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    // The user names the archive, so a link to it is followed; a FIFO or a device at its name is
+    // refused, never waited on.
+    const QString name = m_file.fileName();
+    return openRegularFileForReading(m_file, name);
 }
 
 void TDiskMedium::writeBuffer(const char *buffer)

@@ -64,8 +64,10 @@ struct BlockHeader {
 };
 
 // The file checksum: the reflected CRC-32 register without the final inversion, so an empty
-// file gives FFFFFFFF. A file that cannot be opened gives 0.
-quint32 FileCrc(const QString &path);
+// file gives FFFFFFFF. A file that cannot be opened or read whole gives 0, and *read (when
+// given) says whether it was read. Only a regular file is read: a link at the name is not
+// followed, and a FIFO or a device there is refused, never waited on.
+quint32 FileCrc(const QString &path, bool *read = nullptr);
 // The same register carried over a piece of data (start with 0xFFFFFFFF).
 quint32 CrcUpdate(quint32 crc, const char *data, qint64 length);
 

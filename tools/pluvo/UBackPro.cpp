@@ -393,7 +393,10 @@ int TUBackPro::ScanDirectory(const QString &line, bool subDirs)
         ArchiveFileEntry e;
         e.Path = path;
         e.Size = qint32(std::min<qint64>(f.size(), std::numeric_limits<qint32>::max()));
-        e.Crc = NoFileCRCs ? 0 : FileCrc(path);
+        bool read = true;
+        e.Crc = NoFileCRCs ? 0 : FileCrc(path, &read);
+        if (!read)
+            m_checksumUnread.insert(path);
         e.Attributes = attributes;
         e.Modified = ToArchiveDate(f.lastModified());
         m_files.append(e);
@@ -523,6 +526,7 @@ int TUBackPro::Backup()
 
         m_files.clear();
         m_backedUp.clear();
+        m_checksumUnread.clear();
         m_leftOut.clear();
         m_unreadable.clear();
         for (QString line : std::as_const(IncludeNames)) {
@@ -626,10 +630,13 @@ int TUBackPro::Backup()
 
 bool TUBackPro::openForBackup(const ArchiveFileEntry &entry, QFile &file)
 {
-    // Linux has no share modes: a file that opens for reading can be archived.
+    // Linux has no share modes: a file that opens for reading can be archived. The scan listed
+    // regular files only: a link put at the name since is not followed, and a FIFO or a device
+    // there is refused, never waited on. A file whose checksum the scan could not take has a
+    // wrong one in the archive's list already: it cannot be archived, whatever the name holds now.
     for (int attempt = 0;; ++attempt) {
         file.setFileName(entry.Path);
-        if (file.open(QIODevice::ReadOnly))
+        if (!m_checksumUnread.contains(entry.Path) && openOwnFileForReading(file))
             return true;
         TReaction r = HandleOpenError;
         if (OnCantOpenFile)

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -201,6 +202,8 @@ private:
 
     QList<ArchiveFileEntry> m_files;
     QList<bool> m_backedUp;
+    // Files the scan could not read for their checksum: the archive's list holds none for them.
+    QSet<QString> m_checksumUnread;
     QList<TLeftOutFile> m_leftOut;
     QStringList m_outside;
     QStringList m_linked;

@@ -7,8 +7,10 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 #endif
 
 namespace kqz {
@@ -40,14 +42,55 @@ QByteArray stamp(const struct stat &st)
         + QByteArray::number(qint64(st.st_size));
 }
 
+// Opens what stands at `path` to look at or set its attributes: a regular file or a folder
+// only. A link at the name is not followed (what it leads to is not this file, and may be any
+// file of the user's), and a FIFO or a device is neither waited on nor opened at all (opening a
+// tape rewinds it): the name is looked at first, and the descriptor asked again, since the
+// name may have been swapped in between. -1 when there is no such file; *unreadable (when
+// given) then says that a regular file stands there that its owner may not read, and `st` holds
+// what the look at the name saw.
+int openForAttributes(const QString &path, struct stat &st, bool *unreadable = nullptr)
+{
+    if (unreadable)
+        *unreadable = false;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat seen {};
+    if (::lstat(native.constData(), &seen) != 0 || !(S_ISREG(seen.st_mode) || S_ISDIR(seen.st_mode)))
+        return -1;
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (unreadable && errno == EACCES && S_ISREG(seen.st_mode)) {
+            *unreadable = true;
+            st = seen;
+        }
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+struct ClosedAtEnd {
+    int fd;
+    ~ClosedAtEnd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 } // namespace
 
 std::optional<quint32> fileAttributes(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(native.constData(), &st) != 0)
+    bool unreadable = false;
+    const int fd = openForAttributes(path, st, &unreadable);
+    if (fd < 0 && !unreadable)
         return std::nullopt;
+    const ClosedAtEnd closed{fd};
     quint32 a = 0;
     if (!(st.st_mode & S_IWUSR))
         a |= FileAttrReadOnly;
@@ -56,8 +99,10 @@ std::optional<quint32> fileAttributes(const QString &path)
     if (S_ISDIR(st.st_mode)) {
         a |= FileAttrDirectory;
     } else {
+        // A file its owner may not read counts as changed: the backup then names it when it
+        // cannot read it, rather than passing it over.
         char value[64];
-        const ssize_t n = ::getxattr(native.constData(), kArchivedStamp, value, sizeof value);
+        const ssize_t n = fd < 0 ? -1 : ::fgetxattr(fd, kArchivedStamp, value, sizeof value);
         if (n <= 0 || QByteArray(value, int(n)) != stamp(st))
             a |= FileAttrArchive;
     }
@@ -66,26 +111,37 @@ std::optional<quint32> fileAttributes(const QString &path)
 
 bool setFileAttributes(const QString &path, quint32 attributes)
 {
-    const QByteArray native = QFile::encodeName(path);
+    // Everything goes onto the file that was opened: a link put at the name meanwhile never
+    // makes another file of the user's read-only or writable.
     struct stat st {};
-    if (::stat(native.constData(), &st) != 0)
+    const int fd = openForAttributes(path, st);
+    if (fd < 0)
         return false;
+    const ClosedAtEnd closed{fd};
     mode_t mode = st.st_mode & 07777;
     if (attributes & FileAttrReadOnly)
         mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
     else
         mode |= S_IWUSR;
-    if (mode != (st.st_mode & 07777) && ::chmod(native.constData(), mode) != 0)
+    // The mark is written while its owner may still write the file: one that is read-only
+    // refuses it.
+    auto mark = [&] {
+        if (S_ISDIR(st.st_mode))
+            return;
+        if (attributes & FileAttrArchive) {
+            ::fremovexattr(fd, kArchivedStamp);
+        } else {
+            const QByteArray s = stamp(st);
+            // Without extended attributes the file simply stays "changed".
+            ::fsetxattr(fd, kArchivedStamp, s.constData(), size_t(s.size()), 0);
+        }
+    };
+    if (!(mode & S_IWUSR))
+        mark();
+    if (mode != (st.st_mode & 07777) && ::fchmod(fd, mode) != 0)
         return false;
-    if (S_ISDIR(st.st_mode))
-        return true;
-    if (attributes & FileAttrArchive) {
-        ::removexattr(native.constData(), kArchivedStamp);
-    } else {
-        const QByteArray s = stamp(st);
-        // Without extended attributes the file simply stays "changed".
-        ::setxattr(native.constData(), kArchivedStamp, s.constData(), size_t(s.size()), 0);
-    }
+    if (mode & S_IWUSR)
+        mark();
     return true;
 }
 

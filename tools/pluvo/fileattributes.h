@@ -19,12 +19,15 @@ enum FileAttributeBits : quint32 {
     FileAttrNormal = 0x80,
 };
 
-// Nothing when the file cannot be examined.
+// Nothing when the file cannot be examined. On Linux only a regular file or a folder at the name
+// is examined: a link there (what it leads to is another file), a FIFO or a device gives nothing.
 std::optional<quint32> fileAttributes(const QString &path);
 
 // Sets read-only and the archive bit; hidden and system cannot be set on Linux and are ignored.
 // Never gives execute permission. Answers whether the file's permissions could be set; a file
-// system without extended attributes keeps its files "changed", which is the safe side.
+// system without extended attributes keeps its files "changed", which is the safe side. On Linux
+// a link, a FIFO or a device at the name is refused and left as it is (what a link leads to is
+// never changed), as fileAttributes() does.
 bool setFileAttributes(const QString &path, quint32 attributes);
 
 } // namespace kqz

@@ -128,15 +128,25 @@ void keepUnderSecondName(const QString &target, const QString &kept)
 {
 #ifdef Q_OS_UNIX
     // Never written through anything at its name: what is there (a link put there since the name
-    // was chosen) refuses the copy.
-    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()) != 0
-        && (errno == EEXIST || !QFile::copy(target, kept)))
-        throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
+    // was chosen) refuses the second name. Where the file system has none, a copy, read only from
+    // a regular file and made new, never over anything at its name.
+    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()) != 0) {
+        const bool taken = errno == EEXIST;
+        if (taken || !copyPrivately(target, kept)) {
+            // Only a part of it, made just now under a name that was free.
+            if (!taken && !isLink(kept) && isRegularFile(kept))
+                QFile::remove(kept);
+            throw DatabaseError(QStringLiteral("Okvarjene baze ni mogoče shraniti kot %1").arg(QDir::toNativeSeparators(kept)));
+        }
+    }
     // The copy holds the same third parties' data as the database: the owner's alone, whatever
-    // rights the damaged file came with.
-    const int copy = ::open(QFile::encodeName(kept).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // rights the damaged file came with. Only the file itself: what was put at the name since
+    // (a link, a FIFO) is neither followed nor waited on.
+    const int copy = ::open(QFile::encodeName(kept).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (copy >= 0) {
-        ::fchmod(copy, 0600);
+        struct stat st;
+        if (::fstat(copy, &st) == 0 && S_ISREG(st.st_mode))
+            ::fchmod(copy, 0600);
         ::close(copy);
     }
 #else
@@ -156,7 +166,7 @@ void replaceKeeping(const QString &target, const QString &replacement, const QSt
 #ifdef Q_OS_UNIX
     if (std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(target).constData()) != 0)
         throw DatabaseError(QStringLiteral("Obnovljene baze ni mogoče postaviti na mesto %1").arg(QDir::toNativeSeparators(target)));
-    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY);
+    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -249,10 +259,12 @@ bool TableRepair::passesStartCheck(const QString &file) { return kqz::passesStar
 
 // Copies the file with its log (`suffix`: a rollback journal or a write-ahead log) and lets the
 // engine undo the unfinished write, or fold in the committed ones, in the copy, which is then
-// read in the file's place; on failure the file is read as it stands. A journal that does not
-// fit the file (another page size, a rollback that would break the file's trees, or a file that
-// is sound without it and broken with it) is another file's: it is set aside with a kept copy of
-// the file. One whose records cannot be read at all is set aside the same way, and told.
+// read in the file's place; on failure the file is read as it stands (a rollback journal, which
+// would refuse that, set aside with a kept copy of the file, as one that cannot be used). A
+// journal that does not fit the file (another page size, a rollback that would break the file's
+// trees, or a file that is sound without it and broken with it) is another file's: it is set
+// aside with a kept copy of the file. One whose records cannot be read at all is set aside the
+// same way, and told.
 void TableRepair::readUndoneCopy(const QString &suffix)
 {
     removeUndoneCopy();
@@ -261,6 +273,8 @@ void TableRepair::readUndoneCopy(const QString &suffix)
     bool ok = copyPrivately(m_target, copy);
     const bool soundAsItStands = ok && rollback && passesStartCheck(copy);
     ok = ok && copyPrivately(m_target + suffix, copy + suffix);
+    if (ok && rollback && OnJournalCopied)
+        OnJournalCopied(copy + suffix);
     RollbackJournal journal;
     QString why;
     if (ok && rollback) {
@@ -271,19 +285,14 @@ void TableRepair::readUndoneCopy(const QString &suffix)
             setJournalAside(suffix, why);
             return;
         case JournalFit::Unusable:
-            removeUndoneCopy();
-            m_kept = newKeptName();
-            keepAside(m_target, m_kept, true);
-            m_journalUnusable = true;
-            log(QStringLiteral("Dnevnika nedokončanega zapisa ob bazi %1 ni mogoče uporabiti: %2. Nedokončanega zapisa ni mogoče razveljaviti; baza se "
-                               "bere taka, kot je, zato morda manjkajo vrstice. Dnevnik je shranjen kot %3 (ob kopiji baze %4).")
-                    .arg(QDir::toNativeSeparators(m_target), why, QDir::toNativeSeparators(m_kept + suffix), QDir::toNativeSeparators(m_kept)));
+            setJournalUnusable(suffix, why);
             return;
         }
     }
     if (ok) {
         sqlite3 *h = nullptr;
-        ok = sqlite3_open_v2(QFile::encodeName(copy).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        // The copy is Tavra's own: a link put at its name since is not opened.
+        ok = sqlite3_open_v2(QFile::encodeName(copy).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK;
         if (ok)
             treatSchemaAsData(h);
         ok = ok && sqlite3_exec(h, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -291,6 +300,12 @@ void TableRepair::readUndoneCopy(const QString &suffix)
         ok = ok && (rollback || sqlite3_exec(h, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) == SQLITE_OK);
         sqlite3_close(h);
         ok = ok && !QFileInfo::exists(copy + suffix);
+    }
+    if (!ok && rollback) {
+        // The file is read as it stands, which the journal beside it would refuse (its first read
+        // would play the journal in): the journal goes aside with a copy of the file.
+        setJournalUnusable(suffix, QStringLiteral("kopije baze z njim ni bilo mogoče odpreti ali prebrati"));
+        return;
     }
     if (!ok) {
         removeUndoneCopy();
@@ -322,6 +337,19 @@ void TableRepair::readUndoneCopy(const QString &suffix)
                 .arg(QDir::toNativeSeparators(m_target)));
 }
 
+// A journal whose unfinished write cannot be undone: kept aside with a copy of the file, so that
+// no open plays it in, and told; the file is read as it stands.
+void TableRepair::setJournalUnusable(const QString &suffix, const QString &why)
+{
+    removeUndoneCopy();
+    m_kept = newKeptName();
+    keepAside(m_target, m_kept, true);
+    m_journalUnusable = true;
+    log(QStringLiteral("Dnevnika nedokončanega zapisa ob bazi %1 ni mogoče uporabiti: %2. Nedokončanega zapisa ni mogoče razveljaviti; baza se "
+                       "bere taka, kot je, zato morda manjkajo vrstice. Dnevnik je shranjen kot %3 (ob kopiji baze %4).")
+            .arg(QDir::toNativeSeparators(m_target), why, QDir::toNativeSeparators(m_kept + suffix), QDir::toNativeSeparators(m_kept)));
+}
+
 // A log of another file: kept aside with a copy of the file, so that no open plays it in; the
 // file is read as it stands.
 void TableRepair::setJournalAside(const QString &suffix, const QString &why)
@@ -351,8 +379,17 @@ TableRepair::JournalFit TableRepair::readableJournal(const QString &journal, Rol
     if (!file.open(m_target, nullptr))
         return JournalFit::Own; // the engine alone can tell
     const int pageSize = file.pageSize();
+    // The copy is Tavra's own, made just now: what stands at its name now and is no regular file
+    // (a link, a FIFO) is not read, and the engine is not let play it in.
     QFile f(journal);
-    if (!f.open(QIODevice::ReadOnly) || f.size() == 0)
+    QString unread;
+    if (!openOwnFileForReading(f, &unread)) {
+        if (unread.endsWith(QLatin1Char('.')))
+            unread.chop(1);
+        *why = QStringLiteral("njegove kopije %1 ni mogoče prebrati (%2)").arg(QDir::toNativeSeparators(journal), unread);
+        return JournalFit::Unusable;
+    }
+    if (f.size() == 0)
         return JournalFit::Own;
     const uchar *mapped = f.map(0, f.size());
     if (!mapped)

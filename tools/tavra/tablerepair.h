@@ -107,6 +107,9 @@ public:
     // keptDamagedFile() and the losses already tell the outcome. What it writes outlives a kill
     // during the swap.
     std::function<void()> OnBeforeReplace;
+    // Tests: called with the name of the copy of the file's rollback journal once it is made,
+    // before it is read.
+    std::function<void(const QString &copy)> OnJournalCopied;
 
     // What a rebuild kept of a table against what its indexes say it held.
     struct Loss {
@@ -180,6 +183,7 @@ private:
     JournalFit readableJournal(const QString &journal, RollbackJournal &records, QString *why);
     bool rollbackFits(const QString &undone, const RollbackJournal &journal, QString *why);
     void setJournalAside(const QString &suffix, const QString &why);
+    void setJournalUnusable(const QString &suffix, const QString &why);
     QString newKeptName() const;
 
     QString m_directory;
