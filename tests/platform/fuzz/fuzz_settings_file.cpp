@@ -8,6 +8,7 @@
 // taken is left unread and named; it is never read into another key. The same store saved again
 // in UTF-16 reads as the same steps.
 
+#include "storedump.h"
 #include "regformat.h"
 #include "registryinternal.h"
 #include "settingsstore.h"
@@ -26,48 +27,16 @@
 #include <cstdlib>
 
 using namespace kqz;
+using kqz::fuzz::describe;
+using kqz::fuzz::dump;
+using kqz::fuzz::fail;
 
 namespace {
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-QString describe(const RegValue &v)
-{
-    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-        .arg(v.name, QString::number(int(v.type)), QString::number(v.rawType), v.text, v.strings.join(QChar(0x1f)),
-             QString::number(v.number), QString::fromLatin1(v.bytes.toHex()));
-}
 
-// Every key under `key` with its values, depth first.
-void dump(Registry &r, const QString &key, int depth, QStringList &out)
-{
-    if (depth > kMaxKeyDepth + 1) {
-        out << QStringLiteral("too deep: ") + key;
-        return;
-    }
-    QStringList names = r.valueNames(key);
-    names.sort(Qt::CaseInsensitive);
-    for (const QString &n : names) {
-        const auto v = r.value(key, n);
-        out << key + QStringLiteral(" = ") + (v ? describe(*v) : QStringLiteral("(missing)"));
-    }
-    QStringList subs = r.subKeyNames(key);
-    subs.sort(Qt::CaseInsensitive);
-    for (const QString &s : subs) {
-        const QString child = key + QLatin1Char('\\') + s;
-        out << QStringLiteral("[") + child + QStringLiteral("]");
-        dump(r, child, depth + 1, out);
-    }
-}
 
-[[noreturn]] void fail(const char *why, const QStringList &a = {}, const QStringList &b = {})
-{
-    std::fprintf(stderr, "%s\n", why);
-    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
-        if (a.value(i) != b.value(i))
-            std::fprintf(stderr, "first difference, line %lld:\n  %s\n  %s\n", static_cast<long long>(i), qPrintable(a.value(i)), qPrintable(b.value(i)));
-    std::abort();
-}
 
 int asideFiles(const QDir &dir)
 {
