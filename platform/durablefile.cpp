@@ -167,7 +167,7 @@ int openRegular(const QString &path, int flags, QString *why, bool followLink = 
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        setWhy(why, notRegularFileText());
+        setWhy(why, S_ISDIR(st.st_mode) ? fileErrorText(EISDIR) : notRegularFileText());
         return -1;
     }
     const int status = ::fcntl(fd, F_GETFL);
@@ -713,8 +713,17 @@ bool openRegularFileForReading(QFile &file, const QString &path, QString *why)
 {
 #ifdef Q_OS_UNIX
     // Never waits for a pipe's other end, and never acts on a device: what was opened is asked.
-    if (!isRegularFile(path)) {
-        setWhy(why, QStringLiteral("Na tem mestu ni datoteke."));
+    // What stands there instead is named.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    const bool found = ::stat(name.constData(), &st) == 0;
+    if (!found || !S_ISREG(st.st_mode)) {
+        if (found)
+            setWhy(why, S_ISDIR(st.st_mode) ? fileErrorText(EISDIR) : notRegularFileText());
+        else if (::lstat(name.constData(), &st) == 0)
+            setWhy(why, QStringLiteral("Na tem mestu je povezava, ki ne vodi do datoteke."));
+        else
+            setWhy(why, QStringLiteral("Na tem mestu ni datoteke."));
         return false;
     }
     file.setFileName(path);

@@ -253,18 +253,20 @@ private slots:
     {
         QTest::addColumn<QString>("shape");
         QTest::addColumn<bool>("opened");
-        QTest::newRow("file") << "file" << true;
-        QTest::newRow("link to a file") << "link" << true;
-        QTest::newRow("pipe") << "pipe" << false;
-        QTest::newRow("directory") << "directory" << false;
-        QTest::newRow("link to a device") << "device" << false;
-        QTest::newRow("link to nowhere") << "nowhere" << false;
-        QTest::newRow("nothing") << "" << false;
+        QTest::addColumn<QString>("reason");   // what the user is told stands there instead
+        QTest::newRow("file") << "file" << true << QString();
+        QTest::newRow("link to a file") << "link" << true << QString();
+        QTest::newRow("pipe") << "pipe" << false << notRegularFileText();
+        QTest::newRow("directory") << "directory" << false << QStringLiteral("Ime pripada mapi, ne datoteki.");
+        QTest::newRow("link to a device") << "device" << false << notRegularFileText();
+        QTest::newRow("link to nowhere") << "nowhere" << false << QStringLiteral("Na tem mestu je povezava, ki ne vodi do datoteke.");
+        QTest::newRow("nothing") << "" << false << QStringLiteral("Na tem mestu ni datoteke.");
     }
     void openingOnlyAFileForReading()
     {
         QFETCH(QString, shape);
         QFETCH(bool, opened);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("morvik.db"));
         const QString elsewhere = dir.filePath(QStringLiteral("drugje"));
@@ -285,7 +287,7 @@ private slots:
         QString why;
         QCOMPARE(openRegularFileForReading(f, file, &why), opened);
         QCOMPARE(f.isOpen(), opened);
-        QCOMPARE(why.isEmpty(), opened);
+        QCOMPARE(why, reason);
         if (opened)
             QCOMPARE(f.readAll(), QByteArray("0123456789"));
     }
