@@ -37,10 +37,12 @@ bool syncWritten(QFileDevice &file, QString *why = nullptr);
 // What a write does with a symbolic link at the file's name.
 enum class LinkAtName {
     // The file the link leads to is written: the user made the link (a settings file kept
-    // elsewhere, a delivery file saved through a link) and means it.
+    // elsewhere, a printed report or a downloaded package saved through a link) and means it.
     Follow,
     // The link is taken away and the file put at its name: a file of the program's own beside
-    // the user's data is never written through a link that someone else put there.
+    // the user's data is never written through a link that someone else put there. So is a
+    // delivery file: the program reads it back (the preview, the archive for the portal) by the
+    // name it confirmed with the user, and what it hands over must be the file it wrote there.
     Replace,
 };
 
