@@ -179,6 +179,14 @@ struct Engine : TUBackPro {
         RunInBackground = false;
         VerifyDuringBackup = false;
     }
+    // Every file of the archive, restored side by side into `folder`.
+    void restoreEverythingInto(const QString &folder)
+    {
+        IncludeNames = {QStringLiteral("*.*")};
+        RedirectRestore = true;
+        FlatRestore = true;
+        RestoreTo = folder;
+    }
 };
 
 } // namespace
@@ -349,10 +357,7 @@ private slots:
         e.IncludeNames = {dir.filePath(QStringLiteral("src/*.*"))};
         QCOMPARE(e.Backup(), 0);
         Engine r(dir.filePath(QStringLiteral("dest")));
-        r.IncludeNames = {QStringLiteral("*.*")};
-        r.RedirectRestore = true;
-        r.FlatRestore = true;
-        r.RestoreTo = dir.filePath(QStringLiteral("out"));
+        r.restoreEverythingInto(dir.filePath(QStringLiteral("out")));
         QCOMPARE(r.Restore(), 0);
         QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("out/f"))).lastModified(), QDateTime(QDate(2013, 7, 1), QTime(8, 0, 6)));
     }
@@ -446,10 +451,7 @@ private slots:
         Engine r(dir.filePath(QStringLiteral("dest")));
         r.EncryptData = true;
         r.EncryptKey = QStringLiteral("napacen-kljuc");
-        r.IncludeNames = {QStringLiteral("*.*")};
-        r.RedirectRestore = true;
-        r.FlatRestore = true;
-        r.RestoreTo = dir.filePath(QStringLiteral("out"));
+        r.restoreEverythingInto(dir.filePath(QStringLiteral("out")));
         QCOMPARE(r.Restore(), code);
         QCOMPARE(readAll(dir.filePath(QStringLiteral("out/f.txt"))), QByteArray("OLD"));
     }
@@ -827,10 +829,7 @@ private slots:
         writeFile(dir.filePath(QStringLiteral("out/same")), "old");
         writeFile(dir.filePath(QStringLiteral("out/older")), "old", QDateTime(QDate(2013, 3, 5), QTime(10, 20, 28)));
         Engine r(dir.filePath(QStringLiteral("dest")));
-        r.IncludeNames = {QStringLiteral("*.*")};
-        r.RedirectRestore = true;
-        r.FlatRestore = true;
-        r.RestoreTo = dir.filePath(QStringLiteral("out"));
+        r.restoreEverythingInto(dir.filePath(QStringLiteral("out")));
         r.RestoreMode = TRestoreMode(mode);
         QCOMPARE(r.Restore(), 0);
         QCOMPARE(readAll(dir.filePath(QStringLiteral("out/same"))), same);
@@ -1006,10 +1005,7 @@ private slots:
             return;
         // The archive stays readable; the file that was not backed up is reported.
         Engine r(dir.filePath(QStringLiteral("dest")));
-        r.IncludeNames = {QStringLiteral("*.*")};
-        r.RedirectRestore = true;
-        r.FlatRestore = true;
-        r.RestoreTo = dir.filePath(QStringLiteral("out"));
+        r.restoreEverythingInto(dir.filePath(QStringLiteral("out")));
         QCOMPARE(r.Restore(), 9);
         QCOMPARE(readAll(dir.filePath(QStringLiteral("out/a"))), QByteArray("aaa"));
         QCOMPARE(readAll(dir.filePath(QStringLiteral("out/c"))), QByteArray("ccc"));
@@ -1089,10 +1085,7 @@ private slots:
         // What the link leads to is nowhere in the archive; the other files are, whole.
         QVERIFY(!readAll(dir.filePath(QStringLiteral("dest/A121326"))).contains("ZASEBNO"));
         Engine r(dir.filePath(QStringLiteral("dest")));
-        r.IncludeNames = {QStringLiteral("*.*")};
-        r.RedirectRestore = true;
-        r.FlatRestore = true;
-        r.RestoreTo = dir.filePath(QStringLiteral("out"));
+        r.restoreEverythingInto(dir.filePath(QStringLiteral("out")));
         QCOMPARE(r.Restore(), 9);
         QCOMPARE(readAll(dir.filePath(QStringLiteral("out/a.dat"))), QByteArray("aaa"));
         QCOMPARE(readAll(dir.filePath(QStringLiteral("out/c.dat"))), QByteArray("ccc"));
@@ -1597,10 +1590,7 @@ private slots:
         QCOMPARE(QDir(dest).entryList(QDir::Files), QStringList{QStringLiteral("A121326")});
         QCOMPARE(fileMode(dest + QStringLiteral("/A121326")), 0600);
         Engine r(dest);
-        r.IncludeNames = {QStringLiteral("*.*")};
-        r.RedirectRestore = true;
-        r.FlatRestore = true;
-        r.RestoreTo = dir.filePath(QStringLiteral("out"));
+        r.restoreEverythingInto(dir.filePath(QStringLiteral("out")));
         QCOMPARE(r.Restore(), 0);
         QCOMPARE(readAll(dir.filePath(QStringLiteral("out/a.dat"))), readAll(src + QStringLiteral("/a.dat")));
     }
