@@ -42,14 +42,6 @@ QList<TableShape> shapesOf(const QList<SchemaEntry> &schema)
 
 bool isTable(const SchemaEntry &e) { return e.type == QLatin1String("table") && !e.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive); }
 
-// Opens a file for reading only when it is a regular file, without waiting on what else may
-// have been put at its name since it was looked at, and never through a link.
-bool openRegularForReading(const QString &path, QFile &file, QString *why)
-{
-    file.setFileName(path);
-    return openOwnFileForReading(file, why);
-}
-
 void removeTrial(const QString &trial)
 {
     // Only this judgement's own names; a link at one of them is taken away as itself.
@@ -145,9 +137,11 @@ JournalJudgement judgeRollbackJournal(const QString &databaseFile)
     const QString journalPath = databaseFile + QStringLiteral("-journal");
     if (fileKindAt(journalPath) != FileKind::Regular)
         return {};
-    QFile journalFile;
+    // Opened only when it is a regular file, without waiting on what may have been put at its
+    // name since it was looked at, and never through a link.
+    QFile journalFile(journalPath);
     QString why;
-    if (!openRegularForReading(journalPath, journalFile, &why))
+    if (!openOwnFileForReading(journalFile, &why))
         throw DatabaseError(QStringLiteral("Dnevnika %1 ni mogoče prebrati: %2").arg(native(journalPath), why));
     const qint64 size = journalFile.size();
     // The engine takes an empty journal, or one whose first byte is 0, for none: it neither plays
@@ -194,15 +188,16 @@ JournalJudgement judgeRollbackJournal(const QString &databaseFile)
 
     // The write undone in a copy, as the engine would undo it in the file.
     const auto cleanUp = qScopeGuard([&] { removeTrial(trial); });
-    QFile database;
-    if (!openRegularForReading(databaseFile, database, &why) || !copyIntoNewFile(database, trial, &why))
+    QFile database(databaseFile);
+    if (!openOwnFileForReading(database, &why) || !copyIntoNewFile(database, trial, &why))
         throw DatabaseError(QStringLiteral("Kopije baze %1 za preskus dnevnika ni mogoče narediti: %2").arg(native(trial), why));
     database.close();
     const bool soundAsItStands = passesStartCheck(trial, QStringLiteral("preskus-dnevnika"));
     if (!copyIntoNewFile(journalFile, trial + QStringLiteral("-journal"), &why))
         throw DatabaseError(QStringLiteral("Kopije dnevnika %1 za preskus ni mogoče narediti: %2").arg(native(trial + QStringLiteral("-journal")), why));
     sqlite3 *h = nullptr;
-    bool played = sqlite3_open_v2(QFile::encodeName(trial).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    // The trial copy was made new just now: a link put at its name since is not opened.
+    bool played = sqlite3_open_v2(QFile::encodeName(trial).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK;
     QString engineWords;
     if (played) {
         try {
